@@ -1,0 +1,57 @@
+#include "app/ConsoleLog.h"
+#include "app/JuceHeader.h"
+
+#include <iostream>
+
+std::atomic<ConsoleTextSink*> consolePanel { nullptr };
+
+namespace
+{
+// Created by a static initialiser, before any thread can log.
+CriticalSection consoleLock;
+String startupText;
+bool startupPending = false;
+} // namespace
+
+CriticalSection& getConsoleLock()
+{
+    return consoleLock;
+}
+
+void logToConsole (const String& text, bool beep)
+{
+    const auto line = text + "\n";
+
+    if (auto* panel = consolePanel.load (std::memory_order_acquire))
+    {
+        panel->appendConsoleText (line);
+    }
+    else
+    {
+        const ScopedLock sl (consoleLock);
+        startupText += line;
+        startupPending = true;
+    }
+
+    if (beep)
+    {
+        // The look-and-feel may only be touched on the message thread; elsewhere
+        // the desktop's standard beep is what it would play anyway.
+        auto* mm = MessageManager::getInstanceWithoutCreating();
+        if (mm != nullptr && mm->isThisTheMessageThread())
+            LookAndFeel::getDefaultLookAndFeel().playAlertSound();
+        else
+            std::cout << "\a" << std::flush;
+    }
+}
+
+bool takeStartupText (String& buffer)
+{
+    const ScopedLock sl (consoleLock);
+    if (! startupPending)
+        return false;
+    buffer += startupText;
+    startupText.clear();
+    startupPending = false;
+    return true;
+}

@@ -1,0 +1,113 @@
+#include "app/DialogService.h"
+#include "app/ConsoleLog.h"
+#include "app/JuceHeader.h"
+
+#include <mutex>
+
+namespace
+{
+MessageBoxIconType toIconType (DialogService::Icon icon)
+{
+    switch (icon)
+    {
+        case DialogService::Icon::warning:  return MessageBoxIconType::WarningIcon;
+        case DialogService::Icon::question: return MessageBoxIconType::QuestionIcon;
+        case DialogService::Icon::info:     break;
+    }
+    return MessageBoxIconType::InfoIcon;
+}
+
+bool canShowModal (const String& title, const String& text)
+{
+    auto* mm = MessageManager::getInstanceWithoutCreating();
+    if (mm != nullptr && mm->isThisTheMessageThread())
+        return true;
+    logToConsole ("[Dialog] " + title + ": " + text);
+    return false;
+}
+
+class WindowedDialogService final : public DialogService
+{
+public:
+    void showMessage (Icon icon, const String& title, const String& text) override
+    {
+        if (canShowModal (title, text))
+            AlertWindow::showMessageBox (toIconType (icon), title, text);
+    }
+
+    bool askOkCancel (Icon icon, const String& title, const String& text,
+                      const String& okText, const String& cancelText) override
+    {
+        if (! canShowModal (title, text))
+            return false;
+        return AlertWindow::showOkCancelBox (toIconType (icon), title, text, okText, cancelText);
+    }
+
+    int askYesNoCancel (Icon icon, const String& title, const String& text) override
+    {
+        if (! canShowModal (title, text))
+            return 0;
+        return AlertWindow::showYesNoCancelBox (toIconType (icon), title, text);
+    }
+
+    bool askText (const String& title, const String& text, String& value) override
+    {
+        if (! canShowModal (title, text))
+            return false;
+        AlertWindow w (title, text, MessageBoxIconType::QuestionIcon);
+        w.addTextEditor ("value", value);
+        w.addButton (TRANS ("OK"), 1, KeyPress (KeyPress::returnKey));
+        w.addButton (TRANS ("Cancel"), 0, KeyPress (KeyPress::escapeKey));
+        if (w.runModalLoop() != 1)
+            return false;
+        value = w.getTextEditorContents ("value");
+        return true;
+    }
+
+    File chooseFileToOpen (const String& title, const File& start, const String& patterns) override
+    {
+        if (! canShowModal (title, {}))
+            return {};
+        FileChooser chooser (title, start, patterns, false);
+        return chooser.browseForFileToOpen() ? chooser.getResult() : File();
+    }
+
+    File chooseFileToSave (const String& title, const File& start, const String& patterns) override
+    {
+        if (! canShowModal (title, {}))
+            return {};
+        FileChooser chooser (title, start, patterns, false);
+        return chooser.browseForFileToSave (true) ? chooser.getResult() : File();
+    }
+
+    File chooseDirectory (const String& title, const File& start) override
+    {
+        if (! canShowModal (title, {}))
+            return {};
+        FileChooser chooser (title, start, {}, false);
+        return chooser.browseForDirectory() ? chooser.getResult() : File();
+    }
+};
+
+std::mutex serviceMutex;
+std::shared_ptr<DialogService> currentService;
+} // namespace
+
+std::shared_ptr<DialogService> createWindowedDialogService()
+{
+    return std::make_shared<WindowedDialogService>();
+}
+
+DialogService& getDialogService()
+{
+    std::lock_guard<std::mutex> lock (serviceMutex);
+    if (currentService == nullptr)
+        currentService = createWindowedDialogService();
+    return *currentService;
+}
+
+void setDialogService (std::shared_ptr<DialogService> service)
+{
+    std::lock_guard<std::mutex> lock (serviceMutex);
+    currentService = std::move (service);
+}

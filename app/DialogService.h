@@ -1,0 +1,50 @@
+/*
+    The one place where the program asks the user something or tells them
+    something in a box. Every Part reaches message boxes, questions, name
+    dialogs and file choosers through getDialogService(); the program shows
+    JUCE windows, tests install a scripted answerer that records each box.
+
+    Call from the message thread. A box requested from another thread is not
+    shown modally: it is logged and given its default answer, because the
+    message thread may be waiting for that thread.
+*/
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <memory>
+
+class DialogService
+{
+public:
+    enum class Icon { info, warning, question };
+
+    virtual ~DialogService() = default;
+
+    // An OK box.
+    virtual void showMessage (Icon icon, const juce::String& title, const juce::String& text) = 0;
+
+    // Two buttons; true when the first (okText) is chosen.
+    virtual bool askOkCancel (Icon icon, const juce::String& title, const juce::String& text,
+                              const juce::String& okText, const juce::String& cancelText) = 0;
+
+    // Three buttons: 1 yes, 2 no, 0 cancel (the framework's numbering).
+    virtual int askYesNoCancel (Icon icon, const juce::String& title, const juce::String& text) = 0;
+
+    // A name dialog; false when cancelled. value holds the proposal and receives the answer.
+    virtual bool askText (const juce::String& title, const juce::String& text, juce::String& value) = 0;
+
+    // File choosers; a File() when cancelled.
+    virtual juce::File chooseFileToOpen (const juce::String& title, const juce::File& start,
+                                         const juce::String& patterns) = 0;
+    virtual juce::File chooseFileToSave (const juce::String& title, const juce::File& start,
+                                         const juce::String& patterns) = 0;
+    virtual juce::File chooseDirectory (const juce::String& title, const juce::File& start) = 0;
+};
+
+DialogService& getDialogService();
+
+// Replaces the service (tests); nullptr restores the windowed one.
+void setDialogService (std::shared_ptr<DialogService> service);
+
+// The service that shows JUCE windows.
+std::shared_ptr<DialogService> createWindowedDialogService();

@@ -1,0 +1,5 @@
+#include "app/Application.h"
+
+bool isPlayerBuild() { return false; }
+
+START_JUCE_APPLICATION (LumetraApp)

@@ -1,0 +1,5 @@
+#include "app/Application.h"
+
+bool isPlayerBuild() { return true; }
+
+START_JUCE_APPLICATION (LumetraApp)

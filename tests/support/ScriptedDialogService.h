@@ -1,0 +1,104 @@
+/*
+    The dialog service for tests: records every box (kind, title, text) and
+    answers from a queue; when the queue is empty it gives the default answer
+    (cancel / no / false / no file). Never blocks.
+*/
+#pragma once
+
+#include "app/DialogService.h"
+#include <deque>
+#include <mutex>
+#include <vector>
+
+class ScriptedDialogService final : public DialogService
+{
+public:
+    struct Box
+    {
+        juce::String kind, title, text;
+    };
+
+    struct Answer
+    {
+        int choice = 0;        // 1 yes/ok, 2 no, 0 cancel
+        juce::String text;     // for askText
+        juce::File file;       // for the file choosers
+    };
+
+    void answer (int choice) { std::lock_guard<std::mutex> l (lock); answers.push_back ({ choice, {}, {} }); }
+    void answerText (const juce::String& t) { std::lock_guard<std::mutex> l (lock); answers.push_back ({ 1, t, {} }); }
+    void answerFile (const juce::File& f) { std::lock_guard<std::mutex> l (lock); answers.push_back ({ 1, {}, f }); }
+
+    std::vector<Box> boxes() const { std::lock_guard<std::mutex> l (lock); return shown; }
+    size_t count() const { std::lock_guard<std::mutex> l (lock); return shown.size(); }
+    void clear() { std::lock_guard<std::mutex> l (lock); shown.clear(); answers.clear(); }
+
+    void showMessage (Icon, const juce::String& title, const juce::String& text) override
+    {
+        next ("message", title, text);
+    }
+
+    bool askOkCancel (Icon, const juce::String& title, const juce::String& text,
+                      const juce::String&, const juce::String&) override
+    {
+        return next ("okCancel", title, text).choice == 1;
+    }
+
+    int askYesNoCancel (Icon, const juce::String& title, const juce::String& text) override
+    {
+        return next ("yesNoCancel", title, text).choice;
+    }
+
+    bool askText (const juce::String& title, const juce::String& text, juce::String& value) override
+    {
+        auto a = next ("text", title, text);
+        if (a.choice != 1)
+            return false;
+        value = a.text;
+        return true;
+    }
+
+    juce::File chooseFileToOpen (const juce::String& title, const juce::File&, const juce::String&) override
+    {
+        return next ("open", title, {}).file;
+    }
+
+    juce::File chooseFileToSave (const juce::String& title, const juce::File&, const juce::String&) override
+    {
+        return next ("save", title, {}).file;
+    }
+
+    juce::File chooseDirectory (const juce::String& title, const juce::File&) override
+    {
+        return next ("directory", title, {}).file;
+    }
+
+private:
+    Answer next (const juce::String& kind, const juce::String& title, const juce::String& text)
+    {
+        std::lock_guard<std::mutex> l (lock);
+        shown.push_back ({ kind, title, text });
+        if (answers.empty())
+            return {};
+        auto a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+
+    mutable std::mutex lock;
+    std::vector<Box> shown;
+    std::deque<Answer> answers;
+};
+
+// Installs a scripted service for one test and restores the windowed one after.
+class ScopedScriptedDialogs
+{
+public:
+    ScopedScriptedDialogs() : service (std::make_shared<ScriptedDialogService>()) { setDialogService (service); }
+    ~ScopedScriptedDialogs() { setDialogService (nullptr); }
+    ScriptedDialogService& operator*() { return *service; }
+    ScriptedDialogService* operator->() { return service.get(); }
+
+private:
+    std::shared_ptr<ScriptedDialogService> service;
+};

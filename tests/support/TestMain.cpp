@@ -1,0 +1,28 @@
+// Every test process gets its own temporary HOME, so no test reads or writes
+// the user's settings, and parallel test processes never share one.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+bool isPlayerBuild() { return false; }
+
+int main (int argc, char** argv)
+{
+    char pattern[] = "/tmp/lumetra-test-home-XXXXXX";
+    const char* home = ::mkdtemp (pattern);
+    if (home != nullptr)
+        ::setenv ("HOME", home, 1);
+
+    ::testing::InitGoogleTest (&argc, argv);
+    const int result = RUN_ALL_TESTS();
+
+    if (home != nullptr)
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all (home, ignored);
+    }
+    return result;
+}
