@@ -10,6 +10,7 @@
 #include "app/DialogService.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 
 namespace
@@ -17,7 +18,8 @@ namespace
 // Created by a static initialiser, before any input thread exists.
 juce::CriticalSection eventQueueLock;
 
-HalvixEventHandler* instance = nullptr;
+// Written on the message thread; the engine thread reads it for the Gx2 remote keys.
+std::atomic<HalvixEventHandler*> instance { nullptr };
 
 std::vector<HalvixActionMapping> actionMappings;
 std::function<std::vector<EventMappingRecord>()> mappingReader;
@@ -265,27 +267,27 @@ HalvixEventHandler::~HalvixEventHandler()
     actionMappings.clear();
     observers.clear();
 
-    if (instance == this)
-        instance = nullptr;
+    HalvixEventHandler* self = this;
+    instance.compare_exchange_strong (self, nullptr);
 
     stopTimer();
 }
 
 HalvixEventHandler* HalvixEventHandler::getInstance()
 {
-    if (instance == nullptr)
+    if (instance.load() == nullptr)
         instance = new HalvixEventHandler();
-    return instance;
+    return instance.load();
 }
 
 HalvixEventHandler* HalvixEventHandler::getInstanceWithoutCreating()
 {
-    return instance;
+    return instance.load();
 }
 
 void HalvixEventHandler::deleteInstance()
 {
-    delete instance;
+    delete instance.load();
     instance = nullptr;
 }
 
@@ -576,7 +578,7 @@ void HalvixEventHandler::performAction (const juce::String& param, int action, f
 
         case RemoteAction::focusCommandLine:
             if (auto* cli = commandLine())
-                cli->focusCommandLine();
+                cli->focusCommandLine (juce::Component::getCurrentlyFocusedComponent());
             break;
 
         case RemoteAction::toggleLibraryWindow:

@@ -31,7 +31,7 @@ public:
     std::map<int, int> overrides;
 
     void appendToCommandLine (const juce::String& text) override { calls.add ("type " + text); }
-    void focusCommandLine() override { calls.add ("focus"); }
+    void focusCommandLine (juce::Component*) override { calls.add ("focus"); }
     void toggleWindowForAction (int action) override { calls.add ("toggle " + juce::String (action)); }
     void resetWindowLayout() override { calls.add ("reset layout"); }
     void submasterRunPause (int n) override { calls.add ("run/pause " + juce::String (n)); }
@@ -556,4 +556,14 @@ TEST_F (HalvixEventHandlerTest, listensOnlyToEnabledMidiInputsAndSaysWhenAllAreD
     HalvixEventHandler::deleteInstance();
     EXPECT_TRUE (midiPort.listened.empty());
     EXPECT_EQ (pendraLink.attached, nullptr);
+}
+
+TEST_F (HalvixEventHandlerTest, theAlsaPortOfAFreshDeviceManagerHasNoInputEnabled)
+{
+    MidiInputPort::install (nullptr);
+    handler->updateMidiInputs();
+    handler->updateMidiInputs();
+
+    for (auto& line : log.get())
+        EXPECT_FALSE (line.contains ("Listening to MIDI input")) << line;
 }
