@@ -18,16 +18,12 @@ public:
     int getSource() const { return getIntColumn ("Source"); }
     juce::String getParams() const { return getStringColumn ("Params"); }
 
-    // Params read as "%d:%d": key code and modifier flags; unread numbers stay 0.
+    // Params "keyCode:modifierFlags"; key code 0 when they cannot be read.
     juce::KeyPress getKeyPress() const;
-    // Params read as "%d:%d:%d": a three-byte message, time stamp 0.
+    // Params "status:data1:data2", time stamp 0; the "no trigger" message when they cannot be read.
     MyMidiMessage getMidiMessage() const;
     // Params read as a stored Pendra event.
     HalvixEventPendra getPendraEvent() const;
     // The text that describes the trigger in tables, by its source.
     juce::String getDescription() const;
 };
-
-// Reads up to count numbers separated by ":" the way sscanf reads "%d:%d...":
-// reading stops at the first text that is no number; unread numbers stay 0.
-std::vector<int> readColonNumbers (const juce::String& text, int count);

@@ -109,12 +109,19 @@ TEST_F (TriggerModelTest, decodersAndDescriptions)
     }
 
     CueModel cue (4);
-    cue.addTrigger (2, "400:60");
+    cue.addTrigger (2, "176:7:127");
     auto midi = cue.findTrigger (2).getMidiMessage();
     ASSERT_EQ (midi.getRawDataSize(), 3);
-    EXPECT_EQ (midi.getRawData()[0], 400 & 0xff);
-    EXPECT_EQ (midi.getRawData()[1], 60);
-    EXPECT_EQ (midi.getRawData()[2], 0);
+    EXPECT_EQ (midi.getRawData()[0], 176);
+    EXPECT_EQ (midi.getRawData()[1], 7);
+    EXPECT_EQ (midi.getRawData()[2], 127);
+    // Texts that do not match their form read as no trigger.
+    for (auto* bad : { "400:60:0", "144:60", "x:y:z" })
+    {
+        cue.deleteTriggersBySource (2);
+        cue.addTrigger (2, bad);
+        EXPECT_FALSE (cue.findTrigger (2).getMidiMessage().isTrigger()) << bad;
+    }
 
     cue.addTrigger (1, "65:2");
     auto key = cue.findTrigger (1).getKeyPress();
@@ -151,4 +158,19 @@ TEST_F (TriggerModelTest, eventMappings)
     EXPECT_EQ (mapping.getId(), 0);
     EXPECT_EQ (EventMappingModel::getAll().size(), 63u);
     EXPECT_TRUE (observer.changes.empty());
+}
+
+TEST_F (TriggerModelTest, anOwnerCanBeDeletedOnceItsTriggersAreGone)
+{
+    ShowControlModel element (4);
+    element.addTrigger (1, "65:0");
+    auto* db = HalvixDatabase::getInstance();
+    db->execQuery ("DELETE FROM ShowControls WHERE ShowControlID=4");
+    ASSERT_EQ (dialogs->count(), 1u);
+    EXPECT_EQ (dialogs->boxes()[0].title, "SQLITE_CONSTRAINT");
+    dialogs->clear();
+
+    element.deleteAllTriggers();
+    db->execQuery ("DELETE FROM ShowControls WHERE ShowControlID=4");
+    EXPECT_TRUE (db->execQuery ("SELECT * FROM ShowControls WHERE ShowControlID=4").eof());
 }
