@@ -95,7 +95,8 @@ bool HalvixDatabase::open (const juce::String& path)
     }
     catch (CppSQLite3Exception& e)
     {
-        reportError (e);
+        // The caller refuses the file in one box of its own.
+        lastOpenProblem = juce::String::fromUTF8 (e.errorMessage());
         return false;
     }
 
