@@ -8,6 +8,7 @@
 #pragma once
 
 #include "engine/LookContent.h"
+#include "triggers/SnapshotCueTrigger.h"
 
 #include <juce_core/juce_core.h>
 
@@ -34,6 +35,7 @@ struct CueData
     std::vector<OscillatorSetting> oscillators;
     std::vector<CueTiming> timings; // always nine entries
     int32_t finishAction = 0;       // 1: stop the cue list when this cue has played
+    std::vector<SnapshotCueTrigger> triggers; // empty: the cue starts without waiting
 };
 
 struct CuelistData

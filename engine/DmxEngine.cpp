@@ -6,6 +6,8 @@
 #include "engine/EngineLocks.h"
 #include "engine/LiveOutputLayer.h"
 #include "engine/PatchLoadedFlag.h"
+#include "triggers/DirectControlTarget.h"
+#include "triggers/RemoteActionTargets.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,6 +17,21 @@ int universeCount = 8;
 namespace
 {
 std::atomic<DmxEngine*> enginePointer { nullptr };
+
+// What the remote actions "DIRECT CONTROL" and "CANCEL DIRECT CONTROL" reach.
+class EngineDirectControl final : public DirectControlTarget
+{
+public:
+    int getUniverseCount() const override { return universeCount; }
+    void setDirectControl (int channel, int level) override { engine()->setDirectOverride (channel, level); }
+    void cancelDirectControl (int channel) override { engine()->clearDirectOverride (channel); }
+    void cancelAllDirectControl() override { engine()->cancelAllDirectControl(); }
+
+private:
+    static DmxEngine* engine() { return enginePointer.load (std::memory_order_acquire); }
+};
+
+EngineDirectControl directControlTarget;
 
 // Guarded by the rate lock.
 double frameRate = 24.0;
@@ -92,6 +109,7 @@ DmxEngine* DmxEngine::getInstance()
     {
         engine = new DmxEngine();
         enginePointer.store (engine, std::memory_order_release);
+        RemoteActionTargets::directControl = &directControlTarget;
     }
     return engine;
 }
@@ -103,6 +121,8 @@ DmxEngine* DmxEngine::getInstanceWithoutCreating()
 
 void DmxEngine::deleteInstance()
 {
+    if (RemoteActionTargets::directControl == &directControlTarget)
+        RemoteActionTargets::directControl = nullptr;
     delete enginePointer.exchange (nullptr, std::memory_order_acq_rel);
 }
 

@@ -2,6 +2,8 @@
 
 #include "engine/DmxEngine.h"
 #include "engine/EngineLocks.h"
+#include "triggers/HalvixEvent.h"
+#include "triggers/HalvixEventHandler.h"
 
 #include <algorithm>
 #include <cstring>
@@ -36,6 +38,10 @@ DmxEngineLayer::DmxEngineLayer (DmxEngine* owner)
     setState (layerIdle);
     master = 65535;
     clear();
+    // The handler exists before any show opens; a layer made without one
+    // (a scratch layer in a test or a tool) catches no triggers.
+    if (auto* handler = HalvixEventHandler::getInstanceWithoutCreating())
+        handler->addObserver (this);
 }
 
 DmxEngineLayer::~DmxEngineLayer()
@@ -44,6 +50,8 @@ DmxEngineLayer::~DmxEngineLayer()
     oscillators.clear();
     notify (this, layerDeleted, 0, 0);
     masterFade.reset();
+    if (auto* handler = HalvixEventHandler::getInstanceWithoutCreating())
+        handler->removeObserver (this);
 }
 
 //==============================================================================
@@ -230,8 +238,8 @@ void DmxEngineLayer::rebuildCueStarts()
 
 bool DmxEngineLayer::cueHasTriggers (int cueIndex) const
 {
-    (void) cueIndex;
-    return false;
+    return cueIndex >= 0 && (size_t) cueIndex < cuelist.cues.size()
+        && ! cuelist.cues[(size_t) cueIndex].triggers.empty();
 }
 
 void DmxEngineLayer::loadCuelist (const CuelistData& data)
@@ -242,6 +250,7 @@ void DmxEngineLayer::loadCuelist (const CuelistData& data)
     remaining = 0;
     currentCue = 0;
     nextCueIndex = 0;
+    currentCuePlayed = false;
     rebuildCueStarts();
 }
 
@@ -273,6 +282,7 @@ void DmxEngineLayer::updateCuelist (const CuelistData& data)
         }
         LookContent look { cue.levels, cue.oscillators };
         applyLook (look, true, timings, 0, 0);
+        currentCuePlayed = true;
         break;
     }
 
@@ -282,6 +292,7 @@ void DmxEngineLayer::updateCuelist (const CuelistData& data)
         remaining = 0;
         currentCue = 0;
         nextCueIndex = 0;
+        currentCuePlayed = false;
     }
 
     if (engine != nullptr)
@@ -302,6 +313,7 @@ void DmxEngineLayer::go()
         remaining = 0;
         currentCue = 0;
         nextCueIndex = 0;
+        currentCuePlayed = false;
     }
     else if (state == layerPaused || state == layerWaitingForTrigger)
     {
@@ -327,6 +339,7 @@ void DmxEngineLayer::positionAtNextCue()
 {
     cueClock = cueStarts[(size_t) nextCueIndex];
     remaining = 0;
+    currentCuePlayed = false;
 }
 
 void DmxEngineLayer::previousCue (bool keepRunning)
@@ -335,7 +348,10 @@ void DmxEngineLayer::previousCue (bool keepRunning)
     if (cuelist.cues.empty())
         return;
     finishAllFades();
-    nextCueIndex = std::max (0, nextCueIndex - 2);
+    // On the last cue nextCue has wrapped to 0; the cue before it is still count - 2.
+    const int count = (int) cuelist.cues.size();
+    const bool wrapped = nextCueIndex == 0 && currentCuePlayed && currentCue == count - 1 && count > 1;
+    nextCueIndex = std::max (0, (wrapped ? count : nextCueIndex) - 2);
     positionAtNextCue();
     if (! keepRunning)
         pause();
@@ -364,6 +380,7 @@ void DmxEngineLayer::jumpToCue (unsigned cueIndex, bool keepRunning)
     finishAllFades();
     remaining = 0;
     currentCue = nextCueIndex = (int) cueIndex;
+    currentCuePlayed = false;
     cueClock = cueStarts[cueIndex];
     tick (false);
     if (! keepRunning)
@@ -378,6 +395,7 @@ int DmxEngineLayer::release()
     remaining = 0;
     currentCue = 0;
     nextCueIndex = 0;
+    currentCuePlayed = false;
     if (state == layerPaused || state == layerWaitingForTrigger)
         go();
     if (state == layerRunning)
@@ -491,7 +509,9 @@ void DmxEngineLayer::tick (bool exportMode)
             const bool lastOfExport = exportMode && currentCue == count - 1;
             const bool finishes = currentCue >= 0 && currentCue < count
                                && cuelist.cues[(size_t) currentCue].finishAction == 1;
-            if (lastOfExport || finishes)
+            // Only a cue that has played can end the list; before its start the
+            // current cue is the one about to begin.
+            if (currentCuePlayed && (lastOfExport || finishes))
             {
                 // Announced once when entered, not every frame until the fades end.
                 if (state != layerFadingOutLastCue)
@@ -535,6 +555,7 @@ void DmxEngineLayer::startNextCue()
     applyLook (look, false, cue.timings, 0, -remaining);
     remaining += cueDuration (cue);
     currentCue = nextCueIndex;
+    currentCuePlayed = true;
     nextCueIndex = currentCue + 1 == count ? 0 : currentCue + 1;
 }
 
@@ -607,14 +628,14 @@ void DmxEngineLayer::tickFades (uint64_t step)
 {
     writtenThisTick.clear();
     bool anyFinished = false;
-    std::vector<bool> finished (fades.size(), false);
+    fadeEnded.assign (fades.size(), 0);
 
     for (size_t i = 0; i < fades.size(); ++i)
     {
         auto& fade = fades[i];
         writeFadeLevel (fade);
         if (fade.isFinished())
-            finished[i] = anyFinished = true;
+            fadeEnded[i] = 1, anyFinished = true;
         fade.advance (step);
     }
 
@@ -622,7 +643,7 @@ void DmxEngineLayer::tickFades (uint64_t step)
         return;
     size_t kept = 0;
     for (size_t i = 0; i < fades.size(); ++i)
-        if (! finished[i])
+        if (fadeEnded[i] == 0)
             fades[kept++] = fades[i];
     fades.erase (fades.begin() + (std::ptrdiff_t) kept, fades.end());
 }
@@ -869,4 +890,74 @@ void DmxEngineLayer::applyLook (const LookContent& look, bool replace, const std
         osc->setPulseWidth (setting.pulseWidth);
         oscillators[setting.channel] = std::move (osc);
     }
+}
+
+//==============================================================================
+namespace
+{
+bool keysMatch (const juce::KeyPress& trigger, const juce::KeyPress& key)
+{
+    if (trigger.getModifiers().getRawFlags() != key.getModifiers().getRawFlags())
+        return false;
+    const auto a = trigger.getTextCharacter(), b = key.getTextCharacter();
+    if (a != b && a != 0 && b != 0)
+        return false;
+    const int x = trigger.getKeyCode(), y = key.getKeyCode();
+    if (x == y)
+        return true;
+    return x < 256 && y < 256 && juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) x)
+                                     == juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) y);
+}
+
+// Note (on or off) against note, controller against controller, on the same
+// channel and first data byte; velocity and value do not matter.
+bool midiMatches (const juce::MidiMessage& trigger, const juce::MidiMessage& message)
+{
+    auto kind = [] (int status) { return status >= 0x80 && status <= 0x9F ? 1 : (status >= 0xB0 && status <= 0xBF ? 2 : 0); };
+    auto channel = [] (int status) { return status >= 0x80 && status < 0xF0 ? (status & 0x0F) + 1 : 0; };
+    auto byteAt = [] (const juce::MidiMessage& m, int i) { return m.getRawDataSize() > i ? (int) m.getRawData()[i] : 0; };
+
+    const int s1 = byteAt (trigger, 0), s2 = byteAt (message, 0);
+    return kind (s1) != 0 && kind (s1) == kind (s2) && channel (s1) == channel (s2)
+        && byteAt (trigger, 1) == byteAt (message, 1);
+}
+
+bool triggerMatches (const SnapshotCueTrigger& trigger, const HalvixEvent& event)
+{
+    switch (trigger.source)
+    {
+        case EventSource::keyboard:
+            if (auto* kbd = dynamic_cast<const HalvixEventKbd*> (&event))
+                return keysMatch (trigger.key, kbd->key);
+            return false;
+        case EventSource::midi:
+            if (auto* midi = dynamic_cast<const HalvixEventMidi*> (&event))
+                return midiMatches (trigger.midi, midi->message);
+            return false;
+        case EventSource::pendra:
+            if (auto* pendra = dynamic_cast<const HalvixEventPendra*> (&event))
+                return trigger.pendra != nullptr && trigger.pendra->event == pendra->event;
+            return false;
+        default:
+            return false;
+    }
+}
+} // namespace
+
+bool DmxEngineLayer::eventReceived (const HalvixEvent& event)
+{
+    const Lock sl (getEngineLayerLock());
+    if (state != layerWaitingForTrigger || ! cueHasTriggers (nextCueIndex))
+        return true;
+
+    for (const auto& trigger : cuelist.cues[(size_t) nextCueIndex].triggers)
+    {
+        if (triggerMatches (trigger, event))
+        {
+            triggerFired = true;
+            go();
+            return false;
+        }
+    }
+    return true;
 }

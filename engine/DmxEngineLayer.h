@@ -19,6 +19,7 @@
 #include "engine/EngineObservable.h"
 #include "engine/LayerMasterFade.h"
 #include "engine/LookContent.h"
+#include "triggers/HalvixEventObserver.h"
 
 #include <array>
 #include <atomic>
@@ -39,7 +40,8 @@ enum LayerState
     layerFadingOut = 6
 };
 
-class DmxEngineLayer : public EngineObservable
+class DmxEngineLayer : public EngineObservable,
+                       public HalvixEventObserver
 {
 public:
     explicit DmxEngineLayer (DmxEngine* engine);
@@ -99,6 +101,10 @@ public:
     // Called once per frame by the merge (and once by jumpToCue).
     void tick (bool exportMode);
 
+    // Message thread: while waiting for a trigger, a matching event of the next
+    // cue's triggers starts it and is kept (false); anything else passes on (true).
+    bool eventReceived (const HalvixEvent& event) override;
+
     // Fades and oscillators.
     void addFade (int channel, uint8_t target, int fadeInMs, int holdMs, int fadeOutMs, int64_t startClockUs);
     void addFade16 (int coarseChannel, int fineChannel, uint8_t coarseTarget, uint8_t fineTarget,
@@ -157,6 +163,7 @@ private:
     std::map<int, std::unique_ptr<EffectOscillator>> oscillators;
     std::unique_ptr<LayerMasterFade> masterFade;
     std::vector<ChannelFade> fades;
+    std::vector<uint8_t> fadeEnded; // scratch of the tick, kept to avoid allocating per frame
     int32_t master = 65535;
     int32_t state = layerIdle;
     int32_t currentCue = 0;
@@ -170,6 +177,7 @@ private:
     std::atomic<bool> additive { false };
     std::atomic<bool> crossfade { false };
     bool triggerFired = false;
+    bool currentCuePlayed = false; // the cue at currentCue started since the position was set
     bool inTick = false;
     float effectSpeed = 1.0f;
     float effectPhase = 0.0f;
