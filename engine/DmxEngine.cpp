@@ -134,11 +134,15 @@ void DmxEngine::run()
     pacer.restart (clock.nowMicros(), 41666);
     logToConsole (TRANS ("[DMX engine] Started!"));
 
+    bool wasExporting = false;
     while (! threadShouldExit())
     {
         checkRateChange (pacer, clock.nowMicros());
 
         const bool exporting = exportMode.load();
+        if (wasExporting && ! exporting)
+            pacer.restart (clock.nowMicros(), pacer.getPeriod()); // the grid did not run meanwhile
+        wasExporting = exporting;
         if (! exporting)
             pacer.nextDeadline();
 
@@ -183,7 +187,15 @@ void DmxEngine::computeFrame()
 {
     const juce::ScopedLock sl (getEngineLayerLock());
     mergeLayers();
+    if (monitor != nullptr)
+        monitor->frameMerged (output.data(), usedChannelCount());
     std::memcpy (frameToSend.data(), output.data(), (size_t) usedChannelCount());
+}
+
+void DmxEngine::setMonitor (DmxMonitor* newMonitor)
+{
+    const juce::ScopedLock sl (getEngineLayerLock());
+    monitor = newMonitor;
 }
 
 void DmxEngine::sendFrame (uint32_t frameTimeMs, bool exporting)

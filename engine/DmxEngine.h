@@ -13,6 +13,7 @@
 */
 #pragma once
 
+#include "engine/DmxMonitor.h"
 #include "engine/DmxOutput.h"
 #include "engine/FramePacer.h"
 
@@ -109,6 +110,10 @@ public:
 
     LiveOutputLayer* getLiveOutputLayer() const { return liveOutputLayer.get(); }
 
+    // The DMX output window's view of each frame: set and cleared (nullptr) on
+    // the message thread; called on the engine thread under the engine layer lock.
+    void setMonitor (DmxMonitor* newMonitor);
+
     // Outputs: owned by the engine, changed on the message thread under the output lock.
     void addOutput (std::unique_ptr<DmxOutput> newOutput);
     void clearOutputs();
@@ -142,6 +147,7 @@ private:
     std::array<uint8_t, maxOutputChannels> frameToSend {};
 
     std::vector<std::unique_ptr<DmxOutput>> outputs;
+    DmxMonitor* monitor = nullptr;
     std::unique_ptr<LiveOutputLayer> liveOutputLayer;
 
     std::atomic<bool> exportMode { false };

@@ -185,6 +185,28 @@ TEST_F (LayerFixture, midiTriggerMatchesNoteOnAndOffOfItsChannelAndNote)
     EXPECT_EQ (layer.getState(), layerRunning);
 }
 
+TEST_F (LayerFixture, pendraTriggerMatchesByTheSurfaceEventRule)
+{
+    auto list = threeCues();
+    PendraEvent wanted (8, PendraElementType::pageChange);
+    wanted.page = 2;
+    SnapshotCueTrigger trigger;
+    trigger.source = EventSource::pendra;
+    trigger.pendra = std::make_shared<HalvixEventPendra> (wanted);
+    list.cues[1].triggers.push_back (trigger);
+    layer.loadCuelist (list);
+    layer.go();
+    frames (80);
+    ASSERT_EQ (layer.getState(), layerWaitingForTrigger);
+
+    PendraEvent other = wanted;
+    other.page = 3;
+    EXPECT_EQ (layer.eventReceived (HalvixEventPendra (other)), ! (other == wanted));
+    EXPECT_TRUE (layer.eventReceived (HalvixEventMidi (juce::MidiMessage::noteOn (1, 1, (juce::uint8) 1))));
+    EXPECT_FALSE (layer.eventReceived (HalvixEventPendra (wanted)));
+    EXPECT_EQ (layer.getState(), layerRunning);
+}
+
 TEST_F (LayerFixture, releaseFadesBackToDefaultsThenASecondReleaseStops)
 {
     engine.setDefaultLevel (0, 10);
