@@ -21,10 +21,10 @@ struct RecordingSink final : StroboxInputSink
         std::lock_guard<std::mutex> l (mutex);
         midi.push_back (Bytes (m.getRawData(), m.getRawData() + m.getRawDataSize()));
     }
-    void postKeyDown (const juce::String& key) override
+    void postCtrlFunctionKey (bool f2) override
     {
         std::lock_guard<std::mutex> l (mutex);
-        keys.add (key);
+        keys.add (f2 ? "CTRL + F2" : "CTRL + F1");
     }
     std::mutex mutex;
     std::vector<Bytes> midi;
