@@ -2,6 +2,7 @@
 #include "engine/outputs/DmxOutputRow.h"
 #include "app/ConsoleLog.h"
 #include "app/DialogService.h"
+#include "database/ThingModel.h"
 
 using namespace juce;
 
@@ -69,6 +70,18 @@ bool DmxOutputList::configure (const StringArray& rows, int universes)
             }
         }
     }
+    return true;
+}
+
+bool DmxOutputList::configureFromShow (float& frameRate, int universes)
+{
+    if (! configure (ThingModel::getValues ("DmxOutput"), universes))
+        return false;
+
+    const auto rates = ThingModel::getValues ("DmxRefreshRate");
+    if (! rates.isEmpty() && ! DmxOutputRow::parseRefreshRate (rates[0], frameRate))
+        logToConsole ("DMX refresh rate row \"" + rates[0] + "\" is not a number; the rate stays "
+                      + String (frameRate));
     return true;
 }
 

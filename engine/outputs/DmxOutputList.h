@@ -30,6 +30,11 @@ public:
     bool configure (const juce::StringArray& rows, int universes = ArtNetOutput::maxUniverses);
     void clear();
 
+    // configure from the open show's "DmxOutput" rows; when there was one,
+    // frameRate also takes the "DmxRefreshRate" row's value when it is readable.
+    // Returns whether there was a row (the caller then applies frameRate).
+    bool configureFromShow (float& frameRate, int universes = ArtNetOutput::maxUniverses);
+
     // Engine thread, output lock held: each interface's input, then the frame to every output.
     void readInput (juce::uint32 frameTimeMicroseconds);
     void sendFrame (const juce::uint8* output, int universes = ArtNetOutput::maxUniverses);

@@ -2,6 +2,9 @@
 #include "engine/outputs/SimulatedStrobox.h"
 #include "engine/outputs/StroboxConnectTask.h"
 #include "app/ConsoleLog.h"
+#include "database/HalvixDatabase.h"
+#include "database/ThingModel.h"
+#include "database/ShowFileHelpers.h"
 #include "support/FakeSteadyClock.h"
 #include "support/ScriptedDialogService.h"
 
@@ -141,4 +144,27 @@ TEST_F (OutputListFixture, theOutputLockIsFreeWhileAnInterfaceConnects)
     ASSERT_EQ (outputs.stroboxOutputs.size(), 2u);
     EXPECT_EQ (outputs.stroboxOutputs[0]->getSerialNumber(), 55);
     EXPECT_EQ (outputs.stroboxOutputs[1]->getSerialNumber(), 987);
+}
+
+TEST_F (OutputListFixture, theShowsRowsAndRefreshRateAreRead)
+{
+    TempFolder folder;
+    auto* db = HalvixDatabase::getInstance();
+    ASSERT_TRUE (db->create (folder.file ("show.lsf").getFullPathName()));
+    LoopbackReceiver receiver;
+
+    float rate = 24.0f;
+    EXPECT_FALSE (outputs.configureFromShow (rate));
+    EXPECT_EQ (dialogs->count(), 1u);
+
+    ThingModel::addValue ("DmxOutput", "ARTNET|2|" + String (receiver.port()) + "|127.0.0.1|0|0");
+    ThingModel::addValue ("DmxOutput", "ARTNET|1|6454|10.0.0.300|0|0");
+    ThingModel::setStringValue ("DmxRefreshRate", "30.0");
+    EXPECT_TRUE (outputs.configureFromShow (rate));
+    EXPECT_FLOAT_EQ (rate, 30.0f);
+    ASSERT_EQ (outputs.artNetOutputs.size(), 1u);
+    EXPECT_EQ (outputs.artNetOutputs[0]->getUniverseMask(), 2);
+
+    HalvixDatabase::deleteInstance();
+    folder.get().deleteRecursively();
 }
