@@ -14,6 +14,15 @@
 #include <map>
 #include <memory>
 
+namespace juce
+{
+// Shows a list of console lines in a failure message.
+inline void PrintTo (const StringArray& lines, std::ostream* os)
+{
+    *os << "\n" << lines.joinIntoString ("\n").toStdString();
+}
+} // namespace juce
+
 class RigChannels
 {
 public:
