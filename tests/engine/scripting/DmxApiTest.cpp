@@ -234,8 +234,9 @@ DmxApi.SetDimmer(8, 1.0)
 TEST_F (DmxApiTest, withoutATargetLayerNothingIsWrittenAndReadsGiveZero)
 {
     channels.set (0, 90);
-    query ("NoLayer.py", "import DmxApi\nDmxApi.SetDimmer(0, 1.0)\nDmxApi.OscDimmer(0, 0, 1.0, 0.0, 1.0, 0.5)\n"
-                         "DmxApi.HalvixWrite(repr(DmxApi.GetAttributeVal(0, 1)) + repr(DmxApi.GetAttributeVal(0, 0)))\n", 1);
+    query ("NoLayer.py", "import DmxApi\nif DmxApi.QueryParams():\n    DmxApi.QueryParamsComplete()\nelse:\n"
+                         "    DmxApi.SetDimmer(0, 1.0)\n    DmxApi.OscDimmer(0, 0, 1.0, 0.0, 1.0, 0.5)\n"
+                         "    DmxApi.HalvixWrite(repr(DmxApi.GetAttributeVal(0, 1)) + repr(DmxApi.GetAttributeVal(0, 0)))\n", 1);
     const int mark = console().mark();
     engine().runScript (1, {}, 1, nullptr, {});
     EXPECT_EQ (console().linesSince (mark), juce::StringArray { "[Python engine] 0.00.0" });
