@@ -1,26 +1,68 @@
 #include "app/Application.h"
+#include "app/AppMenus.h"
+#include "app/AppSettings.h"
 #include "app/ConsoleLog.h"
+#include "app/CrashReporter.h"
+#include "app/DialogService.h"
+#include "app/GuiPalette.h"
+#include "app/Languages.h"
+#include "app/ShellServices.h"
+#include "app/ShellWindow.h"
+
+ApplicationCommandManager* commandManager = nullptr;
+ShellWindow* mainWindow = nullptr;
 
 namespace
 {
-class BootstrapWindow final : public DocumentWindow
+struct CommandText
 {
-public:
-    explicit BootstrapWindow (const String& name)
-        : DocumentWindow (name, Colours::darkgrey, DocumentWindow::allButtons)
-    {
-        setUsingNativeTitleBar (true);
-        setResizable (true, false);
-        centreWithSize (800, 500);
-        setVisible (true);
-    }
-
-    void closeButtonPressed() override
-    {
-        JUCEApplication::getInstance()->systemRequestedQuit();
-    }
+    CommandID id;
+    const char* shortName;
+    const char* description;
 };
+
+// The command table, in the order getAllCommands lists the ids.
+const CommandText commandTable[] = {
+    { newShowCommand, "New show...", "Creates an empty show." },
+    { openShowCommand, "Open show...", "Opens an existing show." },
+    { closeShowCommand, "Close show...", "Closes the current show." },
+    { saveShowAsCommand, "Save show as...", "Saves the current show into a new file." },
+    { gx2StandaloneCommand, "DMX Strobox Gx2 standalone mode...", "Manage standalone feature of Strobox Gx2 hardware" },
+    { preferencesCommand, "Preferences...", "Edit program preferences." },
+    { userManualCommand, "Read the Lumetra manual...", "Read the Lumetra manual" },
+    { checkReleaseCommand, "Check for new software release...", "Check if a newer version of Lumetra is available for download" },
+    { exitCommand, "Exit...", "Exit the program." },
+    { aboutCommand, "About...", "Display info about Lumetra" },
+    { resetWindowLayoutCommand, "Reset window layout...", "Position all windows to their default location" },
+};
+
+File getProgramFolder()
+{
+    return File::getSpecialLocation (File::currentExecutableFile).getParentDirectory();
+}
 } // namespace
+
+String getVersionLine()
+{
+    return "Lumetra | " + TRANS ("build") + " " + LUMETRA_VERSION;
+}
+
+String getLegalNotice()
+{
+    return TRANS ("Copyright (C) 2026 the Lumetra developers. All rights reserved.");
+}
+
+LumetraApp::LumetraApp()
+{
+    commandManager = new ApplicationCommandManager();
+    mainWindow = nullptr;
+}
+
+LumetraApp::~LumetraApp()
+{
+    delete commandManager;
+    commandManager = nullptr;
+}
 
 const String LumetraApp::getApplicationName()
 {
@@ -34,25 +76,207 @@ const String LumetraApp::getApplicationVersion()
 
 void LumetraApp::initialise (const String&)
 {
-    mainWindow = std::make_unique<BootstrapWindow> (getApplicationName());
-    logToConsole ("Ready!");
+    const auto reportFolder = getAppDataFolder();
+    reportFolder.createDirectory();
+    BT_SetReportFolder (reportFolder.getFullPathName().toRawUTF8());
+    BT_InstallSehFilter();
+    BT_SetAppName ("Lumetra");
+    BT_SetFlags (3);
+
+    showSplash();
+    writeLogBanner();
+
+    loadSavedLanguage();
+    applyLookAndFeel();
+
+    auto* window = createMainWindow();
+    mainWindow = window;
+
+    setApplicationCommandManagerToWatch (commandManager);
+    mainWindow->setMenuBar (this, 20);
+
+    logToConsole (TRANS ("Ready!"));
 
     // Test seam: lets automated runs start the real program and have it quit
     // on its own through the normal quit path.
     if (auto quitAfter = SystemStats::getEnvironmentVariable ("LUMETRA_AUTOQUIT_MS", {}); quitAfter.isNotEmpty())
-        Timer::callAfterDelay (quitAfter.getIntValue(), [] { JUCEApplication::getInstance()->systemRequestedQuit(); });
+        Timer::callAfterDelay (quitAfter.getIntValue(), [] {
+            if (auto* app = JUCEApplicationBase::getInstance())
+                app->systemRequestedQuit();
+        });
+}
+
+void LumetraApp::showSplash()
+{
+    auto image = ImageCache::getFromFile (getProgramFolder().getChildFile ("splash.png"));
+    if (! image.isValid())
+        return;
+
+    image = image.createCopy(); // the cache's copy stays clean
+    {
+        Graphics g (image);
+        g.setColour (Colours::black);
+        g.setFont (Font ("Arial", (float) GuiPalette::smallFontSize, Font::plain));
+        const Rectangle<int> area (10, 10, image.getWidth() - 20, image.getHeight() - 20);
+        g.drawText (getVersionLine(), area, Justification::topLeft, true);
+        g.drawFittedText (getLegalNotice(), area, Justification::bottomRight, 2);
+    }
+
+    // Checks every 50 ms and goes at the first check after two seconds or a click.
+    auto* window = new SplashScreen ("Lumetra", image, false);
+    window->setOpaque (! image.hasAlphaChannel());
+    window->deleteAfterDelay (RelativeTime::seconds (2.0), true);
+    splash = window;
+}
+
+void LumetraApp::writeLogBanner()
+{
+    logToConsole ("********** " + getVersionLine());
+    logToConsole ("********** " + getLegalNotice());
+    logToConsole (" ");
+    logToConsole (TRANS ("Initialising application..."));
 }
 
 void LumetraApp::shutdown()
 {
-    mainWindow = nullptr;
+    if (mainWindow != nullptr)
+    {
+        delete mainWindow;
+        mainWindow = nullptr;
+    }
+    // A quit within the splash's two seconds must not leave it behind.
+    if (splash != nullptr)
+        delete splash.getComponent();
+    deleteApplicationLookAndFeel();
+}
+
+void LumetraApp::anotherInstanceStarted (const String& commandLine)
+{
+    if (mainWindow != nullptr)
+        mainWindow->openShow (File (stripEnclosingQuotes (commandLine)));
 }
 
 void LumetraApp::systemRequestedQuit()
 {
+    if (isShowOpen() && engineHasLayers())
+    {
+        const bool yes = getDialogService().askOkCancel (
+            DialogService::Icon::warning, TRANS ("Really close Lumetra?"),
+            TRANS ("Do you really want to close Lumetra? This will stop all active cues & cuelists!"),
+            TRANS ("Yes"), TRANS ("No"));
+        if (! yes)
+            return;
+    }
+
+    if (mainWindow != nullptr)
+    {
+        mainWindow->closeShow();
+        auto* window = mainWindow;
+        delete window;
+        mainWindow = nullptr;
+    }
+
+    takeAppSettings().reset(); // deleting saves
+
     quit();
 }
 
-void LumetraApp::anotherInstanceStarted (const String&)
+void LumetraApp::getAllCommands (Array<CommandID>& commands)
 {
+    for (auto& c : commandTable)
+        commands.add (c.id);
+}
+
+void LumetraApp::getCommandInfo (CommandID commandID, ApplicationCommandInfo& result)
+{
+    for (auto& c : commandTable)
+    {
+        if (c.id != commandID)
+            continue;
+        result.setInfo (TRANS (c.shortName), TRANS (c.description), "General", 0);
+        if (commandID == resetWindowLayoutCommand)
+            result.addDefaultKeypress ('r', ModifierKeys::commandModifier | ModifierKeys::shiftModifier);
+        return;
+    }
+}
+
+bool LumetraApp::perform (const InvocationInfo& info)
+{
+    switch (info.commandID)
+    {
+        case exitCommand:
+            systemRequestedQuit();
+            break;
+
+        case aboutCommand:
+            getDialogService().showNotice (getVersionLine(), getLegalNotice());
+            break;
+
+        case openShowCommand:
+            if (mainWindow != nullptr)
+                mainWindow->openShow (File());
+            break;
+
+        default:
+            // The show-file, window and help commands belong to their own windows.
+            if (auto& run = getShellServices().runCommand)
+                run (info.commandID);
+            break;
+    }
+    return true;
+}
+
+StringArray LumetraApp::getMenuBarNames()
+{
+    return { TRANS ("File"), TRANS ("Help") };
+}
+
+PopupMenu LumetraApp::getMenuForIndex (int topLevelMenuIndex, const String&)
+{
+    PopupMenu menu;
+    if (topLevelMenuIndex == 0)
+    {
+        menu.addCommandItem (commandManager, newShowCommand);
+        menu.addCommandItem (commandManager, openShowCommand);
+        menu.addCommandItem (commandManager, saveShowAsCommand);
+        menu.addCommandItem (commandManager, closeShowCommand);
+        menu.addSubMenu (TRANS ("Open recent show"), createRecentShowsMenu (StringArray::fromLines (getAppSetting ("recentShows"))), true);
+        menu.addSeparator();
+        menu.addCommandItem (commandManager, preferencesCommand);
+        menu.addSeparator();
+        menu.addCommandItem (commandManager, gx2StandaloneCommand);
+        menu.addSeparator();
+        menu.addCommandItem (commandManager, exitCommand);
+    }
+    else if (topLevelMenuIndex == 1)
+    {
+        menu.addCommandItem (commandManager, checkReleaseCommand);
+        menu.addCommandItem (commandManager, resetWindowLayoutCommand);
+        menu.addSubMenu (TRANS ("Language"), createLanguageMenu (findLanguageFiles(), getAppSetting ("language")), true);
+        menu.addCommandItem (commandManager, userManualCommand);
+        menu.addCommandItem (commandManager, aboutCommand);
+    }
+    return menu;
+}
+
+void LumetraApp::menuItemSelected (int menuItemID, int)
+{
+    if (menuItemID >= firstRecentShowItem && menuItemID <= lastRecentShowItem)
+    {
+        const auto recent = StringArray::fromLines (getAppSetting ("recentShows"));
+        const auto path = recent[menuItemID - firstRecentShowItem];
+        if (mainWindow != nullptr && File::isAbsolutePath (path))
+            mainWindow->openShow (File (path));
+    }
+    else if (menuItemID == englishLanguageItem)
+    {
+        setEnglishLanguage();
+    }
+    else if (menuItemID >= firstLanguageFileItem && menuItemID <= lastLanguageFileItem)
+    {
+        const auto files = findLanguageFiles();
+        const int index = menuItemID - firstLanguageFileItem;
+        if (index < files.size())
+            setLanguageFile (files[index]);
+    }
 }

@@ -1,8 +1,10 @@
 /*
-    The application object. Lumetra and Lumetra-Player both start this class;
-    what differs between them is chosen when the executable is linked
-    (isPlayerBuild is defined by each program's entry point).
-    Lives on the message thread.
+    The application object of Lumetra and Lumetra-Player: start-up (crash
+    reports, splash, log banner, language, look-and-feel, main window,
+    "Ready!"), the eleven commands and the File and Help menus, the hand-over
+    from a second launch, and the orderly quit. What differs between the two
+    programs is chosen when the executable is linked (isPlayerBuild is defined
+    by each program's entry point). Lives on the message thread.
 */
 #pragma once
 
@@ -11,10 +13,37 @@
 // Defined once by each executable: true in Lumetra-Player.
 bool isPlayerBuild();
 
-class LumetraApp : public JUCEApplication
+// The application's command manager: created by LumetraApp's constructor, deleted by its destructor.
+extern ApplicationCommandManager* commandManager;
+
+// "Lumetra | " + translated "build" + " " + the version.
+String getVersionLine();
+
+// The program's legal notice (splash, log banner, About box).
+String getLegalNotice();
+
+enum AppCommandIds
+{
+    newShowCommand = 0x2000,
+    openShowCommand = 0x2001,
+    closeShowCommand = 0x2002,
+    saveShowAsCommand = 0x2003,
+    gx2StandaloneCommand = 0x2004,
+    preferencesCommand = 0x2005,
+    exitCommand = 0x2006,
+    userManualCommand = 0x2007,
+    checkReleaseCommand = 0x2008,
+    aboutCommand = 0x2009,
+    resetWindowLayoutCommand = 0x200A
+};
+
+// JUCEApplication brings the command target.
+class LumetraApp : public JUCEApplication,
+                   public MenuBarModel
 {
 public:
-    LumetraApp() = default;
+    LumetraApp();
+    ~LumetraApp() override;
 
     const String getApplicationName() override;
     const String getApplicationVersion() override;
@@ -22,9 +51,21 @@ public:
 
     void initialise (const String& commandLine) override;
     void shutdown() override;
-    void systemRequestedQuit() override;
     void anotherInstanceStarted (const String& commandLine) override;
+    void systemRequestedQuit() override;
+
+    ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
+    void getAllCommands (Array<CommandID>& commands) override;
+    void getCommandInfo (CommandID commandID, ApplicationCommandInfo& result) override;
+    bool perform (const InvocationInfo& info) override;
+
+    StringArray getMenuBarNames() override;
+    PopupMenu getMenuForIndex (int topLevelMenuIndex, const String& menuName) override;
+    void menuItemSelected (int menuItemID, int topLevelMenuIndex) override;
 
 private:
-    std::unique_ptr<DocumentWindow> mainWindow;
+    void showSplash();
+    void writeLogBanner();
+
+    Component::SafePointer<Component> splash;
 };

@@ -35,6 +35,12 @@ public:
             AlertWindow::showMessageBox (toIconType (icon), title, text);
     }
 
+    void showNotice (const String& title, const String& text) override
+    {
+        if (canShowModal (title, text))
+            AlertWindow::showMessageBoxAsync (MessageBoxIconType::NoIcon, title, text);
+    }
+
     bool askOkCancel (Icon icon, const String& title, const String& text,
                       const String& okText, const String& cancelText) override
     {

@@ -23,6 +23,12 @@ public:
     // An OK box.
     virtual void showMessage (Icon icon, const juce::String& title, const juce::String& text) = 0;
 
+    // A box without icon that does not wait for its answer (the About box).
+    virtual void showNotice (const juce::String& title, const juce::String& text)
+    {
+        showMessage (Icon::info, title, text);
+    }
+
     // Two buttons; true when the first (okText) is chosen.
     virtual bool askOkCancel (Icon icon, const juce::String& title, const juce::String& text,
                               const juce::String& okText, const juce::String& cancelText) = 0;

@@ -1,0 +1,26 @@
+/*
+    The pieces of the application's menus that are rebuilt each time a menu
+    opens: "Open recent show" and "Language". Message thread only.
+*/
+#pragma once
+
+#include "app/JuceHeader.h"
+
+enum AppMenuIds
+{
+    firstRecentShowItem = 100,
+    lastRecentShowItem = 199,
+    englishLanguageItem = 1000,
+    firstLanguageFileItem = 1001,
+    lastLanguageFileItem = 1199
+};
+
+// Entry i of recentShows becomes id 100 + i; empty entries and missing files are left out.
+PopupMenu createRecentShowsMenu (const StringArray& recentShows);
+
+// "English" (1000), then file i as id 1001 + i, ticked when it is the current language;
+// a file named master is not listed.
+PopupMenu createLanguageMenu (const Array<File>& languageFiles, const String& currentLanguage);
+
+// A second launch's command line with one pair of enclosing double or single quotes removed.
+String stripEnclosingQuotes (const String& commandLine);

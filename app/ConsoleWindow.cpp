@@ -1,0 +1,99 @@
+#include "app/ConsoleWindow.h"
+#include "app/Application.h"
+#include "app/GuiPalette.h"
+#include "app/HalvixLookAndFeel.h"
+
+ConsoleView::ConsoleView()
+{
+    view.setMultiLine (true, true);
+    view.setReadOnly (true);
+    view.setCaretVisible (false);
+    view.setScrollbarsShown (true);
+    view.setFont (Font (Font::getDefaultMonospacedFontName(), 13.0f, Font::plain));
+    addAndMakeVisible (view);
+
+    {
+        const ScopedLock sl (getConsoleLock());
+        bufferChanged = takeStartupText (buffer);
+    }
+    consolePanel.store (this, std::memory_order_release);
+    startTimer (50);
+    timerCallback();
+}
+
+ConsoleView::~ConsoleView()
+{
+    ConsoleTextSink* self = this;
+    consolePanel.compare_exchange_strong (self, nullptr, std::memory_order_acq_rel);
+    stopTimer();
+}
+
+void ConsoleView::appendConsoleText (const String& line)
+{
+    const ScopedLock sl (getConsoleLock());
+    buffer += line;
+    bufferChanged = true;
+}
+
+void ConsoleView::timerCallback()
+{
+    String text;
+    {
+        const ScopedLock sl (getConsoleLock());
+        if (! bufferChanged)
+            return;
+        text = buffer;
+        bufferChanged = false;
+    }
+    view.setText (text, false);
+    view.moveCaretToEnd();
+}
+
+void ConsoleView::resized()
+{
+    view.setBounds (getLocalBounds().reduced (4));
+}
+
+void ConsoleView::lookAndFeelChanged()
+{
+    view.applyColourToAllText (GuiPalette::textColour);
+    repaint();
+}
+
+ConsoleWindow::ConsoleWindow()
+    : ShellWindow ("Lumetra", GuiPalette::lightestColour, DocumentWindow::allButtons)
+{
+    commandManager->registerAllCommandsForTarget (JUCEApplication::getInstance());
+
+    console = new ConsoleView();
+    setContentOwned (console, false);
+    setTitleBarHeight (20);
+    setResizable (true, false);
+    centreWithSize (640, 400);
+    setVisible (true);
+}
+
+ConsoleWindow::~ConsoleWindow()
+{
+    setMenuBar (nullptr);
+}
+
+bool ConsoleWindow::openShow (const File&)
+{
+    // Show files are opened by the full main window.
+    return false;
+}
+
+void ConsoleWindow::closeShow()
+{
+}
+
+void ConsoleWindow::closeButtonPressed()
+{
+    JUCEApplication::getInstance()->systemRequestedQuit();
+}
+
+ShellWindow* createMainWindow()
+{
+    return new ConsoleWindow();
+}

@@ -1,0 +1,27 @@
+/*
+    What the application object needs of its main window: open and close a
+    show. The window that fills the role is made by createMainWindow(); the
+    console window stands in until the full main window exists.
+    Message thread only.
+*/
+#pragma once
+
+#include "app/JuceHeader.h"
+
+class ShellWindow : public DocumentWindow
+{
+public:
+    using DocumentWindow::DocumentWindow;
+
+    // Opens a show file; an empty File lets the user choose one. False when none opened.
+    virtual bool openShow (const File& file) = 0;
+
+    // Closes the current show: tool windows deleted, database closed, fixture proxies deleted.
+    virtual void closeShow() = 0;
+};
+
+// The main window; null while it is being built and after quit.
+extern ShellWindow* mainWindow;
+
+// Builds the main window (registers the application's commands, builds the console).
+ShellWindow* createMainWindow();

@@ -1,0 +1,119 @@
+#include "app/Application.h"
+#include "app/AppSettings.h"
+#include "app/ShellServices.h"
+#include "app/ShellWindow.h"
+#include "WindowTestEnvironment.h"
+#include "support/ScriptedDialogService.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct RecordingMainWindow final : ShellWindow
+{
+    explicit RecordingMainWindow (StringArray& log) : ShellWindow ("Lumetra", Colours::black, 0), calls (log) {}
+    ~RecordingMainWindow() override { calls.add ("deleted"); }
+    bool openShow (const File& f) override { calls.add ("open " + f.getFullPathName()); return true; }
+    void closeShow() override { calls.add ("closeShow"); }
+    StringArray& calls;
+};
+
+struct QuitFixture : ::testing::Test
+{
+    WindowTestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    LumetraApp app;
+    StringArray calls;
+
+    QuitFixture()
+    {
+        mainWindow = new RecordingMainWindow (calls);
+        getShellServices().isShowOpen = [this] { return showOpen; };
+        getShellServices().engineHasLayers = [this] { return layers; };
+    }
+    ~QuitFixture() override
+    {
+        delete mainWindow;
+        mainWindow = nullptr;
+        getShellServices() = {};
+        takeAppSettings().reset();
+    }
+
+    bool showOpen = true, layers = true;
+};
+} // namespace
+
+TEST_F (QuitFixture, answeringNoKeepsEverything)
+{
+    dialogs->answer (2);
+    app.systemRequestedQuit();
+    ASSERT_EQ (dialogs->count(), 1u);
+    EXPECT_EQ (dialogs->boxes()[0].title, "Really close Lumetra?");
+    EXPECT_EQ (dialogs->boxes()[0].text, "Do you really want to close Lumetra? This will stop all active cues & cuelists!");
+    EXPECT_NE (mainWindow, nullptr);
+    EXPECT_TRUE (calls.isEmpty());
+}
+
+TEST_F (QuitFixture, answeringYesClosesTheShowDeletesTheWindowAndSavesTheSettings)
+{
+    setAppSetting ("lastShow", "/shows/Gala.lsf");
+    dialogs->answer (1);
+    app.systemRequestedQuit();
+    EXPECT_EQ (calls, StringArray ({ "closeShow", "deleted" }));
+    EXPECT_EQ (mainWindow, nullptr);
+    auto file = getAppDataFolder().getChildFile ("Lumetra.settings");
+    EXPECT_TRUE (file.loadFileAsString().contains ("/shows/Gala.lsf"));
+}
+
+TEST_F (QuitFixture, noQuestionWithoutLayersOrWithoutAShow)
+{
+    const struct { bool showOpen, layers; } cases[] = { { true, false }, { false, true }, { false, false } };
+    for (auto& c : cases)
+    {
+        showOpen = c.showOpen;
+        layers = c.layers;
+        if (mainWindow == nullptr)
+            mainWindow = new RecordingMainWindow (calls);
+        app.systemRequestedQuit();
+        EXPECT_EQ (dialogs->count(), 0u);
+        EXPECT_EQ (mainWindow, nullptr);
+    }
+}
+
+TEST_F (QuitFixture, secondLaunchOpensItsShowAndUnknownCommandsAreHandled)
+{
+    app.anotherInstanceStarted ("\"/shows/My Show.lsf\"");
+    EXPECT_EQ (calls, StringArray ({ "open /shows/My Show.lsf" }));
+
+    int forwarded = 0;
+    getShellServices().runCommand = [&] (int id) { forwarded = id; };
+    EXPECT_TRUE (app.perform (ApplicationCommandTarget::InvocationInfo (0x2002)));
+    EXPECT_EQ (forwarded, 0x2002);
+    EXPECT_TRUE (app.perform (ApplicationCommandTarget::InvocationInfo (0x7777)));
+}
+
+TEST_F (QuitFixture, menusAndVersionLine)
+{
+    EXPECT_EQ (getVersionLine(), "Lumetra | build 1.9.4");
+    EXPECT_EQ (app.getMenuBarNames(), StringArray ({ "File", "Help" }));
+
+    commandManager->registerAllCommandsForTarget (&app);
+    const auto fileMenu = app.getMenuForIndex (0, "File");
+    int items = 0, subMenus = 0;
+    for (PopupMenu::MenuItemIterator it (fileMenu); it.next();)
+    {
+        ++items;
+        if (it.getItem().subMenu != nullptr)
+        {
+            ++subMenus;
+            EXPECT_EQ (it.getItem().text, "Open recent show");
+        }
+    }
+    EXPECT_EQ (items, 11); // seven commands, the submenu and three separators
+    EXPECT_EQ (subMenus, 1);
+
+    ApplicationCommandInfo reset (0x200A);
+    app.getCommandInfo (0x200A, reset);
+    ASSERT_EQ (reset.defaultKeypresses.size(), 1);
+    EXPECT_EQ (reset.defaultKeypresses[0], KeyPress ('r', ModifierKeys::commandModifier | ModifierKeys::shiftModifier, 0));
+}
