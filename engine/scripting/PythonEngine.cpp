@@ -143,8 +143,20 @@ void PythonEngine::startInterpreter()
     PySys_SetPath (toWide (path).c_str());
 #pragma GCC diagnostic pop
 
-    if (PyRun_SimpleString (consoleStreamsSource) != 0)
+    // In a namespace of its own, so the scripts' main namespace starts empty.
+    PyObject* globals = PyDict_New();
+    PyDict_SetItemString (globals, "__builtins__", PyEval_GetBuiltins());
+    PyObject* moduleName = PyUnicode_FromString ("_console");
+    PyDict_SetItemString (globals, "__name__", moduleName);
+    Py_DECREF (moduleName);
+    PyObject* result = PyRun_String (consoleStreamsSource, Py_file_input, globals, globals);
+    if (result == nullptr)
+    {
+        PyErr_Clear();
         logToConsole ("[Python engine] The console streams could not be installed");
+    }
+    Py_XDECREF (result);
+    Py_DECREF (globals);
 
     logToConsole ("[Python engine] Started!");
 }

@@ -26,6 +26,9 @@ TEST_F (ScriptingTest, startsWithTheMacrosFolderOnTheModulePathAndRunsTheStartup
     EXPECT_TRUE (console().contains ("[Python engine] Started!"));
     EXPECT_TRUE (console().contains ("[Python engine] startup ran ['" + folder + "/Macros', '" + folder
                                      + "/Macros/Python']"));
+    // The console streams live outside the scripts' main namespace.
+    EXPECT_EQ (query ("Names.py", "import DmxApi\nDmxApi.HalvixWrite(repr('ConsoleStream' in globals()))\n"),
+               juce::StringArray { "[Python engine] False" });
 }
 
 TEST_F (ScriptingTest, phaseOneDeclaresTheParametersAndPhaseTwoReadsTheirValues)
