@@ -26,6 +26,9 @@ void CuelistModel::createTemporary()
 
 void CuelistModel::copyFrom (CuelistModel source)
 {
+    // A copy onto itself would delete the cues it is about to copy.
+    if (source.getId() == getId())
+        return;
     deleteAllCues();
     deleteAudioEvents();
     setStringColumn ("Name", source.getName(), 1);

@@ -156,6 +156,9 @@ void LookModel::deleteLook()
 
 void LookModel::copyFrom (LookModel source)
 {
+    // A copy onto itself would delete the tweaks it is about to copy.
+    if (source.getId() == getId())
+        return;
     deleteAllTweaks();
     database().beginTransaction();
     deletePaletteRefs();

@@ -197,6 +197,19 @@ TEST_F (CuelistModelTest, deletingACuelistRemovesCuesTriggersAndAudio)
     EXPECT_TRUE (db->execQuery ("SELECT * FROM Cuelists").eof());
 }
 
+TEST_F (CuelistModelTest, copyingOntoItselfKeepsEverything)
+{
+    auto list = listWith ({ { 1, 0 }, { 2, 0 } });
+    list.copyFrom (list);
+    EXPECT_EQ (list.getCues().size(), 2u);
+
+    TweakModel tweak;
+    tweak.create (look.getId(), -1, 0);
+    tweak.setAttributeValue (0, 9);
+    look.copyFrom (look);
+    EXPECT_EQ (look.getTweaks().size(), 1u);
+}
+
 TEST (CueTexts, cellTexts)
 {
     EXPECT_EQ (formatFadeOutTime (-1.0f), "No Fade");
