@@ -148,7 +148,7 @@ void DmxEngine::run()
 
         const auto frameTime = clock.nowMicros();
         computeFrame();
-        sendFrame ((uint32_t) (frameTime / 1000), exporting);
+        sendFrame ((uint32_t) frameTime, exporting);
 
         if (! exporting)
         {
@@ -180,7 +180,7 @@ void DmxEngine::runFrame()
     const bool exporting = exportMode.load();
     const auto frameTime = getSteadyClock().nowMicros();
     computeFrame();
-    sendFrame ((uint32_t) (frameTime / 1000), exporting);
+    sendFrame ((uint32_t) frameTime, exporting);
 }
 
 void DmxEngine::computeFrame()
@@ -198,13 +198,13 @@ void DmxEngine::setMonitor (DmxMonitor* newMonitor)
     monitor = newMonitor;
 }
 
-void DmxEngine::sendFrame (uint32_t frameTimeMs, bool exporting)
+void DmxEngine::sendFrame (uint32_t frameTimeMicros, bool exporting)
 {
     const int channels = usedChannelCount();
     {
         const juce::ScopedLock sl (getOutputLock());
         for (auto& o : outputs)
-            o->readMidiInput (frameTimeMs);
+            o->readMidiInput (frameTimeMicros);
         for (auto& o : outputs)
             o->readRemoteKeys();
         if (! exporting)

@@ -129,7 +129,7 @@ private:
 
     bool checkRateChange (FramePacer& pacer, int64_t nowMicros);
     void computeFrame();
-    void sendFrame (uint32_t frameTimeMs, bool exporting);
+    void sendFrame (uint32_t frameTimeMicros, bool exporting);
     void mergeFinalPass();
 
     std::deque<DmxEngineLayer*> layers;

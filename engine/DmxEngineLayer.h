@@ -179,6 +179,7 @@ private:
     bool triggerFired = false;
     bool currentCuePlayed = false; // the cue at currentCue started since the position was set
     bool inTick = false;
+    bool subscribedToEvents = false;
     float effectSpeed = 1.0f;
     float effectPhase = 0.0f;
 
