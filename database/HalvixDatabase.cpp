@@ -199,8 +199,17 @@ int HalvixDatabase::execDML (const juce::String& sql)
     return -1;
 }
 
-int HalvixDatabase::getLastInsertRowId()
+int HalvixDatabase::execInsert (const juce::String& sql)
 {
+    try
+    {
+        db.execQuery (sql.toRawUTF8());
+    }
+    catch (CppSQLite3Exception& e)
+    {
+        reportError (e);
+        return 0;
+    }
     auto q = execQuery ("SELECT last_insert_rowid()");
     return q.eof() ? 0 : q.getIntField (0, 0);
 }

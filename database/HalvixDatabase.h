@@ -47,8 +47,9 @@ public:
     void commitTransaction();
     int getTransactionDepth() const { return transactionDepth; }
 
-    // The last row id inserted on the connection (0 when none is open).
-    int getLastInsertRowId();
+    // Runs one INSERT like execQuery and gives the new row's id; 0 when the
+    // insert failed (never the id of an earlier row).
+    int execInsert (const juce::String& sql);
 
     // The fixture library attached as "Fixtures": "Fixtures.lsf" in the program's folder unless set.
     static void setFixtureLibraryFile (const juce::File& file);

@@ -77,25 +77,9 @@ String resolveInto (const std::function<void* (const char*)>& lookUp, Functions&
     }
     return {};
 }
-} // namespace
-
-CriticalSection& getDriverLock()
+// Loads a back end and resolves its calls, with the driver lock held; the error text or empty.
+String loadBackend()
 {
-    return driverLock;
-}
-
-String resolveD2xxFunctions (const std::function<void* (const char*)>& lookUp)
-{
-    Functions found;
-    return resolveInto (lookUp, found);
-}
-
-bool loadD2xxLibrary()
-{
-    const ScopedLock sl (driverLock);
-    if (loaded)
-        return true;
-
     std::function<void* (const char*)> lookUp;
     const auto vendorFile = File::getSpecialLocation (File::currentExecutableFile)
                                 .getParentDirectory().getChildFile ("libftd2xx.so");
@@ -111,8 +95,7 @@ bool loadD2xxLibrary()
         if (! vendorLibrary->open (vendorFile.getFullPathName()))
         {
             vendorLibrary.reset();
-            showDriverError ("Cannot find D2XX library. Please reinstall Lumetra.");
-            return false;
+            return "Cannot find D2XX library. Please reinstall Lumetra.";
         }
         backendName = "libftd2xx";
         lookUp = [] (const char* name) { return vendorLibrary->getFunction (name); };
@@ -128,18 +111,40 @@ bool loadD2xxLibrary()
 
     Functions found;
     const auto missing = resolveInto (lookUp, found);
-    if (missing.isEmpty())
-    {
-        functions = found;
-        resolved = true;
-    }
-    else
-    {
+    if (missing.isNotEmpty())
         // The library stays loaded until the last interface goes; nothing is called.
-        showDriverError ("Cannot locate " + missing + " in D2XX library. Please reinstall Lumetra.");
-        return false;
+        return "Cannot locate " + missing + " in D2XX library. Please reinstall Lumetra.";
+
+    functions = found;
+    resolved = true;
+    return {};
+}
+} // namespace
+
+CriticalSection& getDriverLock()
+{
+    return driverLock;
+}
+
+String resolveD2xxFunctions (const std::function<void* (const char*)>& lookUp)
+{
+    Functions found;
+    return resolveInto (lookUp, found);
+}
+
+bool loadD2xxLibrary()
+{
+    String error;
+    {
+        const ScopedLock sl (driverLock);
+        if (loaded)
+            return true;
+        error = loadBackend();
     }
-    return true;
+    // The box is shown without the driver lock: other interfaces keep sending meanwhile.
+    if (error.isNotEmpty())
+        showDriverError (error);
+    return error.isEmpty();
 }
 
 void unloadD2xxLibrary()

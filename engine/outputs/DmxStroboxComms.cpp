@@ -113,19 +113,41 @@ void DmxStroboxComms::sendFrame (const uint8* data, int universes)
     }
 }
 
+// MIDI bytes and remote keys share the interface's stream; reading one must not
+// throw the other away, so both readers take either and keep the other's for later.
+void DmxStroboxComms::readInputMessages()
+{
+    StroboxWantedMessage wanted[2];
+    int count = 0;
+    if (isGx2)
+        wanted[count++] = { 139, 1 };
+    if (hasRemoteKeys)
+        wanted[count++] = { 64, 2 };
+
+    uint8 payload[2];
+    int label = -1;
+    while (pendingMidiBytes.size() < 600 && pendingRemoteKeys.size() < 600
+           && stroboxReceiveAnyMessage (device, wanted, count, payload, label) > 0)
+    {
+        if (label == 139)
+            pendingMidiBytes.push_back (payload[0]);
+        else
+            pendingRemoteKeys.push_back ((uint16) (payload[0] | (payload[1] << 8)));
+    }
+}
+
 void DmxStroboxComms::readMidiInput (uint32 frameTimeMicroseconds)
 {
     if (! isGx2)
         return;
-    uint8 bytes[600];
-    int count = 0;
-    while (count < (int) sizeof (bytes) && stroboxReceiveMessage (device, 139, bytes + count, 1) == 1)
-        ++count;
-    if (count == 0)
+    readInputMessages();
+    if (pendingMidiBytes.empty())
         return;
 
     MidiCollector collector;
-    midiParser->pushMidiData (bytes, count, frameTimeMicroseconds * 0.000001, (void*) nullptr, collector);
+    midiParser->pushMidiData (pendingMidiBytes.data(), (int) pendingMidiBytes.size(),
+                              frameTimeMicroseconds * 0.000001, (void*) nullptr, collector);
+    pendingMidiBytes.clear();
     if (auto* sink = getStroboxInputSink())
         for (auto& m : collector.messages)
             sink->postMidiMessage (m);
@@ -135,15 +157,12 @@ void DmxStroboxComms::readRemoteKeys()
 {
     if (! hasRemoteKeys)
         return;
-    uint8 value[2];
-    while (stroboxReceiveMessage (device, 64, value, 2) == 2)
-    {
-        const int key = value[0] | (value[1] << 8);
-        if ((key & 0x8000) == 0)
-            continue;
-        if (auto* sink = getStroboxInputSink())
-            sink->postKeyDown ((key & 0x4000) != 0 ? "CTRL + F1" : "CTRL + F2");
-    }
+    readInputMessages();
+    auto* sink = getStroboxInputSink();
+    for (auto key : pendingRemoteKeys)
+        if ((key & 0x8000) != 0 && sink != nullptr)
+            sink->postCtrlFunctionKey ((key & 0x4000) == 0);
+    pendingRemoteKeys.clear();
 }
 
 bool DmxStroboxComms::sendMemoryCommand (const char* command, const uint8* arguments, int argumentLength)

@@ -20,6 +20,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 namespace juce { class MidiDataConcatenator; }
 
@@ -61,6 +62,7 @@ public:
 
 private:
     void sendFrame (const juce::uint8* data, int universes);
+    void readInputMessages();
     bool sendMemoryCommand (const char* command, const juce::uint8* arguments, int argumentLength);
 
     juce::CriticalSection lock;
@@ -75,6 +77,9 @@ private:
     bool isGx2 = false;
     FtHandle device = nullptr;
     std::atomic<bool> writeFailureLogged { false };
+    // Input taken from the stream but not yet handed on (engine thread only).
+    std::vector<juce::uint8> pendingMidiBytes;
+    std::vector<juce::uint16> pendingRemoteKeys;
 
     JUCE_DECLARE_NON_COPYABLE (DmxStroboxComms)
 };

@@ -53,8 +53,17 @@ int stroboxSendMessage (FtHandle device, uint8_t label, const uint8_t* payload, 
 
 int stroboxReceiveMessage (FtHandle device, uint8_t label, uint8_t* payload, int length)
 {
+    const StroboxWantedMessage wanted[] = { { label, length } };
+    int takenLabel = -1;
+    return stroboxReceiveAnyMessage (device, wanted, 1, payload, takenLabel);
+}
+
+int stroboxReceiveAnyMessage (FtHandle device, const StroboxWantedMessage* wanted, int count,
+                              uint8_t* payload, int& takenLabel)
+{
     const ScopedLock sl (getDriverLock());
-    if (device == nullptr || length < 0)
+    takenLabel = -1;
+    if (device == nullptr || count <= 0)
         return -1;
     auto& queue = receiveQueues[device];
 
@@ -67,9 +76,9 @@ int stroboxReceiveMessage (FtHandle device, uint8_t label, uint8_t* payload, int
         if (waiting == 0 || queue.size() >= queueLimit)
             break;
         uint8_t chunk[readChunk];
-        const uint32_t wanted = jmin (waiting, readChunk);
+        const uint32_t chunkLength = jmin (waiting, readChunk);
         uint32_t got = 0;
-        if (ftRead (device, chunk, wanted, got) != ftOk || got != wanted)
+        if (ftRead (device, chunk, chunkLength, got) != ftOk || got != chunkLength)
             return -1;
         queue.insert (queue.end(), chunk, chunk + got);
     }
@@ -87,17 +96,25 @@ int stroboxReceiveMessage (FtHandle device, uint8_t label, uint8_t* payload, int
         return -1;
     }
 
-    const size_t whole = (size_t) length + 5;
-    // Wait for more while neither the front message nor the wanted length is complete.
-    if (queue.size() < whole && queue.size() < declared + 5)
+    size_t longest = 0;
+    for (int i = 0; i < count; ++i)
+        longest = jmax (longest, (size_t) jmax (0, wanted[i].length));
+    // Wait for more while neither the front message nor the longest wanted one is complete.
+    if (queue.size() < longest + 5 && queue.size() < declared + 5)
         return -1;
 
-    if (queue.size() >= whole && queue[1] == label && declared == (size_t) length && queue[4 + (size_t) length] == endByte)
+    for (int i = 0; i < count; ++i)
     {
-        for (int i = 0; i < length; ++i)
-            payload[i] = queue[4 + (size_t) i];
-        queue.erase (queue.begin(), queue.begin() + (long) whole);
-        return length;
+        const auto length = (size_t) jmax (0, wanted[i].length);
+        if (queue[1] == wanted[i].label && declared == length && queue.size() >= length + 5
+            && queue[4 + length] == endByte)
+        {
+            for (size_t b = 0; b < length; ++b)
+                payload[b] = queue[4 + b];
+            queue.erase (queue.begin(), queue.begin() + (long) (length + 5));
+            takenLabel = wanted[i].label;
+            return (int) length;
+        }
     }
 
     // Another label or length, or no end byte: thrown away by whoever reads first.

@@ -26,6 +26,16 @@ int stroboxSendMessage (FtHandle device, uint8_t label, const uint8_t* payload, 
 // (its payload copied into payload, which holds length bytes), else -1.
 int stroboxReceiveMessage (FtHandle device, uint8_t label, uint8_t* payload, int length);
 
+// The same for the first message of any of count (label, length) pairs: its
+// length, with its label in takenLabel; payload holds the longest of them.
+struct StroboxWantedMessage
+{
+    uint8_t label;
+    int length;
+};
+int stroboxReceiveAnyMessage (FtHandle device, const StroboxWantedMessage* wanted, int count,
+                              uint8_t* payload, int& takenLabel);
+
 // Opens device index deviceIndex into device (nothing when it is already open) and
 // reads its firmware numbers. 1 or -1.
 int stroboxOpenDevice (FtHandle& device, int deviceIndex, int& firmwareMajor, int& firmwareMinor);

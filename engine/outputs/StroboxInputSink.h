@@ -1,9 +1,10 @@
 /*
     Where a Gx2 interface's MIDI input and a Strobox's remote keys go: the
     event handler's queues. The event handler installs a sink when it is
-    created (it posts MIDI through its MIDI-input callback with no source
-    device, and appends key-down events built from the key description, e.g.
-    "CTRL + F1", to its pending keys under the event-queue lock).
+    created: MIDI goes to its MIDI-input callback with no source device
+    (HalvixEventHandler::handleIncomingMidiMessage (nullptr, message)), a
+    remote key to HalvixEventHandler::postCtrlFunctionKey, which appends a
+    key-down "CTRL + F1" or "CTRL + F2" under the event-queue lock.
     Without a sink the input is dropped.
 
     Threads: post* are called by the engine thread while it holds the output
@@ -19,7 +20,8 @@ class StroboxInputSink
 public:
     virtual ~StroboxInputSink() = default;
     virtual void postMidiMessage (const juce::MidiMessage& message) = 0;
-    virtual void postKeyDown (const juce::String& keyDescription) = 0;
+    // A remote key press: Ctrl+F2 when f2, else Ctrl+F1.
+    virtual void postCtrlFunctionKey (bool f2) = 0;
 };
 
 // Installs the sink (not owned); nullptr removes it.

@@ -24,13 +24,8 @@ juce::File programFolderOverride;
 std::atomic<intptr_t> currentRun { 0 };
 intptr_t runCounter = 0;
 
-int raiseScriptTimeout (void* run)
-{
-    if ((intptr_t) run != currentRun.load())
-        return 0;
-    PyErr_SetString (PyExc_TimeoutError, "the script ran too long and was stopped");
-    return -1;
-}
+// The Python thread's id, for raising the time-out exception in it.
+std::atomic<unsigned long> pythonThreadId { 0 };
 
 // Sends the interpreter's output and tracebacks to the console, one line per call.
 const char* consoleStreamsSource = R"PY(
@@ -75,6 +70,11 @@ PythonEngine* PythonEngine::getInstance()
             folder = juce::File::getSpecialLocation (juce::File::currentApplicationFile).getParentDirectory();
         instance = new PythonEngine (folder);
     }
+    return instance;
+}
+
+PythonEngine* PythonEngine::getInstanceWithoutCreating()
+{
     return instance;
 }
 
@@ -135,6 +135,7 @@ void PythonEngine::startInterpreter()
     PyImport_AppendInittab ("_DmxApi", &PyInit__DmxApi);
     // No signal handlers: the program, not the interpreter, owns the process's signals.
     Py_InitializeEx (0);
+    pythonThreadId = PyThread_get_thread_ident();
 
     const auto path = programFolderPath + "/Macros:" + programFolderPath + "/Macros/Python";
 #pragma GCC diagnostic push
@@ -142,8 +143,20 @@ void PythonEngine::startInterpreter()
     PySys_SetPath (toWide (path).c_str());
 #pragma GCC diagnostic pop
 
-    if (PyRun_SimpleString (consoleStreamsSource) != 0)
+    // In a namespace of its own, so the scripts' main namespace starts empty.
+    PyObject* globals = PyDict_New();
+    PyDict_SetItemString (globals, "__builtins__", PyEval_GetBuiltins());
+    PyObject* moduleName = PyUnicode_FromString ("_console");
+    PyDict_SetItemString (globals, "__name__", moduleName);
+    Py_DECREF (moduleName);
+    PyObject* result = PyRun_String (consoleStreamsSource, Py_file_input, globals, globals);
+    if (result == nullptr)
+    {
+        PyErr_Clear();
         logToConsole ("[Python engine] The console streams could not be installed");
+    }
+    Py_XDECREF (result);
+    Py_DECREF (globals);
 
     logToConsole ("[Python engine] Started!");
 }
@@ -162,6 +175,8 @@ void PythonEngine::runQueuedScripts()
         // Closes the file; an exception's traceback goes to the console streams.
         PyRun_AnyFileExFlags (file, path.toRawUTF8(), 1, nullptr);
         currentRun = 0;
+        // A time-out raised as the script ended must not reach the next one.
+        PyThreadState_SetAsyncExc (pythonThreadId, nullptr);
         PyErr_Clear();
     }
     scriptQueue.clear();
@@ -185,8 +200,14 @@ bool PythonEngine::isBusy()
 void PythonEngine::interruptRunningScript()
 {
     const auto run = currentRun.load();
-    if (run != 0)
-        Py_AddPendingCall (&raiseScriptTimeout, (void*) run);
+    if (run == 0 || pythonThreadId == 0)
+        return;
+    // The running script hands the interpreter lock over within its switch
+    // interval; the exception is raised in it when it resumes.
+    const auto gil = PyGILState_Ensure();
+    if (currentRun.load() == run)
+        PyThreadState_SetAsyncExc (pythonThreadId, PyExc_TimeoutError);
+    PyGILState_Release (gil);
 }
 
 bool PythonEngine::waitUntilIdle()

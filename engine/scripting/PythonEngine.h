@@ -28,6 +28,7 @@ class PythonEngine final : public juce::Thread
 {
 public:
     static PythonEngine* getInstance();
+    static PythonEngine* getInstanceWithoutCreating();
     static void deleteInstance();
 
     // The folder whose Macros the engine uses; the program's folder unless set

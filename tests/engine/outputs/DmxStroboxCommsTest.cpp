@@ -21,10 +21,10 @@ struct RecordingSink final : StroboxInputSink
         std::lock_guard<std::mutex> l (mutex);
         midi.push_back (Bytes (m.getRawData(), m.getRawData() + m.getRawDataSize()));
     }
-    void postKeyDown (const juce::String& key) override
+    void postCtrlFunctionKey (bool f2) override
     {
         std::lock_guard<std::mutex> l (mutex);
-        keys.add (key);
+        keys.add (f2 ? "CTRL + F2" : "CTRL + F1");
     }
     std::mutex mutex;
     std::vector<Bytes> midi;
@@ -48,8 +48,8 @@ std::array<uint8_t, 4096> patternFrame (int salt)
 
 Bytes universeMessage (const std::array<uint8_t, 4096>& frame, int universe)
 {
-    Bytes m { 0 }; // start code
-    m.insert (m.end(), frame.begin() + universe * 512, frame.begin() + universe * 512 + 512);
+    Bytes m (513, 0); // the start code, then the universe
+    std::copy (frame.begin() + universe * 512, frame.begin() + universe * 512 + 512, m.begin() + 1);
     return m;
 }
 

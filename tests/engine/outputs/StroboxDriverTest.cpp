@@ -13,9 +13,13 @@ namespace
 {
 Bytes message (uint8_t label, Bytes payload)
 {
-    Bytes m { 0x7E, label, (uint8_t) payload.size(), (uint8_t) (payload.size() >> 8) };
-    m.insert (m.end(), payload.begin(), payload.end());
-    m.push_back (0xE7);
+    Bytes m (payload.size() + 5);
+    m[0] = 0x7E;
+    m[1] = label;
+    m[2] = (uint8_t) payload.size();
+    m[3] = (uint8_t) (payload.size() >> 8);
+    std::copy (payload.begin(), payload.end(), m.begin() + 4);
+    m.back() = 0xE7;
     return m;
 }
 
