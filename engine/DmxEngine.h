@@ -125,8 +125,6 @@ public:
     bool isExportMode() const { return exportMode.load(); }
 
 private:
-    struct FrameRate;
-
     bool checkRateChange (FramePacer& pacer, int64_t nowMicros);
     void computeFrame();
     void sendFrame (uint32_t frameTimeMicros, bool exporting);
