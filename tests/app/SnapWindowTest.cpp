@@ -117,3 +117,18 @@ TEST_F (WindowFixture, windowsSnapToEachOtherUnlessMagnetismIsOff)
     EXPECT_EQ (snapWindows, Array<SnapWindow*> ({ &library, &help }));
     EXPECT_TRUE (things.empty()); // nothing is stored without a show
 }
+
+TEST_F (WindowFixture, nothingIsStoredWhileTheMouseButtonIsHeld)
+{
+    SnapWindow window (6, "DMX Output");
+    window.setVisible (true);
+    ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return things.count ("DMXOutputPos") > 0; }, 2000));
+
+    ModifierKeys::currentModifiers = ModifierKeys (ModifierKeys::leftButtonModifier);
+    window.setBounds (10, 20, 400, 300);
+    JuceTestEnvironment::runFor (600);
+    EXPECT_FALSE (things["DMXOutputPos"].startsWith ("10 20 400 300"));
+
+    ModifierKeys::currentModifiers = ModifierKeys();
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return things["DMXOutputPos"].startsWith ("10 20 400 300"); }, 2000));
+}
