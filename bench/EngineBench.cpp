@@ -1,0 +1,199 @@
+// Engine benchmark: merge cost per frame for 8 universes with many layers,
+// static and fading, the tick cost of fades and oscillators, and the pacing
+// of the real engine thread at 40 frames a second, against the 25,000 µs period.
+#include "app/SteadyClock.h"
+#include "engine/DmxEngine.h"
+#include "engine/DmxEngineLayer.h"
+#include "engine/PatchLoadedFlag.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+bool isPlayerBuild() { return false; }
+
+namespace
+{
+constexpr double periodMicros = 25000.0;
+
+double nowMicros()
+{
+    using namespace std::chrono;
+    return (double) duration_cast<nanoseconds> (steady_clock::now().time_since_epoch()).count() / 1000.0;
+}
+
+void patchAllChannels (DmxEngine& engine)
+{
+    // A mix of categories: dimmer and colour merge highest-takes-precedence, the rest latest.
+    for (int c = 0; c < usedChannelCount(); ++c)
+        engine.setCategory (c, c % 9);
+    setPatchLoaded (true);
+}
+
+LookContent fullLook (int level)
+{
+    LookContent look;
+    for (int c = 0; c < usedChannelCount(); ++c)
+        look.levels.push_back ({ (uint16_t) c, (uint8_t) level });
+    return look;
+}
+
+std::vector<CueTiming> slowTimings()
+{
+    std::vector<CueTiming> timings (9);
+    for (int i = 0; i < 9; ++i)
+        timings[(size_t) i] = { i, 600'000, 600'000, 1000, 1 }; // fading for ten minutes
+    return timings;
+}
+
+struct Layers
+{
+    Layers (DmxEngine& e, int count, bool fading) : engine (e)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            auto layer = std::make_unique<DmxEngineLayer> (&engine);
+            engine.addLayer (layer.get());
+            layer->setStopped (false);
+            const auto look = fullLook (10 + i % 200);
+            if (fading)
+                layer->applyLook (look, true, slowTimings(), 0, 0);
+            else
+                layer->applyLook (look, true, {}, 0, 0);
+            layers.push_back (std::move (layer));
+        }
+    }
+
+    ~Layers()
+    {
+        for (auto& l : layers)
+            engine.removeLayer (l.get());
+    }
+
+    DmxEngine& engine;
+    std::vector<std::unique_ptr<DmxEngineLayer>> layers;
+};
+
+double microsPerMerge (DmxEngine& engine, int iterations)
+{
+    engine.mergeLayers(); // warm
+    const auto start = nowMicros();
+    for (int i = 0; i < iterations; ++i)
+        engine.mergeLayers();
+    return (nowMicros() - start) / iterations;
+}
+
+void printFigure (const char* what, double micros)
+{
+    std::printf ("  %-44s %10.1f us  (%5.1f %% of the period)\n", what, micros, 100.0 * micros / periodMicros);
+}
+
+void benchMerge (DmxEngine& engine)
+{
+    std::printf ("Merge per frame, 8 universes (4096 channels), every layer driving every channel:\n");
+    for (bool fading : { false, true })
+        for (int count : { 1, 8, 32, 128 })
+        {
+            Layers layers (engine, count, fading);
+            const int iterations = std::max (5, 2000 / count);
+            char label[80];
+            std::snprintf (label, sizeof label, "%3d layer%s, %s", count, count == 1 ? " " : "s",
+                           fading ? "every channel fading" : "static levels");
+            printFigure (label, microsPerMerge (engine, iterations));
+        }
+}
+
+void benchFadesAndOscillators (DmxEngine& engine)
+{
+    std::printf ("Tick and merge of one layer per frame:\n");
+    DmxEngineLayer layer (&engine);
+    engine.addLayer (&layer);
+    layer.setStopped (false);
+    auto look = fullLook (200);
+    for (int c = 0; c < 1024; ++c)
+        look.oscillators.push_back ({ c * 4, -1, c % 5, 2000, (c * 64) % 65536, 1000, 5000 });
+    layer.applyLook (look, true, slowTimings(), 0, 0);
+    printFigure ("4096 channels fading, 1024 oscillators", microsPerMerge (engine, 500));
+    engine.removeLayer (&layer);
+}
+
+struct TimedOutput final : DmxOutput
+{
+    void sendFrame (const uint8_t*, int) override
+    {
+        const std::lock_guard lock (mutex);
+        times.push_back (getSteadyClock().nowMicros());
+    }
+    std::mutex mutex;
+    std::vector<int64_t> times;
+};
+
+void benchPacing()
+{
+    std::printf ("Pacing of the engine thread at 40 frames a second over 10 s:\n");
+    DmxEngine::setFrameRate (40.0);
+    auto output = std::make_unique<TimedOutput>();
+    auto* timed = output.get();
+    auto engine = std::make_unique<DmxEngine> (DmxEngine::StartMode::manualFrames);
+    engine->addOutput (std::move (output));
+    engine->startThread();
+    juce::Thread::sleep (10'200);
+    engine->stopThread (2000);
+
+    std::vector<int64_t> times;
+    {
+        const std::lock_guard lock (timed->mutex);
+        times = timed->times;
+    }
+    if (times.size() < 3)
+    {
+        std::printf ("  too few frames (%zu)\n", times.size());
+        return;
+    }
+    // Lateness of each frame against the grid. Frames are never early, so the
+    // grid's phase is that of the earliest frame; a re-base starts a new grid.
+    // The first frame runs before the rate change and is left out.
+    std::vector<double> deviation;
+    int rebases = 0;
+    size_t segmentStart = 1;
+    auto closeSegment = [&] (size_t end) {
+        std::vector<double> offsets;
+        for (size_t i = segmentStart; i < end; ++i)
+            offsets.push_back ((double) (times[i] - times[segmentStart]) - (double) (i - segmentStart) * periodMicros);
+        const double phase = *std::min_element (offsets.begin(), offsets.end());
+        for (auto o : offsets)
+            deviation.push_back (o - phase);
+    };
+    for (size_t i = segmentStart + 1; i < times.size(); ++i)
+        if ((double) (times[i] - times[i - 1]) > 2.0 * periodMicros)
+        {
+            closeSegment (i);
+            segmentStart = i;
+            ++rebases;
+        }
+    closeSegment (times.size());
+    std::sort (deviation.begin(), deviation.end());
+    auto at = [&] (double q) { return deviation[std::min (deviation.size() - 1, (size_t) (q * (double) deviation.size()))]; };
+    std::printf ("  %zu frames, %d grid re-base%s after a stall\n", times.size(), rebases, rebases == 1 ? "" : "s");
+    printFigure ("median deviation from the grid", at (0.5));
+    printFigure ("p99 deviation from the grid", at (0.99));
+    printFigure ("worst deviation from the grid", deviation.back());
+}
+} // namespace
+
+int main()
+{
+    std::printf ("Frame period at 40 frames a second: %.0f us\n\n", periodMicros);
+    {
+        DmxEngine engine (DmxEngine::StartMode::manualFrames);
+        patchAllChannels (engine);
+        benchMerge (engine);
+        benchFadesAndOscillators (engine);
+    }
+    benchPacing();
+    setPatchLoaded (false);
+    return 0;
+}

@@ -1,0 +1,23 @@
+/*
+    A fixture-mode row of the fixture library (FdFixtureModes); the mode id
+    -1 is the built-in generic dimmer, which has no rows: it names itself
+    "Dimmer" and has the one channel -1. The library is attached to the show's
+    connection as "Fixtures". The scripting thread reads modes and channels
+    while a script runs; otherwise the message thread.
+*/
+#pragma once
+
+#include "database/DbModel.h"
+#include "database/FdChannelModel.h"
+
+class FdFixtureModeModel : public DbModel
+{
+public:
+    static constexpr int genericDimmerId = -1;
+
+    explicit FdFixtureModeModel (int id = 0) : DbModel ("FdFixtureModes", "FixtureModeID", id) {}
+
+    std::vector<FdChannelModel> getChannels() const;
+    // "fixture name:mode name"; "Dimmer" for the generic dimmer.
+    juce::String getFullName() const;
+};

@@ -1,0 +1,127 @@
+#include "database/GroupModel.h"
+
+std::vector<int> GroupModel::getDeviceNumbers() const
+{
+    return queryIds ("SELECT DeviceNumber FROM GroupDevices WHERE GroupID=" + juce::String (getId())
+                     + " ORDER BY OrderInGroup");
+}
+
+juce::String GroupModel::getName() const
+{
+    auto q = database().execQuery ("SELECT Name FROM Groups WHERE GroupID = " + juce::String (getId()));
+    return q.eof() ? juce::String() : juce::String::fromUTF8 (q.getStringField (0, ""));
+}
+
+int GroupModel::isLibraryGroup() const
+{
+    return queryInt ("SELECT IsLibraryGroup FROM Groups WHERE GroupID = " + juce::String (getId()));
+}
+
+juce::String GroupModel::getDisplayName() const
+{
+    if (isLibraryGroup() == 1)
+        return getName();
+    return formatDeviceList (getDeviceNumbers());
+}
+
+juce::String GroupModel::formatDeviceList (const std::vector<int>& numbers)
+{
+    juce::String text;
+    if (numbers.empty())
+        return text;
+
+    text << numbers[0];
+    bool runOpen = false;
+    for (size_t i = 1; i < numbers.size(); ++i)
+    {
+        const int previous = numbers[i - 1];
+        if (numbers[i] == previous + 1)
+        {
+            runOpen = true;
+            continue;
+        }
+        if (runOpen)
+            text << "/" << previous;
+        text << "," << numbers[i];
+        runOpen = false;
+    }
+    if (runOpen)
+        text << "/" << numbers.back();
+    return text;
+}
+
+bool GroupModel::isUsedByTweaks() const
+{
+    return ! database().execQuery ("SELECT * FROM Tweaks WHERE GroupID=" + juce::String (getId())).eof();
+}
+
+void GroupModel::insertDevices (const std::vector<int>& deviceNumbers)
+{
+    for (size_t i = 0; i < deviceNumbers.size(); ++i)
+        database().execQuery ("INSERT INTO GroupDevices(GroupID, DeviceNumber, OrderInGroup) VALUES("
+                              + juce::String (getId()) + "," + juce::String (deviceNumbers[i]) + ","
+                              + juce::String ((int) i) + ")");
+}
+
+void GroupModel::setDevices (std::vector<int> deviceNumbers)
+{
+    database().execQuery ("DELETE FROM GroupDevices WHERE GroupID=" + juce::String (getId()));
+    database().beginTransaction();
+    insertDevices (deviceNumbers);
+    database().commitTransaction();
+    announce();
+}
+
+void GroupModel::create (bool isLibrary, const juce::String& name, const juce::String& folder,
+                         std::vector<int> deviceNumbers, int number)
+{
+    if (number == -1)
+    {
+        number = 0;
+        for (auto& group : getLibraryGroups())
+            number = juce::jmax (number, group.getIntColumn ("Number") + 1);
+    }
+
+    database().beginTransaction();
+    const int newId = database().execInsert ("INSERT INTO Groups(IsLibraryGroup, Name, Number, Folder) VALUES("
+                                             + juce::String (isLibrary ? 1 : 0) + ",'" + escapedForSql (name) + "',"
+                                             + juce::String (number) + ",'" + escapedForSql (folder) + "')");
+    setId (newId);
+    // A failed insert leaves the handle on no group and writes no devices.
+    if (newId != 0)
+        insertDevices (deviceNumbers);
+    database().commitTransaction();
+
+    if (isLibrary && newId != 0)
+        announce();
+}
+
+void GroupModel::deleteGroup()
+{
+    database().execQuery ("DELETE FROM GroupDevices WHERE GroupID=" + juce::String (getId()));
+    database().execQuery ("DELETE FROM Groups WHERE GroupID=" + juce::String (getId()));
+}
+
+bool GroupModel::findFirst (const juce::String& sql)
+{
+    auto q = database().execQuery (sql);
+    if (q.eof())
+        return false;
+    setId (q.getIntField (0, 0));
+    return true;
+}
+
+bool GroupModel::findLibraryGroupByNumber (int number)
+{
+    return findFirst ("SELECT * FROM Groups WHERE IsLibraryGroup=1 AND Number=" + juce::String (number));
+}
+
+bool GroupModel::findByName (const juce::String& name)
+{
+    return findFirst ("SELECT * FROM Groups WHERE Name='" + escapedForSql (name) + "'");
+}
+
+std::vector<GroupModel> GroupModel::getLibraryGroups()
+{
+    return makeModels<GroupModel> (queryIds ("SELECT GroupID FROM Groups WHERE IsLibraryGroup=1 ORDER BY Number"));
+}

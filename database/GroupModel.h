@@ -1,0 +1,42 @@
+/*
+    A group: an ordered list of device numbers (rows of Groups and
+    GroupDevices). Library groups have a name, a number and a folder; private
+    groups belong to one tweak of a look. Message thread, except that the
+    scripting thread reads a tweak group's devices while a script runs.
+*/
+#pragma once
+
+#include "database/DbModel.h"
+
+class GroupModel : public DbModel
+{
+public:
+    explicit GroupModel (int id = 0) : DbModel ("Groups", "GroupID", id) {}
+
+    std::vector<int> getDeviceNumbers() const;
+    juce::String getName() const;
+    int isLibraryGroup() const;
+    // A library group's name; a private group's devices such as "1/3,5,7/8".
+    juce::String getDisplayName() const;
+    bool isUsedByTweaks() const;
+
+    // Replaces the device list as a whole; announces.
+    void setDevices (std::vector<int> deviceNumbers);
+    // number -1: one above the highest library-group number. Announces library groups only.
+    void create (bool isLibraryGroup, const juce::String& name, const juce::String& folder,
+                 std::vector<int> deviceNumbers, int number);
+    // Silent.
+    void deleteGroup();
+
+    bool findLibraryGroupByNumber (int number);
+    bool findByName (const juce::String& name);
+
+    static std::vector<GroupModel> getLibraryGroups();
+
+    // The display text of device numbers: runs upwards by 1 as "first/last", items separated by ",".
+    static juce::String formatDeviceList (const std::vector<int>& deviceNumbers);
+
+private:
+    void insertDevices (const std::vector<int>& deviceNumbers);
+    bool findFirst (const juce::String& sql);
+};

@@ -1,0 +1,408 @@
+#include "database/HalvixDatabase.h"
+
+#include "app/ConsoleLog.h"
+#include "app/DialogService.h"
+#include "database/ShowSchema.h"
+#include "database/TemporaryRows.h"
+
+namespace
+{
+constexpr int busyTimeoutMs = 60000;
+
+// Created by a static initialiser before the application starts.
+juce::CriticalSection creationLock;
+HalvixDatabase* instance = nullptr;
+bool creationInProgress = false;
+
+juce::File& fixtureLibraryOverride()
+{
+    static juce::File file;
+    return file;
+}
+
+// The first free backup name: ".backup", then ".backup2", ".backup3"...
+juce::File freeBackupFile (const juce::String& path)
+{
+    juce::File backup (path + ".backup");
+    for (int n = 2; backup.exists(); ++n)
+        backup = juce::File (path + ".backup" + juce::String (n));
+    return backup;
+}
+} // namespace
+
+HalvixDatabase::HalvixDatabase()
+{
+    db.setBusyTimeout (busyTimeoutMs);
+}
+
+HalvixDatabase::~HalvixDatabase()
+{
+    closeConnection();
+    const juce::ScopedLock sl (creationLock);
+    if (instance == this)
+        instance = nullptr;
+}
+
+HalvixDatabase* HalvixDatabase::getInstance()
+{
+    if (instance == nullptr)
+    {
+        const juce::ScopedLock sl (creationLock);
+        if (instance == nullptr && ! creationInProgress)
+        {
+            creationInProgress = true;
+            auto* created = new HalvixDatabase();
+            creationInProgress = false;
+            instance = created;
+        }
+    }
+    return instance;
+}
+
+void HalvixDatabase::deleteInstance()
+{
+    HalvixDatabase* doomed = nullptr;
+    {
+        const juce::ScopedLock sl (creationLock);
+        doomed = instance;
+        instance = nullptr;
+    }
+    delete doomed;
+}
+
+void HalvixDatabase::reportError (const CppSQLite3Exception& e)
+{
+    getDialogService().showMessage (DialogService::Icon::info,
+                                    CppSQLite3Exception::errorCodeAsString (e.errorCode()),
+                                    juce::String::fromUTF8 (e.errorMessage()));
+}
+
+void HalvixDatabase::closeConnection()
+{
+    db.close();
+    openFlag = false;
+}
+
+bool HalvixDatabase::open (const juce::String& path)
+{
+    closeConnection();
+    lastOpenProblem.clear();
+
+    try
+    {
+        db.open (path.toRawUTF8());
+        db.setBusyTimeout (busyTimeoutMs);
+    }
+    catch (CppSQLite3Exception& e)
+    {
+        reportError (e);
+        return false;
+    }
+
+    // The file is probed directly on the connection, not through the alerting
+    // path, so that a file that is no show gives one clear refusal and is never written.
+    if (! isIntactShowFile())
+        return false;
+
+    try
+    {
+        execQuery ("PRAGMA foreign_keys = ON;");
+        ::deleteTemporaryLooksAndCuelists();
+    }
+    catch (CppSQLite3Exception& e)
+    {
+        reportError (e);
+        return false;
+    }
+
+    openFlag = true;
+    return true;
+}
+
+bool HalvixDatabase::isIntactShowFile()
+{
+    try
+    {
+        if (db.execScalar ("select count(*) from sqlite_master where type='table' and name='PatchedFixtures'") < 1)
+        {
+            lastOpenProblem = "the file holds no show (no PatchedFixtures table)";
+            return false;
+        }
+
+        // A truncated or damaged file must be refused before anything writes to it.
+        auto check = db.execQuery ("PRAGMA quick_check(1)");
+        const juce::String verdict = check.eof() ? juce::String() : juce::String::fromUTF8 (check.getStringField (0));
+        check.finalize();
+        if (verdict != "ok")
+        {
+            lastOpenProblem = "the file is damaged (" + verdict + ")";
+            return false;
+        }
+    }
+    catch (CppSQLite3Exception& e)
+    {
+        lastOpenProblem = juce::String::fromUTF8 (e.errorMessage());
+        return false;
+    }
+    return true;
+}
+
+bool HalvixDatabase::create (const juce::String& path)
+{
+    closeConnection();
+    try
+    {
+        db.open (path.toRawUTF8());
+        db.setBusyTimeout (busyTimeoutMs);
+    }
+    catch (CppSQLite3Exception& e)
+    {
+        reportError (e);
+        return false;
+    }
+
+    execDML (ShowSchema::createScript());
+    openFlag = true;
+    return true;
+}
+
+bool HalvixDatabase::close()
+{
+    closeConnection();
+    return true;
+}
+
+CppSQLite3Query HalvixDatabase::execQuery (const juce::String& sql)
+{
+    CppSQLite3Query result;
+    try
+    {
+        result = db.execQuery (sql.toRawUTF8());
+    }
+    catch (CppSQLite3Exception& e)
+    {
+        reportError (e);
+    }
+    return result;
+}
+
+int HalvixDatabase::execDML (const juce::String& sql)
+{
+    try
+    {
+        return db.execDML (sql.toRawUTF8());
+    }
+    catch (CppSQLite3Exception& e)
+    {
+        reportError (e);
+    }
+    return -1;
+}
+
+int HalvixDatabase::execInsert (const juce::String& sql)
+{
+    try
+    {
+        db.execQuery (sql.toRawUTF8());
+    }
+    catch (CppSQLite3Exception& e)
+    {
+        reportError (e);
+        return 0;
+    }
+    auto q = execQuery ("SELECT last_insert_rowid()");
+    return q.eof() ? 0 : q.getIntField (0, 0);
+}
+
+void HalvixDatabase::beginTransaction()
+{
+    if (transactionDepth++ > 0)
+        return;
+    suspendNotifications (true);
+    execQuery ("BEGIN TRANSACTION");
+}
+
+void HalvixDatabase::commitTransaction()
+{
+    if (--transactionDepth > 0)
+        return;
+    transactionDepth = 0;
+    execQuery ("COMMIT");
+    suspendNotifications (false);
+}
+
+void HalvixDatabase::setFixtureLibraryFile (const juce::File& file)
+{
+    fixtureLibraryOverride() = file;
+}
+
+juce::File HalvixDatabase::getFixtureLibraryFile()
+{
+    if (fixtureLibraryOverride() != juce::File())
+        return fixtureLibraryOverride();
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+        .getParentDirectory()
+        .getChildFile ("Fixtures.lsf");
+}
+
+bool HalvixDatabase::attachFixtureLibrary()
+{
+    const auto library = getFixtureLibraryFile();
+    // ATTACH would create an empty file in the program's folder.
+    if (! library.existsAsFile())
+    {
+        logToConsole ("Fixture library '" + library.getFullPathName() + "' not found");
+        return false;
+    }
+    try
+    {
+        db.execQuery (("ATTACH DATABASE " + quotedSqlLiteral (library.getFullPathName()) + " AS Fixtures").toRawUTF8());
+        return true;
+    }
+    catch (CppSQLite3Exception& e)
+    {
+        reportError (e);
+    }
+    return false;
+}
+
+bool HalvixDatabase::backupTo (const juce::File& backup)
+{
+    sqlite3* target = nullptr;
+    bool ok = sqlite3_open_v2 (backup.getFullPathName().toRawUTF8(), &target,
+                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
+    if (ok)
+    {
+        auto* copy = sqlite3_backup_init (target, "main", db.handle(), "main");
+        ok = copy != nullptr && sqlite3_backup_step (copy, -1) == SQLITE_DONE;
+        if (copy != nullptr)
+            ok = sqlite3_backup_finish (copy) == SQLITE_OK && ok;
+    }
+    sqlite3_close (target);
+    if (! ok)
+        backup.deleteFile();
+    return ok;
+}
+
+bool HalvixDatabase::upgrade (const juce::String& path, int fromVersion)
+{
+    if (fromVersion < 6 || fromVersion > 10)
+        return false;
+
+    try
+    {
+        // The copy is taken of the file as it is, through the backup interface.
+        closeConnection();
+        db.open (path.toRawUTF8());
+        db.setBusyTimeout (busyTimeoutMs);
+    }
+    catch (CppSQLite3Exception& e)
+    {
+        reportError (e);
+        return false;
+    }
+
+    const auto backup = freeBackupFile (path);
+    if (! backupTo (backup))
+    {
+        // Never change a show that could not be copied aside first.
+        logToConsole ("Could not back up show file to '" + backup.getFullPathName() + "'; the show was not upgraded");
+        getDialogService().showMessage (DialogService::Icon::warning, "Upgrade show",
+                                        "The show file could not be copied to '" + backup.getFullPathName()
+                                            + "', so it was not upgraded.");
+        return false;
+    }
+    logToConsole ("Backing up original show file to '" + backup.getFullPathName() + "'");
+
+    if (! runUpgradeSteps (fromVersion))
+    {
+        logToConsole ("Upgrading show file '" + path + "' failed; the file is unchanged and its copy is in '"
+                      + backup.getFullPathName() + "'");
+        getDialogService().showMessage (DialogService::Icon::warning, "Upgrade show",
+                                        "The show file '" + path + "' could not be upgraded and was left unchanged. "
+                                        "A copy of it is in '" + backup.getFullPathName() + "'.");
+        return false;
+    }
+
+    logToConsole ("Upgraded show file '" + path + "' to work with this release of Lumetra");
+    return true;
+}
+
+bool HalvixDatabase::runStep (const char* sql)
+{
+    try
+    {
+        db.execDML (sql);
+        return true;
+    }
+    catch (CppSQLite3Exception& e)
+    {
+        reportError (e);
+        return false;
+    }
+}
+
+// The whole upgrade is one transaction: a failing step leaves the file as it was.
+bool HalvixDatabase::runUpgradeSteps (int v)
+{
+    const juce::String createCuesHavePalettes (ShowSchema::cuesHavePalettesTable);
+    const juce::String createThings (ShowSchema::thingsTable);
+    const juce::String createSnapshots = juce::String (ShowSchema::snapshotElementsTable) + ";\n"
+        "CREATE TABLE Snapshots (\n"
+        "  SnapshotID integer PRIMARY KEY AUTOINCREMENT NOT NULL UNIQUE,\n"
+        "  Name varchar(50) NOT NULL)";
+
+    juce::StringArray steps;
+    if (v == 6)
+        steps.add ("ALTER TABLE CuesHavePalettes ADD COLUMN GroupID integer REFERENCES Groups(GroupID) "
+                   "ON DELETE NO ACTION ON UPDATE NO ACTION");
+    if (v <= 7)
+        steps.addArray ({ "ALTER TABLE CuesHavePalettes RENAME TO CuesHavePalettesV7",
+                          createCuesHavePalettes,
+                          "INSERT INTO CuesHavePalettes (CueLookID,PaletteLookID,GroupID) "
+                          "SELECT CueLookID,PaletteLookID,GroupID FROM CuesHavePalettesV7",
+                          "DROP TABLE CuesHavePalettesV7",
+                          "ALTER TABLE Things RENAME TO ThingsV7",
+                          createThings,
+                          "INSERT INTO Things (ThingID,Identifier,Name,Value) "
+                          "SELECT ThingID,Identifier,Name,Value FROM ThingsV7",
+                          "DROP TABLE ThingsV7",
+                          "ALTER TABLE Tweaks ADD COLUMN SortOrder integer NOT NULL DEFAULT 0" });
+    if (v <= 8)
+        steps.add (createSnapshots);
+    if (v <= 9)
+        steps.addArray ({ "ALTER TABLE Snapshots ADD COLUMN PositionInGrid integer NOT NULL DEFAULT 0",
+                          "ALTER TABLE Triggers ADD COLUMN SnapshotID integer NOT NULL DEFAULT 0" });
+    steps.addArray ({ "ALTER TABLE ShowControls ADD COLUMN Momentary integer NOT NULL DEFAULT 0",
+                      "ALTER TABLE ShowControls ADD COLUMN Override integer NOT NULL DEFAULT 0" });
+    steps.add ("UPDATE Things SET Value=" + juce::String (ShowSchema::currentVersion)
+               + " WHERE Name='SchemaVersion'");
+
+    if (! runStep ("BEGIN TRANSACTION"))
+        return false;
+    for (auto& step : steps)
+    {
+        if (! runStep (step.toRawUTF8()))
+        {
+            runStep ("ROLLBACK");
+            return false;
+        }
+    }
+    return runStep ("COMMIT");
+}
+
+void escapeForSql (juce::String& text)
+{
+    text = text.replace ("'", "''").replace ("\\", "/");
+}
+
+juce::String escapedForSql (juce::String text)
+{
+    escapeForSql (text);
+    return text;
+}
+
+juce::String quotedSqlLiteral (const juce::String& text)
+{
+    return "'" + text.replace ("'", "''") + "'";
+}

@@ -1,0 +1,87 @@
+/*
+    The one show database of the process: owns the SQLite connection to the
+    open show file, opens, creates, upgrades and closes show files, runs every
+    statement of the row models, reports failures to the user in one alert
+    each, offers nested transactions and announces changes to its observers.
+
+    All database work runs on the message thread, except the scripting
+    thread's reads while a script runs and the fixture import's writes; no
+    lock guards the connection (SQLite's serialized mode guards single calls).
+    Only creation and deletion of the instance take the creation lock.
+*/
+#pragma once
+
+#include "database/CppSQLite3.h"
+#include "database/DbObservable.h"
+
+#include <juce_core/juce_core.h>
+
+class HalvixDatabase : public DbObservable
+{
+public:
+    ~HalvixDatabase() override;
+
+    // Creates the instance on first use under the creation lock.
+    static HalvixDatabase* getInstance();
+    // Shut-down: takes the pointer under the creation lock, clears it and deletes the object.
+    static void deleteInstance();
+
+    // Opens an existing show file; false (without an alert) when the file is
+    // no intact show file, with the reason in getLastOpenProblem().
+    bool open (const juce::String& path);
+    // A new show: the version-11 schema and its default rows.
+    bool create (const juce::String& path);
+    // Brings a file of version 6 to 10 up to the current version after a
+    // backup copy; false when nothing was changed (see the log and the alert).
+    bool upgrade (const juce::String& path, int fromVersion);
+    bool close();
+    bool isOpen() const { return openFlag; }
+
+    // Runs the first statement of the text; a failure is shown in one alert
+    // and reads as a result without rows.
+    CppSQLite3Query execQuery (const juce::String& sql);
+    // Runs the whole text; a failure is shown in one alert. Returns the changed rows, -1 on failure.
+    int execDML (const juce::String& sql);
+
+    void beginTransaction();
+    void commitTransaction();
+    int getTransactionDepth() const { return transactionDepth; }
+
+    // Runs one INSERT like execQuery and gives the new row's id; 0 when the
+    // insert failed (never the id of an earlier row).
+    int execInsert (const juce::String& sql);
+
+    // The fixture library attached as "Fixtures": "Fixtures.lsf" in the program's folder unless set.
+    static void setFixtureLibraryFile (const juce::File& file);
+    static juce::File getFixtureLibraryFile();
+    // Attaches the fixture library to the open connection; false (and a log line) when it is missing.
+    bool attachFixtureLibrary();
+
+    juce::String getLastOpenProblem() const { return lastOpenProblem; }
+
+    // Shows the alert of a database failure (title: the code's name).
+    static void reportError (const CppSQLite3Exception& e);
+
+private:
+    HalvixDatabase();
+
+    void closeConnection();
+    bool isIntactShowFile();
+    bool backupTo (const juce::File& backup);
+    bool runUpgradeSteps (int fromVersion);
+    bool runStep (const char* sql);
+
+    CppSQLite3DB db;
+    bool openFlag = false;
+    int transactionDepth = 0;
+    juce::String lastOpenProblem;
+
+    JUCE_DECLARE_NON_COPYABLE (HalvixDatabase)
+};
+
+// Prepares a text for a quoted SQL literal: every "'" becomes "''", then every backslash "/".
+void escapeForSql (juce::String& text);
+juce::String escapedForSql (juce::String text);
+
+// Quotes a literal without changing anything else (file paths).
+juce::String quotedSqlLiteral (const juce::String& text);

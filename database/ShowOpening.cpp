@@ -1,0 +1,97 @@
+#include "database/ShowOpening.h"
+
+#include "app/ConsoleLog.h"
+#include "app/DialogService.h"
+#include "database/HalvixDatabase.h"
+#include "database/ShowSchema.h"
+#include "database/ThingModel.h"
+
+namespace
+{
+void refuse (const juce::String& title, const juce::String& text)
+{
+    getDialogService().showMessage (DialogService::Icon::warning, title, text);
+}
+} // namespace
+
+ShowVersionVerdict judgeSchemaVersion (int version)
+{
+    if (version == -1)
+        return ShowVersionVerdict::missing;
+    if (version > ShowSchema::currentVersion)
+        return ShowVersionVerdict::tooNew;
+    if (version == ShowSchema::currentVersion)
+        return ShowVersionVerdict::current;
+    if (version >= 6)
+        return ShowVersionVerdict::upgradable;
+    return ShowVersionVerdict::tooOld;
+}
+
+bool openShowDatabase (const juce::String& path)
+{
+    auto* db = HalvixDatabase::getInstance();
+    const juce::File file (path);
+
+    for (;;)
+    {
+        // Opening a missing file would create an empty one.
+        if (! file.existsAsFile() || ! db->open (path))
+        {
+            const auto problem = file.existsAsFile() ? db->getLastOpenProblem() : juce::String ("file not found");
+            if (problem.isNotEmpty())
+                logToConsole ("Cannot open '" + path + "': " + problem);
+            db->close();
+            refuse ("Open show", path + " is not a valid Lumetra show file.");
+            return false;
+        }
+
+        db->attachFixtureLibrary();
+
+        const int version = ThingModel::getIntValue ("SchemaVersion", -1);
+        switch (judgeSchemaVersion (version))
+        {
+            case ShowVersionVerdict::current:
+                return true;
+
+            case ShowVersionVerdict::missing:
+                db->close();
+                refuse ("Invalid show file", path + " holds no schema version.");
+                return false;
+
+            case ShowVersionVerdict::tooNew:
+                db->close();
+                refuse ("Incompatible show file",
+                        path + " was made by a newer release of Lumetra (schema version " + juce::String (version)
+                            + ").");
+                return false;
+
+            case ShowVersionVerdict::tooOld:
+                db->close();
+                refuse ("Cannot upgrade beta show",
+                        path + " was made by a beta release (schema version " + juce::String (version)
+                            + ") and cannot be upgraded.");
+                return false;
+
+            case ShowVersionVerdict::upgradable:
+                if (! getDialogService().askOkCancel (DialogService::Icon::question, "Upgrade show",
+                                                      path + " was made by an earlier release of Lumetra (schema "
+                                                             "version " + juce::String (version)
+                                                          + "). Upgrade it? A copy of the original is kept beside it.",
+                                                      "Upgrade", "Cancel")
+                    || ! db->upgrade (path, version))
+                {
+                    db->close();
+                    return false;
+                }
+                break; // opened again from the start
+        }
+    }
+}
+
+bool createShowDatabase (const juce::String& path)
+{
+    auto* db = HalvixDatabase::getInstance();
+    if (! db->create (path))
+        return false;
+    return openShowDatabase (path);
+}

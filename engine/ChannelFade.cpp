@@ -1,0 +1,63 @@
+#include "engine/ChannelFade.h"
+
+ChannelFade::ChannelFade (int newChannel, int newFineChannel, int newStartLevel, int newTargetLevel,
+                          int newFadeInMs, int newHoldMs, int newFadeOutMs, int64_t startClockUs, bool startPaused)
+    : fadeInMs (newFadeInMs),
+      holdMs (newHoldMs),
+      fadeOutMs (newFadeOutMs < 0 ? 0 : newFadeOutMs),
+      channel ((int16_t) newChannel),
+      fineChannel ((int16_t) newFineChannel),
+      startLevel (newStartLevel),
+      targetLevel (newTargetLevel),
+      clockUs (startClockUs),
+      paused (startPaused),
+      noFadeOut (newFadeOutMs < 0)
+{
+}
+
+int ChannelFade::value() const
+{
+    const int64_t t = clockUs / 1000;
+    const int64_t b = (int64_t) fadeInMs + holdMs;
+    const int64_t start = startLevel;
+    const int64_t target = targetLevel;
+
+    if (t < fadeInMs)
+        return (int) (start + t * (target - start) / fadeInMs);
+    if (t > b && noFadeOut)
+        return (int) target;
+    if (! noFadeOut && t >= b + fadeOutMs)
+        return (int) start;
+    if (t <= b)
+        return (int) target;
+    if (fadeOutMs == 0)
+        return (int) start;
+    return (int) (target - (t - b) * (target - start) / fadeOutMs);
+}
+
+int ChannelFade::finishNow()
+{
+    const int64_t t = clockUs / 1000;
+    const int64_t b = (int64_t) fadeInMs + holdMs;
+    if (t > b)
+        return 0;
+    targetLevel = value();
+    clockUs = b * 1000;
+    return (int) (b - t);
+}
+
+bool ChannelFade::isFinished() const
+{
+    return clockUs / 1000 >= (int64_t) fadeInMs + holdMs + fadeOutMs;
+}
+
+bool ChannelFade::endedLongAgo() const
+{
+    return (int64_t) fadeInMs + holdMs + 250 < clockUs / 1000;
+}
+
+void ChannelFade::advance (uint64_t stepMicros)
+{
+    if (! paused)
+        clockUs += (int64_t) stepMicros;
+}

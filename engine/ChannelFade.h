@@ -1,0 +1,37 @@
+/*
+    One channel fade of a layer: from the channel's default level to a target
+    and back, with fade-in, hold and fade-out times, as a 16-bit value (coarse
+    level × 256 + fine level). An 8-bit fade has no fine channel.
+    Owned by its layer's fade list; used under the engine layer lock.
+*/
+#pragma once
+
+#include <cstdint>
+
+struct ChannelFade
+{
+    ChannelFade (int channel, int fineChannel, int startLevel, int targetLevel,
+                 int fadeInMs, int holdMs, int fadeOutMs, int64_t startClockUs, bool paused);
+
+    // The 16-bit level at the current clock.
+    int value() const;
+    // Stops the fade where it stands so it fades out from there; returns the
+    // milliseconds of fade-in and hold that were skipped.
+    int finishNow();
+    bool isFinished() const;
+    bool endedLongAgo() const;
+    // Moves the clock by one frame step unless paused.
+    void advance (uint64_t stepMicros);
+    void setPaused (bool shouldPause) { paused = shouldPause; }
+
+    int32_t fadeInMs = 0;
+    int32_t holdMs = 0;
+    int32_t fadeOutMs = 0;
+    int16_t channel = 0;
+    int16_t fineChannel = -1;
+    int32_t startLevel = 0;
+    int32_t targetLevel = 0;
+    int64_t clockUs = 0;
+    bool paused = false;
+    bool noFadeOut = false;
+};

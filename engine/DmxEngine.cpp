@@ -1,0 +1,563 @@
+#include "engine/DmxEngine.h"
+
+#include "app/ConsoleLog.h"
+#include "app/SteadyClock.h"
+#include "engine/DmxEngineLayer.h"
+#include "engine/EngineLocks.h"
+#include "engine/LiveOutputLayer.h"
+#include "engine/PatchLoadedFlag.h"
+#include "triggers/DirectControlTarget.h"
+#include "triggers/RemoteActionTargets.h"
+
+#include <algorithm>
+#include <cstring>
+
+int universeCount = 8;
+
+namespace
+{
+std::atomic<DmxEngine*> enginePointer { nullptr };
+
+// What the remote actions "DIRECT CONTROL" and "CANCEL DIRECT CONTROL" reach.
+class EngineDirectControl final : public DirectControlTarget
+{
+public:
+    int getUniverseCount() const override { return universeCount; }
+    void setDirectControl (int channel, int level) override { engine()->setDirectOverride (channel, level); }
+    void cancelDirectControl (int channel) override { engine()->clearDirectOverride (channel); }
+    void cancelAllDirectControl() override { engine()->cancelAllDirectControl(); }
+
+private:
+    static DmxEngine* engine() { return enginePointer.load (std::memory_order_acquire); }
+};
+
+EngineDirectControl directControlTarget;
+
+// Guarded by the rate lock.
+double frameRate = 24.0;
+bool rateChanged = true;
+
+std::atomic<int32_t> speedMaster { 10000 };
+std::atomic<int32_t> grandMaster { 255 };
+
+int clampedGrandMaster()
+{
+    return std::clamp<int> (grandMaster.load (std::memory_order_relaxed), 0, 255);
+}
+
+bool isChannelInRange (int channel)
+{
+    return channel >= 0 && channel < maxOutputChannels;
+}
+
+// Walks a direct-control channel list: only "0123456789, " are allowed; each
+// comma-separated token reads like atoi (blanks skipped, digits up to the
+// first other character, none gives 0). visit returns false to end the walk.
+template <typename Visit>
+void walkChannelList (const juce::String& text, Visit&& visit)
+{
+    if (! text.containsOnly ("0123456789, "))
+        return;
+    if (text.isEmpty())
+        return;
+
+    auto tokens = juce::StringArray::fromTokens (text, ",", "");
+    for (const auto& token : tokens)
+    {
+        auto p = token.getCharPointer();
+        while (*p == ' ')
+            ++p;
+        int64_t n = 0;
+        while (*p >= '0' && *p <= '9' && n <= 1'000'000)
+            n = n * 10 + (*p++ - '0');
+        if (! visit (n))
+            return;
+    }
+}
+} // namespace
+
+//==============================================================================
+DmxEngine::DmxEngine (StartMode mode)
+    : juce::Thread ("HalvixEngine")
+{
+    liveOutputLayer = std::make_unique<LiveOutputLayer> (this);
+    resetChannelInfo();
+    resetLevelTables();
+    EffectOscillator::fillWaveformTables();
+    for (auto& o : directOverride)
+        o.store (-1, std::memory_order_relaxed);
+
+    if (mode == StartMode::startThread)
+        startThread();
+}
+
+DmxEngine::~DmxEngine()
+{
+    // The thread is stopped before the outputs go, outside the output lock, so
+    // a frame in progress can finish its send.
+    stopThread (1000);
+    liveOutputLayer.reset();
+    const juce::ScopedLock sl (getOutputLock());
+    outputs.clear();
+    // Layers in the list belong to their owners.
+}
+
+DmxEngine* DmxEngine::getInstance()
+{
+    auto* engine = enginePointer.load (std::memory_order_acquire);
+    if (engine == nullptr)
+    {
+        engine = new DmxEngine();
+        enginePointer.store (engine, std::memory_order_release);
+        RemoteActionTargets::directControl = &directControlTarget;
+    }
+    return engine;
+}
+
+DmxEngine* DmxEngine::getInstanceWithoutCreating()
+{
+    return enginePointer.load (std::memory_order_acquire);
+}
+
+void DmxEngine::deleteInstance()
+{
+    if (RemoteActionTargets::directControl == &directControlTarget)
+        RemoteActionTargets::directControl = nullptr;
+    delete enginePointer.exchange (nullptr, std::memory_order_acq_rel);
+}
+
+//==============================================================================
+void DmxEngine::run()
+{
+    auto& clock = getSteadyClock();
+    FramePacer pacer;
+    pacer.restart (clock.nowMicros(), 41666);
+    logToConsole (TRANS ("[DMX engine] Started!"));
+
+    bool wasExporting = false;
+    while (! threadShouldExit())
+    {
+        checkRateChange (pacer, clock.nowMicros());
+
+        const bool exporting = exportMode.load();
+        if (wasExporting && ! exporting)
+            pacer.restart (clock.nowMicros(), pacer.getPeriod()); // the grid did not run meanwhile
+        wasExporting = exporting;
+        if (! exporting)
+            pacer.nextDeadline();
+
+        const auto frameTime = clock.nowMicros();
+        computeFrame();
+        sendFrame ((uint32_t) (frameTime / 1000), exporting);
+
+        if (! exporting)
+        {
+            const auto wait = pacer.waitAfterFrame (clock.nowMicros());
+            if (wait.rebased)
+                logToConsole (TRANS ("[DMX engine] Frame clock re-based after falling $1 ms behind")
+                                  .replace ("$1", juce::String (wait.behindMicros / 1000)));
+            if (wait.sleepMicros > 0)
+                clock.sleepMicros (wait.sleepMicros);
+        }
+    }
+}
+
+bool DmxEngine::checkRateChange (FramePacer& pacer, int64_t nowMicros)
+{
+    const juce::ScopedLock sl (getRateLock());
+    if (! rateChanged)
+        return false;
+
+    pacer.restart (nowMicros, FramePacer::periodForRate (frameRate));
+    rateChanged = false;
+    logToConsole (TRANS ("[DMX engine] DMX frame rate = ") + juce::String (frameRate)
+                  + " (defined in File>Preferences)");
+    return true;
+}
+
+void DmxEngine::runFrame()
+{
+    const bool exporting = exportMode.load();
+    const auto frameTime = getSteadyClock().nowMicros();
+    computeFrame();
+    sendFrame ((uint32_t) (frameTime / 1000), exporting);
+}
+
+void DmxEngine::computeFrame()
+{
+    const juce::ScopedLock sl (getEngineLayerLock());
+    mergeLayers();
+    if (monitor != nullptr)
+        monitor->frameMerged (output.data(), usedChannelCount());
+    std::memcpy (frameToSend.data(), output.data(), (size_t) usedChannelCount());
+}
+
+void DmxEngine::setMonitor (DmxMonitor* newMonitor)
+{
+    const juce::ScopedLock sl (getEngineLayerLock());
+    monitor = newMonitor;
+}
+
+void DmxEngine::sendFrame (uint32_t frameTimeMs, bool exporting)
+{
+    const int channels = usedChannelCount();
+    {
+        const juce::ScopedLock sl (getOutputLock());
+        for (auto& o : outputs)
+            o->readMidiInput (frameTimeMs);
+        for (auto& o : outputs)
+            o->readRemoteKeys();
+        if (! exporting)
+            for (auto& o : outputs)
+                o->sendFrame (frameToSend.data(), channels);
+    }
+
+    if (exporting)
+        if (auto* recorder = exportRecorder.load())
+            recorder->sendFrame (frameToSend.data(), channels);
+}
+
+//==============================================================================
+double DmxEngine::getFrameRate()
+{
+    const juce::ScopedLock sl (getRateLock());
+    return frameRate;
+}
+
+void DmxEngine::setFrameRate (double framesPerSecond)
+{
+    const juce::ScopedLock sl (getRateLock());
+    if (framesPerSecond == frameRate)
+        return;
+    // A NaN reads as the slowest rate rather than poisoning the period.
+    frameRate = ! (framesPerSecond >= 1.0) ? 1.0 : std::min (framesPerSecond, 40.0);
+    rateChanged = true;
+}
+
+int DmxEngine::getSpeed()
+{
+    return speedMaster.load (std::memory_order_relaxed);
+}
+
+void DmxEngine::setSpeed (int speed)
+{
+    speedMaster.store (std::clamp (speed, 1000, 40000), std::memory_order_relaxed);
+
+    // One layer at a time under the lock, so the engine thread is not held up.
+    for (size_t i = 0;; ++i)
+    {
+        const juce::ScopedLock sl (getEngineLayerLock());
+        if (i >= layers.size())
+            break;
+        layers[i]->applyEffectSpeed();
+    }
+}
+
+int DmxEngine::getGrandMaster()
+{
+    return clampedGrandMaster();
+}
+
+void DmxEngine::setGrandMaster (int level)
+{
+    grandMaster.store (std::clamp (level, 0, 255), std::memory_order_relaxed);
+}
+
+uint64_t DmxEngine::getFrameStepMicros()
+{
+    const auto speed = (unsigned) (speedMaster.load (std::memory_order_relaxed) * 10000);
+    const juce::ScopedLock sl (getRateLock());
+    return (uint64_t) ((double) speed / (frameRate * 100.0));
+}
+
+int64_t DmxEngine::getMasterFadeStepMs()
+{
+    const auto speed = (unsigned) (speedMaster.load (std::memory_order_relaxed) * 10);
+    const juce::ScopedLock sl (getRateLock());
+    return (int64_t) ((double) speed / (frameRate * 100.0));
+}
+
+void DmxEngine::resyncAllEffects()
+{
+    const juce::ScopedLock sl (getEngineLayerLock());
+    for (auto* layer : layers)
+        layer->resyncEffects();
+}
+
+bool DmxEngine::hasLayers() const
+{
+    const juce::ScopedLock sl (getEngineLayerLock());
+    return ! layers.empty();
+}
+
+//==============================================================================
+void DmxEngine::addLayer (DmxEngineLayer* layer)
+{
+    const juce::ScopedLock sl (getEngineLayerLock());
+    layers.push_back (layer);
+}
+
+void DmxEngine::removeLayer (DmxEngineLayer* layer)
+{
+    const juce::ScopedLock sl (getEngineLayerLock());
+    auto it = std::find (layers.begin(), layers.end(), layer);
+    if (it != layers.end())
+        layers.erase (it);
+}
+
+void DmxEngine::moveLayerToTop (DmxEngineLayer* layer)
+{
+    const juce::ScopedLock sl (getEngineLayerLock());
+    auto it = std::find (layers.begin(), layers.end(), layer);
+    if (it == layers.end())
+        return;
+    layers.erase (it);
+    layers.push_back (layer);
+}
+
+//==============================================================================
+void DmxEngine::resetChannelInfo()
+{
+    const auto n = (size_t) usedChannelCount();
+    std::fill_n (category.begin(), n, 0);
+    std::fill_n (subcategory.begin(), n, 0);
+    std::fill_n (invert.begin(), n, 0);
+}
+
+void DmxEngine::resetLevelTables()
+{
+    const juce::ScopedLock sl (getEngineLayerLock());
+    const auto n = (size_t) usedChannelCount();
+    std::fill_n (defaultLevel.begin(), n, 0);
+    std::fill_n (heldLevel.begin(), n, 0);
+}
+
+void DmxEngine::setCategory (int channel, int value)
+{
+    if (channel >= 0 && channel < usedChannelCount())
+        category[(size_t) channel] = value;
+}
+
+void DmxEngine::setSubcategory (int channel, int value)
+{
+    if (channel >= 0 && channel < usedChannelCount())
+        subcategory[(size_t) channel] = value;
+}
+
+int DmxEngine::getCategory (int channel) const
+{
+    return isChannelInRange (channel) ? category[(size_t) channel] : 0;
+}
+
+int DmxEngine::getSubcategory (int channel) const
+{
+    return isChannelInRange (channel) ? subcategory[(size_t) channel] : 0;
+}
+
+void DmxEngine::setDefaultLevel (int channel, uint8_t level)
+{
+    if (channel >= 0 && channel < usedChannelCount())
+    {
+        defaultLevel[(size_t) channel] = level;
+        heldLevel[(size_t) channel] = level;
+    }
+}
+
+uint8_t DmxEngine::getDefaultLevel (int channel) const
+{
+    return isChannelInRange (channel) ? defaultLevel[(size_t) channel] : 0;
+}
+
+void DmxEngine::setInvert (int channel)
+{
+    if (isChannelInRange (channel))
+        invert[(size_t) channel] = 1;
+}
+
+void DmxEngine::restoreDefaultLevels()
+{
+    const juce::ScopedLock sl (getEngineLayerLock());
+    std::copy_n (defaultLevel.begin(), usedChannelCount(), heldLevel.begin());
+}
+
+uint8_t DmxEngine::getHeldLevel (int channel) const
+{
+    return isChannelInRange (channel) ? heldLevel[(size_t) channel] : 0;
+}
+
+uint8_t DmxEngine::getOutputValue (int channel) const
+{
+    if (! isChannelInRange (channel))
+        return 0;
+    const unsigned held = heldLevel[(size_t) channel];
+    if (! isHtpCategory (category[(size_t) channel]))
+        return (uint8_t) held;
+    return (uint8_t) (held * (unsigned) clampedGrandMaster() / 255u);
+}
+
+//==============================================================================
+void DmxEngine::setDirectOverride (int channel, int level)
+{
+    if (isChannelInRange (channel))
+        directOverride[(size_t) channel].store (level & 0xFF, std::memory_order_relaxed);
+}
+
+void DmxEngine::clearDirectOverride (int channel)
+{
+    if (isChannelInRange (channel))
+        directOverride[(size_t) channel].store (-1, std::memory_order_relaxed);
+}
+
+void DmxEngine::cancelAllDirectControl()
+{
+    for (int c = 0; c < usedChannelCount(); ++c)
+        directOverride[(size_t) c].store (-1, std::memory_order_relaxed);
+}
+
+void DmxEngine::setDirectControl (const juce::String& channelList, float level)
+{
+    const int value = (int) (std::min (1.0, std::max (0.0, (double) level)) * 255.0) & 0xFF;
+    walkChannelList (channelList, [&] (int64_t n) {
+        if (n >= 1 && n <= usedChannelCount())
+            setDirectOverride ((int) n - 1, value);
+        return true;
+    });
+}
+
+void DmxEngine::cancelDirectControl (const juce::String& channelList)
+{
+    walkChannelList (channelList, [&] (int64_t n) {
+        if (n >= 1 && n <= usedChannelCount())
+        {
+            clearDirectOverride ((int) n - 1);
+            return true;
+        }
+        if (n == 0)
+            cancelAllDirectControl();
+        return false;
+    });
+}
+
+int DmxEngine::getDirectOverride (int channel) const
+{
+    return isChannelInRange (channel) ? directOverride[(size_t) channel].load (std::memory_order_relaxed) : -1;
+}
+
+//==============================================================================
+void DmxEngine::mergeLayers()
+{
+    const juce::ScopedLock sl (getEngineLayerLock());
+    const auto used = (size_t) usedChannelCount();
+    std::fill_n (output.begin(), used, 0);
+    std::fill_n (touched.begin(), used, 0);
+
+    if (! isPatchLoaded())
+        return;
+
+    // The passes walk a copy, so a merge nested inside a tick sees the same sequence.
+    const std::vector<DmxEngineLayer*> snapshot (layers.begin(), layers.end());
+    const bool exporting = exportMode.load();
+
+    // Pass 1: tick; additive layers add their highest-takes-precedence channels.
+    for (auto* layer : snapshot)
+    {
+        layer->tick (exporting);
+        if (! layer->isAdditive() || layer->isStopped() || layer->isBlind())
+            continue;
+        layer->getDrivenChannels().forEach ([&] (int c) {
+            if (! isHtpCategory (category[(size_t) c]))
+                return;
+            const int v = layer->getValue (c);
+            output[(size_t) c] = (uint8_t) std::min (255, output[(size_t) c] + v);
+            touched[(size_t) c] = 1;
+        });
+    }
+
+    // Pass 2: highest takes precedence for dimmer and colour, latest for the rest.
+    for (auto* layer : snapshot)
+    {
+        if (layer->isStopped() || layer->isBlind())
+            continue;
+        const bool additive = layer->isAdditive();
+        layer->getDrivenChannels().forEach ([&] (int c) {
+            const int v = layer->getValue (c);
+            if (isHtpCategory (category[(size_t) c]))
+            {
+                if (additive || v < output[(size_t) c])
+                    return;
+            }
+            output[(size_t) c] = (uint8_t) v;
+            touched[(size_t) c] = 1;
+        });
+    }
+
+    // Pass 3: crossfade layers fade from what is below them to their own level;
+    // a layer pulled to 0 without a master fade stops.
+    for (auto* layer : snapshot)
+    {
+        if (layer->isCrossfade() && ! layer->isStopped() && ! layer->isBlind())
+        {
+            const int64_t m = layer->getMaster();
+            layer->getDrivenChannels().forEach ([&] (int c) {
+                const int64_t v = layer->getValue (c);
+                const int64_t mixed = v + (int64_t) output[(size_t) c] * (65535 - m) / 65535;
+                output[(size_t) c] = (uint8_t) std::clamp<int64_t> (mixed, 0, 255);
+                touched[(size_t) c] = 1;
+            });
+        }
+        if (! layer->hasMasterFade() && layer->getMaster() == 0)
+            layer->setStopped (true);
+    }
+
+    mergeFinalPass();
+}
+
+void DmxEngine::mergeFinalPass()
+{
+    const auto used = (size_t) usedChannelCount();
+    const auto gm = (unsigned) clampedGrandMaster();
+
+    for (size_t c = 0; c < used; ++c)
+    {
+        unsigned level = output[c];
+        if (invert[c] == 1)
+            level = 255 - level;
+        if (touched[c] == 1)
+            heldLevel[c] = (uint8_t) level;
+        else
+            level = heldLevel[c];
+        if (isHtpCategory (category[c]))
+            level = level * gm / 255u;
+        const auto ov = directOverride[c].load (std::memory_order_relaxed);
+        if (ov >= 0)
+            level = (unsigned) ov & 0xFF;
+        output[c] = (uint8_t) level;
+    }
+}
+
+//==============================================================================
+void DmxEngine::addOutput (std::unique_ptr<DmxOutput> newOutput)
+{
+    if (newOutput == nullptr)
+        return;
+    const juce::ScopedLock sl (getOutputLock());
+    outputs.push_back (std::move (newOutput));
+}
+
+void DmxEngine::clearOutputs()
+{
+    const juce::ScopedLock sl (getOutputLock());
+    outputs.clear();
+}
+
+int DmxEngine::getOutputCount() const
+{
+    const juce::ScopedLock sl (getOutputLock());
+    return (int) outputs.size();
+}
+
+void DmxEngine::setExportRecorder (DmxOutput* recorder)
+{
+    exportRecorder.store (recorder);
+    exportMode.store (recorder != nullptr);
+}

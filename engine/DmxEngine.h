@@ -1,0 +1,157 @@
+/*
+    The process-wide playback engine: one object, created on first use, that
+    owns the thread "HalvixEngine". Once per frame period that thread ticks and
+    merges every engine layer into the output universes (under the engine layer
+    lock) and hands the frame to every output (under the output lock).
+
+    Threads: getInstance, the layer list, the channel tables, direct control and
+    the masters are used from the message thread (the Python and export threads
+    reach layers under the engine layer lock); run() is the engine thread. The
+    speed master, grand master, direct overrides and the export flag are atomic
+    values the engine thread reads every frame without a lock; the frame rate is
+    guarded by the rate lock.
+*/
+#pragma once
+
+#include "engine/DmxMonitor.h"
+#include "engine/DmxOutput.h"
+#include "engine/FramePacer.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+class DmxEngineLayer;
+class LiveOutputLayer;
+
+// Tables hold this many channels; loops run over universeCount × 512.
+constexpr int maxOutputChannels = 4096;
+
+// The number of output universes: 8, set at start-up, never changed after.
+extern int universeCount;
+
+inline int usedChannelCount() { return universeCount * 512; }
+
+// Categories 7 (Dimmer) and 2 (Colour) merge highest-takes-precedence and follow the masters.
+inline bool isHtpCategory (int category) { return category == 7 || category == 2; }
+
+class DmxEngine : public juce::Thread
+{
+public:
+    // manualFrames leaves the thread unstarted: the owner drives runFrame itself
+    // (tests and benchmarks).
+    enum class StartMode { startThread, manualFrames };
+
+    explicit DmxEngine (StartMode mode = StartMode::startThread);
+    ~DmxEngine() override;
+
+    static DmxEngine* getInstance();
+    static DmxEngine* getInstanceWithoutCreating();
+    static void deleteInstance();
+
+    void run() override;
+
+    // One frame without pacing: rate check, merge, input reading, output.
+    void runFrame();
+
+    // Masters (process-wide; valid before the engine exists).
+    static double getFrameRate();
+    static void setFrameRate (double framesPerSecond);
+    static int getSpeed();
+    void setSpeed (int speed);
+    static int getGrandMaster();
+    static void setGrandMaster (int level);
+
+    // A layer clock's advance per frame in microseconds (41666 at 24 fps, normal speed).
+    static uint64_t getFrameStepMicros();
+    // A master fade's advance per frame in whole milliseconds (41 at 24 fps).
+    static int64_t getMasterFadeStepMs();
+
+    void resyncAllEffects();
+    bool hasLayers() const;
+
+    // Layer list: front is the bottom, back the top. The list owns no layer.
+    void addLayer (DmxEngineLayer* layer);
+    void removeLayer (DmxEngineLayer* layer);
+    void moveLayerToTop (DmxEngineLayer* layer);
+
+    // Channel tables (absolute channels from 0).
+    void resetChannelInfo();
+    void resetLevelTables();
+    void setCategory (int channel, int value);
+    void setSubcategory (int channel, int value);
+    int getCategory (int channel) const;
+    int getSubcategory (int channel) const;
+    void setDefaultLevel (int channel, uint8_t level);
+    uint8_t getDefaultLevel (int channel) const;
+    void setInvert (int channel);
+    void restoreDefaultLevels();
+    uint8_t getHeldLevel (int channel) const;
+    // The output level before the direct override (held level, grand master applied).
+    uint8_t getOutputValue (int channel) const;
+
+    // Direct control.
+    void setDirectOverride (int channel, int level);
+    void clearDirectOverride (int channel);
+    void cancelAllDirectControl();
+    void setDirectControl (const juce::String& channelList, float level);
+    void cancelDirectControl (const juce::String& channelList);
+    int getDirectOverride (int channel) const;
+
+    // Builds one frame into the output; ticks every layer once. Takes the engine layer lock.
+    void mergeLayers();
+    // The frame of the last merge (read under the engine layer lock).
+    const uint8_t* getOutput() const { return output.data(); }
+
+    LiveOutputLayer* getLiveOutputLayer() const { return liveOutputLayer.get(); }
+
+    // The DMX output window's view of each frame: set and cleared (nullptr) on
+    // the message thread; called on the engine thread under the engine layer lock.
+    void setMonitor (DmxMonitor* newMonitor);
+
+    // Outputs: owned by the engine, changed on the message thread under the output lock.
+    void addOutput (std::unique_ptr<DmxOutput> newOutput);
+    void clearOutputs();
+    int getOutputCount() const;
+
+    // Export mode: while a recorder is set, every frame goes to it instead of the
+    // outputs, unpaced, and layers tick with their export flag. nullptr ends it.
+    void setExportRecorder (DmxOutput* recorder);
+    bool isExportMode() const { return exportMode.load(); }
+
+private:
+    struct FrameRate;
+
+    bool checkRateChange (FramePacer& pacer, int64_t nowMicros);
+    void computeFrame();
+    void sendFrame (uint32_t frameTimeMs, bool exporting);
+    void mergeFinalPass();
+
+    std::deque<DmxEngineLayer*> layers;
+    std::array<uint8_t, maxOutputChannels> output {};
+    std::array<uint8_t, maxOutputChannels> touched {};
+    std::array<int32_t, maxOutputChannels> category {};
+    std::array<int32_t, maxOutputChannels> subcategory {};
+    std::array<uint8_t, maxOutputChannels> defaultLevel {};
+    std::array<uint8_t, maxOutputChannels> heldLevel {};
+    std::array<uint8_t, maxOutputChannels> invert {};
+    std::array<std::atomic<int32_t>, maxOutputChannels> directOverride;
+
+    // A copy of one merge's output, taken under the engine layer lock, so every
+    // output gets the frame of one merge even when another thread merges.
+    std::array<uint8_t, maxOutputChannels> frameToSend {};
+
+    std::vector<std::unique_ptr<DmxOutput>> outputs;
+    DmxMonitor* monitor = nullptr;
+    std::unique_ptr<LiveOutputLayer> liveOutputLayer;
+
+    std::atomic<bool> exportMode { false };
+    std::atomic<DmxOutput*> exportRecorder { nullptr };
+
+    JUCE_DECLARE_NON_COPYABLE (DmxEngine)
+};

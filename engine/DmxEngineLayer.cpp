@@ -1,0 +1,963 @@
+#include "engine/DmxEngineLayer.h"
+
+#include "engine/DmxEngine.h"
+#include "engine/EngineLocks.h"
+#include "triggers/HalvixEvent.h"
+#include "triggers/HalvixEventHandler.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+using Lock = juce::ScopedLock;
+
+bool isUsedChannel (int64_t channel)
+{
+    return channel >= 0 && channel < usedChannelCount();
+}
+
+int64_t absoluteChannel (int universe, int channel)
+{
+    return (int64_t) (universe & 0xFFFFFF) * 512 + channel;
+}
+
+const CueTiming& timingFor (const std::vector<CueTiming>& timings, int category)
+{
+    static const CueTiming none;
+    if (category >= 0 && (size_t) category < timings.size())
+        return timings[(size_t) category];
+    return timings.empty() ? none : timings.front();
+}
+} // namespace
+
+//==============================================================================
+DmxEngineLayer::DmxEngineLayer (DmxEngine* owner)
+    : engine (owner)
+{
+    setState (layerIdle);
+    master = 65535;
+    clear();
+    // The handler exists before any show opens; a layer made without one
+    // (a scratch layer in a test or a tool) catches no triggers.
+    if (auto* handler = HalvixEventHandler::getInstanceWithoutCreating())
+        handler->addObserver (this);
+}
+
+DmxEngineLayer::~DmxEngineLayer()
+{
+    const Lock sl (getEngineLayerLock());
+    oscillators.clear();
+    notify (this, layerDeleted, 0, 0);
+    masterFade.reset();
+    if (auto* handler = HalvixEventHandler::getInstanceWithoutCreating())
+        handler->removeObserver (this);
+}
+
+//==============================================================================
+bool DmxEngineLayer::isHtpChannel (int channel) const
+{
+    return engine != nullptr && isHtpCategory (engine->getCategory (channel));
+}
+
+bool DmxEngineLayer::hasChannel (int channel) const
+{
+    const Lock sl (getEngineLayerLock());
+    return drivenChannels.contains (channel);
+}
+
+uint8_t DmxEngineLayer::getStaticValue (int channel) const
+{
+    if (channel < 0 || channel >= maxOutputChannels)
+        return 0;
+    const Lock sl (getEngineLayerLock());
+    const int64_t f = (crossfade.load() || isHtpChannel (channel)) ? master : 65535;
+    return (uint8_t) std::min<int64_t> (255, f * baseLevel[(size_t) channel] / 65535);
+}
+
+uint8_t DmxEngineLayer::getValue (int channel) const
+{
+    if (channel < 0 || channel >= maxOutputChannels)
+        return 0;
+    const Lock sl (getEngineLayerLock());
+    return (uint8_t) mergeValue (channel, isHtpChannel (channel));
+}
+
+void DmxEngineLayer::setChannelValue (int channel, int value)
+{
+    if (! isUsedChannel (channel))
+        return;
+    const Lock sl (getEngineLayerLock());
+    baseLevel[(size_t) channel] = (uint8_t) (value & 0xFF);
+    drivenChannels.add (channel);
+}
+
+void DmxEngineLayer::markChannelUsed (int channel)
+{
+    if (! isUsedChannel (channel))
+        return;
+    const Lock sl (getEngineLayerLock());
+    drivenChannels.add (channel);
+}
+
+void DmxEngineLayer::setValueAt (int universe, int channel, int value)
+{
+    const auto c = absoluteChannel (universe, channel);
+    if (isUsedChannel (c))
+        setChannelValue ((int) c, value);
+}
+
+uint8_t DmxEngineLayer::getStaticValueAt (int universe, int channel) const
+{
+    const auto c = absoluteChannel (universe, channel);
+    return c < maxOutputChannels ? getStaticValue ((int) c) : 0;
+}
+
+uint8_t DmxEngineLayer::getValueAt (int universe, int channel) const
+{
+    const auto c = absoluteChannel (universe, channel);
+    return c < maxOutputChannels ? getValue ((int) c) : 0;
+}
+
+bool DmxEngineLayer::hasChannelAt (int universe, int channel) const
+{
+    const auto c = absoluteChannel (universe, channel);
+    return c < maxOutputChannels && hasChannel ((int) c);
+}
+
+void DmxEngineLayer::clear()
+{
+    const Lock sl (getEngineLayerLock());
+    std::fill_n (baseLevel.begin(), usedChannelCount(), 0);
+    drivenChannels.clear();
+    oscillators.clear();
+}
+
+void DmxEngineLayer::captureContent (LookContent& out) const
+{
+    const Lock sl (getEngineLayerLock());
+    drivenChannels.forEach ([&] (int c) {
+        out.levels.push_back ({ (uint16_t) c, baseLevel[(size_t) c] });
+    });
+    for (const auto& [channel, osc] : oscillators)
+        out.oscillators.push_back ({ channel, osc->getFineChannel(), osc->getWaveform(), osc->getPeriod(),
+                                     osc->getPhase(), (uint16_t) osc->getAmplitude(),
+                                     (uint16_t) osc->getPulseWidth() });
+}
+
+const CuelistData& DmxEngineLayer::getCuelistData() const
+{
+    // Taking the lock once lets a frame in progress finish.
+    {
+        const Lock sl (getEngineLayerLock());
+    }
+    return cuelist;
+}
+
+//==============================================================================
+void DmxEngineLayer::setStopped (bool shouldStop)
+{
+    const Lock sl (getEngineLayerLock());
+    stopped = shouldStop;
+}
+
+bool DmxEngineLayer::isStopped() const
+{
+    const Lock sl (getEngineLayerLock());
+    return stopped;
+}
+
+void DmxEngineLayer::setBlind (bool shouldBeBlind)
+{
+    const Lock sl (getEngineLayerLock());
+    blind = shouldBeBlind;
+    if (shouldBeBlind && engine != nullptr)
+        engine->restoreDefaultLevels();
+}
+
+bool DmxEngineLayer::isBlind() const
+{
+    const Lock sl (getEngineLayerLock());
+    return blind;
+}
+
+int DmxEngineLayer::getMaster() const
+{
+    const Lock sl (getEngineLayerLock());
+    return master;
+}
+
+void DmxEngineLayer::setMaster (int level)
+{
+    const Lock sl (getEngineLayerLock());
+    master = level;
+}
+
+bool DmxEngineLayer::hasMasterFade() const
+{
+    const Lock sl (getEngineLayerLock());
+    return masterFade != nullptr;
+}
+
+void DmxEngineLayer::fadeMasterTo (int target, unsigned durationMs)
+{
+    const Lock sl (getEngineLayerLock());
+    if (masterFade != nullptr)
+    {
+        master = masterFade->value();
+        masterFade.reset();
+    }
+    if (target == master)
+        return;
+    masterFade = std::make_unique<LayerMasterFade>();
+    masterFade->fromLevel = master;
+    masterFade->toLevel = target;
+    masterFade->durationMs = durationMs;
+}
+
+//==============================================================================
+int64_t DmxEngineLayer::cueDuration (const CueData& cue) const
+{
+    int64_t longest = 0;
+    for (const auto& t : cue.timings)
+        longest = std::max (longest, ((int64_t) t.fadeInMs + t.holdMs) * 1000);
+    return longest;
+}
+
+void DmxEngineLayer::rebuildCueStarts()
+{
+    cueStarts.clear();
+    int64_t start = 0;
+    for (const auto& cue : cuelist.cues)
+    {
+        cueStarts.push_back (start);
+        start += cueDuration (cue);
+    }
+    totalLength.store (start);
+}
+
+bool DmxEngineLayer::cueHasTriggers (int cueIndex) const
+{
+    return cueIndex >= 0 && (size_t) cueIndex < cuelist.cues.size()
+        && ! cuelist.cues[(size_t) cueIndex].triggers.empty();
+}
+
+void DmxEngineLayer::loadCuelist (const CuelistData& data)
+{
+    const Lock sl (getEngineLayerLock());
+    cuelist = data;
+    cueClock = 0;
+    remaining = 0;
+    currentCue = 0;
+    nextCueIndex = 0;
+    currentCuePlayed = false;
+    rebuildCueStarts();
+}
+
+void DmxEngineLayer::updateCuelist (const CuelistData& data)
+{
+    const Lock sl (getEngineLayerLock());
+    cuelist = data;
+    rebuildCueStarts();
+
+    const int count = (int) cuelist.cues.size();
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& cue = cuelist.cues[(size_t) i];
+        const auto start = cueStarts[(size_t) i];
+        const auto duration = cueDuration (cue);
+        if (cueClock < start || cueClock >= start + duration)
+            continue;
+
+        currentCue = i;
+        nextCueIndex = i + 1 < count ? i + 1 : 0;
+        remaining = start + duration - cueClock;
+
+        // The cue's look at once, held for the rest of the cue.
+        auto timings = cue.timings;
+        for (auto& t : timings)
+        {
+            t.fadeInMs = 0;
+            t.holdMs = (int32_t) (remaining / 1000);
+        }
+        LookContent look { cue.levels, cue.oscillators };
+        applyLook (look, true, timings, 0, 0);
+        currentCuePlayed = true;
+        break;
+    }
+
+    if (cueClock >= totalLength.load())
+    {
+        cueClock = 0;
+        remaining = 0;
+        currentCue = 0;
+        nextCueIndex = 0;
+        currentCuePlayed = false;
+    }
+
+    if (engine != nullptr)
+        engine->mergeLayers();
+}
+
+void DmxEngineLayer::go()
+{
+    const Lock sl (getEngineLayerLock());
+    if (cuelist.cues.empty())
+    {
+        setState (layerIdle);
+        return;
+    }
+    if (state == layerIdle)
+    {
+        cueClock = 0;
+        remaining = 0;
+        currentCue = 0;
+        nextCueIndex = 0;
+        currentCuePlayed = false;
+    }
+    else if (state == layerPaused || state == layerWaitingForTrigger)
+    {
+        setFadesPaused (false, false);
+    }
+    setState (layerRunning);
+}
+
+void DmxEngineLayer::pause()
+{
+    const Lock sl (getEngineLayerLock());
+    setFadesPaused (true, true);
+    setState (layerPaused);
+}
+
+void DmxEngineLayer::finishAllFades()
+{
+    for (auto& fade : fades)
+        fade.finishNow();
+}
+
+void DmxEngineLayer::positionAtNextCue()
+{
+    cueClock = cueStarts[(size_t) nextCueIndex];
+    remaining = 0;
+    currentCuePlayed = false;
+}
+
+void DmxEngineLayer::previousCue (bool keepRunning)
+{
+    const Lock sl (getEngineLayerLock());
+    if (cuelist.cues.empty())
+        return;
+    finishAllFades();
+    // On the last cue nextCue has wrapped to 0; the cue before it is still count - 2.
+    const int count = (int) cuelist.cues.size();
+    const bool wrapped = nextCueIndex == 0 && currentCuePlayed && currentCue == count - 1 && count > 1;
+    nextCueIndex = std::max (0, (wrapped ? count : nextCueIndex) - 2);
+    positionAtNextCue();
+    if (! keepRunning)
+        pause();
+    notify (this, positionChanged, 1, (int) (cueClock / 1000));
+}
+
+void DmxEngineLayer::nextCue (bool keepRunning)
+{
+    const Lock sl (getEngineLayerLock());
+    if (cuelist.cues.empty())
+        return;
+    finishAllFades();
+    if (remaining == 0)
+        nextCueIndex = std::min (nextCueIndex + 1, (int) cuelist.cues.size() - 1);
+    positionAtNextCue();
+    if (! keepRunning)
+        pause();
+    notify (this, positionChanged, 1, (int) (cueClock / 1000));
+}
+
+void DmxEngineLayer::jumpToCue (unsigned cueIndex, bool keepRunning)
+{
+    const Lock sl (getEngineLayerLock());
+    if (cueIndex >= cuelist.cues.size())
+        return;
+    finishAllFades();
+    remaining = 0;
+    currentCue = nextCueIndex = (int) cueIndex;
+    currentCuePlayed = false;
+    cueClock = cueStarts[cueIndex];
+    tick (false);
+    if (! keepRunning)
+        pause();
+    notify (this, positionChanged, 1, (int) (cueClock / 1000));
+}
+
+int DmxEngineLayer::release()
+{
+    const Lock sl (getEngineLayerLock());
+    cueClock = 0;
+    remaining = 0;
+    currentCue = 0;
+    nextCueIndex = 0;
+    currentCuePlayed = false;
+    if (state == layerPaused || state == layerWaitingForTrigger)
+        go();
+    if (state == layerRunning)
+    {
+        // Each fade runs back to the channel's default over its fade-out time.
+        finishAllFades();
+        setState (layerFadingOut);
+    }
+    else if (state == layerFadingOut)
+    {
+        stop();
+    }
+    return 0;
+}
+
+void DmxEngineLayer::stop()
+{
+    stopInternal (true);
+}
+
+void DmxEngineLayer::stopInternal (bool mergeAfter)
+{
+    const Lock sl (getEngineLayerLock());
+    oscillators.clear();
+    setState (layerIdle);
+    fades.clear();
+    if (engine != nullptr)
+        drivenChannels.forEach ([&] (int c) { baseLevel[(size_t) c] = engine->getDefaultLevel (c); });
+
+    // From the tick the running merge brings the defaults out; a nested merge
+    // would advance every layer a second time in this frame.
+    if (mergeAfter && ! inTick && engine != nullptr)
+        engine->mergeLayers();
+}
+
+void DmxEngineLayer::setState (int newState)
+{
+    const Lock sl (getEngineLayerLock());
+    state = newState;
+    notify (this, newState, 0, (int) (cueClock / 1000));
+}
+
+int DmxEngineLayer::getState() const
+{
+    const Lock sl (getEngineLayerLock());
+    return state;
+}
+
+juce::String DmxEngineLayer::getStateText (int value)
+{
+    switch (value)
+    {
+        case layerIdle: return "<idle>";
+        case layerRunning: return "<running>";
+        case layerPaused: return "<paused>";
+        case layerWaitingForTrigger: return "<waiting for trigger>";
+        case layerFadingOutLastCue: return "<fading out last cue>";
+        case layerFadingOut: return "<fading out>";
+        default: return "<unknown state>";
+    }
+}
+
+int DmxEngineLayer::getCurrentCue() const
+{
+    const Lock sl (getEngineLayerLock());
+    return currentCue;
+}
+
+int DmxEngineLayer::getNextCue() const
+{
+    const Lock sl (getEngineLayerLock());
+    return nextCueIndex;
+}
+
+int64_t DmxEngineLayer::getCueClock() const
+{
+    const Lock sl (getEngineLayerLock());
+    return cueClock;
+}
+
+int64_t DmxEngineLayer::getRemaining() const
+{
+    const Lock sl (getEngineLayerLock());
+    return remaining;
+}
+
+//==============================================================================
+void DmxEngineLayer::tick (bool exportMode)
+{
+    const auto step = DmxEngine::getFrameStepMicros();
+    const Lock sl (getEngineLayerLock());
+    if (stopped)
+        return;
+
+    const juce::ScopedValueSetter<bool> ticking (inTick, true);
+    std::fill_n (effectOffset.begin(), usedChannelCount(), 0);
+
+    if (state == layerRunning || state == layerFadingOutLastCue)
+    {
+        const int count = (int) cuelist.cues.size();
+        if (remaining > 0)
+        {
+            if (remaining <= (int64_t) step && ! triggerFired && cueHasTriggers (nextCueIndex))
+            {
+                setFadesPaused (true, false);
+                setState (layerWaitingForTrigger);
+            }
+        }
+        else if (count > 0)
+        {
+            const bool lastOfExport = exportMode && currentCue == count - 1;
+            const bool finishes = currentCue >= 0 && currentCue < count
+                               && cuelist.cues[(size_t) currentCue].finishAction == 1;
+            // Only a cue that has played can end the list; before its start the
+            // current cue is the one about to begin.
+            if (currentCuePlayed && (lastOfExport || finishes))
+            {
+                // Announced once when entered, not every frame until the fades end.
+                if (state != layerFadingOutLastCue)
+                    setState (layerFadingOutLastCue);
+            }
+            else
+            {
+                startNextCue();
+            }
+        }
+    }
+
+    tickOscillators();
+    tickMasterFade();
+    tickFades (step);
+
+    if ((state == layerFadingOutLastCue || state == layerFadingOut) && masterFade == nullptr && fades.empty())
+        stopInternal (false);
+
+    if (state == layerRunning || state == layerFadingOutLastCue)
+    {
+        cueClock += (int64_t) step;
+        remaining -= (int64_t) step;
+    }
+}
+
+void DmxEngineLayer::startNextCue()
+{
+    const int count = (int) cuelist.cues.size();
+    if (nextCueIndex == 0)
+        cueClock = 0;
+    if (nextCueIndex != currentCue + 1)
+        notify (this, positionChanged, 1, (int) (cueClock / 1000));
+    setState (layerRunning);
+    triggerFired = false;
+    if (nextCueIndex >= count)
+        nextCueIndex = 0;
+
+    const auto& cue = cuelist.cues[(size_t) nextCueIndex];
+    const LookContent look { cue.levels, cue.oscillators };
+    applyLook (look, false, cue.timings, 0, -remaining);
+    remaining += cueDuration (cue);
+    currentCue = nextCueIndex;
+    currentCuePlayed = true;
+    nextCueIndex = currentCue + 1 == count ? 0 : currentCue + 1;
+}
+
+void DmxEngineLayer::tickOscillators()
+{
+    for (auto& [channel, osc] : oscillators)
+    {
+        if (channel < 0 || channel >= maxOutputChannels)
+            continue;
+        osc->advance();
+        const auto v = (int16_t) osc->value();
+        effectOffset[(size_t) channel] = (int8_t) (v >> 8);
+        if (isUsedChannel (channel))
+            drivenChannels.add (channel);
+
+        const int fine = osc->getFineChannel();
+        if (fine >= 0 && fine < maxOutputChannels)
+        {
+            baseLevel[(size_t) fine] = 0;
+            effectOffset[(size_t) fine] = (int16_t) (v & 0xFF);
+            markChannelUsed (fine);
+        }
+    }
+}
+
+void DmxEngineLayer::tickMasterFade()
+{
+    if (masterFade == nullptr)
+        return;
+    masterFade->advance (DmxEngine::getMasterFadeStepMs());
+    master = masterFade->value();
+    if (masterFade->isFinished())
+        masterFade.reset();
+}
+
+void DmxEngineLayer::writeFadeLevel (const ChannelFade& fade)
+{
+    const int c = fade.channel;
+    const int f = fade.fineChannel;
+    const bool hasFine = f >= 0 && f < maxOutputChannels;
+    if (c < 0 || c >= maxOutputChannels)
+        return;
+
+    if (isUsedChannel (c))
+        drivenChannels.add (c);
+    if (hasFine && isUsedChannel (f))
+        drivenChannels.add (f);
+
+    const int v = fade.value();
+    int level;
+    if (! writtenThisTick.contains (c))
+    {
+        writtenThisTick.add (c);
+        level = v;
+    }
+    else
+    {
+        // A later fade of the channel adds its change from the default level;
+        // the sum is kept in range so a hand-over never wraps into a flash.
+        level = baseLevel[(size_t) c] * 256 + (hasFine ? baseLevel[(size_t) f] : 0);
+        level = std::clamp (level + v - fade.startLevel, 0, 65535);
+    }
+
+    baseLevel[(size_t) c] = (uint8_t) (level >> 8);
+    if (hasFine)
+        baseLevel[(size_t) f] = (uint8_t) (level & 0xFF);
+}
+
+void DmxEngineLayer::tickFades (uint64_t step)
+{
+    writtenThisTick.clear();
+    bool anyFinished = false;
+    fadeEnded.assign (fades.size(), 0);
+
+    for (size_t i = 0; i < fades.size(); ++i)
+    {
+        auto& fade = fades[i];
+        writeFadeLevel (fade);
+        if (fade.isFinished())
+            fadeEnded[i] = 1, anyFinished = true;
+        fade.advance (step);
+    }
+
+    if (! anyFinished)
+        return;
+    size_t kept = 0;
+    for (size_t i = 0; i < fades.size(); ++i)
+        if (fadeEnded[i] == 0)
+            fades[kept++] = fades[i];
+    fades.erase (fades.begin() + (std::ptrdiff_t) kept, fades.end());
+}
+
+//==============================================================================
+void DmxEngineLayer::addChannelFade (int channel, int fineChannel, int start, int target,
+                                     int fadeInMs, int holdMs, int fadeOutMs, int64_t startClockUs)
+{
+    const Lock sl (getEngineLayerLock());
+    for (auto& older : fades)
+    {
+        const bool sameChannel = older.channel == channel && (fineChannel < 0 || older.fineChannel == fineChannel);
+        if (! sameChannel)
+            continue;
+        // The older fade fades out while this one fades in: a crossfade. One
+        // without fade-out hands over the same way instead of adding on top.
+        older.fadeOutMs = fadeInMs;
+        older.noFadeOut = false;
+    }
+    fades.emplace_back (channel, fineChannel, start, target, fadeInMs, holdMs, fadeOutMs, startClockUs,
+                        state == layerPaused);
+}
+
+void DmxEngineLayer::addFade (int channel, uint8_t target, int fadeInMs, int holdMs, int fadeOutMs,
+                              int64_t startClockUs)
+{
+    const int start = engine != nullptr ? engine->getDefaultLevel (channel) * 256 : 0;
+    addChannelFade (channel, -1, start, target * 256, fadeInMs, holdMs, fadeOutMs, startClockUs);
+}
+
+void DmxEngineLayer::addFade16 (int coarseChannel, int fineChannel, uint8_t coarseTarget, uint8_t fineTarget,
+                                int fadeInMs, int holdMs, int fadeOutMs, int64_t startClockUs)
+{
+    const int start = engine != nullptr
+                        ? engine->getDefaultLevel (coarseChannel) * 256 + engine->getDefaultLevel (fineChannel)
+                        : 0;
+    addChannelFade (coarseChannel, fineChannel, start, coarseTarget * 256 + fineTarget,
+                    fadeInMs, holdMs, fadeOutMs, startClockUs);
+}
+
+void DmxEngineLayer::setFadesPaused (bool shouldPause, bool force)
+{
+    const Lock sl (getEngineLayerLock());
+    for (auto& fade : fades)
+        if (! (shouldPause && ! force && fade.endedLongAgo()))
+            fade.setPaused (shouldPause);
+}
+
+int DmxEngineLayer::getFadeCount() const
+{
+    const Lock sl (getEngineLayerLock());
+    return (int) fades.size();
+}
+
+EffectOscillator& DmxEngineLayer::findOrCreateOscillator (int channel, int waveform, bool& created)
+{
+    auto& slot = oscillators[channel];
+    created = slot == nullptr;
+    if (created)
+        slot = std::make_unique<EffectOscillator> (waveform);
+    return *slot;
+}
+
+void DmxEngineLayer::setOscillator (int universe, int channel, int waveform, int periodMs, uint16_t phase,
+                                    uint16_t amplitude, int pulseWidth)
+{
+    setOscillator16 (universe, channel, -1, waveform, periodMs, phase, amplitude, pulseWidth);
+}
+
+void DmxEngineLayer::setOscillator16 (int universe, int channel, int fineChannel, int waveform, int periodMs,
+                                      uint16_t phase, uint16_t amplitude, int pulseWidth)
+{
+    const auto c = absoluteChannel (universe, channel);
+    if (c < 0 || c >= maxOutputChannels)
+        return;
+
+    const Lock sl (getEngineLayerLock());
+    bool created = false;
+    auto& osc = findOrCreateOscillator ((int) c, waveform, created);
+    if (created && fineChannel >= 0)
+    {
+        const auto f = absoluteChannel (universe, fineChannel);
+        osc.setFineChannel (f < maxOutputChannels ? (int) f : -1);
+    }
+    osc.setWaveform (waveform);
+    osc.setPhase (phase);
+    if (periodMs != 0)
+        osc.setPeriod (periodMs, 10000);
+    osc.setAmplitude (amplitude);
+    osc.setPulseWidth (pulseWidth);
+}
+
+EffectOscillator* DmxEngineLayer::getOscillator (int channel) const
+{
+    const Lock sl (getEngineLayerLock());
+    auto it = oscillators.find (channel);
+    return it != oscillators.end() ? it->second.get() : nullptr;
+}
+
+int DmxEngineLayer::getOscillatorCount() const
+{
+    const Lock sl (getEngineLayerLock());
+    return (int) oscillators.size();
+}
+
+void DmxEngineLayer::setEffectSpeed (float speed)
+{
+    const Lock sl (getEngineLayerLock());
+    effectSpeed = speed;
+    applyEffectSpeed();
+}
+
+void DmxEngineLayer::applyEffectSpeed()
+{
+    const Lock sl (getEngineLayerLock());
+    const auto layerSpeed = (unsigned) (std::max (0.0f, effectSpeed) * 10000.0f);
+    for (auto& [channel, osc] : oscillators)
+        if (osc->getPeriod() != 0)
+            osc->setPeriod (osc->getPeriod(), layerSpeed);
+}
+
+float DmxEngineLayer::getEffectSpeed() const
+{
+    const Lock sl (getEngineLayerLock());
+    return effectSpeed;
+}
+
+void DmxEngineLayer::setEffectPhase (float phase)
+{
+    const Lock sl (getEngineLayerLock());
+    effectPhase = phase;
+    if (oscillators.empty())
+        return;
+    const int p = (int) (std::min (1.0f, std::max (0.0f, phase)) * 65535.0f);
+    for (auto& [channel, osc] : oscillators)
+        osc->setLayerPhase (p);
+}
+
+void DmxEngineLayer::resyncEffects()
+{
+    const Lock sl (getEngineLayerLock());
+    for (auto& [channel, osc] : oscillators)
+        osc->resync();
+}
+
+//==============================================================================
+void DmxEngineLayer::applyLook (const LookContent& look, bool replace, const std::vector<CueTiming>& timings,
+                                int masterFadeMs, int64_t startClockUs)
+{
+    const Lock sl (getEngineLayerLock());
+    if (engine != nullptr)
+        engine->moveLayerToTop (this);
+
+    if (replace)
+    {
+        clear();
+        fades.clear();
+    }
+    oscillators.clear();
+
+    if (timings.empty())
+    {
+        if (masterFadeMs != 0)
+        {
+            master = 0;
+            fadeMasterTo (65535, (unsigned) masterFadeMs);
+        }
+        else
+        {
+            master = 65535;
+        }
+    }
+
+    auto categoryOf = [this] (int c) { return engine != nullptr ? engine->getCategory (c) : 0; };
+    auto subcategoryOf = [this] (int c) { return engine != nullptr ? engine->getSubcategory (c) : 0; };
+
+    // Pairing pass: coarse and fine entries of dimmer, pan and tilt fade as one 16-bit value.
+    std::vector<bool> done (look.levels.size(), false);
+    if (! timings.empty())
+    {
+        enum { dimmerKind, panKind, tiltKind, kindCount };
+        int pendingCoarse[kindCount] = { -1, -1, -1 };
+        int pendingFine[kindCount] = { -1, -1, -1 };
+
+        for (size_t i = 0; i < look.levels.size(); ++i)
+        {
+            const int ch = look.levels[i].channel;
+            const int c = categoryOf (ch);
+            const int s = subcategoryOf (ch);
+            if (c == 1 && s == 1) pendingCoarse[panKind] = (int) i;
+            else if (c == 1 && s == 3) pendingFine[panKind] = (int) i;
+            else if (c == 1 && s == 2) pendingCoarse[tiltKind] = (int) i;
+            else if (c == 1 && s == 4) pendingFine[tiltKind] = (int) i;
+            else if (c == 7 && s == 0) pendingCoarse[dimmerKind] = (int) i;
+            else if (c == 7 && s == 1) pendingFine[dimmerKind] = (int) i;
+
+            for (int kind = 0; kind < kindCount; ++kind)
+            {
+                if (pendingCoarse[kind] < 0 || pendingFine[kind] < 0)
+                    continue;
+                const auto& coarse = look.levels[(size_t) pendingCoarse[kind]];
+                const auto& fine = look.levels[(size_t) pendingFine[kind]];
+                const auto& t = timingFor (timings, c);
+                addFade16 (coarse.channel, fine.channel, coarse.level, fine.level,
+                           t.fadeInMs, t.holdMs, t.fadeOutMs, startClockUs);
+                done[(size_t) pendingCoarse[kind]] = done[(size_t) pendingFine[kind]] = true;
+                markChannelUsed (coarse.channel);
+                markChannelUsed (fine.channel);
+                pendingCoarse[kind] = pendingFine[kind] = -1;
+            }
+        }
+    }
+
+    // Level pass.
+    for (size_t i = 0; i < look.levels.size(); ++i)
+    {
+        if (done[i])
+            continue;
+        const auto& entry = look.levels[i];
+        if (! isUsedChannel (entry.channel))
+            continue;
+        if (timings.empty())
+        {
+            baseLevel[entry.channel] = entry.level;
+        }
+        else
+        {
+            const auto& t = timingFor (timings, categoryOf (entry.channel));
+            addFade (entry.channel, entry.level, t.fadeInMs, t.holdMs, t.fadeOutMs, startClockUs);
+        }
+        drivenChannels.add (entry.channel);
+    }
+
+    for (const auto& setting : look.oscillators)
+    {
+        if (setting.channel < 0 || setting.channel >= maxOutputChannels)
+            continue;
+        auto osc = std::make_unique<EffectOscillator> (setting.waveform);
+        osc->setPhase (setting.phase);
+        if (setting.periodMs != 0)
+            osc->setPeriod (setting.periodMs, 10000);
+        osc->setAmplitude (setting.amplitude);
+        osc->setFineChannel (setting.fineChannel);
+        osc->setPulseWidth (setting.pulseWidth);
+        oscillators[setting.channel] = std::move (osc);
+    }
+}
+
+//==============================================================================
+namespace
+{
+bool keysMatch (const juce::KeyPress& trigger, const juce::KeyPress& key)
+{
+    if (trigger.getModifiers().getRawFlags() != key.getModifiers().getRawFlags())
+        return false;
+    const auto a = trigger.getTextCharacter(), b = key.getTextCharacter();
+    if (a != b && a != 0 && b != 0)
+        return false;
+    const int x = trigger.getKeyCode(), y = key.getKeyCode();
+    if (x == y)
+        return true;
+    return x < 256 && y < 256 && juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) x)
+                                     == juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) y);
+}
+
+// Note (on or off) against note, controller against controller, on the same
+// channel and first data byte; velocity and value do not matter.
+bool midiMatches (const juce::MidiMessage& trigger, const juce::MidiMessage& message)
+{
+    auto kind = [] (int status) { return status >= 0x80 && status <= 0x9F ? 1 : (status >= 0xB0 && status <= 0xBF ? 2 : 0); };
+    auto channel = [] (int status) { return status >= 0x80 && status < 0xF0 ? (status & 0x0F) + 1 : 0; };
+    auto byteAt = [] (const juce::MidiMessage& m, int i) { return m.getRawDataSize() > i ? (int) m.getRawData()[i] : 0; };
+
+    const int s1 = byteAt (trigger, 0), s2 = byteAt (message, 0);
+    return kind (s1) != 0 && kind (s1) == kind (s2) && channel (s1) == channel (s2)
+        && byteAt (trigger, 1) == byteAt (message, 1);
+}
+
+bool triggerMatches (const SnapshotCueTrigger& trigger, const HalvixEvent& event)
+{
+    switch (trigger.source)
+    {
+        case EventSource::keyboard:
+            if (auto* kbd = dynamic_cast<const HalvixEventKbd*> (&event))
+                return keysMatch (trigger.key, kbd->key);
+            return false;
+        case EventSource::midi:
+            if (auto* midi = dynamic_cast<const HalvixEventMidi*> (&event))
+                return midiMatches (trigger.midi, midi->message);
+            return false;
+        case EventSource::pendra:
+            if (auto* pendra = dynamic_cast<const HalvixEventPendra*> (&event))
+                return trigger.pendra != nullptr && trigger.pendra->event == pendra->event;
+            return false;
+        default:
+            return false;
+    }
+}
+} // namespace
+
+bool DmxEngineLayer::eventReceived (const HalvixEvent& event)
+{
+    const Lock sl (getEngineLayerLock());
+    if (state != layerWaitingForTrigger || ! cueHasTriggers (nextCueIndex))
+        return true;
+
+    for (const auto& trigger : cuelist.cues[(size_t) nextCueIndex].triggers)
+    {
+        if (triggerMatches (trigger, event))
+        {
+            triggerFired = true;
+            go();
+            return false;
+        }
+    }
+    return true;
+}

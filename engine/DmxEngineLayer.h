@@ -1,0 +1,186 @@
+/*
+    One source of channel levels for the merge: base levels with per-channel
+    fades, effect oscillators and a layer master, and, when a cue list is
+    loaded, a player that walks through the cues on its own cue clock, starting
+    each cue's fades, waiting for cue triggers and obeying finish actions.
+
+    Threads: the message thread (commands, proxies, editors), the Python engine
+    thread (scripts writing levels) and the engine thread (tick, merge). Every
+    operation takes the engine layer lock, which is re-entrant, except the
+    additive/crossfade accessors and getTotalLengthMs. The creator owns the
+    layer; whoever put it into the engine's layer list removes it first.
+*/
+#pragma once
+
+#include "engine/ChannelFade.h"
+#include "engine/CueData.h"
+#include "engine/DrivenChannelSet.h"
+#include "engine/EffectOscillator.h"
+#include "engine/EngineObservable.h"
+#include "engine/LayerMasterFade.h"
+#include "engine/LookContent.h"
+#include "triggers/HalvixEventObserver.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+class DmxEngine;
+
+enum LayerState
+{
+    layerIdle = 0,
+    layerRunning = 1,
+    layerPaused = 3,
+    layerWaitingForTrigger = 4,
+    layerFadingOutLastCue = 5,
+    layerFadingOut = 6
+};
+
+class DmxEngineLayer : public EngineObservable,
+                       public HalvixEventObserver
+{
+public:
+    explicit DmxEngineLayer (DmxEngine* engine);
+    ~DmxEngineLayer() override;
+
+    // Value slots; a LiveOutputLayer answers them with output levels.
+    virtual bool hasChannel (int channel) const;
+    virtual uint8_t getStaticValue (int channel) const;
+    virtual uint8_t getValue (int channel) const;
+
+    // Levels.
+    void setChannelValue (int channel, int value);
+    void markChannelUsed (int channel);
+    void setValueAt (int universe, int channel, int value);
+    uint8_t getStaticValueAt (int universe, int channel) const;
+    uint8_t getValueAt (int universe, int channel) const;
+    bool hasChannelAt (int universe, int channel) const;
+    void clear();
+    void captureContent (LookContent& out) const;
+    const CuelistData& getCuelistData() const;
+    int getTotalLengthMs() const { return (int) (totalLength.load() / 1000); }
+
+    // Flags and master.
+    void setStopped (bool shouldStop);
+    bool isStopped() const;
+    void setBlind (bool shouldBeBlind);
+    bool isBlind() const;
+    void setAdditive (bool shouldAdd) { additive.store (shouldAdd); }
+    bool isAdditive() const { return additive.load(); }
+    void setCrossfade (bool shouldCrossfade) { crossfade.store (shouldCrossfade); }
+    bool isCrossfade() const { return crossfade.load(); }
+    int getMaster() const;
+    void setMaster (int level);
+    bool hasMasterFade() const;
+    void fadeMasterTo (int target, unsigned durationMs);
+    void fadeOut (int durationMs) { fadeMasterTo (0, (unsigned) durationMs); }
+
+    // Cue list and playback.
+    void loadCuelist (const CuelistData& data);
+    void updateCuelist (const CuelistData& data);
+    void go();
+    void pause();
+    void previousCue (bool keepRunning);
+    void nextCue (bool keepRunning);
+    void jumpToCue (unsigned cueIndex, bool keepRunning);
+    int release();
+    void stop();
+    void setState (int newState);
+    int getState() const;
+    static juce::String getStateText (int state);
+    int getCurrentCue() const;
+    int getNextCue() const;
+    int64_t getCueClock() const;
+    int64_t getRemaining() const;
+    const std::vector<int64_t>& getCueStarts() const { return cueStarts; }
+
+    // Called once per frame by the merge (and once by jumpToCue).
+    void tick (bool exportMode);
+
+    // Message thread: while waiting for a trigger, a matching event of the next
+    // cue's triggers starts it and is kept (false); anything else passes on (true).
+    bool eventReceived (const HalvixEvent& event) override;
+
+    // Fades and oscillators.
+    void addFade (int channel, uint8_t target, int fadeInMs, int holdMs, int fadeOutMs, int64_t startClockUs);
+    void addFade16 (int coarseChannel, int fineChannel, uint8_t coarseTarget, uint8_t fineTarget,
+                    int fadeInMs, int holdMs, int fadeOutMs, int64_t startClockUs);
+    void setFadesPaused (bool shouldPause, bool force);
+    int getFadeCount() const;
+    void setOscillator (int universe, int channel, int waveform, int periodMs, uint16_t phase,
+                        uint16_t amplitude, int pulseWidth);
+    void setOscillator16 (int universe, int channel, int fineChannel, int waveform, int periodMs,
+                          uint16_t phase, uint16_t amplitude, int pulseWidth);
+    EffectOscillator* getOscillator (int channel) const;
+    int getOscillatorCount() const;
+    void setEffectSpeed (float speed);
+    void applyEffectSpeed();
+    float getEffectSpeed() const;
+    void setEffectPhase (float phase);
+    void resyncEffects();
+    void applyLook (const LookContent& look, bool replace, const std::vector<CueTiming>& timings,
+                    int masterFadeMs, int64_t startClockUs);
+
+    // For the merge, which holds the engine layer lock: the driven channels and
+    // the level of one of them (htp: the channel merges highest-takes-precedence).
+    const DrivenChannelSet& getDrivenChannels() const { return drivenChannels; }
+    int mergeValue (int channel, bool htp) const
+    {
+        const int64_t f = (crossfade.load (std::memory_order_relaxed) || htp) ? master : 65535;
+        const int64_t v = f * effectOffset[(size_t) channel] / 65535 + f * baseLevel[(size_t) channel] / 65535;
+        return v < 0 ? 0 : (v > 255 ? 255 : (int) v);
+    }
+
+protected:
+    DmxEngine* const engine;
+
+private:
+    bool isHtpChannel (int channel) const;
+    int64_t cueDuration (const CueData& cue) const;
+    void rebuildCueStarts();
+    bool cueHasTriggers (int cueIndex) const;
+    void startNextCue();
+    void positionAtNextCue();
+    void finishAllFades();
+    void stopInternal (bool mergeAfter);
+    void tickOscillators();
+    void tickMasterFade();
+    void tickFades (uint64_t step);
+    void writeFadeLevel (const ChannelFade& fade);
+    void addChannelFade (int channel, int fineChannel, int start, int target,
+                         int fadeInMs, int holdMs, int fadeOutMs, int64_t startClockUs);
+    EffectOscillator& findOrCreateOscillator (int channel, int waveform, bool& created);
+
+    std::array<uint8_t, 4096> baseLevel {};
+    std::array<int16_t, 4096> effectOffset {};
+    DrivenChannelSet drivenChannels;
+    DrivenChannelSet writtenThisTick;
+    CuelistData cuelist;
+    std::map<int, std::unique_ptr<EffectOscillator>> oscillators;
+    std::unique_ptr<LayerMasterFade> masterFade;
+    std::vector<ChannelFade> fades;
+    std::vector<uint8_t> fadeEnded; // scratch of the tick, kept to avoid allocating per frame
+    int32_t master = 65535;
+    int32_t state = layerIdle;
+    int32_t currentCue = 0;
+    int32_t nextCueIndex = 0;
+    std::vector<int64_t> cueStarts;
+    int64_t cueClock = 0;
+    int64_t remaining = 7'766'279'631'452'241'920LL;
+    std::atomic<int64_t> totalLength { 0 };
+    bool stopped = true;
+    bool blind = false;
+    std::atomic<bool> additive { false };
+    std::atomic<bool> crossfade { false };
+    bool triggerFired = false;
+    bool currentCuePlayed = false; // the cue at currentCue started since the position was set
+    bool inTick = false;
+    float effectSpeed = 1.0f;
+    float effectPhase = 0.0f;
+
+    JUCE_DECLARE_NON_COPYABLE (DmxEngineLayer)
+};

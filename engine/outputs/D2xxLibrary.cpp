@@ -1,0 +1,239 @@
+#include "engine/outputs/D2xxLibrary.h"
+#include "engine/outputs/SimulatedStrobox.h"
+#include "app/DialogService.h"
+
+#include <memory>
+
+using namespace juce;
+
+namespace
+{
+// Created by a static initialiser before the application starts.
+CriticalSection driverLock;
+
+struct Functions
+{
+    FtWriteFn write = nullptr;
+    FtReadFn read = nullptr;
+    FtGetQueueStatusFn getQueueStatus = nullptr;
+    FtReloadFn reload = nullptr;
+    FtListDevicesFn listDevices = nullptr;
+    FtOpenFn open = nullptr;
+    FtSetTimeoutsFn setTimeouts = nullptr;
+    FtSetLatencyTimerFn setLatencyTimer = nullptr;
+    FtHandleFn stopInTask = nullptr;
+    FtPurgeFn purge = nullptr;
+    FtHandleFn restartInTask = nullptr;
+    FtHandleFn close = nullptr;
+};
+
+Functions functions;
+bool resolved = false;
+bool loaded = false;
+int loadCount = 0;
+String backendName;
+std::unique_ptr<DynamicLibrary> vendorLibrary;
+
+void showDriverError (const String& text)
+{
+    getDialogService().showMessage (DialogService::Icon::warning, "Driver Error", text);
+}
+
+template <typename Fn>
+FtStatus call (Fn fn, auto&&... args)
+{
+    const ScopedLock sl (driverLock);
+    if (! resolved || fn == nullptr)
+        return ftOtherError;
+    return fn (args...);
+}
+
+// Fills found in the fixed order; the name of the first one missing, or empty.
+String resolveInto (const std::function<void* (const char*)>& lookUp, Functions& found)
+{
+    const struct
+    {
+        const char* name;
+        void** slot;
+    } table[] = {
+        { "FT_Write", (void**) &found.write },
+        { "FT_Read", (void**) &found.read },
+        { "FT_GetQueueStatus", (void**) &found.getQueueStatus },
+        { "FT_Reload", (void**) &found.reload },
+        { "FT_ListDevices", (void**) &found.listDevices },
+        { "FT_Open", (void**) &found.open },
+        { "FT_SetTimeouts", (void**) &found.setTimeouts },
+        { "FT_SetLatencyTimer", (void**) &found.setLatencyTimer },
+        { "FT_StopInTask", (void**) &found.stopInTask },
+        { "FT_Purge", (void**) &found.purge },
+        { "FT_RestartInTask", (void**) &found.restartInTask },
+        { "FT_Close", (void**) &found.close },
+    };
+    for (auto& entry : table)
+    {
+        *entry.slot = lookUp (entry.name);
+        if (*entry.slot == nullptr)
+            return entry.name;
+    }
+    return {};
+}
+// Loads a back end and resolves its calls, with the driver lock held; the error text or empty.
+String loadBackend()
+{
+    std::function<void* (const char*)> lookUp;
+    const auto vendorFile = File::getSpecialLocation (File::currentExecutableFile)
+                                .getParentDirectory().getChildFile ("libftd2xx.so");
+
+    if (SimulatedStrobox::installFromEnvironment())
+    {
+        backendName = "simulated";
+        lookUp = lookUpSimulatedStroboxFunction;
+    }
+    else if (vendorFile.existsAsFile())
+    {
+        vendorLibrary = std::make_unique<DynamicLibrary>();
+        if (! vendorLibrary->open (vendorFile.getFullPathName()))
+        {
+            vendorLibrary.reset();
+            return "Cannot find D2XX library. Please reinstall Lumetra.";
+        }
+        backendName = "libftd2xx";
+        lookUp = [] (const char* name) { return vendorLibrary->getFunction (name); };
+    }
+    else
+    {
+        backendName = "libftdi1";
+        lookUp = lookUpLibFtdiFunction;
+    }
+
+    loaded = true;
+    ++loadCount;
+
+    Functions found;
+    const auto missing = resolveInto (lookUp, found);
+    if (missing.isNotEmpty())
+        // The library stays loaded until the last interface goes; nothing is called.
+        return "Cannot locate " + missing + " in D2XX library. Please reinstall Lumetra.";
+
+    functions = found;
+    resolved = true;
+    return {};
+}
+} // namespace
+
+CriticalSection& getDriverLock()
+{
+    return driverLock;
+}
+
+String resolveD2xxFunctions (const std::function<void* (const char*)>& lookUp)
+{
+    Functions found;
+    return resolveInto (lookUp, found);
+}
+
+bool loadD2xxLibrary()
+{
+    String error;
+    {
+        const ScopedLock sl (driverLock);
+        if (loaded)
+            return true;
+        error = loadBackend();
+    }
+    // The box is shown without the driver lock: other interfaces keep sending meanwhile.
+    if (error.isNotEmpty())
+        showDriverError (error);
+    return error.isEmpty();
+}
+
+void unloadD2xxLibrary()
+{
+    const ScopedLock sl (driverLock);
+    functions = {};
+    resolved = false;
+    loaded = false;
+    backendName = {};
+    vendorLibrary.reset();
+}
+
+bool isD2xxLibraryLoaded()
+{
+    const ScopedLock sl (driverLock);
+    return loaded && resolved;
+}
+
+int getD2xxLibraryLoadCount()
+{
+    const ScopedLock sl (driverLock);
+    return loadCount;
+}
+
+String getD2xxBackendName()
+{
+    const ScopedLock sl (driverLock);
+    return backendName;
+}
+
+FtStatus ftWrite (FtHandle device, const void* data, uint32_t length, uint32_t& written)
+{
+    written = 0;
+    return call (functions.write, device, const_cast<void*> (data), length, &written);
+}
+
+FtStatus ftRead (FtHandle device, void* data, uint32_t length, uint32_t& got)
+{
+    got = 0;
+    return call (functions.read, device, data, length, &got);
+}
+
+FtStatus ftGetQueueStatus (FtHandle device, uint32_t& waiting)
+{
+    waiting = 0;
+    return call (functions.getQueueStatus, device, &waiting);
+}
+
+FtStatus ftListDevices (uint32_t& count)
+{
+    count = 0;
+    return call (functions.listDevices, (void*) &count, (void*) nullptr, ftListNumberOnly);
+}
+
+FtStatus ftOpen (int deviceIndex, FtHandle& device)
+{
+    device = nullptr;
+    return call (functions.open, deviceIndex, &device);
+}
+
+FtStatus ftSetTimeouts (FtHandle device)
+{
+    return call (functions.setTimeouts, device, 500ul, 500ul);
+}
+
+FtStatus ftSetLatencyTimer (FtHandle device)
+{
+    return call (functions.setLatencyTimer, device, (unsigned char) 16);
+}
+
+FtStatus ftStopInTask (FtHandle device)
+{
+    return call (functions.stopInTask, device);
+}
+
+FtStatus ftPurge (FtHandle device)
+{
+    return call (functions.purge, device, ftPurgeRxTx);
+}
+
+FtStatus ftRestartInTask (FtHandle device)
+{
+    return call (functions.restartInTask, device);
+}
+
+FtStatus ftClose (FtHandle& device)
+{
+    const ScopedLock sl (driverLock);
+    const auto status = call (functions.close, device);
+    device = nullptr;
+    return status;
+}

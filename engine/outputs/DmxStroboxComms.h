@@ -1,0 +1,85 @@
+/*
+    One Strobox interface connection. Creating it finds and opens the interface
+    (connectStrobox); its sender thread ("BrastelDmxComms") looks for a new
+    frame every 1 ms and writes it as label 6 (first selected universe) and,
+    on a Gx2, label 163 (second selected universe); a newer frame replaces an
+    unsent one. It also reads the Gx2's MIDI input and the remote keys, and
+    drives the Gx2 show memory.
+
+    Threads: construction and destruction on the message thread, never while
+    holding the output lock (connecting can take seconds). setFrame,
+    readMidiInput and readRemoteKeys on the engine thread under the output
+    lock. The memory operations on the Gx2 window's or export's thread; they
+    take only the driver lock. `lock` guards newFrame and frame only.
+*/
+#pragma once
+
+#include "engine/outputs/D2xxLibrary.h"
+
+#include <juce_core/juce_core.h>
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace juce { class MidiDataConcatenator; }
+
+class DmxStroboxComms : public juce::Thread
+{
+public:
+    static constexpr int maxUniverses = 8;
+
+    DmxStroboxComms (int universeMask, int serialNumber, bool midiEnabled);
+    ~DmxStroboxComms() override;
+
+    void run() override;
+
+    // Hands over the engine's frame (universes × 512 bytes); nothing when not connected.
+    void setFrame (const juce::uint8* output, int universes = maxUniverses);
+    void readMidiInput (juce::uint32 frameTimeMicroseconds);
+    void readRemoteKeys();
+
+    // Gx2 show memory.
+    bool stopShow();
+    bool startShow();
+    bool getFirmwareVersion (juce::uint8& major, juce::uint8& minor);
+    bool getMemoryStatus (juce::uint32& size, bool& busy);
+    bool getMemoryBlockCount (int& blocks);
+    bool waitUntilReady();
+    bool eraseMemoryBlock (int block);
+    bool writeMemoryBlock (int& position, const juce::MemoryBlock& image);
+    bool readMemory (juce::uint8* buffer, int length);
+    bool readShowHeader (juce::uint8* header);
+
+    bool isConnected() const { return connected; }
+    int getSerialNumber() const { return serialNumber; }
+    bool isGx2Interface() const { return isGx2; }
+    bool reportsRemoteKeys() const { return hasRemoteKeys; }
+    int getUniverseMask() const { return universeMask; }
+
+    // Live interface objects in this process (the first loads the driver library, the last unloads it).
+    static int getInstanceCount();
+
+private:
+    void sendFrame (const juce::uint8* data, int universes);
+    void readInputMessages();
+    bool sendMemoryCommand (const char* command, const juce::uint8* arguments, int argumentLength);
+
+    juce::CriticalSection lock;
+    bool newFrame = false;
+    juce::uint8 frame[maxUniverses * 512] {};
+    int frameUniverses = maxUniverses;
+    std::unique_ptr<juce::MidiDataConcatenator> midiParser;
+    const int universeMask;
+    int serialNumber = 0;
+    bool connected = false;
+    bool hasRemoteKeys = false;
+    bool isGx2 = false;
+    FtHandle device = nullptr;
+    std::atomic<bool> writeFailureLogged { false };
+    // Input taken from the stream but not yet handed on (engine thread only).
+    std::vector<juce::uint8> pendingMidiBytes;
+    std::vector<juce::uint16> pendingRemoteKeys;
+
+    JUCE_DECLARE_NON_COPYABLE (DmxStroboxComms)
+};

@@ -1,0 +1,112 @@
+/*
+    Simulated Strobox and Strobox Gx2 interfaces behind the D2XX calls, so the
+    program can be run and tested without hardware. They speak the interface's
+    byte protocol: messages 0x7E, label, payload length (low byte first),
+    payload, 0xE7. They answer the parameter (3), serial-number (10, in BCD)
+    and port (212, Gx2 only) queries, take DMX frames on labels 6 and 163,
+    keep a show memory for the Gx2 memory commands (138, 198, 207) and produce
+    MIDI input (139) and remote keys (64) when a test or demo injects them.
+
+    Chosen by the environment variable LUMETRA_SIMULATED_STROBOX, a list of
+    interfaces separated by ",": each is a decimal serial number, optionally
+    followed by ":" and "+"-joined options: "gx2" (second port, MIDI input and
+    show memory), "keys" (firmware 111, which reports remote keys).
+    Example: LUMETRA_SIMULATED_STROBOX=987:gx2,55:keys
+
+    Threads: the host side is called by the driver layer under the driver lock;
+    the test side from any thread. Each interface has a mutex of its own.
+*/
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class SimulatedStrobox
+{
+public:
+    struct Message
+    {
+        int label = 0;
+        std::vector<uint8_t> payload;
+    };
+
+    static constexpr uint32_t memorySize = 0x100000; // 1 MB of show memory, 16 blocks of 64 KB
+
+    // The simulated interfaces of the process. install replaces them all
+    // (false when the text names none); an empty text removes them.
+    static bool install (const juce::String& list);
+    static bool installFromEnvironment(); // from LUMETRA_SIMULATED_STROBOX
+    static void uninstall();
+    static int count();
+    static SimulatedStrobox* get (int index);
+    static SimulatedStrobox* find (int serial);
+
+    SimulatedStrobox (int serial, bool gx2, bool remoteKeys);
+
+    int getSerial() const { return serial; }
+    bool isGx2() const { return gx2; }
+
+    // --- Test and demo side --------------------------------------------------
+    void setUnplugged (bool unplugged);
+    void setSerialReply (uint32_t raw);           // the raw label 10 value (BCD of the serial by default)
+    void setBusyReplies (int count);              // status replies reporting busy after each erase or write
+    void injectMidi (const std::vector<uint8_t>& bytes); // one label 139 message per byte
+    void injectRemoteKey (uint16_t value);        // one label 64 message
+    void injectRaw (const std::vector<uint8_t>& bytes);  // bytes as they are, garbage included
+    void injectMessage (int label, const std::vector<uint8_t>& payload);
+
+    std::vector<Message> received() const;        // every whole message the host sent
+    std::vector<uint8_t> lastFrame (int label) const; // the last 513-byte payload on label 6 or 163
+    int frameCount (int label) const;
+    // Waits (with a time-out) until at least count frames arrived on label.
+    bool waitForFrames (int label, int count, int timeoutMs) const;
+    // Waits until at least count writes were refused while unplugged.
+    bool waitForRefusedWrites (int count, int timeoutMs) const;
+    int portSettingsMidi() const;                 // second byte of the last port settings (label 135)
+    bool isShowRunning() const;
+    std::vector<uint8_t> memory() const;
+    void setMemory (uint32_t offset, const std::vector<uint8_t>& bytes);
+    bool isOpen() const;
+
+    // --- Host side (driver layer, under the driver lock) ----------------------
+    bool hostOpen();
+    void hostClose();
+    bool hostWrite (const uint8_t* data, uint32_t length);
+    bool hostQueueStatus (uint32_t& waiting);
+    bool hostRead (uint8_t* data, uint32_t length, uint32_t& got);
+    bool hostPurge();
+
+private:
+    void handleMessage (const Message& m);       // mutex held
+    void reply (int label, const std::vector<uint8_t>& payload); // mutex held
+    void handleMemoryCommand (const std::vector<uint8_t>& payload); // mutex held
+
+    const int serial;
+    const bool gx2;
+    const bool remoteKeys;
+
+    mutable std::mutex mutex;
+    mutable std::condition_variable frameArrived;
+    bool unplugged = false;
+    bool open = false;
+    uint32_t serialReply;
+    int busyReplies = 2;
+    int busyLeft = 0;
+    std::deque<uint8_t> toHost;
+    std::vector<uint8_t> fromHost;
+    std::vector<Message> messages;
+    std::vector<uint8_t> frames[2];
+    int frameCounts[2] = { 0, 0 };
+    int refusedWrites = 0;
+    int portMidi = 0;
+    bool showRunning = false;
+    std::vector<uint8_t> showMemory;
+};
+
+// The simulated back end's D2XX calls, found by name.
+void* lookUpSimulatedStroboxFunction (const char* name);

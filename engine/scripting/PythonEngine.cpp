@@ -1,0 +1,438 @@
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include "engine/scripting/PythonEngine.h"
+
+#include "app/ConsoleLog.h"
+#include "engine/scripting/DmxApi.h"
+
+#include <cstdio>
+#include <filesystem>
+
+// The module initialiser in the SWIG-generated glue.
+extern "C" PyObject* PyInit__DmxApi();
+
+namespace
+{
+// Created by a static initialiser, before the application starts.
+juce::CriticalSection scriptingLock;
+
+PythonEngine* instance = nullptr;
+juce::File programFolderOverride;
+
+// Which script is running (0: none), so an interrupt never reaches the next one.
+std::atomic<intptr_t> currentRun { 0 };
+intptr_t runCounter = 0;
+
+// The Python thread's id, for raising the time-out exception in it.
+std::atomic<unsigned long> pythonThreadId { 0 };
+
+// Sends the interpreter's output and tracebacks to the console, one line per call.
+const char* consoleStreamsSource = R"PY(
+import sys
+import _DmxApi
+
+class ConsoleStream:
+    def __init__(self):
+        self.pending = ''
+    def write(self, text):
+        self.pending += text
+        while '\n' in self.pending:
+            line, self.pending = self.pending.split('\n', 1)
+            _DmxApi.HalvixWrite(line)
+        return len(text)
+    def flush(self):
+        if self.pending:
+            _DmxApi.HalvixWrite(self.pending)
+            self.pending = ''
+
+sys.stdout = ConsoleStream()
+sys.stderr = ConsoleStream()
+)PY";
+
+std::wstring toWide (const juce::String& text)
+{
+    return text.toWideCharPointer();
+}
+} // namespace
+
+juce::CriticalSection& getScriptingLock()
+{
+    return scriptingLock;
+}
+
+PythonEngine* PythonEngine::getInstance()
+{
+    if (instance == nullptr)
+    {
+        auto folder = programFolderOverride;
+        if (folder == juce::File())
+            folder = juce::File::getSpecialLocation (juce::File::currentApplicationFile).getParentDirectory();
+        instance = new PythonEngine (folder);
+    }
+    return instance;
+}
+
+PythonEngine* PythonEngine::getInstanceWithoutCreating()
+{
+    return instance;
+}
+
+void PythonEngine::deleteInstance()
+{
+    auto* engine = instance;
+    instance = nullptr;
+    delete engine;
+}
+
+void PythonEngine::setProgramFolder (const juce::File& folder)
+{
+    programFolderOverride = folder;
+}
+
+PythonEngine::PythonEngine (const juce::File& programFolder)
+    : juce::Thread ("HalvixPython"),
+      // Fixed before the thread starts, so every thread reads it safely.
+      dataFolder (programFolder.getFullPathName() + "/Macros"),
+      programFolderPath (programFolder.getFullPathName())
+{
+    scriptQueue.push_back (dataFolder + "/System/Startup.py");
+    startThread();
+}
+
+PythonEngine::~PythonEngine()
+{
+    signalThreadShouldExit();
+    if (! waitForThreadToExit (1000))
+    {
+        interruptRunningScript();
+        stopThread (1000);
+    }
+    deleteParams();
+}
+
+void PythonEngine::setDeviceSource (ScriptDeviceSource* source)
+{
+    const juce::ScopedLock sl (scriptingLock);
+    deviceSource = source;
+}
+
+void PythonEngine::run()
+{
+    startInterpreter();
+    for (;;)
+    {
+        runQueuedScripts();
+        wait (10);
+        if (threadShouldExit())
+            break;
+    }
+    Py_FinalizeEx();
+}
+
+void PythonEngine::startInterpreter()
+{
+    PyImport_AppendInittab ("_DmxApi", &PyInit__DmxApi);
+    // No signal handlers: the program, not the interpreter, owns the process's signals.
+    Py_InitializeEx (0);
+    pythonThreadId = PyThread_get_thread_ident();
+
+    const auto path = programFolderPath + "/Macros:" + programFolderPath + "/Macros/Python";
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    PySys_SetPath (toWide (path).c_str());
+#pragma GCC diagnostic pop
+
+    // In a namespace of its own, so the scripts' main namespace starts empty.
+    PyObject* globals = PyDict_New();
+    PyDict_SetItemString (globals, "__builtins__", PyEval_GetBuiltins());
+    PyObject* moduleName = PyUnicode_FromString ("_console");
+    PyDict_SetItemString (globals, "__name__", moduleName);
+    Py_DECREF (moduleName);
+    PyObject* result = PyRun_String (consoleStreamsSource, Py_file_input, globals, globals);
+    if (result == nullptr)
+    {
+        PyErr_Clear();
+        logToConsole ("[Python engine] The console streams could not be installed");
+    }
+    Py_XDECREF (result);
+    Py_DECREF (globals);
+
+    logToConsole ("[Python engine] Started!");
+}
+
+void PythonEngine::runQueuedScripts()
+{
+    const juce::ScopedLock sl (scriptingLock);
+    for (size_t i = 0; i < scriptQueue.size(); ++i)
+    {
+        const auto path = scriptQueue[i];
+        FILE* file = std::fopen (path.toRawUTF8(), "r");
+        if (file == nullptr)
+            continue;
+
+        currentRun = ++runCounter;
+        // Closes the file; an exception's traceback goes to the console streams.
+        PyRun_AnyFileExFlags (file, path.toRawUTF8(), 1, nullptr);
+        currentRun = 0;
+        // A time-out raised as the script ended must not reach the next one.
+        PyThreadState_SetAsyncExc (pythonThreadId, nullptr);
+        PyErr_Clear();
+    }
+    scriptQueue.clear();
+}
+
+bool PythonEngine::queueIsEmptyNow()
+{
+    // A script that holds the lock is still running.
+    if (! scriptingLock.tryEnter())
+        return false;
+    const bool empty = scriptQueue.empty();
+    scriptingLock.exit();
+    return empty;
+}
+
+bool PythonEngine::isBusy()
+{
+    return ! queueIsEmptyNow();
+}
+
+void PythonEngine::interruptRunningScript()
+{
+    const auto run = currentRun.load();
+    if (run == 0 || pythonThreadId == 0)
+        return;
+    // The running script hands the interpreter lock over within its switch
+    // interval; the exception is raised in it when it resumes.
+    const auto gil = PyGILState_Ensure();
+    if (currentRun.load() == run)
+        PyThreadState_SetAsyncExc (pythonThreadId, PyExc_TimeoutError);
+    PyGILState_Release (gil);
+}
+
+bool PythonEngine::waitUntilIdle()
+{
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    bool interrupted = false;
+
+    while (! queueIsEmptyNow())
+    {
+        const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+        if (! interrupted && elapsed >= runTimeoutMs)
+        {
+            logToConsole ("[Python engine] A script did not finish within " + juce::String (runTimeoutMs)
+                          + " ms and is being stopped");
+            interruptRunningScript();
+            interrupted = true;
+        }
+        else if (interrupted && elapsed >= 2.0 * runTimeoutMs)
+        {
+            logToConsole ("[Python engine] A script could not be stopped; the Python engine stays busy");
+            return false;
+        }
+        juce::Thread::sleep (2);
+    }
+    return true;
+}
+
+bool PythonEngine::isInsideDataFolder (const juce::String& name) const
+{
+    // A name is a path below the Macros folder beginning with "/"; a full path
+    // stored in its place, ".." or a link out of the folder is refused.
+    if (! name.startsWith ("/") || name.startsWith ("//") || name.containsChar ('\\')
+        || name.startsWith (programFolderPath + "/"))
+        return false;
+
+    for (auto& part : juce::StringArray::fromTokens (name, "/", ""))
+        if (part == "..")
+            return false;
+
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const auto folder = fs::weakly_canonical (fs::path (dataFolder.toStdString()), error);
+    if (error)
+        return false;
+    const auto file = fs::weakly_canonical (fs::path ((dataFolder + name).toStdString()), error);
+    if (error)
+        return false;
+
+    const auto folderText = folder.string() + "/";
+    return file.string().rfind (folderText, 0) == 0;
+}
+
+void PythonEngine::runScriptPhaseOne (const juce::String& name, DmxEngineLayer* target)
+{
+    juce::Logger::outputDebugString ("PythonEngine::runScriptPhaseOne '" + name + "'");
+    if (name.isEmpty())
+        return;
+
+    if (! isInsideDataFolder (name))
+    {
+        logToConsole ("[Python engine] Script refused, it is not inside the Macros folder: " + name);
+        clearScript();
+        queryingParams = false;
+        return;
+    }
+
+    scriptName = name;
+    scriptPath = dataFolder + scriptName;
+    targetLayer = target;
+    deleteParams();
+    queryingParams = true;
+    scriptQueue.push_back (scriptPath);
+}
+
+void PythonEngine::fillDevicesFromGroup (int group)
+{
+    groupId = group;
+    devices.clear();
+    if (deviceSource == nullptr)
+        return;
+    for (int number : deviceSource->getGroupDeviceNumbers (group))
+        devices.push_back (deviceSource->findDevice (number));
+}
+
+void PythonEngine::queryScriptParams (int tweak, const juce::String& name, int group, DmxEngineLayer* target)
+{
+    if (! waitUntilIdle())
+        return;
+    {
+        const juce::ScopedLock sl (scriptingLock);
+        tweakId = tweak;
+        fillDevicesFromGroup (group);
+        runScriptPhaseOne (name, target);
+    }
+    waitUntilIdle();
+}
+
+void PythonEngine::runScript (int tweak, const std::vector<juce::String>& paramValues, int group,
+                              DmxEngineLayer* target, const std::vector<int>& filter)
+{
+    juce::Logger::outputDebugString ("PythonEngine::runScript '" + scriptPath + "'");
+    if (! waitUntilIdle())
+        return;
+
+    tweakId = tweak;
+    {
+        // The device source is read under the lock like every database read of a script.
+        const juce::ScopedLock sl (scriptingLock);
+        fillDevicesFromGroup (group);
+    }
+    deviceFilter = filter;
+    targetLayer = target;
+
+    {
+        const juce::ScopedLock sl (scriptingLock);
+        for (size_t i = 0; i < params.size() && i < paramValues.size(); ++i)
+            params[i]->setValueFromString (paramValues[i]);
+        scriptQueue.push_back (scriptPath);
+    }
+    waitUntilIdle();
+}
+
+void PythonEngine::clearScript()
+{
+    scriptName.clear();
+    scriptPath.clear();
+    targetLayer = nullptr;
+    deleteParams();
+}
+
+void PythonEngine::saveContext()
+{
+    savedTargetLayer = targetLayer;
+    savedDevices = devices;
+    savedGroupId = groupId;
+    savedScriptName = scriptName;
+    savedDeviceFilter = deviceFilter;
+    savedTweakId = tweakId;
+}
+
+void PythonEngine::restoreContext()
+{
+    tweakId = savedTweakId;
+    devices = savedDevices;
+    deviceFilter = savedDeviceFilter;
+    groupId = savedGroupId;
+    runScriptPhaseOne (savedScriptName, savedTargetLayer);
+}
+
+void PythonEngine::deleteParams()
+{
+    for (auto* p : params)
+        delete p;
+    params.clear();
+}
+
+void PythonEngine::logNotRecognised (const juce::String& callTag, const juce::String& name)
+{
+    logScriptLine ("Python error in " + scriptName + callTag + name + "' not recognised");
+}
+
+namespace
+{
+template <typename Kind>
+Kind* findParam (const std::vector<PythonParam*>& params, const juce::String& name)
+{
+    for (auto* p : params)
+        if (auto* match = dynamic_cast<Kind*> (p); match != nullptr && p->name == name)
+            return match;
+    return nullptr;
+}
+} // namespace
+
+float PythonEngine::getFloatParamValue (const juce::String& name)
+{
+    if (auto* p = findParam<PythonParamFloat> (params, name))
+        return p->value;
+    logNotRecognised (" (GetParamVal call) '", name);
+    return 0.0f;
+}
+
+int PythonEngine::getIntParamValue (const juce::String& name)
+{
+    if (auto* p = findParam<PythonParamInt> (params, name))
+        return p->value;
+    logNotRecognised (" (GetParamVal call) '", name);
+    return 0;
+}
+
+int PythonEngine::getSwitchValue (const juce::String& name)
+{
+    if (auto* p = findParam<PythonParamEnum> (params, name))
+        return p->selectedIndex;
+    logNotRecognised (" (GetSwitchVal call) '", name);
+    return 0;
+}
+
+PythonParamRgb* PythonEngine::findColourParam (const juce::String& name)
+{
+    return findParam<PythonParamRgb> (params, name);
+}
+
+void PythonEngine::addTitleParam (const juce::String& name)
+{
+    params.push_back (new PythonParamTitle (name));
+}
+
+void PythonEngine::addFloatParam (const juce::String& name, const juce::String& suffix, float min, float max,
+                                  float defaultVal, bool logarithmic)
+{
+    params.push_back (new PythonParamFloat (name, suffix, min, max, defaultVal, logarithmic));
+}
+
+void PythonEngine::addIntParam (const juce::String& name, const juce::String& suffix, int min, int max,
+                                int defaultVal)
+{
+    params.push_back (new PythonParamInt (name, suffix, min, max, defaultVal));
+}
+
+void PythonEngine::addEnumParam (const juce::String& name, const juce::StringArray& labels, int defaultIndex)
+{
+    params.push_back (new PythonParamEnum (name, labels, defaultIndex));
+}
+
+void PythonEngine::addColourParam (const juce::String& name, int red, int green, int blue)
+{
+    params.push_back (new PythonParamRgb (name, red, green, blue));
+}

@@ -1,0 +1,122 @@
+/*
+    Owns the one embedded Python interpreter and runs every effect script on its
+    own thread, "HalvixPython". The message thread describes a run (the script,
+    the group's devices, the target engine layer, the parameter values), queues
+    the script file and waits until the thread has run it; while it runs the
+    script reaches this run context through the DmxApi module.
+
+    run(), the parameter getters and the adders run on the engine's thread, inside
+    the scripting lock; every other operation is called on the message thread.
+    The scripting lock may be held while the engine layer lock is taken, never
+    the reverse; no caller holds the engine layer lock while it waits here.
+*/
+#pragma once
+
+#include "engine/scripting/PythonParam.h"
+#include "engine/scripting/ScriptDevice.h"
+
+#include <juce_core/juce_core.h>
+#include <atomic>
+#include <vector>
+
+class DmxEngineLayer;
+
+// The process-wide, re-entrant scripting lock (created by a static initialiser).
+juce::CriticalSection& getScriptingLock();
+
+class PythonEngine final : public juce::Thread
+{
+public:
+    static PythonEngine* getInstance();
+    static PythonEngine* getInstanceWithoutCreating();
+    static void deleteInstance();
+
+    // The folder whose Macros the engine uses; the program's folder unless set
+    // before the first getInstance (tests point it at a temporary folder).
+    static void setProgramFolder (const juce::File& folder);
+
+    // Where the group's devices come from (not owned); null leaves every group empty.
+    void setDeviceSource (ScriptDeviceSource* source);
+
+    // How long a caller waits for a script before the script is interrupted.
+    void setRunTimeoutMs (int timeoutMs) { runTimeoutMs = timeoutMs; }
+
+    juce::String getDataFolder() const { return dataFolder; }
+    std::vector<PythonParam*>& getParams() { return params; }
+    bool isQueryingParams() const { return queryingParams.load(); }
+    bool isBusy();
+
+    // Blocks until no script is queued or running. A script that outlives the
+    // time-out is interrupted; returns false if the engine is still busy after that.
+    bool waitUntilIdle();
+
+    void runScriptPhaseOne (const juce::String& scriptName, DmxEngineLayer* target);
+    void queryScriptParams (int tweakId, const juce::String& scriptName, int groupId, DmxEngineLayer* target);
+    void runScript (int tweakId, const std::vector<juce::String>& paramValues, int groupId,
+                    DmxEngineLayer* target, const std::vector<int>& deviceFilter);
+    void clearScript();
+    void saveContext();
+    void restoreContext();
+
+    // Lookups by name for the DmxApi getters; 0 and a console line when none matches.
+    float getFloatParamValue (const juce::String& name);
+    int getIntParamValue (const juce::String& name);
+    int getSwitchValue (const juce::String& name);
+    // The first colour parameter of that name, or null.
+    PythonParamRgb* findColourParam (const juce::String& name);
+
+    void addTitleParam (const juce::String& name);
+    void addFloatParam (const juce::String& name, const juce::String& suffix, float min, float max,
+                        float defaultVal, bool logarithmic);
+    void addIntParam (const juce::String& name, const juce::String& suffix, int min, int max, int defaultVal);
+    void addEnumParam (const juce::String& name, const juce::StringArray& labels, int defaultIndex);
+    void addColourParam (const juce::String& name, int red, int green, int blue);
+
+    // The run context the DmxApi module reads (engine thread, inside the scripting lock).
+    void setQueryingParams (bool querying) { queryingParams = querying; }
+    const juce::String& getScriptName() const { return scriptName; }
+    int getGroupId() const { return groupId; }
+    DmxEngineLayer* getTargetLayer() const { return targetLayer; }
+    const std::vector<ScriptDevice*>& getDevices() const { return devices; }
+    const std::vector<int>& getDeviceFilter() const { return deviceFilter; }
+    ScriptDeviceSource* getDeviceSource() const { return deviceSource; }
+
+    void run() override;
+
+private:
+    explicit PythonEngine (const juce::File& programFolder);
+    ~PythonEngine() override;
+
+    void startInterpreter();
+    void runQueuedScripts();
+    bool queueIsEmptyNow();
+    void interruptRunningScript();
+    void fillDevicesFromGroup (int group);
+    bool isInsideDataFolder (const juce::String& name) const;
+    void deleteParams();
+    void logNotRecognised (const juce::String& callTag, const juce::String& name);
+
+    std::atomic<bool> queryingParams { false };
+    std::vector<juce::String> scriptQueue;
+    juce::String dataFolder;
+    juce::String scriptName;
+    juce::String scriptPath;
+    juce::String savedScriptName;
+    int groupId = 0;
+    int savedGroupId = 0;
+    DmxEngineLayer* targetLayer = nullptr;
+    DmxEngineLayer* savedTargetLayer = nullptr;
+    std::vector<PythonParam*> params;
+    std::vector<ScriptDevice*> devices;
+    std::vector<ScriptDevice*> savedDevices;
+    std::vector<int> deviceFilter;
+    std::vector<int> savedDeviceFilter;
+    int tweakId = 0;
+    int savedTweakId = 0;
+
+    juce::String programFolderPath;
+    ScriptDeviceSource* deviceSource = nullptr;
+    int runTimeoutMs = 5000;
+    // Counts the scripts run, so an interrupt meant for one never hits the next.
+    std::atomic<int> runningScript { 0 };
+};

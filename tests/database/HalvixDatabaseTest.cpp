@@ -1,0 +1,265 @@
+// Opening, failure reports, transactions and change notification of the show database.
+#include "database/HalvixDatabase.h"
+#include "database/ShowOpening.h"
+#include "support/ScriptedDialogService.h"
+#include "ShowFileHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace
+{
+struct Change
+{
+    juce::String table;
+    int id, kind;
+    bool operator== (const Change& o) const { return table == o.table && id == o.id && kind == o.kind; }
+};
+
+struct RecordingObserver : DbObserver
+{
+    std::vector<Change> changes;
+    std::function<void()> onChange;
+    void dbChanged (const char* table, int id, int kind) override
+    {
+        changes.push_back ({ table, id, kind });
+        if (onChange)
+            onChange();
+    }
+};
+
+class HalvixDatabaseTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        makeNewShow (show);
+        ASSERT_TRUE (db->open (show.getFullPathName()));
+        dialogs->clear();
+    }
+    void TearDown() override { db->close(); }
+
+    ScopedScriptedDialogs dialogs;
+    TempFolder folder;
+    juce::File show = folder.file ("show.lsf");
+    HalvixDatabase* db = HalvixDatabase::getInstance();
+};
+} // namespace
+
+TEST (HalvixDatabaseSingleton, oneInstanceUntilDeleted)
+{
+    auto* first = HalvixDatabase::getInstance();
+    EXPECT_EQ (first, HalvixDatabase::getInstance());
+    HalvixDatabase::deleteInstance();
+    EXPECT_NE (HalvixDatabase::getInstance(), nullptr);
+}
+
+TEST (EscapeForSql, doublesQuotesAndTurnsBackslashes)
+{
+    juce::String text ("O'Neil\\Stage");
+    escapeForSql (text);
+    EXPECT_EQ (text, "O''Neil/Stage");
+    EXPECT_EQ (quotedSqlLiteral ("/a b/it's\\x"), "'/a b/it''s\\x'");
+}
+
+TEST_F (HalvixDatabaseTest, openSwitchesForeignKeysOnCreateAloneDoesNot)
+{
+    EXPECT_TRUE (db->isOpen());
+    db->execQuery ("INSERT INTO Tweaks (LookID, GroupID) VALUES (999, 999)");
+    ASSERT_EQ (dialogs->count(), 1u);
+    EXPECT_EQ (dialogs->boxes()[0].title, "SQLITE_CONSTRAINT");
+
+    ASSERT_TRUE (db->create (folder.file ("other.lsf").getFullPathName()));
+    db->execQuery ("INSERT INTO Tweaks (LookID, GroupID) VALUES (999, 999)");
+    EXPECT_EQ (dialogs->count(), 1u);
+}
+
+TEST_F (HalvixDatabaseTest, failedStatementShowsOneAlertAndReadsEmpty)
+{
+    auto q = db->execQuery ("SELECT Nonsense FROM Looks");
+    int rowsSeen = 0;
+    for (; ! q.eof(); q.nextRow())
+        ++rowsSeen;
+    EXPECT_EQ (rowsSeen, 0);
+    EXPECT_EQ (q.getIntField (0, 42), 42);
+    ASSERT_EQ (dialogs->count(), 1u);
+    EXPECT_EQ (dialogs->boxes()[0].title, "SQLITE_ERROR");
+    EXPECT_TRUE (dialogs->boxes()[0].text.startsWith ("SQLITE_ERROR[1]"));
+
+    db->close();
+    dialogs->clear();
+    EXPECT_TRUE (db->execQuery ("SELECT 1").eof());
+    EXPECT_EQ (db->execDML ("DELETE FROM Looks"), -1);
+    ASSERT_EQ (dialogs->count(), 2u);
+    EXPECT_EQ (dialogs->boxes()[0].title, "CPPSQLITE_ERROR");
+    EXPECT_TRUE (dialogs->boxes()[0].text.contains ("Database not open"));
+}
+
+TEST_F (HalvixDatabaseTest, fileWithoutPatchedFixturesIsRefusedQuietly)
+{
+    auto other = folder.file ("other.sqlite");
+    runSql (other, "CREATE TABLE Something (x integer)");
+    EXPECT_FALSE (db->open (other.getFullPathName()));
+    EXPECT_FALSE (db->isOpen());
+    EXPECT_TRUE (dialogs->boxes().empty());
+}
+
+TEST_F (HalvixDatabaseTest, nestedTransactionsCommitOnceAndAnnounceTheLastChange)
+{
+    RecordingObserver observer;
+    db->addObserver (&observer);
+
+    CppSQLite3DB reader;
+    reader.open (show.getFullPathName().toRawUTF8());
+    auto looksSeenOutside = [&reader] { return reader.execScalar ("SELECT count(*) FROM Looks"); };
+
+    db->beginTransaction();
+    db->beginTransaction();
+    db->execQuery ("INSERT INTO Looks (Name) VALUES ('a')");
+    db->notify ("Looks", 3, 1);
+    db->notify ("Looks", 4, 0);
+    db->commitTransaction();
+    EXPECT_EQ (db->getTransactionDepth(), 1);
+    db->execQuery ("INSERT INTO Looks (Name) VALUES ('b')");
+    db->notify ("Cues", 5, 1);
+    EXPECT_TRUE (observer.changes.empty());
+    EXPECT_EQ (looksSeenOutside(), 2); // still uncommitted
+    db->commitTransaction();
+
+    EXPECT_EQ (looksSeenOutside(), 4);
+    EXPECT_EQ (observer.changes, (std::vector<Change> { { "Cues", 5, 1 } }));
+    EXPECT_TRUE (dialogs->boxes().empty());
+    db->removeObserver (&observer);
+}
+
+TEST (DbObservable, batchesAnnounceOnlyTheLastChangeOnce)
+{
+    DbObservable observable;
+    RecordingObserver observer;
+    observable.addObserver (&observer);
+
+    observable.suspendNotifications (true);
+    observable.suspendNotifications (true);
+    observable.notify ("Looks", 1, 1);
+    const juce::String longName = juce::String::repeatedString ("T", 99);
+    observable.notify (longName.toRawUTF8(), 2, 0);
+    observable.suspendNotifications (false);
+    EXPECT_TRUE (observer.changes.empty());
+    observable.suspendNotifications (false);
+    EXPECT_EQ (observer.changes, (std::vector<Change> { { longName, 2, 0 } }));
+
+    // Releasing a suspension never taken stays at 0 and sends nothing new.
+    observable.suspendNotifications (false);
+    EXPECT_EQ (observable.getSuspendDepth(), 0);
+    EXPECT_EQ (observer.changes.size(), 1u);
+    observable.removeObserver (&observer);
+}
+
+TEST (DbObservable, observerRemovingItselfDoesNotHideTheNext)
+{
+    DbObservable observable;
+    RecordingObserver first, second, third;
+    first.onChange = [&] { observable.removeObserver (&first); };
+    observable.addObserver (&first);
+    observable.addObserver (&second);
+    observable.addObserver (&third);
+    observable.addObserver (&third);
+
+    observable.notify ("Groups", 7, 1);
+    EXPECT_EQ (first.changes.size(), 1u);
+    EXPECT_EQ (second.changes.size(), 1u);
+    EXPECT_EQ (third.changes.size(), 2u); // registered twice
+
+    // One removing another that was already called does not call anyone twice.
+    second.onChange = [&] { observable.removeObserver (&third); observable.removeObserver (&second); };
+    observable.notify ("Groups", 8, 1);
+    EXPECT_EQ (second.changes.size(), 2u);
+    EXPECT_EQ (third.changes.size(), 3u);
+    EXPECT_EQ (first.changes.size(), 1u);
+}
+
+TEST_F (HalvixDatabaseTest, fixtureLibraryAttachesFromAFolderWithAQuote)
+{
+    auto library = folder.get().getChildFile ("it's lib").getChildFile ("Fixtures.lsf");
+    library.getParentDirectory().createDirectory();
+    runSql (library, "CREATE TABLE FdManufacturers (ManufacturerID integer PRIMARY KEY, Name text);"
+                     "INSERT INTO FdManufacturers (Name) VALUES ('Acme Light Works')");
+    HalvixDatabase::setFixtureLibraryFile (library);
+    EXPECT_TRUE (db->attachFixtureLibrary());
+    auto q = db->execQuery ("SELECT Name FROM FdManufacturers");
+    ASSERT_FALSE (q.eof());
+    EXPECT_STREQ (q.getStringField (0), "Acme Light Works");
+    HalvixDatabase::setFixtureLibraryFile ({});
+    EXPECT_TRUE (dialogs->boxes().empty());
+}
+
+TEST_F (HalvixDatabaseTest, missingFixtureLibraryIsNotCreated)
+{
+    auto library = folder.file ("absent/Fixtures.lsf");
+    HalvixDatabase::setFixtureLibraryFile (library);
+    EXPECT_FALSE (db->attachFixtureLibrary());
+    EXPECT_FALSE (library.exists());
+    HalvixDatabase::setFixtureLibraryFile ({});
+}
+
+TEST (ShowOpening, badFilesAreRefusedOnceWithoutChange)
+{
+    ScopedScriptedDialogs dialogs;
+    TempFolder folder;
+    auto good = folder.file ("good.lsf");
+    makeNewShow (good);
+    juce::MemoryBlock goodBytes;
+    good.loadFileAsData (goodBytes);
+    ASSERT_GT (goodBytes.getSize(), 8192u);
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+    };
+    juce::Random random (7);
+    juce::MemoryBlock garbage (20000);
+    for (size_t i = 0; i < garbage.getSize(); ++i)
+        garbage[i] = (char) random.nextInt (256);
+    std::vector<Case> cases = {
+        { "truncated.lsf", juce::MemoryBlock (goodBytes.getData(), goodBytes.getSize() / 2) },
+        { "zeros.lsf", juce::MemoryBlock (goodBytes.getSize(), true) },
+        { "garbage.lsf", garbage },
+        { "header-only.lsf", juce::MemoryBlock (goodBytes.getData(), 100) },
+    };
+
+    for (auto& c : cases)
+    {
+        auto file = folder.file (c.name);
+        ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        dialogs->clear();
+
+        EXPECT_FALSE (openShowDatabase (file.getFullPathName())) << c.name;
+        EXPECT_FALSE (HalvixDatabase::getInstance()->isOpen());
+        ASSERT_EQ (dialogs->count(), 1u) << c.name;
+        EXPECT_TRUE (dialogs->boxes()[0].text.endsWith (" is not a valid Lumetra show file.")) << c.name;
+
+        juce::MemoryBlock after;
+        file.loadFileAsData (after);
+        EXPECT_EQ (after, c.bytes) << c.name;
+        EXPECT_FALSE (folder.file (juce::String (c.name) + "-journal").exists());
+    }
+
+    dialogs->clear();
+    EXPECT_FALSE (openShowDatabase (folder.file ("missing.lsf").getFullPathName()));
+    EXPECT_EQ (dialogs->count(), 1u);
+    EXPECT_FALSE (folder.file ("missing.lsf").exists());
+}
+
+TEST (ShowOpening, newShowOpensAtTheCurrentVersion)
+{
+    ScopedScriptedDialogs dialogs;
+    TempFolder folder;
+    EXPECT_TRUE (createShowDatabase (folder.file ("fresh.lsf").getFullPathName()));
+    EXPECT_TRUE (HalvixDatabase::getInstance()->isOpen());
+    HalvixDatabase::getInstance()->close();
+    for (auto& box : dialogs->boxes())
+        ADD_FAILURE() << box.title << ": " << box.text;
+}

@@ -1,0 +1,317 @@
+#include "EngineFixture.h"
+
+#include "triggers/HalvixEvent.h"
+
+namespace
+{
+struct Announcement
+{
+    int event, arg, timeMs;
+    bool operator== (const Announcement&) const = default;
+};
+
+void PrintTo (const Announcement& a, std::ostream* os)
+{
+    *os << "{" << a.event << "," << a.arg << "," << a.timeMs << "}";
+}
+
+struct RecordingObserver final : EngineObserver
+{
+    void engineLayerChanged (DmxEngineLayer*, int event, int arg, int timeMs) override
+    {
+        seen.push_back ({ event, arg, timeMs });
+    }
+    int count (int event) const
+    {
+        return (int) std::count_if (seen.begin(), seen.end(), [&] (auto& a) { return a.event == event; });
+    }
+    std::vector<Announcement> seen;
+};
+
+CueData makeCue (int channel, int level, int fadeInMs, int holdMs, int fadeOutMs)
+{
+    CueData cue;
+    cue.levels = { { (uint16_t) channel, (uint8_t) level } };
+    for (int i = 0; i < 9; ++i)
+        cue.timings.push_back ({ i, fadeInMs, holdMs, fadeOutMs, 1 });
+    return cue;
+}
+
+// Three cues of fade-in 1000 ms and hold 1000 ms on channels 0, 1 and 2.
+CuelistData threeCues()
+{
+    CuelistData list;
+    list.name = "Three";
+    for (int i = 0; i < 3; ++i)
+        list.cues.push_back (makeCue (i, 100 + i, 1000, 1000, 1000));
+    return list;
+}
+
+struct LayerFixture : EngineFixture
+{
+    LayerFixture()
+    {
+        DmxEngine::setFrameRate (40.0); // 25,000 µs a frame
+        layer.addObserver (&observer);
+    }
+    ~LayerFixture() override { layer.removeObserver (&observer); }
+
+    void frames (int n)
+    {
+        for (int i = 0; i < n; ++i)
+            engine.mergeLayers();
+    }
+
+    DmxEngineLayer& layer = addLayer();
+    RecordingObserver observer;
+};
+} // namespace
+
+TEST_F (LayerFixture, cueStartsFollowTheLongestTiming)
+{
+    layer.loadCuelist (threeCues());
+    EXPECT_EQ (layer.getCueStarts(), (std::vector<int64_t> { 0, 2'000'000, 4'000'000 }));
+    EXPECT_EQ (layer.getTotalLengthMs(), 6000);
+    EXPECT_EQ (layer.getState(), layerIdle);
+    EXPECT_TRUE (observer.seen.empty()); // loading announces nothing
+}
+
+TEST_F (LayerFixture, goStartsTheFirstCueAndEachNextCueOnItsStartFrame)
+{
+    layer.loadCuelist (threeCues());
+    layer.go();
+    frames (1);
+    EXPECT_EQ (observer.seen, (std::vector<Announcement> { { 1, 0, 0 }, { 8, 1, 0 }, { 1, 0, 0 } }));
+    EXPECT_EQ (layer.getCurrentCue(), 0);
+
+    frames (79); // the cue clock reaches 2,000,000 µs at the start of frame 81
+    EXPECT_EQ (layer.getCurrentCue(), 0);
+    EXPECT_EQ (out (0), 100);
+    frames (1);
+    EXPECT_EQ (layer.getCurrentCue(), 1);
+    EXPECT_EQ (observer.count (8), 1); // cue 1 follows cue 0: no position event
+    frames (20);
+    EXPECT_EQ (out (1), 50);  // half-way in
+    EXPECT_EQ (out (0), 50);  // cue 0 fades out meanwhile
+}
+
+TEST_F (LayerFixture, afterTheLastCueTheListLoopsToTheFirst)
+{
+    layer.loadCuelist (threeCues());
+    layer.go();
+    frames (241); // 6,000,000 µs: the fourth cue start
+    EXPECT_EQ (layer.getCurrentCue(), 0);
+    EXPECT_EQ (layer.getCueClock(), 25'000); // restarted at 0 and advanced once
+    EXPECT_EQ (observer.count (8), 2);
+}
+
+TEST_F (LayerFixture, finishActionFadesOutTheLastCueAnnouncedOnceThenIdle)
+{
+    auto list = threeCues();
+    list.cues.resize (1);
+    list.cues[0].finishAction = 1;
+    layer.loadCuelist (list);
+    layer.go();
+    frames (81); // cue over at 2,000,000 µs
+    EXPECT_EQ (layer.getState(), layerFadingOutLastCue);
+    frames (39);
+    EXPECT_EQ (layer.getState(), layerFadingOutLastCue);
+    EXPECT_EQ (observer.count (layerFadingOutLastCue), 1);
+    frames (2);
+    EXPECT_EQ (layer.getState(), layerIdle);
+    EXPECT_EQ (out (0), 0);
+}
+
+TEST_F (LayerFixture, exportedListDoesNotLoop)
+{
+    auto list = threeCues();
+    list.cues.resize (1);
+    layer.loadCuelist (list);
+    layer.go();
+    for (int i = 0; i < 81; ++i)
+        layer.tick (true);
+    EXPECT_EQ (layer.getState(), layerFadingOutLastCue);
+}
+
+TEST_F (LayerFixture, keyTriggerHoldsTheCueUntilTheKeyAndOtherwisePassesOn)
+{
+    auto list = threeCues();
+    SnapshotCueTrigger trigger;
+    trigger.source = EventSource::keyboard;
+    trigger.key = juce::KeyPress ('g', juce::ModifierKeys::shiftModifier, 0);
+    list.cues[1].triggers.push_back (trigger);
+    layer.loadCuelist (list);
+    layer.go();
+
+    const HalvixEventKbd key (juce::KeyPress ('G', juce::ModifierKeys::shiftModifier, 'G'), false);
+    EXPECT_TRUE (layer.eventReceived (key)); // running: passes on
+
+    frames (80);
+    EXPECT_EQ (layer.getState(), layerWaitingForTrigger);
+    EXPECT_EQ (observer.count (layerWaitingForTrigger), 1);
+    const auto clock = layer.getCueClock();
+    frames (10);
+    EXPECT_EQ (layer.getCueClock(), clock); // frozen
+    EXPECT_EQ (out (0), 100);
+
+    const HalvixEventKbd otherKey (juce::KeyPress ('h', juce::ModifierKeys::shiftModifier, 0), true);
+    const HalvixEventKbd noShift (juce::KeyPress ('g'), true);
+    EXPECT_TRUE (layer.eventReceived (otherKey));
+    EXPECT_TRUE (layer.eventReceived (noShift));
+    EXPECT_FALSE (layer.eventReceived (key)); // a release matches too
+    EXPECT_EQ (layer.getState(), layerRunning);
+    frames (1);
+    EXPECT_EQ (layer.getCurrentCue(), 0);
+    frames (1);
+    EXPECT_EQ (layer.getCurrentCue(), 1);
+}
+
+TEST_F (LayerFixture, midiTriggerMatchesNoteOnAndOffOfItsChannelAndNote)
+{
+    auto list = threeCues();
+    SnapshotCueTrigger trigger;
+    trigger.source = EventSource::midi;
+    trigger.midi = MyMidiMessage (juce::MidiMessage::noteOn (3, 60, (juce::uint8) 100));
+    list.cues[1].triggers.push_back (trigger);
+    layer.loadCuelist (list);
+    layer.go();
+    frames (80);
+    ASSERT_EQ (layer.getState(), layerWaitingForTrigger);
+
+    EXPECT_TRUE (layer.eventReceived (HalvixEventMidi (juce::MidiMessage::noteOn (4, 60, (juce::uint8) 100))));
+    EXPECT_TRUE (layer.eventReceived (HalvixEventMidi (juce::MidiMessage::noteOn (3, 61, (juce::uint8) 100))));
+    EXPECT_TRUE (layer.eventReceived (HalvixEventMidi (juce::MidiMessage::controllerEvent (3, 60, 1))));
+    EXPECT_FALSE (layer.eventReceived (HalvixEventMidi (juce::MidiMessage::noteOff (3, 60))));
+    EXPECT_EQ (layer.getState(), layerRunning);
+}
+
+TEST_F (LayerFixture, pendraTriggerMatchesByTheSurfaceEventRule)
+{
+    auto list = threeCues();
+    PendraEvent wanted (8, PendraElementType::pageChange);
+    wanted.page = 2;
+    SnapshotCueTrigger trigger;
+    trigger.source = EventSource::pendra;
+    trigger.pendra = std::make_shared<HalvixEventPendra> (wanted);
+    list.cues[1].triggers.push_back (trigger);
+    layer.loadCuelist (list);
+    layer.go();
+    frames (80);
+    ASSERT_EQ (layer.getState(), layerWaitingForTrigger);
+
+    PendraEvent other = wanted;
+    other.page = 3;
+    EXPECT_EQ (layer.eventReceived (HalvixEventPendra (other)), ! (other == wanted));
+    EXPECT_TRUE (layer.eventReceived (HalvixEventMidi (juce::MidiMessage::noteOn (1, 1, (juce::uint8) 1))));
+    EXPECT_FALSE (layer.eventReceived (HalvixEventPendra (wanted)));
+    EXPECT_EQ (layer.getState(), layerRunning);
+}
+
+TEST_F (LayerFixture, releaseFadesBackToDefaultsThenASecondReleaseStops)
+{
+    engine.setDefaultLevel (0, 10);
+    layer.loadCuelist (threeCues());
+    layer.go();
+    frames (41); // cue 0 at its level
+    EXPECT_EQ (out (0), 100);
+
+    EXPECT_EQ (layer.release(), 0);
+    EXPECT_EQ (layer.getState(), layerFadingOut);
+    frames (21);
+    EXPECT_EQ (out (0), 55); // half-way back to the default over the fade-out
+    frames (21);
+    EXPECT_EQ (layer.getState(), layerIdle);
+    EXPECT_EQ (out (0), 10);
+
+    layer.go();
+    frames (10);
+    layer.release();
+    layer.release(); // while fading out: stops at once, defaults restored
+    EXPECT_EQ (layer.getState(), layerIdle);
+    EXPECT_EQ (out (0), 10);
+}
+
+TEST_F (LayerFixture, nextCueWhilePausedWaitsForGoAndAnnouncesThePosition)
+{
+    layer.loadCuelist (threeCues());
+    layer.go();
+    frames (10);
+    layer.nextCue (false);
+    EXPECT_EQ (layer.getState(), layerPaused);
+    EXPECT_EQ (observer.seen.back(), (Announcement { 8, 1, 2000 }));
+    frames (5);
+    EXPECT_EQ (layer.getCurrentCue(), 0);
+
+    layer.go();
+    frames (1);
+    EXPECT_EQ (layer.getCurrentCue(), 1);
+    EXPECT_EQ (out (1), 0);
+
+    layer.jumpToCue (2, true);
+    EXPECT_EQ (layer.getCurrentCue(), 2);
+    layer.jumpToCue (7, true); // beyond the list: nothing
+    EXPECT_EQ (layer.getCurrentCue(), 2);
+    layer.previousCue (true);
+    EXPECT_EQ (layer.getNextCue(), 1);
+    EXPECT_EQ (layer.getCueClock(), 2'000'000);
+}
+
+TEST_F (LayerFixture, speedMasterDoublesTheCueClock)
+{
+    engine.setSpeed (20000);
+    layer.loadCuelist (threeCues());
+    layer.go();
+    frames (41);
+    EXPECT_EQ (layer.getCurrentCue(), 1);
+}
+
+TEST_F (LayerFixture, aLayerStoppingItselfDoesNotAdvanceOtherLayersTwice)
+{
+    auto& other = addLayer();
+    auto list = threeCues();
+    list.cues.resize (1);
+    list.cues[0].timings.assign (9, { 0, 0, 25, 0, 1 });
+    list.cues[0].finishAction = 1;
+    layer.loadCuelist (list);
+    other.loadCuelist (threeCues());
+    layer.go();
+    other.go();
+
+    for (int frame = 1; frame <= 4; ++frame)
+    {
+        engine.mergeLayers();
+        EXPECT_EQ (other.getCueClock(), frame * 25'000) << frame;
+    }
+    EXPECT_EQ (layer.getState(), layerIdle);
+}
+
+TEST_F (LayerFixture, updateCuelistKeepsThePositionAndAppliesTheCueAtOnce)
+{
+    layer.loadCuelist (threeCues());
+    layer.go();
+    frames (90); // in cue 1, 250 ms after its start
+    auto list = threeCues();
+    list.cues[1].levels[0].level = 222;
+    layer.updateCuelist (list);
+    EXPECT_EQ (layer.getCurrentCue(), 1);
+    EXPECT_EQ (out (1), 222);
+}
+
+TEST (DmxEngineLayerText, stateTexts)
+{
+    EXPECT_EQ (DmxEngineLayer::getStateText (0), "<idle>");
+    EXPECT_EQ (DmxEngineLayer::getStateText (4), "<waiting for trigger>");
+    EXPECT_EQ (DmxEngineLayer::getStateText (6), "<fading out>");
+    EXPECT_EQ (DmxEngineLayer::getStateText (2), "<unknown state>");
+}
+
+TEST_F (EngineFixture, deletingALayerAnnouncesItAndGoIsIdleWithoutCues)
+{
+    RecordingObserver observer;
+    {
+        DmxEngineLayer layer (&engine);
+        layer.addObserver (&observer);
+        layer.go();
+    }
+    EXPECT_EQ (observer.seen, (std::vector<Announcement> { { 0, 0, 0 }, { 7, 0, 0 } }));
+}

@@ -1,0 +1,275 @@
+#include "EngineFixture.h"
+
+#include "engine/LiveOutputLayer.h"
+
+namespace
+{
+constexpr int dimmer = 7, colour = 2, pan = 1;
+
+struct TwoLayerCase
+{
+    const char* name;
+    int category;
+    bool bottomAdditive, topAdditive;
+    int bottom, top;
+    int expected;
+};
+
+void PrintTo (const TwoLayerCase& c, std::ostream* os) { *os << c.name; }
+
+class TwoLayerMerge : public EngineFixture, public ::testing::WithParamInterface<TwoLayerCase> {};
+} // namespace
+
+TEST_P (TwoLayerMerge, givesTheExpectedLevel)
+{
+    const auto& p = GetParam();
+    engine.setCategory (5, p.category);
+    auto& bottom = addLayer();
+    auto& top = addLayer();
+    bottom.setAdditive (p.bottomAdditive);
+    top.setAdditive (p.topAdditive);
+    bottom.setChannelValue (5, p.bottom);
+    top.setChannelValue (5, p.top);
+
+    engine.mergeLayers();
+    EXPECT_EQ (out (5), p.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P (Merge, TwoLayerMerge, ::testing::Values (
+    TwoLayerCase { "highestWins", dimmer, false, false, 100, 80, 100 },
+    TwoLayerCase { "highestWinsFromTop", colour, false, false, 80, 200, 200 },
+    TwoLayerCase { "latestWins", pan, false, false, 10, 200, 200 },
+    TwoLayerCase { "latestWinsWhenLower", pan, false, false, 200, 10, 10 },
+    TwoLayerCase { "additiveFirst", dimmer, true, false, 200, 100, 200 },
+    TwoLayerCase { "additiveOnTop", dimmer, false, true, 100, 200, 200 },
+    TwoLayerCase { "twoAdditiveSaturate", dimmer, true, true, 200, 100, 255 },
+    TwoLayerCase { "additiveIsLatestForPan", pan, true, false, 200, 100, 100 }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+TEST_F (EngineFixture, movingALayerToTheTopMakesItWinLatestTakesPrecedence)
+{
+    engine.setCategory (3, pan);
+    auto& bottom = addLayer();
+    auto& top = addLayer();
+    bottom.setChannelValue (3, 10);
+    top.setChannelValue (3, 200);
+    engine.mergeLayers();
+    EXPECT_EQ (out (3), 200);
+
+    engine.moveLayerToTop (&bottom);
+    engine.mergeLayers();
+    EXPECT_EQ (out (3), 10);
+
+    DmxEngineLayer unlisted (&engine);
+    engine.moveLayerToTop (&unlisted); // not listed: not added
+    unlisted.setStopped (false);
+    unlisted.setChannelValue (3, 99);
+    engine.mergeLayers();
+    EXPECT_EQ (out (3), 10);
+}
+
+TEST_F (EngineFixture, crossfadeLayerMixesWithWhatIsBelow)
+{
+    engine.setCategory (8, pan);
+    addLayer().setChannelValue (8, 100);
+    auto& fader = addLayer();
+    fader.setCrossfade (true);
+    fader.setMaster (32768);
+    fader.setChannelValue (8, 200);
+
+    engine.mergeLayers();
+    EXPECT_EQ (out (8), 149); // 32768 × 200 / 65535 = 100, plus 100 × 32767 / 65535 = 49
+}
+
+TEST_F (EngineFixture, grandMasterScalesDimmerAndColourOnlyAndRestoresExactly)
+{
+    engine.setCategory (0, dimmer);
+    engine.setCategory (1, pan);
+    auto& layer = addLayer();
+    layer.setChannelValue (0, 255);
+    layer.setChannelValue (1, 255);
+
+    DmxEngine::setGrandMaster (128);
+    engine.mergeLayers();
+    EXPECT_EQ (out (0), 128);
+    EXPECT_EQ (out (1), 255);
+    EXPECT_EQ (engine.getHeldLevel (0), 255);
+    EXPECT_EQ (engine.getLiveOutputLayer()->getValue (0), 128);
+
+    DmxEngine::setGrandMaster (254);
+    engine.mergeLayers();
+    EXPECT_EQ (out (0), 254);
+    DmxEngine::setGrandMaster (255);
+    engine.mergeLayers();
+    EXPECT_EQ (out (0), 255);
+}
+
+TEST_F (EngineFixture, grandMasterOutOfRangeIsClampedNeverFull)
+{
+    engine.setCategory (0, dimmer);
+    addLayer().setChannelValue (0, 200);
+
+    for (auto [level, expectedMaster, expectedOut] : { std::tuple { -5, 0, 0 }, { -1, 0, 0 }, { 300, 255, 200 } })
+    {
+        DmxEngine::setGrandMaster (level);
+        engine.mergeLayers();
+        EXPECT_EQ (DmxEngine::getGrandMaster(), expectedMaster) << level;
+        EXPECT_EQ (out (0), expectedOut) << level;
+    }
+}
+
+TEST_F (EngineFixture, untouchedChannelsHoldTheirLastLevelAndInversionIsHeld)
+{
+    engine.setCategory (2, pan);
+    engine.setInvert (2);
+    engine.setCategory (4, dimmer);
+    auto& layer = addLayer();
+    layer.setChannelValue (2, 0);
+    layer.setChannelValue (4, 90);
+    engine.mergeLayers();
+    EXPECT_EQ (out (2), 255);
+    EXPECT_EQ (engine.getHeldLevel (2), 255);
+
+    layer.setBlind (true); // restores defaults (0) into the held levels
+    engine.mergeLayers();
+    EXPECT_EQ (out (2), 0);
+    EXPECT_EQ (out (4), 0);
+
+    layer.setBlind (false);
+    engine.mergeLayers();
+    engine.removeLayer (&layer);
+    engine.mergeLayers();
+    EXPECT_EQ (out (2), 255); // held, not inverted again
+    EXPECT_EQ (out (4), 90);
+}
+
+TEST_F (EngineFixture, defaultLevelIsOutputUntilALayerDrivesTheChannel)
+{
+    engine.setDefaultLevel (6, 77);
+    engine.mergeLayers();
+    EXPECT_EQ (out (6), 77);
+    engine.setDefaultLevel (9999, 1); // beyond the universes: ignored
+    EXPECT_EQ (engine.getDefaultLevel (9999), 0);
+}
+
+TEST_F (EngineFixture, withoutALoadedPatchEveryFrameIsZeroAndHeldLevelsAreKept)
+{
+    engine.setCategory (0, dimmer);
+    addLayer().setChannelValue (0, 180);
+    engine.setDirectOverride (1, 50);
+    engine.mergeLayers();
+    EXPECT_EQ (out (0), 180);
+
+    setPatchLoaded (false);
+    engine.mergeLayers();
+    for (int c = 0; c < usedChannelCount(); ++c)
+        ASSERT_EQ (out (c), 0) << c;
+    EXPECT_EQ (engine.getHeldLevel (0), 180);
+}
+
+TEST_F (EngineFixture, directOverrideReplacesOutputAndRestoresOnClear)
+{
+    engine.setCategory (0, dimmer);
+    addLayer().setChannelValue (0, 180);
+    DmxEngine::setGrandMaster (0);
+    engine.setDirectOverride (0, 300); // low 8 bits: 44
+    engine.mergeLayers();
+    EXPECT_EQ (out (0), 44);
+
+    engine.clearDirectOverride (0);
+    DmxEngine::setGrandMaster (255);
+    engine.mergeLayers();
+    EXPECT_EQ (out (0), 180);
+}
+
+TEST_F (EngineFixture, directControlParserSetsAndCancelsByList)
+{
+    struct Step { const char* list; bool cancel; std::vector<int> expected; }; // overrides of channels 0..3
+    const Step steps[] = {
+        { "1, 3,9999", false, { 127, -1, 127, -1 } },
+        { "9999,1", true, { 127, -1, 127, -1 } }, // out of range first ends the walk
+        { "2a", false, { 127, -1, 127, -1 } },    // a character outside the set: ignored
+        { "-2", false, { 127, -1, 127, -1 } },
+        { "", false, { 127, -1, 127, -1 } },
+        { "3,1", true, { -1, -1, -1, -1 } },
+        { " 4 ,2", false, { -1, 127, -1, 127 } },
+        { "0", true, { -1, -1, -1, -1 } },
+    };
+    for (const auto& step : steps)
+    {
+        if (step.cancel)
+            engine.cancelDirectControl (step.list);
+        else
+            engine.setDirectControl (step.list, 0.5f);
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ (engine.getDirectOverride (c), step.expected[(size_t) c]) << step.list << " channel " << c;
+    }
+
+    engine.setDirectControl ("4096,4097", 2.0f);
+    EXPECT_EQ (engine.getDirectOverride (4095), 255);
+    engine.setDirectControl ("1", -1.0f);
+    EXPECT_EQ (engine.getDirectOverride (0), 0);
+    engine.cancelDirectControl ("0,4096");
+    EXPECT_EQ (engine.getDirectOverride (4095), -1);
+}
+
+TEST_F (EngineFixture, layerPulledToZeroByAMasterFadeStopsInTheMergeTheFadeEnds)
+{
+    engine.setCategory (0, dimmer);
+    auto& layer = addLayer();
+    layer.setChannelValue (0, 200);
+    layer.fadeMasterTo (0, 100); // 41 ms a frame: 3 frames
+
+    for (int frame = 1; frame <= 2; ++frame)
+    {
+        engine.mergeLayers();
+        EXPECT_FALSE (layer.isStopped()) << frame;
+    }
+    engine.mergeLayers();
+    EXPECT_EQ (layer.getMaster(), 0);
+    EXPECT_TRUE (layer.isStopped());
+}
+
+TEST_F (EngineFixture, speedMasterIsClampedAndScalesTheFrameStep)
+{
+    for (auto [speed, expected] : { std::pair { 999, 1000 }, { 1000, 1000 }, { 40001, 40000 }, { -3, 1000 } })
+    {
+        engine.setSpeed (speed);
+        EXPECT_EQ (DmxEngine::getSpeed(), expected) << speed;
+    }
+    engine.setSpeed (10000);
+    EXPECT_EQ (DmxEngine::getFrameStepMicros(), 41666u);
+    engine.setSpeed (20000);
+    EXPECT_EQ (DmxEngine::getFrameStepMicros(), 83333u);
+    EXPECT_EQ (DmxEngine::getMasterFadeStepMs(), 83);
+}
+
+TEST_F (EngineFixture, frameRateIsClampedToOneToForty)
+{
+    for (auto [fps, expected] : { std::pair { 0.5, 1.0 }, { 50.0, 40.0 }, { 30.0, 30.0 }, { 24.0, 24.0 } })
+    {
+        DmxEngine::setFrameRate (fps);
+        EXPECT_EQ (DmxEngine::getFrameRate(), expected) << fps;
+    }
+}
+
+TEST_F (EngineFixture, outputsReceiveEveryFrameOfOneMerge)
+{
+    struct Recorder : DmxOutput
+    {
+        void sendFrame (const uint8_t* frame, int count) override { frames.emplace_back (frame, frame + count); }
+        std::vector<std::vector<uint8_t>> frames;
+    };
+    auto recorder = std::make_unique<Recorder>();
+    auto* seen = recorder.get();
+    engine.addOutput (std::move (recorder));
+    addLayer().setChannelValue (4095, 33);
+
+    engine.runFrame();
+    ASSERT_EQ (seen->frames.size(), 1u);
+    EXPECT_EQ (seen->frames[0].size(), 4096u);
+    EXPECT_EQ (seen->frames[0][4095], 33);
+
+    engine.clearOutputs();
+    EXPECT_EQ (engine.getOutputCount(), 0);
+}

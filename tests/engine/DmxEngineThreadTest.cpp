@@ -1,0 +1,157 @@
+// The real engine thread paced by the fake clock: sleeps advance it at once,
+// so frame times show the grid exactly.
+#include "app/ConsoleLog.h"
+#include "engine/DmxEngine.h"
+#include "support/FakeSteadyClock.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace
+{
+struct LogCapture final : ConsoleTextSink
+{
+    LogCapture() { consolePanel.store (this, std::memory_order_release); }
+    ~LogCapture() override { consolePanel.store (nullptr, std::memory_order_release); }
+
+    void appendConsoleText (const juce::String& line) override
+    {
+        const juce::ScopedLock sl (getConsoleLock());
+        text += line;
+    }
+
+    juce::StringArray lines() const
+    {
+        const juce::ScopedLock sl (getConsoleLock());
+        return juce::StringArray::fromLines (text.trimEnd());
+    }
+
+    juce::String text;
+};
+
+// Records the fake time of every frame; can stall the engine once.
+struct TimedOutput final : DmxOutput
+{
+    explicit TimedOutput (FakeSteadyClock& c) : clock (c) {}
+
+    void sendFrame (const uint8_t*, int) override
+    {
+        std::unique_lock lock (mutex);
+        if (times.size() >= 400)
+        {
+            lock.unlock();
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            return;
+        }
+        times.push_back (clock.nowMicros());
+        if ((int) times.size() == stallAtFrame)
+            clock.advance (stallMicros);
+        if (onFrame)
+            onFrame ((int) times.size());
+        changed.notify_all();
+    }
+
+    // Waits (with a time-out) until count frames were sent; returns their times.
+    std::vector<int64_t> waitForFrames (size_t count)
+    {
+        std::unique_lock lock (mutex);
+        changed.wait_for (lock, std::chrono::seconds (10), [&] { return times.size() >= count; });
+        return times;
+    }
+
+    FakeSteadyClock& clock;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<int64_t> times;
+    std::function<void (int)> onFrame;
+    int stallAtFrame = -1;
+    int64_t stallMicros = 0;
+};
+
+struct ThreadFixture : ::testing::Test
+{
+    ThreadFixture() { DmxEngine::setFrameRate (40.0); }
+
+    // The engine with its output; the test configures the output, then starts the thread.
+    TimedOutput& createEngine()
+    {
+        auto o = std::make_unique<TimedOutput> (fake.clock);
+        auto* raw = o.get();
+        engine = std::make_unique<DmxEngine> (DmxEngine::StartMode::manualFrames);
+        engine->addOutput (std::move (o));
+        return *raw;
+    }
+
+    ~ThreadFixture() override { engine.reset(); }
+
+    ScopedFakeClock fake;
+    LogCapture log;
+    std::unique_ptr<DmxEngine> engine;
+};
+
+int countLines (const juce::StringArray& lines, const juce::String& start)
+{
+    int n = 0;
+    for (const auto& l : lines)
+        n += l.startsWith (start) ? 1 : 0;
+    return n;
+}
+} // namespace
+
+TEST_F (ThreadFixture, framesFollowTheGridAndTheRateIsLoggedOnceAfterStart)
+{
+    auto& output = createEngine();
+    engine->startThread();
+    const auto times = output.waitForFrames (20);
+    ASSERT_GE (times.size(), 20u);
+    for (size_t i = 1; i < 20; ++i)
+        EXPECT_EQ (times[i] - times[i - 1], 25000) << i;
+
+    const auto lines = log.lines();
+    ASSERT_GE (lines.size(), 2);
+    EXPECT_EQ (lines[0], "[DMX engine] Started!");
+    EXPECT_EQ (lines[1], "[DMX engine] DMX frame rate = 40 (defined in File>Preferences)");
+    EXPECT_EQ (countLines (lines, "[DMX engine] DMX frame rate"), 1);
+}
+
+TEST_F (ThreadFixture, aStallRebasesTheGridOnceWithoutABurstOfFrames)
+{
+    auto& output = createEngine();
+    output.stallAtFrame = 3;
+    output.stallMicros = 5 * 25000;
+    engine->startThread();
+    const auto times = output.waitForFrames (12);
+    ASSERT_GE (times.size(), 12u);
+
+    EXPECT_EQ (times[3] - times[2], 5 * 25000); // the frame after the stall runs at once
+    for (size_t i = 4; i < 12; ++i)
+        EXPECT_EQ (times[i] - times[i - 1], 25000) << i; // then the new grid, no catch-up burst
+    EXPECT_EQ (countLines (log.lines(), "[DMX engine] Frame clock re-based"), 1);
+}
+
+TEST_F (ThreadFixture, aRateChangeRestartsTheGridAndAnEqualRateChangesNothing)
+{
+    auto& output = createEngine();
+    output.onFrame = [] (int frame) {
+        if (frame == 5)
+        {
+            DmxEngine::setFrameRate (40.0); // equal: no restart, no log
+            DmxEngine::setFrameRate (20.0);
+        }
+    };
+    engine->startThread();
+    const auto times = output.waitForFrames (12);
+    ASSERT_GE (times.size(), 12u);
+    EXPECT_EQ (times[4] - times[3], 25000);
+    EXPECT_EQ (times[5] - times[4], 25000); // the frame in which the rate changed
+    for (size_t i = 6; i < 12; ++i)
+        EXPECT_EQ (times[i] - times[i - 1], 50000) << i;
+    EXPECT_EQ (countLines (log.lines(), "[DMX engine] DMX frame rate = "), 2);
+    EXPECT_EQ (countLines (log.lines(), "[DMX engine] DMX frame rate = 20 (defined in File>Preferences)"), 1);
+}

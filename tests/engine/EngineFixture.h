@@ -1,0 +1,44 @@
+// A manual-frame engine with a loaded patch, and layers that play at once.
+#pragma once
+
+#include "engine/DmxEngine.h"
+#include "engine/DmxEngineLayer.h"
+#include "engine/PatchLoadedFlag.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+class EngineFixture : public ::testing::Test
+{
+protected:
+    EngineFixture()
+    {
+        DmxEngine::setFrameRate (24.0);
+        DmxEngine::setGrandMaster (255);
+        engine.setSpeed (10000);
+        setPatchLoaded (true);
+    }
+
+    ~EngineFixture() override
+    {
+        for (auto& layer : layers)
+            engine.removeLayer (layer.get());
+        setPatchLoaded (false);
+    }
+
+    // A playing layer at the top of the list.
+    DmxEngineLayer& addLayer()
+    {
+        layers.push_back (std::make_unique<DmxEngineLayer> (&engine));
+        auto& layer = *layers.back();
+        layer.setStopped (false);
+        engine.addLayer (&layer);
+        return layer;
+    }
+
+    int out (int channel) const { return engine.getOutput()[channel]; }
+
+    DmxEngine engine { DmxEngine::StartMode::manualFrames };
+    std::vector<std::unique_ptr<DmxEngineLayer>> layers;
+};

@@ -1,0 +1,283 @@
+#include "engine/outputs/DmxStroboxComms.h"
+#include "engine/outputs/SimulatedStrobox.h"
+#include "engine/outputs/StroboxInputSink.h"
+#include "app/ConsoleLog.h"
+#include "support/FakeSteadyClock.h"
+#include "support/ScriptedDialogService.h"
+
+#include <gtest/gtest.h>
+#include <array>
+#include <memory>
+#include <mutex>
+
+using Bytes = std::vector<uint8_t>;
+
+namespace
+{
+struct RecordingSink final : StroboxInputSink
+{
+    void postMidiMessage (const juce::MidiMessage& m) override
+    {
+        std::lock_guard<std::mutex> l (mutex);
+        midi.push_back (Bytes (m.getRawData(), m.getRawData() + m.getRawDataSize()));
+    }
+    void postCtrlFunctionKey (bool f2) override
+    {
+        std::lock_guard<std::mutex> l (mutex);
+        keys.add (f2 ? "CTRL + F2" : "CTRL + F1");
+    }
+    std::mutex mutex;
+    std::vector<Bytes> midi;
+    juce::StringArray keys;
+};
+
+juce::String takeLog()
+{
+    juce::String text;
+    takeStartupText (text);
+    return text;
+}
+
+std::array<uint8_t, 4096> patternFrame (int salt)
+{
+    std::array<uint8_t, 4096> frame {};
+    for (size_t i = 0; i < frame.size(); ++i)
+        frame[i] = (uint8_t) ((i / 512) * 31 + i + (size_t) salt);
+    return frame;
+}
+
+Bytes universeMessage (const std::array<uint8_t, 4096>& frame, int universe)
+{
+    Bytes m (513, 0); // the start code, then the universe
+    std::copy (frame.begin() + universe * 512, frame.begin() + universe * 512 + 512, m.begin() + 1);
+    return m;
+}
+
+// Simulated interfaces with a fake clock, so connecting takes no real time.
+struct StroboxComms : ::testing::Test
+{
+    void install (const char* list)
+    {
+        ASSERT_TRUE (SimulatedStrobox::install (list));
+        takeLog();
+    }
+
+    void TearDown() override
+    {
+        comms.clear();
+        setStroboxInputSink (nullptr);
+        SimulatedStrobox::uninstall();
+    }
+
+    DmxStroboxComms& add (int mask, int serial, bool midi)
+    {
+        comms.push_back (std::make_unique<DmxStroboxComms> (mask, serial, midi));
+        return *comms.back();
+    }
+
+    ScopedScriptedDialogs dialogs;
+    ScopedFakeClock clock;
+    std::vector<std::unique_ptr<DmxStroboxComms>> comms;
+};
+} // namespace
+
+TEST_F (StroboxComms, aWantedSerialIsAcceptedOnlyWhenItsBcdReplyMatches)
+{
+    install ("987:gx2");
+    auto& any = add (1, 0, false);
+    EXPECT_TRUE (any.isConnected());
+    EXPECT_EQ (any.getSerialNumber(), 987);
+    EXPECT_TRUE (any.isGx2Interface());
+    comms.clear();
+
+    EXPECT_TRUE (add (1, 987, false).isConnected());
+    comms.clear();
+    takeLog();
+
+    auto& other = add (1, 988, false);
+    EXPECT_FALSE (other.isConnected());
+    EXPECT_EQ (other.getSerialNumber(), 0);
+    const auto log = takeLog();
+    EXPECT_TRUE (log.startsWith ("Starting Brastel DMX USB interface comms\n")) << log;
+    EXPECT_TRUE (log.contains ("Failed to connect to Brastel DMX USB interface\n")) << log;
+    ASSERT_EQ (dialogs->count(), 1u);
+    EXPECT_EQ (dialogs->boxes()[0].title, "Brastel hardware not found");
+    EXPECT_EQ (dialogs->boxes()[0].text, "Failed to connect to DMX hardware.");
+}
+
+TEST_F (StroboxComms, mask6SendsTheSecondUniverseOnLabel6AndTheThirdOnLabel163OfAGx2Only)
+{
+    install ("987:gx2,55");
+    auto& gx2 = add (6, 987, false);
+    auto& plain = add (6, 55, false);
+    ASSERT_TRUE (gx2.isConnected());
+    ASSERT_TRUE (plain.isConnected());
+    EXPECT_FALSE (plain.isGx2Interface());
+    EXPECT_EQ (SimulatedStrobox::find (987)->portSettingsMidi(), 1); // port settings 1, 1 without MIDI
+
+    const auto frame = patternFrame (3);
+    gx2.setFrame (frame.data());
+    plain.setFrame (frame.data());
+    auto* gx2Sim = SimulatedStrobox::find (987);
+    auto* plainSim = SimulatedStrobox::find (55);
+    ASSERT_TRUE (gx2Sim->waitForFrames (6, 1, 5000));
+    ASSERT_TRUE (gx2Sim->waitForFrames (163, 1, 5000));
+    ASSERT_TRUE (plainSim->waitForFrames (6, 1, 5000));
+    EXPECT_EQ (gx2Sim->lastFrame (6), universeMessage (frame, 1));
+    EXPECT_EQ (gx2Sim->lastFrame (163), universeMessage (frame, 2));
+    EXPECT_EQ (plainSim->lastFrame (6), universeMessage (frame, 1));
+    for (auto& m : plainSim->received())
+        EXPECT_NE (m.label, 163);
+}
+
+TEST_F (StroboxComms, anUnconnectedInterfaceAndMaskZeroWriteNoFrame)
+{
+    install ("987:gx2");
+    auto& none = add (0, 987, false);
+    const auto frame = patternFrame (0);
+    none.setFrame (frame.data());
+    auto& unconnected = add (1, 5, false);
+    unconnected.setFrame (frame.data());
+    comms.clear(); // the sender threads end
+    for (auto& m : SimulatedStrobox::find (987)->received())
+        EXPECT_TRUE (m.label != 6 && m.label != 163) << m.label;
+}
+
+TEST_F (StroboxComms, midiInputAndRemoteKeysReachTheEventQueue)
+{
+    install ("987:gx2+keys");
+    RecordingSink sink;
+    setStroboxInputSink (&sink);
+    auto& box = add (1, 0, true);
+    ASSERT_TRUE (box.isConnected());
+    ASSERT_TRUE (box.reportsRemoteKeys());
+    EXPECT_EQ (SimulatedStrobox::find (987)->portSettingsMidi(), 2); // port settings 1, 2 with MIDI
+
+    auto* sim = SimulatedStrobox::find (987);
+    sim->injectMidi ({ 0x90, 60, 100, 64 }); // a note-on and half of one in running status
+    box.readMidiInput (1000000);
+    sim->injectMidi ({ 0 });
+    box.readMidiInput (2000000);
+    sim->injectRemoteKey (0xC000);
+    sim->injectRemoteKey (0x4000);
+    sim->injectRemoteKey (0x8000);
+    box.readRemoteKeys();
+
+    EXPECT_EQ (sink.midi, (std::vector<Bytes> { { 0x90, 60, 100 }, { 0x90, 64, 0 } }));
+    EXPECT_EQ (sink.keys, juce::StringArray ({ "CTRL + F1", "CTRL + F2" }));
+}
+
+TEST_F (StroboxComms, gx2MemoryCommands)
+{
+    install ("987:gx2");
+    auto& box = add (1, 0, false);
+    auto* sim = SimulatedStrobox::find (987);
+    sim->setBusyReplies (3);
+
+    juce::uint8 major = 9, minor = 9;
+    EXPECT_TRUE (box.getFirmwareVersion (major, minor));
+    EXPECT_EQ (major, 5);
+    EXPECT_EQ (minor, 2);
+    int blocks = 0;
+    EXPECT_TRUE (box.getMemoryBlockCount (blocks));
+    EXPECT_EQ (blocks, 16);
+
+    sim->setMemory (0, Bytes (0x20000, 0x11));
+    EXPECT_TRUE (box.eraseMemoryBlock (1)); // waits through the busy replies
+    EXPECT_EQ (sim->memory()[0xFFFF], 0x11);
+    EXPECT_EQ (sim->memory()[0x10000], 0xFF);
+
+    juce::MemoryBlock image (300);
+    for (int i = 0; i < 300; ++i)
+        static_cast<uint8_t*> (image.getData())[i] = (uint8_t) (i * 7);
+    int position = 0;
+    EXPECT_TRUE (box.writeMemoryBlock (position, image));
+    EXPECT_EQ (position, 256);
+    EXPECT_TRUE (box.writeMemoryBlock (position, image));
+    EXPECT_EQ (position, -1);
+
+    std::vector<SimulatedStrobox::Message> writes;
+    for (auto& m : sim->received())
+        if (m.label == 138 && m.payload.size() > 4 && m.payload[0] == 'W')
+            writes.push_back (m);
+    ASSERT_EQ (writes.size(), 2u);
+    const Bytes second = writes[1].payload;
+    ASSERT_EQ (second.size(), 264u);
+    EXPECT_EQ (Bytes (second.begin(), second.begin() + 8), (Bytes { 'W', 'R', 'I', 'T', 0x00, 0x01, 0x00, 0x00 }));
+    for (int i = 0; i < 256; ++i)
+        EXPECT_EQ (second[8 + (size_t) i], i < 44 ? (uint8_t) ((256 + i) * 7) : 0xFF) << i;
+
+    Bytes readBack (512, 0);
+    EXPECT_TRUE (box.readMemory (readBack.data(), 512));
+    for (int i = 0; i < 512; ++i)
+        EXPECT_EQ (readBack[(size_t) i], i < 300 ? (uint8_t) (i * 7) : 0xFF) << i;
+
+    Bytes header (256, 0xAA);
+    EXPECT_TRUE (box.readShowHeader (header.data()));
+    EXPECT_EQ (header[141], (uint8_t) (141 * 7));
+    EXPECT_EQ (header[142], 0xAA); // the caller's bytes after 142 stay
+
+    EXPECT_TRUE (box.startShow());
+    EXPECT_TRUE (sim->isShowRunning());
+    EXPECT_TRUE (box.stopShow());
+    EXPECT_FALSE (sim->isShowRunning());
+}
+
+TEST_F (StroboxComms, memoryCommandsNeedAGx2)
+{
+    install ("55");
+    auto& plain = add (1, 0, false);
+    ASSERT_TRUE (plain.isConnected());
+    juce::uint8 major, minor;
+    int blocks = 0, position = 0;
+    EXPECT_FALSE (plain.getFirmwareVersion (major, minor));
+    EXPECT_FALSE (plain.getMemoryBlockCount (blocks));
+    EXPECT_FALSE (plain.eraseMemoryBlock (0));
+    EXPECT_FALSE (plain.writeMemoryBlock (position, juce::MemoryBlock (10)));
+}
+
+TEST_F (StroboxComms, theDriverLibraryIsLoadedWithTheFirstInterfaceAndUnloadedWithTheLast)
+{
+    install ("987:gx2,55");
+    const int loadsBefore = getD2xxLibraryLoadCount();
+    EXPECT_FALSE (isD2xxLibraryLoaded());
+    add (1, 987, false);
+    add (1, 55, false);
+    EXPECT_TRUE (isD2xxLibraryLoaded());
+    EXPECT_EQ (getD2xxBackendName(), "simulated");
+    EXPECT_EQ (DmxStroboxComms::getInstanceCount(), 2);
+
+    comms.erase (comms.begin());
+    EXPECT_TRUE (isD2xxLibraryLoaded());
+    comms.clear();
+    EXPECT_FALSE (isD2xxLibraryLoaded());
+    EXPECT_EQ (DmxStroboxComms::getInstanceCount(), 0);
+    EXPECT_EQ (getD2xxLibraryLoadCount(), loadsBefore + 1);
+}
+
+TEST_F (StroboxComms, anUnpluggedInterfaceIsLoggedOnceAndTheOtherKeepsReceiving)
+{
+    install ("987:gx2,55");
+    auto& first = add (1, 987, false);
+    auto& second = add (1, 55, false);
+    auto* firstSim = SimulatedStrobox::find (987);
+    auto* secondSim = SimulatedStrobox::find (55);
+    takeLog();
+
+    firstSim->setUnplugged (true);
+    for (int i = 1; i <= 3; ++i)
+    {
+        const auto frame = patternFrame (i);
+        first.setFrame (frame.data());
+        second.setFrame (frame.data());
+        ASSERT_TRUE (firstSim->waitForRefusedWrites (i, 5000));
+        ASSERT_TRUE (secondSim->waitForFrames (6, i, 5000));
+        first.readMidiInput (0);
+        first.readRemoteKeys();
+    }
+    comms.clear(); // the sender threads have ended: every line they logged is in
+    EXPECT_EQ (takeLog(), "Brastel DMX USB interface 987 stopped responding; "
+                          "DMX output to it has stopped until the outputs are reconnected\n");
+    EXPECT_EQ (secondSim->lastFrame (6), universeMessage (patternFrame (3), 0));
+    EXPECT_EQ (firstSim->frameCount (6), 0);
+}

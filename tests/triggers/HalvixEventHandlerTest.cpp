@@ -1,0 +1,569 @@
+#include "triggers/CommandLineTarget.h"
+#include "triggers/DirectControlTarget.h"
+#include "triggers/HalvixEventHandler.h"
+#include "triggers/MainWindowTarget.h"
+#include "triggers/PendraLink.h"
+#include "triggers/RemoteActionTargets.h"
+#include "triggers/ShowControlTarget.h"
+
+#include "app/ConsoleLog.h"
+#include "support/JuceTestEnvironment.h"
+#include "support/ScriptedDialogService.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <set>
+#include <thread>
+
+namespace
+{
+// Records what the remote actions do to the windows and the engine.
+class FakeTargets : public CommandLineTarget,
+                    public MainWindowTarget,
+                    public ShowControlTarget,
+                    public DirectControlTarget
+{
+public:
+    juce::StringArray calls;
+    int universes = 8;
+    std::map<int, int> overrides;
+
+    void appendToCommandLine (const juce::String& text) override { calls.add ("type " + text); }
+    void focusCommandLine (juce::Component*) override { calls.add ("focus"); }
+    void toggleWindowForAction (int action) override { calls.add ("toggle " + juce::String (action)); }
+    void resetWindowLayout() override { calls.add ("reset layout"); }
+    void submasterRunPause (int n) override { calls.add ("run/pause " + juce::String (n)); }
+    void submasterNext (int n) override { calls.add ("next " + juce::String (n)); }
+    void submasterPrevious (int n) override { calls.add ("previous " + juce::String (n)); }
+    void setGrandMaster (double level) override { calls.add ("grand master " + juce::String (level, 2)); }
+    void setSpeedPercent (double percent) override { calls.add ("speed " + juce::String (percent, 2)); }
+    void setTempoBpm (double bpm) override { calls.add ("tempo " + juce::String (bpm, 2)); }
+    void tapTempo() override { calls.add ("tap"); }
+    void resyncFx() override { calls.add ("resync"); }
+    void resetOutput() override { calls.add ("reset output"); }
+    int getUniverseCount() const override { return universes; }
+    void setDirectControl (int channel, int level) override { overrides[channel] = level; }
+    void cancelDirectControl (int channel) override { overrides[channel] = -1; }
+    void cancelAllDirectControl() override { calls.add ("cancel all"); }
+};
+
+// Writes down every event offered to it; keeps it or passes it on.
+class RecordingObserver : public HalvixEventObserver
+{
+public:
+    explicit RecordingObserver (bool keep = true) : keeps (keep) {}
+
+    bool eventReceived (const HalvixEvent& event) override
+    {
+        if (auto* k = dynamic_cast<const HalvixEventKbd*> (&event))
+            seen.add ((k->isDown ? "press " : "release ") + k->key.getTextDescription());
+        else if (auto* m = dynamic_cast<const HalvixEventMidi*> (&event))
+            seen.add ("midi " + m->toTriggerString());
+        else if (auto* p = dynamic_cast<const HalvixEventPendra*> (&event))
+            seen.add ("pendra " + p->toTriggerString());
+        if (onEvent)
+            onEvent();
+        return ! keeps;
+    }
+
+    bool keeps;
+    juce::StringArray seen;
+    std::function<void()> onEvent;
+};
+
+class CapturedLog : public ConsoleTextSink
+{
+public:
+    CapturedLog() { consolePanel.store (this); }
+    ~CapturedLog() override { consolePanel.store (nullptr); }
+
+    void appendConsoleText (const juce::String& line) override
+    {
+        const std::lock_guard<std::mutex> l (lock);
+        lines.add (line.trimEnd());
+    }
+
+    juce::StringArray get() const
+    {
+        const std::lock_guard<std::mutex> l (lock);
+        return lines;
+    }
+
+private:
+    mutable std::mutex lock;
+    juce::StringArray lines;
+};
+
+class FakeMidiPort : public MidiInputPort
+{
+public:
+    juce::Array<juce::MidiDeviceInfo> devices;
+    std::set<juce::String> enabled;
+    std::set<juce::String> listened;
+
+    juce::Array<juce::MidiDeviceInfo> getAvailableDevices() override { return devices; }
+    bool isEnabled (const juce::String& id) override { return enabled.count (id) != 0; }
+    void addCallback (const juce::String& id, juce::MidiInputCallback*) override { listened.insert (id); }
+    void removeCallback (const juce::String& id, juce::MidiInputCallback*) override { listened.erase (id); }
+};
+
+class FakePendraLink : public PendraLink
+{
+public:
+    PendraObserver* attached = nullptr;
+    void attach (PendraObserver* o) override { attached = o; }
+    void detach (PendraObserver* o) override { if (attached == o) attached = nullptr; }
+};
+
+juce::MidiMessage cc (int channel, int controller, int value)
+{
+    return juce::MidiMessage::controllerEvent (channel, controller, value);
+}
+
+PendraEvent surfaceKey (int surface, int page, int index)
+{
+    PendraEvent e (surface, PendraElementType::key);
+    e.keys.push_back ({ page, index, 1 });
+    return e;
+}
+
+class HalvixEventHandlerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        PendraLink::install (&pendraLink);
+        MidiInputPort::install (&midiPort);
+        handler = HalvixEventHandler::getInstance();
+        handler->setKeyStateReader ([this] (int code) { return keysHeld.count (code) != 0; });
+        handler->addObserver (&observer);
+    }
+
+    void TearDown() override
+    {
+        HalvixEventHandler::deleteInstance();
+        HalvixEventHandler::setEventMappingReader ({});
+        RemoteActionTargets::commandLine = nullptr;
+        RemoteActionTargets::mainWindow = nullptr;
+        RemoteActionTargets::showControl = nullptr;
+        RemoteActionTargets::directControl = nullptr;
+        MidiInputPort::install (nullptr);
+        PendraLink::install (nullptr);
+    }
+
+    void openAllTargets()
+    {
+        RemoteActionTargets::commandLine = &targets;
+        RemoteActionTargets::mainWindow = &targets;
+        RemoteActionTargets::showControl = &targets;
+        RemoteActionTargets::directControl = &targets;
+    }
+
+    void map (int source, const char* event, int action, const char* param = "")
+    {
+        rows.push_back ({ source, event, action, param });
+        HalvixEventHandler::loadActionMappings (rows);
+    }
+
+    JuceTestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    CapturedLog log;
+    FakePendraLink pendraLink;
+    FakeMidiPort midiPort;
+    FakeTargets targets;
+    RecordingObserver observer;
+    std::set<int> keysHeld;
+    std::vector<EventMappingRecord> rows;
+    HalvixEventHandler* handler = nullptr;
+};
+} // namespace
+
+TEST_F (HalvixEventHandlerTest, dispatchesPendraThenKeysThenMidiAndAttachesToTheSurfaces)
+{
+    EXPECT_EQ (pendraLink.attached, handler);
+
+    handler->handleIncomingMidiMessage (nullptr, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+    handler->postKeyPress (juce::KeyPress ('a'));
+    handler->pendraEventReceived (surfaceKey (8, 1, 10));
+    handler->timerCallback();
+
+    EXPECT_EQ (observer.seen, (juce::StringArray { "pendra 8:1:1:10", "press A", "midi 144:60:100" }));
+
+    handler->timerCallback();
+    EXPECT_EQ (observer.seen.size(), 3);
+}
+
+TEST_F (HalvixEventHandlerTest, controlChangesMergePerChannelAndControllerInPlace)
+{
+    handler->handleIncomingMidiMessage (nullptr, cc (1, 7, 10));
+    handler->handleIncomingMidiMessage (nullptr, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+    handler->handleIncomingMidiMessage (nullptr, cc (1, 7, 90));
+    handler->handleIncomingMidiMessage (nullptr, cc (1, 8, 5));
+    handler->handleIncomingMidiMessage (nullptr, cc (2, 7, 3));
+    handler->handleIncomingMidiMessage (nullptr, cc (1, 8, 6));
+    EXPECT_EQ (handler->getPendingMidiCount(), 4);
+
+    handler->timerCallback();
+    EXPECT_EQ (observer.seen, (juce::StringArray { "midi 176:7:90", "midi 144:60:100", "midi 176:8:6", "midi 177:7:3" }));
+}
+
+TEST_F (HalvixEventHandlerTest, aFloodOfControlChangesFromAnotherThreadStaysBounded)
+{
+    std::map<juce::String, juce::String> lastSeen;
+    observer.onEvent = [&] { auto t = observer.seen[observer.seen.size() - 1]; lastSeen[t.upToLastOccurrenceOf (":", false, false)] = t; };
+
+    std::atomic<int> maxPending { 0 };
+    std::atomic<bool> done { false };
+    std::thread sender ([&]
+    {
+        for (int i = 0; i < 100000; ++i)
+        {
+            handler->handleIncomingMidiMessage (nullptr, cc (1 + i % 2, 1 + (i / 2) % 4, i % 128));
+            maxPending = std::max (maxPending.load(), handler->getPendingMidiCount());
+        }
+        done = true;
+    });
+
+    // The message thread keeps dispatching on its own timer meanwhile.
+    const bool finished = JuceTestEnvironment::runUntil ([&] { return done.load(); }, 60000);
+    sender.join();
+    ASSERT_TRUE (finished);
+    handler->timerCallback();
+
+    EXPECT_LE (maxPending.load(), 8);
+    EXPECT_EQ (handler->getPendingMidiCount(), 0);
+    // Every channel and controller ends at the value last sent for it.
+    for (int i = 99992; i < 100000; ++i)
+    {
+        const auto m = cc (1 + i % 2, 1 + (i / 2) % 4, i % 128);
+        const auto text = HalvixEventMidi (m).toTriggerString();
+        EXPECT_EQ (lastSeen["midi " + text.upToLastOccurrenceOf (":", false, false)], "midi " + text);
+    }
+}
+
+TEST_F (HalvixEventHandlerTest, newestObserverFirstAndAKeepingObserverEndsTheOffer)
+{
+    RecordingObserver a (false), b (true);
+    handler->addObserver (&a);
+    handler->addObserver (&b);
+
+    handler->postKeyPress (juce::KeyPress ('x'));
+    handler->timerCallback();
+    EXPECT_EQ (b.seen.size(), 1);
+    EXPECT_EQ (a.seen.size(), 0);
+    EXPECT_EQ (observer.seen.size(), 0);
+
+    b.keeps = false;
+    handler->postKeyPress (juce::KeyPress ('y'));
+    handler->timerCallback();
+    EXPECT_EQ (a.seen, juce::StringArray { "press Y" });
+    EXPECT_EQ (observer.seen, juce::StringArray { "press Y" });
+
+    // An observer removed during an offer is not called afterwards.
+    b.onEvent = [&] { handler->removeObserver (&a); };
+    handler->postKeyPress (juce::KeyPress ('z'));
+    handler->timerCallback();
+    EXPECT_EQ (a.seen.size(), 1);
+    EXPECT_EQ (observer.seen.size(), 2);
+
+    handler->removeObserver (&b);
+    handler->removeObserver (&b);
+}
+
+TEST_F (HalvixEventHandlerTest, keysCarryTheirModifiersAndAHeldKeyIsOnePress)
+{
+    const juce::KeyPress shiftA ('A', juce::ModifierKeys::shiftModifier, 'A');
+
+    keysHeld.insert ('A');
+    EXPECT_FALSE (handler->keyPressed (shiftA, nullptr));
+    EXPECT_FALSE (handler->keyPressed (shiftA, nullptr)); // the keyboard's repeat
+    handler->timerCallback();
+    EXPECT_EQ (observer.seen, juce::StringArray { "press shift + A" });
+
+    keysHeld.clear();
+    handler->keyStateChanged (false, nullptr);
+    handler->timerCallback();
+    EXPECT_EQ (observer.seen, (juce::StringArray { "press shift + A", "release shift + A" }));
+
+    // A release the window never reported is found on the next tick.
+    keysHeld.insert (juce::KeyPress::F5Key);
+    handler->keyPressed (juce::KeyPress (juce::KeyPress::F5Key), nullptr);
+    keysHeld.clear();
+    handler->timerCallback();
+    handler->timerCallback();
+    EXPECT_EQ (observer.seen.size(), 4);
+    EXPECT_EQ (observer.seen[3], "release F5");
+}
+
+TEST_F (HalvixEventHandlerTest, ctrlShiftRResetsTheLayoutAndAltF4IsLeftToTheWindow)
+{
+    openAllTargets();
+    const auto ctrlShift = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier);
+
+    EXPECT_TRUE (handler->keyPressed (juce::KeyPress ('R', ctrlShift, 0), nullptr));
+    EXPECT_FALSE (handler->keyPressed (juce::KeyPress (juce::KeyPress::F4Key, juce::ModifierKeys::altModifier, 0), nullptr));
+    handler->timerCallback();
+
+    EXPECT_EQ (targets.calls, juce::StringArray { "reset layout" });
+    EXPECT_EQ (observer.seen.size(), 0);
+}
+
+TEST_F (HalvixEventHandlerTest, aMappedKeyActsOncePerPressAndItsReleaseIsTakenToo)
+{
+    openAllTargets();
+    map (EventSource::keyboard, "ctrl + P", RemoteAction::toggleProgrammerWindow);
+    map (EventSource::keyboard, "ctrl + P", RemoteAction::tapTempo);
+
+    const juce::KeyPress ctrlP ('p', juce::ModifierKeys::ctrlModifier, 0);
+    keysHeld.insert ('p');
+    handler->keyPressed (ctrlP, nullptr);
+    handler->timerCallback();
+    keysHeld.clear();
+    handler->keyStateChanged (false, nullptr);
+    handler->timerCallback();
+
+    EXPECT_EQ (targets.calls, (juce::StringArray { "toggle 5", "tap" }));
+    EXPECT_EQ (observer.seen.size(), 0);
+
+    // Without the modifier the mapping does not match.
+    handler->postKeyPress (juce::KeyPress ('P'));
+    handler->timerCallback();
+    EXPECT_EQ (targets.calls.size(), 2);
+    EXPECT_EQ (observer.seen, juce::StringArray { "press P" });
+}
+
+TEST_F (HalvixEventHandlerTest, midiAndSurfaceMappingsBringTheirValues)
+{
+    openAllTargets();
+    map (EventSource::midi, "144:60:100", RemoteAction::setGrandMaster);
+    map (EventSource::midi, "176:7:0", RemoteAction::setSpeed);
+    map (EventSource::pendra, "8:1:1:10", RemoteAction::setSpeed);
+    map (EventSource::pendra, "8:1:1:11", RemoteAction::tapTempo);
+
+    struct Case { std::function<void()> send; const char* call; bool offered; };
+    const Case cases[] = {
+        { [&] { handler->handleIncomingMidiMessage (nullptr, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 127)); }, "grand master 255.00", false },
+        { [&] { handler->handleIncomingMidiMessage (nullptr, juce::MidiMessage::noteOff (1, 60, (juce::uint8) 64)); }, "grand master 0.00", false },
+        { [&] { handler->handleIncomingMidiMessage (nullptr, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 0)); }, "grand master 0.00", false },
+        { [&] { handler->handleIncomingMidiMessage (nullptr, cc (1, 60, 127)); }, nullptr, true },
+        { [&] { handler->handleIncomingMidiMessage (nullptr, juce::MidiMessage::noteOn (2, 60, (juce::uint8) 127)); }, nullptr, true },
+        { [&] { handler->handleIncomingMidiMessage (nullptr, cc (1, 7, 127)); }, "speed 400.00", false },
+        { [&] { handler->handleIncomingMidiMessage (nullptr, cc (1, 7, 0)); }, "speed 10.00", false },
+        { [&] { handler->pendraEventReceived (surfaceKey (9, 1, 10)); }, "speed 10.00", false },
+        { [&] { handler->pendraEventReceived (surfaceKey (8, 1, 11)); }, nullptr, false }, // value 0 taps nothing
+    };
+
+    for (auto& c : cases)
+    {
+        targets.calls.clear();
+        observer.seen.clear();
+        c.send();
+        handler->timerCallback();
+        EXPECT_EQ (targets.calls, c.call != nullptr ? juce::StringArray { c.call } : juce::StringArray());
+        EXPECT_EQ (observer.seen.size(), c.offered ? 1 : 0);
+    }
+}
+
+TEST_F (HalvixEventHandlerTest, remoteActionsApplyTheirValueRules)
+{
+    openAllTargets();
+
+    struct Case { int action; const char* param; float value; juce::StringArray calls; };
+    const Case cases[] = {
+        { RemoteAction::undefined, "", 1.0f, {} },
+        { 21, "", 1.0f, {} },
+        { RemoteAction::typeOnCommandLine, "12 @ 50", 1.0f, { "type 12 @ 50" } },
+        { RemoteAction::focusCommandLine, "", 1.0f, { "focus" } },
+        { RemoteAction::toggleLibraryWindow, "", 1.0f, { "toggle 3" } },
+        { RemoteAction::toggleShowControl, "", 0.0f, { "toggle 9" } },
+        { RemoteAction::submasterRunPause, "3", 1.0f, { "run/pause 3" } },
+        { RemoteAction::submasterNext, "0", 0.0f, { "next 0" } },
+        { RemoteAction::submasterPrevious, "9", 1.0f, { "previous 9" } },
+        { RemoteAction::setGrandMaster, "", 0.5f, { "grand master 127.50" } },
+        { RemoteAction::setSpeed, "", 1.0f, { "speed 400.00" } },
+        { RemoteAction::setSpeed, "", 0.0f, { "speed 10.00" } },
+        { RemoteAction::setTempo, "", 0.0f, { "tempo 60.00" } },
+        { RemoteAction::setTempo, "", 1.0f, { "tempo 187.00" } },
+        { RemoteAction::tapTempo, "", 0.6f, { "tap" } },
+        { RemoteAction::tapTempo, "", 0.5f, {} },
+        { RemoteAction::resyncFx, "", 1.0f, { "resync" } },
+        { RemoteAction::resyncFx, "", 0.0f, {} },
+        { RemoteAction::resetOutput, "", 1.0f, { "reset output" } },
+        { RemoteAction::resetOutput, "", 0.5f, {} },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.action) + " " + c.param);
+        targets.calls.clear();
+        HalvixEventHandler::performAction (c.param, c.action, c.value);
+        EXPECT_EQ (targets.calls, c.calls);
+    }
+    EXPECT_EQ (dialogs->count(), 0u);
+}
+
+TEST_F (HalvixEventHandlerTest, typingSpecialTextsPostsTheirKeys)
+{
+    openAllTargets();
+    for (auto* text : { "<ENTER>", "<BS>", "<UP>", "<DOWN>", "<LEFT>", "<RIGHT>" })
+        HalvixEventHandler::performAction (text, RemoteAction::typeOnCommandLine, 1.0f);
+    handler->timerCallback();
+
+    EXPECT_EQ (targets.calls.size(), 0);
+    EXPECT_EQ (observer.seen, (juce::StringArray { "press return", "press backspace", "press cursor up",
+                                                   "press cursor down", "press cursor left", "press cursor right" }));
+}
+
+TEST_F (HalvixEventHandlerTest, aSubmasterParameterThatIsNoNumberShowsTheRemoteControlError)
+{
+    openAllTargets();
+    for (auto* param : { "1a", "", " 1", "-1" })
+        HalvixEventHandler::performAction (param, RemoteAction::submasterRunPause, 1.0f);
+    JuceTestEnvironment::runUntil ([&] { return dialogs->count() == 4; });
+
+    EXPECT_EQ (targets.calls.size(), 0);
+    ASSERT_EQ (dialogs->count(), 4u);
+    EXPECT_EQ (dialogs->boxes()[0].title, "Remote Control error");
+    EXPECT_EQ (dialogs->boxes()[0].text, "Action parameter must contain a submaster number.\n\n"
+                                         "Please edit the event from the Preferences window.");
+
+    // A number too long for the faders reaches the window, which ignores it.
+    HalvixEventHandler::performAction ("99999999999", RemoteAction::submasterNext, 1.0f);
+    EXPECT_EQ (targets.calls, juce::StringArray { "next 2147483647" });
+}
+
+TEST_F (HalvixEventHandlerTest, withShowControlClosedItsActionsDoNothingButDirectControlWorks)
+{
+    RemoteActionTargets::directControl = &targets;
+
+    for (int action = RemoteAction::submasterRunPause; action <= RemoteAction::resetOutput; ++action)
+        HalvixEventHandler::performAction ("1", action, 1.0f);
+    HalvixEventHandler::performAction ("1", RemoteAction::typeOnCommandLine, 1.0f);
+    HalvixEventHandler::performAction ("1", RemoteAction::directControl, 1.0f);
+    HalvixEventHandler::performAction ("1", RemoteAction::cancelDirectControl, 1.0f);
+
+    EXPECT_EQ (targets.calls.size(), 0);
+    EXPECT_EQ (targets.overrides, (std::map<int, int> { { 0, -1 } }));
+    EXPECT_EQ (log.get(), (juce::StringArray { "[Event handler] The show control window is not open",
+                                               "[Event handler] The command line is not open" }));
+    JuceTestEnvironment::runFor (20);
+    EXPECT_EQ (dialogs->count(), 0u);
+}
+
+TEST_F (HalvixEventHandlerTest, directControlParsesChannelListsWithRangeChecks)
+{
+    RemoteActionTargets::directControl = &targets;
+
+    struct Case { const char* list; int universes; float value; std::map<int, int> overrides; int logLines; };
+    const Case cases[] = {
+        { "1, 2,4096", 8, 1.0f, { { 0, 255 }, { 1, 255 }, { 4095, 255 } }, 0 },
+        { "1, 2,4096", 1, 1.0f, { { 0, 255 }, { 1, 255 } }, 1 },
+        { "1-3", 8, 1.0f, {}, 1 },
+        { "1 2", 8, 1.0f, {}, 1 },
+        { "0,5", 8, 1.0f, { { 4, 255 } }, 1 },
+        { "7,,8,", 8, 0.5f, { { 6, 127 }, { 7, 127 } }, 0 },
+        { "3", 8, 1.7f, { { 2, 255 } }, 0 },
+        { "3", 8, -0.2f, { { 2, 0 } }, 0 },
+        { "99999999999", 8, 1.0f, {}, 1 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.list);
+        targets.overrides.clear();
+        targets.universes = c.universes;
+        const auto before = log.get().size();
+        HalvixEventHandler::performAction (c.list, RemoteAction::directControl, c.value);
+        EXPECT_EQ (targets.overrides, c.overrides);
+        EXPECT_EQ (log.get().size() - before, c.logLines);
+    }
+}
+
+TEST_F (HalvixEventHandlerTest, cancelDirectControlClearsListedChannelsAndZeroClearsAll)
+{
+    RemoteActionTargets::directControl = &targets;
+    targets.universes = 1;
+
+    HalvixEventHandler::performAction ("3, 600, 0, 5", RemoteAction::cancelDirectControl, 0.0f);
+    EXPECT_EQ (targets.overrides, (std::map<int, int> { { 2, -1 } }));
+    EXPECT_EQ (targets.calls, juce::StringArray { "cancel all" });
+    EXPECT_EQ (log.get().size(), 1);
+
+    HalvixEventHandler::performAction ("1;2", RemoteAction::cancelDirectControl, 0.0f);
+    EXPECT_EQ (targets.overrides.size(), 1u);
+}
+
+TEST_F (HalvixEventHandlerTest, mappingsLoadFromTheShowRowsAndMayReloadWhileRunning)
+{
+    openAllTargets();
+    HalvixEventHandler::setEventMappingReader ([]
+    {
+        return std::vector<EventMappingRecord> {
+            { EventSource::keyboard, "escape", RemoteAction::focusCommandLine, "" },
+            { EventSource::audio, "x", RemoteAction::focusCommandLine, "" },
+            { EventSource::midi, "garbage", RemoteAction::setSpeed, "" },
+            { EventSource::pendra, "7:1:0:1", RemoteAction::typeOnCommandLine, "1" },
+        };
+    });
+    handler->reloadSettings();
+    ASSERT_EQ (HalvixEventHandler::getActionMappings().size(), 3u);
+
+    // A row that reads as no trigger never matches anything.
+    handler->handleIncomingMidiMessage (nullptr, juce::MidiMessage::noteOn (1, 0, (juce::uint8) 1));
+    handler->pendraEventReceived (PendraEvent (7, PendraElementType::pageChange));
+    handler->timerCallback();
+    EXPECT_EQ (observer.seen.size(), 2);
+
+    // An observer (or action) that reloads the mappings mid-dispatch is safe.
+    observer.onEvent = [] { HalvixEventHandler::loadActionMappings ({}); };
+    handler->postKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+    handler->postKeyPress (juce::KeyPress ('q'));
+    handler->timerCallback();
+    EXPECT_EQ (targets.calls, juce::StringArray { "focus" });
+    EXPECT_TRUE (HalvixEventHandler::getActionMappings().empty());
+}
+
+TEST_F (HalvixEventHandlerTest, listensOnlyToEnabledMidiInputsAndSaysWhenAllAreDisabled)
+{
+    midiPort.devices.add ({ "Keys", "id-keys" });
+    midiPort.devices.add ({ "Faders", "id-faders" });
+
+    handler->updateMidiInputs();
+    handler->updateMidiInputs();
+    JuceTestEnvironment::runUntil ([&] { return dialogs->count() == 2; });
+    ASSERT_EQ (dialogs->count(), 2u);
+    EXPECT_EQ (dialogs->boxes()[0].title, "All MIDI inputs disabled");
+    EXPECT_TRUE (midiPort.listened.empty());
+
+    midiPort.enabled.insert ("id-faders");
+    handler->updateMidiInputs();
+    EXPECT_EQ (midiPort.listened, std::set<juce::String> { "id-faders" });
+    EXPECT_TRUE (log.get().contains ("[Event handler] Listening to MIDI input 'Faders'"));
+    EXPECT_TRUE (log.get().contains ("[Event handler] Ignoring MIDI input 'Keys'"));
+
+    midiPort.enabled.clear();
+    midiPort.devices.clear();
+    handler->updateMidiInputs();
+    JuceTestEnvironment::runFor (20);
+    EXPECT_EQ (dialogs->count(), 2u);
+    EXPECT_TRUE (midiPort.listened.empty());
+
+    midiPort.enabled.insert ("id-faders");
+    midiPort.devices.add ({ "Faders", "id-faders" });
+    handler->updateMidiInputs();
+    HalvixEventHandler::deleteInstance();
+    EXPECT_TRUE (midiPort.listened.empty());
+    EXPECT_EQ (pendraLink.attached, nullptr);
+}
+
+TEST_F (HalvixEventHandlerTest, theAlsaPortOfAFreshDeviceManagerHasNoInputEnabled)
+{
+    MidiInputPort::install (nullptr);
+    handler->updateMidiInputs();
+    handler->updateMidiInputs();
+
+    for (auto& line : log.get())
+        EXPECT_FALSE (line.contains ("Listening to MIDI input")) << line;
+}

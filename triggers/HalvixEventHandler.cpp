@@ -1,0 +1,648 @@
+#include "triggers/HalvixEventHandler.h"
+#include "triggers/CommandLineTarget.h"
+#include "triggers/DirectControlTarget.h"
+#include "triggers/MainWindowTarget.h"
+#include "triggers/PendraLink.h"
+#include "triggers/RemoteActionTargets.h"
+#include "triggers/ShowControlTarget.h"
+
+#include "app/ConsoleLog.h"
+#include "app/DialogService.h"
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+
+namespace
+{
+// Created by a static initialiser, before any input thread exists.
+juce::CriticalSection eventQueueLock;
+
+// Written on the message thread; the engine thread reads it for the Gx2 remote keys.
+std::atomic<HalvixEventHandler*> instance { nullptr };
+
+std::vector<HalvixActionMapping> actionMappings;
+std::function<std::vector<EventMappingRecord>()> mappingReader;
+
+const char* const logTag = "[Event handler] ";
+
+void logLine (const juce::String& text, const juce::String& arg1 = {}, const juce::String& arg2 = {})
+{
+    logToConsole (logTag + juce::translate (text).replace ("$1", arg1).replace ("$2", arg2));
+}
+
+// Boxes of the dispatch are shown after it, so no modal loop runs inside it.
+void showBoxLater (const juce::String& title, const juce::String& text)
+{
+    juce::MessageManager::callAsync ([title, text]
+    {
+        getDialogService().showMessage (DialogService::Icon::info, title, text);
+    });
+}
+
+// A target that is not there is reported once, until it has been there again.
+template <typename Target>
+Target* findTarget (Target* target, bool& reported, const char* name)
+{
+    if (target != nullptr)
+        reported = false;
+    else if (! reported)
+    {
+        reported = true;
+        logLine ("$1 is not open", juce::translate (name));
+    }
+    return target;
+}
+
+bool commandLineReported = false, mainWindowReported = false,
+     showControlReported = false, directControlReported = false;
+
+CommandLineTarget* commandLine()
+{
+    return findTarget (RemoteActionTargets::commandLine, commandLineReported, "The command line");
+}
+
+MainWindowTarget* mainWindow()
+{
+    return findTarget (RemoteActionTargets::mainWindow, mainWindowReported, "The main window");
+}
+
+ShowControlTarget* showControl()
+{
+    return findTarget (RemoteActionTargets::showControl, showControlReported, "The show control window");
+}
+
+DirectControlTarget* directControl()
+{
+    return findTarget (RemoteActionTargets::directControl, directControlReported, "The DMX engine");
+}
+
+// A decimal number of digits only; more than nine digits read as INT_MAX.
+bool readDigits (const juce::String& text, int& number)
+{
+    if (text.isEmpty() || ! text.containsOnly ("0123456789"))
+        return false;
+
+    long long value = 0;
+    for (auto c : text)
+        value = std::min<long long> (value * 10 + (c - '0'), INT_MAX);
+    number = (int) value;
+    return true;
+}
+
+bool readSubmaster (const juce::String& param, int& submaster)
+{
+    if (readDigits (param, submaster))
+        return true;
+
+    showBoxLater (juce::translate ("Remote Control error"),
+                  juce::translate ("Action parameter must contain a submaster number.\n\n"
+                                   "Please edit the event from the Preferences window."));
+    return false;
+}
+
+// Calls apply with each 1-based channel of a direct-control list that lies in
+// 1..limit. A list with other characters than digits, commas and spaces, a
+// piece that is not a number and a channel out of range are refused with a
+// log line; empty pieces are skipped. apply returns false to end the list.
+void forEachListedChannel (const juce::String& list, const std::function<bool (int)>& apply)
+{
+    if (! list.containsOnly ("0123456789, "))
+    {
+        logLine ("Direct control: '$1' is not a list of channels", list);
+        return;
+    }
+
+    for (auto piece : juce::StringArray::fromTokens (list, ",", {}))
+    {
+        piece = piece.trim();
+        if (piece.isEmpty())
+            continue;
+
+        int channel = 0;
+        if (! readDigits (piece, channel))
+        {
+            logLine ("Direct control: '$1' is not a channel number", piece);
+            continue;
+        }
+
+        if (! apply (channel))
+            return;
+    }
+}
+
+void setDirectControl (const juce::String& list, float value)
+{
+    auto* engine = directControl();
+    if (engine == nullptr)
+        return;
+
+    const int limit = engine->getUniverseCount() * 512;
+    const int level = (int) (juce::jlimit (0.0f, 1.0f, value) * 255.0f);
+
+    forEachListedChannel (list, [&] (int channel)
+    {
+        if (channel < 1 || channel > limit)
+            logLine ("Direct control: channel $1 is out of range (1 to $2)", juce::String (channel), juce::String (limit));
+        else
+            engine->setDirectControl (channel - 1, level);
+        return true;
+    });
+}
+
+void cancelDirectControl (const juce::String& list)
+{
+    auto* engine = directControl();
+    if (engine == nullptr)
+        return;
+
+    const int limit = engine->getUniverseCount() * 512;
+
+    forEachListedChannel (list, [&] (int channel)
+    {
+        if (channel == 0)
+        {
+            engine->cancelAllDirectControl();
+            return false;
+        }
+        if (channel > limit)
+            logLine ("Direct control: channel $1 is out of range (1 to $2)", juce::String (channel), juce::String (limit));
+        else
+            engine->cancelDirectControl (channel - 1);
+        return true;
+    });
+}
+
+// The special texts of "Type on command line" and the keys they post.
+bool commandLineKey (const juce::String& text, juce::KeyPress& key)
+{
+    static const std::pair<const char*, int> keys[] = {
+        { "<ENTER>", juce::KeyPress::returnKey }, { "<BS>", juce::KeyPress::backspaceKey },
+        { "<UP>", juce::KeyPress::upKey },         { "<DOWN>", juce::KeyPress::downKey },
+        { "<LEFT>", juce::KeyPress::leftKey },     { "<RIGHT>", juce::KeyPress::rightKey },
+    };
+
+    for (auto& [name, code] : keys)
+        if (text == name)
+        {
+            key = juce::KeyPress (code);
+            return true;
+        }
+    return false;
+}
+
+int statusOf (const juce::MidiMessage& m, int& data1, int& data2)
+{
+    const auto* raw = m.getRawData();
+    const int size = m.getRawDataSize();
+    data1 = size > 1 ? raw[1] : 0;
+    data2 = size > 2 ? raw[2] : 0;
+    return size > 0 ? raw[0] : 0;
+}
+
+bool isNote (int status) { return status >= 0x80 && status <= 0x9F; }
+bool isController (int status) { return status >= 0xB0 && status <= 0xBF; }
+
+// Whether a mapping takes an event, and the value the event brings.
+bool mappingMatches (const HalvixActionMapping& mapping, const HalvixEvent& event, float& value)
+{
+    if (auto* key = dynamic_cast<const HalvixEventKbd*> (&event))
+    {
+        value = 1.0f;
+        return mapping.source == EventSource::keyboard && mapping.key.key.isValid() && mapping.key.key == key->key;
+    }
+
+    if (auto* midi = dynamic_cast<const HalvixEventMidi*> (&event))
+    {
+        if (mapping.source != EventSource::midi)
+            return false;
+
+        int md1, md2, ed1, ed2;
+        const int ms = statusOf (mapping.midi.message, md1, md2);
+        const int es = statusOf (midi->message, ed1, ed2);
+
+        const bool sameKind = (isNote (ms) && isNote (es)) || (isController (ms) && isController (es));
+        if (! sameKind || (ms & 15) != (es & 15) || md1 != ed1)
+            return false;
+
+        value = (es & 0xF0) == 0x80 ? 0.0f : (float) ed2 / 127.0f;
+        return true;
+    }
+
+    if (auto* pendra = dynamic_cast<const HalvixEventPendra*> (&event))
+    {
+        value = 0.0f;
+        return mapping.source == EventSource::pendra && mapping.pendra.event == pendra->event;
+    }
+
+    return false;
+}
+} // namespace
+
+HalvixEventHandler::HalvixEventHandler()
+    : isKeyDown ([] (int code) { return juce::KeyPress::isKeyCurrentlyDown (code); })
+{
+    if (auto* link = PendraLink::get())
+        link->attach (this);
+
+    startTimer (10);
+}
+
+HalvixEventHandler::~HalvixEventHandler()
+{
+    for (auto& identifier : midiInputs)
+        midiPort().removeCallback (identifier, this);
+    midiInputs.clear();
+
+    if (auto* link = PendraLink::get())
+        link->detach (this);
+
+    {
+        const juce::ScopedLock sl (eventQueueLock);
+        pendingPendra.clear();
+        pendingKeys.clear();
+        pendingMidi.clear();
+    }
+
+    actionMappings.clear();
+    observers.clear();
+
+    HalvixEventHandler* self = this;
+    instance.compare_exchange_strong (self, nullptr);
+
+    stopTimer();
+}
+
+HalvixEventHandler* HalvixEventHandler::getInstance()
+{
+    if (instance.load() == nullptr)
+        instance = new HalvixEventHandler();
+    return instance.load();
+}
+
+HalvixEventHandler* HalvixEventHandler::getInstanceWithoutCreating()
+{
+    return instance.load();
+}
+
+void HalvixEventHandler::deleteInstance()
+{
+    delete instance.load();
+    instance = nullptr;
+}
+
+juce::CriticalSection& HalvixEventHandler::getEventQueueLock()
+{
+    return eventQueueLock;
+}
+
+void HalvixEventHandler::addObserver (HalvixEventObserver* observer)
+{
+    observers.push_front (observer);
+}
+
+void HalvixEventHandler::removeObserver (HalvixEventObserver* observer)
+{
+    auto it = std::find (observers.begin(), observers.end(), observer);
+    if (it != observers.end())
+        observers.erase (it);
+}
+
+bool HalvixEventHandler::postKeyPress (const juce::KeyPress& key)
+{
+    appendKey (HalvixEventKbd (key, true));
+    return false;
+}
+
+void HalvixEventHandler::postCtrlFunctionKey (bool f2)
+{
+    appendKey (HalvixEventKbd (juce::KeyPress::createFromDescription (f2 ? "CTRL + F2" : "CTRL + F1"), true));
+}
+
+void HalvixEventHandler::appendKey (const HalvixEventKbd& event)
+{
+    const juce::ScopedLock sl (eventQueueLock);
+    pendingKeys.push_back (event);
+}
+
+bool HalvixEventHandler::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    const int modifiers = key.getModifiers().getRawFlags()
+                        & (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier
+                           | juce::ModifierKeys::altModifier);
+    const int code = key.getKeyCode();
+
+    // Alt+F4 is the window's own.
+    if (code == juce::KeyPress::F4Key && modifiers == juce::ModifierKeys::altModifier)
+        return false;
+
+    if ((code == 'R' || code == 'r')
+        && modifiers == (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier))
+    {
+        if (auto* window = mainWindow())
+            window->resetWindowLayout();
+        return true;
+    }
+
+    queueReleasesOfKeysNoLongerDown();
+
+    // The keyboard repeats a held key; a held key is one press.
+    if (keysDown.count (code) != 0)
+        return false;
+
+    keysDown[code] = key;
+    appendKey (HalvixEventKbd (key, true));
+    return false;
+}
+
+bool HalvixEventHandler::keyStateChanged (bool, juce::Component*)
+{
+    queueReleasesOfKeysNoLongerDown();
+    return false;
+}
+
+void HalvixEventHandler::queueReleasesOfKeysNoLongerDown()
+{
+    for (auto it = keysDown.begin(); it != keysDown.end();)
+    {
+        if (isKeyDown (it->first))
+        {
+            ++it;
+            continue;
+        }
+
+        appendKey (HalvixEventKbd (it->second, false));
+        it = keysDown.erase (it);
+    }
+}
+
+void HalvixEventHandler::setKeyStateReader (std::function<bool (int)> reader)
+{
+    isKeyDown = std::move (reader);
+}
+
+void HalvixEventHandler::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
+{
+    const juce::ScopedLock sl (eventQueueLock);
+
+    // A fader moved faster than the dispatch keeps one entry per channel and
+    // controller, holding the latest value in the place of the first.
+    if (message.isController())
+    {
+        const int channel = message.getChannel();
+        const int controller = message.getControllerNumber();
+
+        for (auto& pending : pendingMidi)
+        {
+            const auto& m = pending.message;
+            if (m.isController() && m.getChannel() == channel && m.getControllerNumber() == controller)
+            {
+                pending.message = juce::MidiMessage::controllerEvent (channel, controller, message.getControllerValue());
+                return;
+            }
+        }
+    }
+
+    pendingMidi.emplace_back (message);
+}
+
+void HalvixEventHandler::pendraEventReceived (const PendraEvent& event)
+{
+    const juce::ScopedLock sl (eventQueueLock);
+    pendingPendra.emplace_back (event);
+}
+
+int HalvixEventHandler::getPendingMidiCount() const
+{
+    const juce::ScopedLock sl (eventQueueLock);
+    return (int) pendingMidi.size();
+}
+
+void HalvixEventHandler::timerCallback()
+{
+    queueReleasesOfKeysNoLongerDown();
+
+    std::vector<HalvixEventPendra> pendra;
+    std::vector<HalvixEventKbd> keys;
+    std::vector<HalvixEventMidi> midi;
+    {
+        const juce::ScopedLock sl (eventQueueLock);
+        pendra.swap (pendingPendra);
+        keys.swap (pendingKeys);
+        midi.swap (pendingMidi);
+    }
+
+    for (auto& e : pendra) dispatch (e);
+    for (auto& e : keys)   dispatch (e);
+    for (auto& e : midi)   dispatch (e);
+}
+
+void HalvixEventHandler::dispatch (const HalvixEvent& event)
+{
+    if (! runMappedActions (event))
+        notifyObservers (event);
+}
+
+void HalvixEventHandler::notifyObservers (const HalvixEvent& event)
+{
+    const auto offered = observers;
+
+    for (auto* observer : offered)
+    {
+        // One removed (and perhaps destroyed) by an earlier one is not called.
+        if (std::find (observers.begin(), observers.end(), observer) == observers.end())
+            continue;
+
+        if (! observer->eventReceived (event))
+            return;
+    }
+}
+
+void HalvixEventHandler::updateMidiInputs()
+{
+    auto& port = midiPort();
+
+    for (auto& identifier : midiInputs)
+        port.removeCallback (identifier, this);
+    midiInputs.clear();
+
+    const auto devices = port.getAvailableDevices();
+
+    for (auto& device : devices)
+    {
+        if (port.isEnabled (device.identifier))
+        {
+            midiInputs.add (device.identifier);
+            port.addCallback (device.identifier, this);
+            logLine ("Listening to MIDI input '$1'", device.name);
+        }
+        else
+        {
+            logLine ("Ignoring MIDI input '$1'", device.name);
+        }
+    }
+
+    if (! devices.isEmpty() && midiInputs.isEmpty())
+        showBoxLater (juce::translate ("All MIDI inputs disabled"),
+                      juce::translate ("MIDI input devices are available, but currently disabled. "
+                                       "You can enable MIDI input devices in the Audio/MIDI tab of the Preferences window."));
+}
+
+MidiInputPort& HalvixEventHandler::midiPort()
+{
+    if (auto* port = MidiInputPort::getInstalled())
+        return *port;
+
+    if (ownMidiPort == nullptr)
+    {
+        ownDeviceManager = std::make_unique<juce::AudioDeviceManager>();
+        ownMidiPort = std::make_unique<AudioDeviceMidiInputPort> (*ownDeviceManager);
+    }
+    return *ownMidiPort;
+}
+
+void HalvixEventHandler::reloadSettings()
+{
+    loadActionMappings();
+}
+
+void HalvixEventHandler::setEventMappingReader (std::function<std::vector<EventMappingRecord>()> reader)
+{
+    mappingReader = std::move (reader);
+}
+
+void HalvixEventHandler::loadActionMappings()
+{
+    loadActionMappings (mappingReader ? mappingReader() : std::vector<EventMappingRecord>());
+}
+
+void HalvixEventHandler::loadActionMappings (const std::vector<EventMappingRecord>& rows)
+{
+    actionMappings.clear();
+
+    for (auto& row : rows)
+    {
+        HalvixActionMapping mapping;
+        if (HalvixActionMapping::fromRecord (row, mapping))
+            actionMappings.push_back (mapping);
+    }
+}
+
+const std::vector<HalvixActionMapping>& HalvixEventHandler::getActionMappings()
+{
+    return actionMappings;
+}
+
+bool HalvixEventHandler::runMappedActions (const HalvixEvent& event)
+{
+    const auto* key = dynamic_cast<const HalvixEventKbd*> (&event);
+    const bool release = key != nullptr && ! key->isDown;
+    bool matched = false;
+
+    // An action may reload the list, so its length is read again each time
+    // and a matching mapping is copied before it runs.
+    for (size_t i = 0; i < actionMappings.size(); ++i)
+    {
+        float value = 0.0f;
+        if (! mappingMatches (actionMappings[i], event, value))
+            continue;
+
+        matched = true;
+
+        // The press ran the mapping; its release is taken but runs nothing.
+        if (release)
+            continue;
+
+        const auto param = actionMappings[i].actionParam;
+        const auto action = actionMappings[i].action;
+        performAction (param, action, value);
+    }
+
+    return matched;
+}
+
+void HalvixEventHandler::performAction (const juce::String& param, int action, float value)
+{
+    switch (action)
+    {
+        case RemoteAction::typeOnCommandLine:
+            if (auto* cli = commandLine())
+            {
+                juce::KeyPress key;
+                if (commandLineKey (param, key))
+                    getInstance()->postKeyPress (key);
+                else
+                    cli->appendToCommandLine (param);
+            }
+            break;
+
+        case RemoteAction::focusCommandLine:
+            if (auto* cli = commandLine())
+                cli->focusCommandLine (juce::Component::getCurrentlyFocusedComponent());
+            break;
+
+        case RemoteAction::toggleLibraryWindow:
+        case RemoteAction::toggleDeviceBrowser:
+        case RemoteAction::toggleProgrammerWindow:
+        case RemoteAction::toggleCuelistWindow:
+        case RemoteAction::togglePatchWindow:
+        case RemoteAction::toggleDmxOutputWindow:
+        case RemoteAction::toggleShowControl:
+            if (auto* window = mainWindow())
+                window->toggleWindowForAction (action);
+            break;
+
+        case RemoteAction::submasterRunPause:
+        case RemoteAction::submasterNext:
+        case RemoteAction::submasterPrevious:
+            if (auto* sc = showControl())
+            {
+                int submaster = 0;
+                if (! readSubmaster (param, submaster))
+                    break;
+                if (action == RemoteAction::submasterRunPause)  sc->submasterRunPause (submaster);
+                else if (action == RemoteAction::submasterNext) sc->submasterNext (submaster);
+                else                                            sc->submasterPrevious (submaster);
+            }
+            break;
+
+        case RemoteAction::setGrandMaster:
+            if (auto* sc = showControl())
+                sc->setGrandMaster (value * 255.0);
+            break;
+
+        case RemoteAction::setSpeed:
+            if (auto* sc = showControl())
+                sc->setSpeedPercent (value * 390.0 + 10.0);
+            break;
+
+        case RemoteAction::setTempo:
+            if (auto* sc = showControl())
+                sc->setTempoBpm (value * 127.0 + 60.0);
+            break;
+
+        case RemoteAction::tapTempo:
+        case RemoteAction::resyncFx:
+        case RemoteAction::resetOutput:
+            if (auto* sc = showControl())
+            {
+                if (value <= 0.5f)
+                    break;
+                if (action == RemoteAction::tapTempo)     sc->tapTempo();
+                else if (action == RemoteAction::resyncFx) sc->resyncFx();
+                else                                       sc->resetOutput();
+            }
+            break;
+
+        case RemoteAction::directControl:
+            setDirectControl (param, value);
+            break;
+
+        case RemoteAction::cancelDirectControl:
+            cancelDirectControl (param);
+            break;
+
+        default:
+            break;
+    }
+}

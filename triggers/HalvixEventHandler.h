@@ -1,0 +1,121 @@
+/*
+    The process-wide hub of input events. Keys arrive from every tool window
+    (the handler is their key listener), MIDI messages from the enabled MIDI
+    inputs on the MIDI thread, surface events from the Pendra comms thread
+    and posted keys from anywhere (the Gx2 remote keys from the engine
+    thread). Input threads only append to three pending lists under the
+    event-queue lock; a 10 ms timer on the message thread takes them out and
+    dispatches Pendra events, then keys, then MIDI: first to the show's event
+    mappings, and when no mapping takes an event, to the observers, newest
+    first, until one keeps it.
+
+    Created, used and deleted on the message thread, except the input
+    callbacks and the post functions, which any thread may call.
+*/
+#pragma once
+
+#include "triggers/HalvixActionMapping.h"
+#include "triggers/HalvixEvent.h"
+#include "triggers/HalvixEventObserver.h"
+#include "triggers/MidiInputPort.h"
+#include "triggers/PendraObserver.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class HalvixEventHandler : public juce::KeyListener,
+                           public juce::MidiInputCallback,
+                           public PendraObserver,
+                           public juce::Timer
+{
+public:
+    ~HalvixEventHandler() override;
+
+    static HalvixEventHandler* getInstance();
+    static HalvixEventHandler* getInstanceWithoutCreating();
+    static void deleteInstance();
+
+    // The lock that guards the three pending lists, created before start-up.
+    static juce::CriticalSection& getEventQueueLock();
+
+    // Observers are not owned; each removes itself before it is destroyed.
+    void addObserver (HalvixEventObserver* observer);
+    void removeObserver (HalvixEventObserver* observer);
+
+    // Queues a key press for the next dispatch; any thread. Returns false.
+    bool postKeyPress (const juce::KeyPress& key);
+    // Queues "CTRL + F2" (true) or "CTRL + F1" (false) as a press; any thread.
+    void postCtrlFunctionKey (bool f2);
+
+    // Listens to the MIDI inputs that the preferences enabled, and only to them.
+    void updateMidiInputs();
+
+    // Reloads the event mappings of the show.
+    void reloadSettings();
+
+    // The event mappings of the open show, in load order (message thread).
+    static void loadActionMappings();
+    static void loadActionMappings (const std::vector<EventMappingRecord>& rows);
+    static const std::vector<HalvixActionMapping>& getActionMappings();
+    // Where loadActionMappings() reads the show's EventMappings rows.
+    static void setEventMappingReader (std::function<std::vector<EventMappingRecord>()> reader);
+
+    // Runs every mapping that matches the event; true when at least one matched.
+    // A key release matches as its press did but runs nothing again.
+    bool runMappedActions (const HalvixEvent& event);
+
+    // Runs one remote action with its parameter text and the event's value (0..1).
+    static void performAction (const juce::String& param, int action, float value);
+
+    // juce::KeyListener: presses with their modifiers; releases are found by
+    // asking the key state of the keys seen going down.
+    bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
+    bool keyStateChanged (bool isKeyDown, juce::Component* origin) override;
+
+    // juce::MidiInputCallback (MIDI thread; the source may be null).
+    void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
+    void handlePartialSysexMessage (juce::MidiInput*, const juce::uint8*, int, double) override {}
+
+    // PendraObserver (Pendra comms thread).
+    void pendraEventReceived (const PendraEvent& event) override;
+
+    // The 10 ms dispatch.
+    void timerCallback() override;
+
+    // Where the key state of a key code comes from (tests replace it).
+    void setKeyStateReader (std::function<bool (int keyCode)> reader);
+
+    int getPendingMidiCount() const;
+
+private:
+    HalvixEventHandler();
+
+    void queueReleasesOfKeysNoLongerDown();
+    void appendKey (const HalvixEventKbd& event);
+    void dispatch (const HalvixEvent& event);
+    void notifyObservers (const HalvixEvent& event);
+    MidiInputPort& midiPort();
+
+    std::deque<HalvixEventObserver*> observers;
+
+    std::vector<HalvixEventPendra> pendingPendra;
+    std::vector<HalvixEventKbd> pendingKeys;
+    std::vector<HalvixEventMidi> pendingMidi;
+
+    // Keys seen going down and not yet released, by key code (message thread).
+    std::map<int, juce::KeyPress> keysDown;
+    std::function<bool (int)> isKeyDown;
+
+    juce::StringArray midiInputs; // identifiers of the inputs the handler listens to
+    std::unique_ptr<juce::AudioDeviceManager> ownDeviceManager;
+    std::unique_ptr<MidiInputPort> ownMidiPort;
+
+    JUCE_DECLARE_NON_COPYABLE (HalvixEventHandler)
+};
