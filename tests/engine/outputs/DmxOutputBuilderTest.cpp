@@ -203,12 +203,9 @@ TEST_F (EngineOutputsFixture, artNetAndStroboxOutputsFollowTheEnginesFrames)
         expected[511] = (uint8) (level + 1);
         EXPECT_EQ (std::vector<uint8> (packet.begin() + 18, packet.end()), expected);
 
-        auto* sim = SimulatedStrobox::find (987);
-        ASSERT_TRUE (sim->waitForFrames (6, 1, 5000));
-        // The sender thread writes only the newest frame: wait for this one.
-        for (int tries = 0; sim->lastFrame (6)[1] != level && tries < 50; ++tries)
-            sim->waitForFrames (6, sim->frameCount (6) + 1, 100);
-        EXPECT_EQ (sim->lastFrame (6)[1], level);
+        std::vector<uint8> strobox (513, 0); // start code, then universe 1
+        strobox[1] = (uint8) level;
+        EXPECT_TRUE (SimulatedStrobox::find (987)->waitForLastFrame (6, strobox, 5000));
     }
 }
 

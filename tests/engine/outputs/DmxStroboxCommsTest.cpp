@@ -130,6 +130,25 @@ TEST_F (StroboxComms, mask6SendsTheSecondUniverseOnLabel6AndTheThirdOnLabel163Of
         EXPECT_NE (m.label, 163);
 }
 
+TEST_F (StroboxComms, aNewerFrameReplacesOneNotYetWritten)
+{
+    install ("55");
+    auto& box = add (1, 55, false);
+    auto* sim = SimulatedStrobox::find (55);
+    {
+        // While the driver is busy the sender thread cannot write; three frames arrive meanwhile.
+        const juce::ScopedLock busy (getDriverLock());
+        for (int i = 1; i <= 3; ++i)
+        {
+            const auto frame = patternFrame (i);
+            box.setFrame (frame.data(), 4096);
+        }
+    }
+    EXPECT_TRUE (sim->waitForLastFrame (6, universeMessage (patternFrame (3), 0), 5000));
+    // At most the frame taken before the others arrived, then the newest.
+    EXPECT_LE (sim->frameCount (6), 2);
+}
+
 TEST_F (StroboxComms, anUnconnectedInterfaceAndMaskZeroWriteNoFrame)
 {
     install ("987:gx2");
