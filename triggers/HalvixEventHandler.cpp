@@ -6,6 +6,7 @@
 #include "triggers/RemoteActionTargets.h"
 #include "triggers/ShowControlTarget.h"
 
+#include "app/AudioDevices.h"
 #include "app/ConsoleLog.h"
 #include "database/EventMappingModel.h"
 #include "database/HalvixDatabase.h"
@@ -494,11 +495,8 @@ MidiInputPort& HalvixEventHandler::midiPort()
     if (auto* port = MidiInputPort::getInstalled())
         return *port;
 
-    if (ownMidiPort == nullptr)
-    {
-        ownDeviceManager = std::make_unique<juce::AudioDeviceManager>();
-        ownMidiPort = std::make_unique<AudioDeviceMidiInputPort> (*ownDeviceManager);
-    }
+    // The program's audio device manager, created on first use.
+    ownMidiPort = std::make_unique<AudioDeviceMidiInputPort> (*getAudioDeviceManager());
     return *ownMidiPort;
 }
 

@@ -113,7 +113,6 @@ private:
     std::function<bool (int)> isKeyDown;
 
     juce::StringArray midiInputs; // identifiers of the inputs the handler listens to
-    std::unique_ptr<juce::AudioDeviceManager> ownDeviceManager;
     std::unique_ptr<MidiInputPort> ownMidiPort;
 
     JUCE_DECLARE_NON_COPYABLE (HalvixEventHandler)
