@@ -128,11 +128,9 @@ public:
     bool isExportMode() const { return exportMode.load(); }
 
 private:
-    struct FrameRate;
-
     bool checkRateChange (FramePacer& pacer, int64_t nowMicros);
     void computeFrame();
-    void sendFrame (uint32_t frameTimeMs, bool exporting);
+    void sendFrame (uint32_t frameTimeMicros, bool exporting);
     void mergeFinalPass();
 
     std::deque<DmxEngineLayer*> layers;
