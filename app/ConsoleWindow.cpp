@@ -61,15 +61,12 @@ void ConsoleView::lookAndFeelChanged()
 }
 
 ConsoleWindow::ConsoleWindow()
-    : ShellWindow ("Lumetra", GuiPalette::lightestColour, DocumentWindow::allButtons)
+    : ShellWindow (0, "Lumetra")
 {
     commandManager->registerAllCommandsForTarget (JUCEApplication::getInstance());
 
     console = new ConsoleView();
     setContentOwned (console, false);
-    setTitleBarHeight (20);
-    setResizable (true, false);
-    centreWithSize (640, 400);
     setVisible (true);
 }
 

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+
+namespace juce { class KeyListener; }
 #include <functional>
 
 struct ShellServices
@@ -19,6 +21,8 @@ struct ShellServices
     std::function<juce::String (const juce::String& name, const juce::String& defaultValue)> getShowSetting;
     // Stores a show setting; dropped while no show is open.
     std::function<void (const juce::String& name, const juce::String& value)> setShowSetting;
+    // The event handler as every window's key listener, created on first use.
+    std::function<juce::KeyListener*()> eventHandlerKeyListener;
     // Runs one of the application's commands that another window owns (by command id).
     std::function<void (int commandId)> runCommand;
 };

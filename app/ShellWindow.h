@@ -6,12 +6,12 @@
 */
 #pragma once
 
-#include "app/JuceHeader.h"
+#include "app/SnapWindow.h"
 
-class ShellWindow : public DocumentWindow
+class ShellWindow : public SnapWindow
 {
 public:
-    using DocumentWindow::DocumentWindow;
+    using SnapWindow::SnapWindow;
 
     // Opens a show file; an empty File lets the user choose one. False when none opened.
     virtual bool openShow (const File& file) = 0;

@@ -11,7 +11,7 @@ namespace
 {
 struct RecordingMainWindow final : ShellWindow
 {
-    explicit RecordingMainWindow (StringArray& log) : ShellWindow ("Lumetra", Colours::black, 0), calls (log) {}
+    explicit RecordingMainWindow (StringArray& log) : ShellWindow (0, "Lumetra"), calls (log) {}
     ~RecordingMainWindow() override { calls.add ("deleted"); }
     bool openShow (const File& f) override { calls.add ("open " + f.getFullPathName()); return true; }
     void closeShow() override { calls.add ("closeShow"); }

@@ -1,0 +1,11 @@
+#include "app/ColouredViewport.h"
+
+ColouredViewport::ColouredViewport (Colour colour)
+    : Viewport ("ColouredViewport"), fillColour (colour)
+{
+}
+
+void ColouredViewport::paint (Graphics& g)
+{
+    g.fillAll (fillColour);
+}

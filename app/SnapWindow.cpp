@@ -1,0 +1,189 @@
+#include "app/SnapWindow.h"
+#include "app/GuiPalette.h"
+#include "app/ShellServices.h"
+
+Array<SnapWindow*> snapWindows;
+bool windowSnapEnabled = true;
+
+Rectangle<int> SnapConstrainer::snap (Rectangle<int> proposed, Point<int> lastSize, const Array<Rectangle<int>>& others,
+                                      bool stretchingTop, bool stretchingLeft, bool stretchingBottom, bool stretchingRight)
+{
+    const int x = proposed.getX(), y = proposed.getY(), w = proposed.getWidth(), h = proposed.getHeight();
+    const int right = x + w, bottom = y + h;
+    const bool moving = w == lastSize.x && h == lastSize.y;
+
+    int nx = x, ny = y, nw = w, nh = h;
+    bool snapped = false;
+
+    // Every test uses the proposed bounds; where several windows apply, the later one wins.
+    for (auto& o : others)
+    {
+        const int ox = o.getX(), oy = o.getY(), ow = o.getWidth(), oh = o.getHeight();
+        const bool verticalOverlap = bottom >= oy && y <= oy + oh;
+        const bool horizontalOverlap = right >= ox && x <= ox + ow;
+
+        if (std::abs (x - (ox + ow)) < snapDistance && verticalOverlap)
+        {
+            nx = ox + ow;
+            if (stretchingLeft)
+                nw = w + x - (ox + ow);
+            snapped = true;
+        }
+        if (std::abs (right - ox) < snapDistance && verticalOverlap)
+        {
+            if (moving)
+                nx = ox - w;
+            if (stretchingRight)
+                nw = ox - x;
+            snapped = true;
+        }
+        if (std::abs (y - (oy + oh)) < snapDistance && horizontalOverlap)
+        {
+            ny = oy + oh;
+            if (stretchingTop)
+                nh = h + y - (oy + oh);
+            snapped = true;
+        }
+        if (std::abs (bottom - oy) < snapDistance && horizontalOverlap)
+        {
+            if (moving)
+                ny = oy - h;
+            if (stretchingBottom)
+                nh = oy - y;
+            snapped = true;
+        }
+    }
+
+    return snapped ? Rectangle<int> (nx, ny, nw, nh) : proposed;
+}
+
+void SnapConstrainer::checkBounds (Rectangle<int>& bounds, const Rectangle<int>&, const Rectangle<int>&,
+                                   bool isStretchingTop, bool isStretchingLeft, bool isStretchingBottom, bool isStretchingRight)
+{
+    if (windowSnapEnabled)
+    {
+        Array<Rectangle<int>> others;
+        for (auto* w : snapWindows)
+            if (w != owner)
+                others.add (w->getBounds());
+
+        bounds = snap (bounds, { lastWidth, lastHeight }, others,
+                       isStretchingTop, isStretchingLeft, isStretchingBottom, isStretchingRight);
+    }
+
+    lastX = bounds.getX();
+    lastY = bounds.getY();
+    lastWidth = bounds.getWidth();
+    lastHeight = bounds.getHeight();
+}
+
+SnapWindow::SnapWindow (int kind, const String& title)
+    : DocumentWindow (title, GuiPalette::lightestColour, DocumentWindow::allButtons, true),
+      windowKind (kind)
+{
+    constrainer = new SnapConstrainer (this);
+    setConstrainer (constrainer);
+    snapWindows.add (this);
+
+    setTitleBarHeight (20);
+    setResizable (true, false);
+
+    // The first window built creates the event handler (through the hook).
+    if (auto& keyListener = getShellServices().eventHandlerKeyListener)
+        if (auto* listener = keyListener())
+            addKeyListener (listener);
+
+    positionKey = title.removeCharacters (" ") + "Pos";
+    restorePosition (false);
+    startTimer (250);
+}
+
+SnapWindow::~SnapWindow()
+{
+    stopTimer();
+    snapWindows.removeFirstMatchingValue (this);
+    setConstrainer (nullptr);
+    delete constrainer;
+}
+
+std::optional<Rectangle<int>> SnapWindow::getDefaultBounds (int kind, Rectangle<int> area)
+{
+    const int X = area.getX(), Y = area.getY(), W = area.getWidth(), H = area.getHeight();
+    const int d = W * 30 / 100, g = W * 15 / 100, h = W - g - d;
+
+    switch (kind)
+    {
+        case 0: return Rectangle<int> (X, Y, d, H * 3 / 10);
+        case 1: return Rectangle<int> (X + W - g, Y, g, H);
+        case 2: return Rectangle<int> (X, Y + H * 3 / 10, d, H * 7 / 10);
+        case 3: case 4: case 5: case 7: return Rectangle<int> (X + d, Y, h, H);
+        case 6: return Rectangle<int> (X + d, Y + H * 5 / 10, h, H * 5 / 10);
+        default: return std::nullopt;
+    }
+}
+
+void SnapWindow::restorePosition (bool useDefaultLayout)
+{
+    Rectangle<int> userArea;
+    if (auto* display = Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        userArea = display->userArea;
+
+    const auto stored = getShowSetting (positionKey, {});
+
+    if (! useDefaultLayout && stored.isNotEmpty())
+    {
+        restoreWindowStateFromString (stored);
+        const auto b = getBounds();
+        setBounds (b.getX(), b.getY(), jmax (300, b.getWidth()), jmax (200, b.getHeight()));
+    }
+    else if (auto bounds = getDefaultBounds (windowKind, userArea))
+    {
+        setBounds (*bounds);
+    }
+
+    auto bounds = getBounds();
+    constrainer->checkBounds (bounds, bounds, userArea, false, false, false, false);
+    setBounds (bounds);
+}
+
+void SnapWindow::lookAndFeelChanged()
+{
+    DocumentWindow::lookAndFeelChanged();
+    setBackgroundColour (GuiPalette::lightestColour);
+    repaint();
+}
+
+void SnapWindow::resized()
+{
+    DocumentWindow::resized();
+    positionChanged = true;
+}
+
+void SnapWindow::moved()
+{
+    DocumentWindow::moved();
+    positionChanged = true;
+}
+
+void SnapWindow::timerCallback()
+{
+    // While the button is held a drag is in progress: store when it ends.
+    if (! positionChanged || ModifierKeys::currentModifiers.isLeftButtonDown())
+        return;
+    positionChanged = false;
+    setShowSetting (positionKey, getWindowStateAsString());
+}
+
+void restoreAllWindowPositions()
+{
+    for (auto* w : Array<SnapWindow*> (snapWindows))
+        w->restorePosition (false);
+}
+
+int resetAllWindowPositions()
+{
+    const auto windows = snapWindows;
+    for (auto* w : windows)
+        w->restorePosition (true);
+    return windows.size();
+}

@@ -1,0 +1,78 @@
+/*
+    The base of every top-level window: one look (title bar, palette colour),
+    one keyboard route (the event handler as key listener), a place in
+    snapWindows, a position remembered per show under "<title without
+    blanks>Pos", a default layout by window kind, and edges that snap to the
+    other windows' edges within 30 pixels while moved or resized.
+    Message thread only; snapWindows and windowSnapEnabled are not locked.
+*/
+#pragma once
+
+#include "app/JuceHeader.h"
+
+class SnapWindow;
+
+// The snapping of a window's edges to the edges of the other windows.
+class SnapConstrainer : public ComponentBoundsConstrainer
+{
+public:
+    explicit SnapConstrainer (SnapWindow* owner) : owner (owner) {}
+
+    void checkBounds (Rectangle<int>& bounds, const Rectangle<int>& previousBounds, const Rectangle<int>& limits,
+                      bool isStretchingTop, bool isStretchingLeft, bool isStretchingBottom, bool isStretchingRight) override;
+
+    // The rule itself: proposed bounds against the other windows, in list order.
+    // lastSize is the size this constrainer returned last (a same-sized proposal is a move).
+    static Rectangle<int> snap (Rectangle<int> proposed, Point<int> lastSize, const Array<Rectangle<int>>& others,
+                                bool stretchingTop, bool stretchingLeft, bool stretchingBottom, bool stretchingRight);
+
+    static constexpr int snapDistance = 30;
+
+private:
+    SnapWindow* owner;
+    int lastX = 0, lastY = 0, lastWidth = 0, lastHeight = 0;
+};
+
+class SnapWindow : public DocumentWindow,
+                   public ComponentListener,
+                   public Timer
+{
+public:
+    // Window kinds: 0 main, 1 library, 2 device browser, 3 programmer, 4 cue list,
+    // 5 show control, 6 DMX output, 7 patch, 8 help, 9 connection properties,
+    // 10 preferences, 12 Gx2 standalone playback (11 is not used).
+    SnapWindow (int windowKind, const String& title);
+    ~SnapWindow() override;
+
+    // Places the window from its stored position, or by its kind's default layout.
+    void restorePosition (bool useDefaultLayout);
+
+    int getWindowKind() const noexcept { return windowKind; }
+    const String& getPositionKey() const noexcept { return positionKey; }
+
+    // The default rectangle of a kind on a display's user area; nothing for kinds 8 to 12.
+    static std::optional<Rectangle<int>> getDefaultBounds (int windowKind, Rectangle<int> userArea);
+
+    void lookAndFeelChanged() override;
+    void resized() override;
+    void moved() override;
+    void timerCallback() override;
+
+protected:
+    SnapConstrainer* constrainer = nullptr;
+    bool positionChanged = false;
+    String positionKey;
+    int windowKind;
+};
+
+// Every live SnapWindow, in construction order.
+extern Array<SnapWindow*> snapWindows;
+
+// Magnetic windows; set from the show's "WindowSnap" and by the preferences.
+extern bool windowSnapEnabled;
+
+// Every window from its stored position (after a show has opened).
+void restoreAllWindowPositions();
+
+// Every window to its default layout; returns the number of windows.
+int resetAllWindowPositions();

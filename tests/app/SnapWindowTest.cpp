@@ -1,0 +1,134 @@
+#include "app/ShellServices.h"
+#include "app/SnapWindow.h"
+#include "WindowTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+TEST (SnapWindowLayout, defaultRectanglesByKind)
+{
+    const Rectangle<int> screen (0, 0, 1920, 1040);
+    const struct { int kind; Rectangle<int> bounds; } cases[] = {
+        { 0, { 0, 0, 576, 312 } },      { 1, { 1632, 0, 288, 1040 } }, { 2, { 0, 312, 576, 728 } },
+        { 3, { 576, 0, 1056, 1040 } },  { 4, { 576, 0, 1056, 1040 } }, { 5, { 576, 0, 1056, 1040 } },
+        { 7, { 576, 0, 1056, 1040 } },  { 6, { 576, 520, 1056, 520 } },
+    };
+    for (auto& c : cases)
+    {
+        EXPECT_EQ (SnapWindow::getDefaultBounds (c.kind, screen), c.bounds) << c.kind;
+        // A task bar on the left moves every rectangle by its width.
+        EXPECT_EQ (SnapWindow::getDefaultBounds (c.kind, screen.withX (60).withWidth (1920)), c.bounds.translated (60, 0)) << c.kind;
+    }
+    for (int kind = 8; kind <= 12; ++kind)
+        EXPECT_FALSE (SnapWindow::getDefaultBounds (kind, screen).has_value());
+}
+
+TEST (SnapWindowLayout, edgesSnapWithinThirtyPixels)
+{
+    const Array<Rectangle<int>> other { Rectangle<int> (100, 100, 200, 200) }; // right edge 300, bottom 300
+    const Point<int> size (150, 100);
+    const struct { Rectangle<int> proposed; Rectangle<int> expected; bool stretchLeft, stretchRight; const char* what; } cases[] = {
+        { { 329, 150, 150, 100 }, { 300, 150, 150, 100 }, false, false, "left edge 29 px from a right edge snaps" },
+        { { 330, 150, 150, 100 }, { 330, 150, 150, 100 }, false, false, "30 px does not" },
+        { { 271, 150, 150, 100 }, { 300, 150, 150, 100 }, false, false, "a little inside snaps as well" },
+        { { 329, 300, 150, 100 }, { 300, 300, 150, 100 }, false, false, "ranges that only touch still overlap" },
+        { { 329, 301, 150, 100 }, { 329, 301, 150, 100 }, false, false, "no vertical overlap, no snap" },
+        { { -70, 150, 150, 100 }, { -50, 150, 150, 100 }, false, false, "moving right edge to a left edge" },
+        { { 320, 150, 170, 100 }, { 300, 150, 190, 100 }, true, false, "stretching the left edge keeps the right edge" },
+        { { -60, 150, 180, 100 }, { -60, 150, 160, 100 }, false, true, "stretching the right edge" },
+        { { 150, 320, 150, 100 }, { 150, 300, 150, 100 }, false, false, "top edge to a bottom edge" },
+    };
+    for (auto& c : cases)
+        EXPECT_EQ (SnapConstrainer::snap (c.proposed, size, other, false, c.stretchLeft, false, c.stretchRight), c.expected) << c.what;
+
+    // Where two windows apply, the later one in the list wins.
+    const Array<Rectangle<int>> two { Rectangle<int> (100, 100, 200, 200), Rectangle<int> (0, 0, 310, 400) };
+    EXPECT_EQ (SnapConstrainer::snap ({ 320, 150, 150, 100 }, size, two, false, false, false, false).getX(), 310);
+}
+
+namespace
+{
+struct WindowFixture : ::testing::Test
+{
+    WindowTestEnvironment env;
+    std::map<String, String> things;
+    bool showOpen = true;
+
+    WindowFixture()
+    {
+        getShellServices().getShowSetting = [this] (const String& name, const String& def) {
+            auto it = things.find (name);
+            return showOpen && it != things.end() ? it->second : def;
+        };
+        getShellServices().setShowSetting = [this] (const String& name, const String& value) {
+            if (showOpen)
+                things[name] = value;
+        };
+    }
+    ~WindowFixture() override
+    {
+        getShellServices() = {};
+        windowSnapEnabled = true;
+    }
+};
+} // namespace
+
+TEST_F (WindowFixture, positionIsStoredUnderTheTitleAndRestored)
+{
+    const auto userArea = Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    {
+        SnapWindow window (3, "Device Browser");
+        EXPECT_EQ (window.getPositionKey(), "DeviceBrowserPos");
+        EXPECT_EQ (window.getBounds(), *SnapWindow::getDefaultBounds (3, userArea));
+        window.setVisible (true);
+        window.setBounds (40, 50, 320, 240);
+        ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return things["DeviceBrowserPos"].startsWith ("40 50 320 240"); }, 2000));
+    }
+    SnapWindow again (3, "Device Browser");
+    again.setVisible (true);
+    EXPECT_EQ (again.getBounds(), Rectangle<int> (40, 50, 320, 240));
+
+    // A stored size below 300 x 200 is enlarged; the default layout ignores what is stored.
+    again.setBounds (40, 50, 100, 100);
+    ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return things["DeviceBrowserPos"].startsWith ("40 50 100 100"); }, 2000));
+    again.restorePosition (false);
+    EXPECT_EQ (again.getBounds(), Rectangle<int> (40, 50, 300, 200));
+    EXPECT_EQ (resetAllWindowPositions(), 1);
+    EXPECT_EQ (again.getBounds(), *SnapWindow::getDefaultBounds (3, userArea));
+}
+
+TEST_F (WindowFixture, windowsSnapToEachOtherUnlessMagnetismIsOff)
+{
+    showOpen = false;
+    SnapWindow library (1, "Library");
+    SnapWindow help (8, "Help");
+    library.setBounds (100, 100, 200, 200);
+    help.setBounds (500, 500, 150, 100);
+
+    auto* constrainer = help.getConstrainer();
+    Rectangle<int> proposed (320, 150, 150, 100);
+    constrainer->checkBounds (proposed, help.getBounds(), {}, false, false, false, false);
+    EXPECT_EQ (proposed, Rectangle<int> (300, 150, 150, 100));
+
+    windowSnapEnabled = false;
+    proposed = { 320, 150, 10, 10 };
+    constrainer->checkBounds (proposed, help.getBounds(), {}, false, false, false, false);
+    EXPECT_EQ (proposed, Rectangle<int> (320, 150, 10, 10));
+
+    EXPECT_EQ (snapWindows, Array<SnapWindow*> ({ &library, &help }));
+    EXPECT_TRUE (things.empty()); // nothing is stored without a show
+}
+
+TEST_F (WindowFixture, nothingIsStoredWhileTheMouseButtonIsHeld)
+{
+    SnapWindow window (6, "DMX Output");
+    window.setVisible (true);
+    ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return things.count ("DMXOutputPos") > 0; }, 2000));
+
+    ModifierKeys::currentModifiers = ModifierKeys (ModifierKeys::leftButtonModifier);
+    window.setBounds (10, 20, 400, 300);
+    JuceTestEnvironment::runFor (600);
+    EXPECT_FALSE (things["DMXOutputPos"].startsWith ("10 20 400 300"));
+
+    ModifierKeys::currentModifiers = ModifierKeys();
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return things["DMXOutputPos"].startsWith ("10 20 400 300"); }, 2000));
+}
