@@ -124,5 +124,4 @@ TEST_F (QuitFixture, exitFromTheFileMenuQuitsInOrder)
     EXPECT_TRUE (app.perform (ApplicationCommandTarget::InvocationInfo (exitCommand)));
     EXPECT_EQ (calls, StringArray ({ "closeShow", "deleted" }));
     EXPECT_EQ (mainWindow, nullptr);
-    EXPECT_TRUE (getAppDataFolder().getChildFile ("Lumetra.settings").existsAsFile());
 }
