@@ -1,13 +1,48 @@
 /*
-    One row of Cues: a cue, with the trigger operations that start it.
-    Message thread.
+    One row of Cues: a step of a cue list that plays a look, with its number
+    (NumberMajor.NumberMinor, ordered as a pair of integers), timings in
+    seconds (category times NULL when not set), finish action and the trigger
+    operations that start it. Message thread.
 */
 #pragma once
 
+#include "database/LookModel.h"
 #include "database/TriggerOwnerModel.h"
+
+#include <map>
 
 class CueModel : public TriggerOwnerModel
 {
 public:
+    // A new cue sorts last with this number until it is placed.
+    static constexpr int unplacedNumber = 9999999;
+    // In memory: a category time that is not set, and "No Fade".
+    static constexpr float notSet = -2.0f;
+    static constexpr float noFade = -1.0f;
+
     explicit CueModel (int id = 0) : TriggerOwnerModel ("Cues", "CueID", id) {}
+
+    void create (int cuelistId, int lookId);
+    // Copies numbers, texts, timings and triggers of the source onto this cue (not the look).
+    void copyFrom (int sourceCueId);
+    // Its triggers first (one announcement each), then the row; the look stays.
+    void deleteCue();
+
+    LookModel getLook() const;
+    // The 27 time columns by name; category times not set read as -2.
+    std::map<juce::String, float> getTimings() const;
+    // "2" for 2.0, "2.250" for 2.250.
+    juce::String getNumberText() const;
+    juce::String getFinishActionText() const;
+    // The trigger descriptions joined by " | ", or "none".
+    juce::String getTriggerText() const;
+
+    // The three overall and the 24 per-category time columns.
+    static const juce::StringArray& overallTimeColumns();
+    static const juce::StringArray& categoryTimeColumns();
 };
+
+// Cells of the cue table, from a time in seconds.
+juce::String formatFadeInTime (float seconds);
+juce::String formatHoldTime (float seconds);
+juce::String formatFadeOutTime (float seconds);

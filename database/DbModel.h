@@ -76,3 +76,23 @@ std::vector<Model> makeModels (const std::vector<int>& ids)
         models.emplace_back (id);
     return models;
 }
+
+// Moves row to position in list (counted in the old list, the row included) and
+// writes SortOrder 0..n-1 into every row of the new order, each write announced.
+// A position past the end leaves the row out of the rewrite.
+template <typename Model>
+void placeInSortOrder (const std::vector<Model>& list, const Model& row, int position)
+{
+    std::vector<Model> placed;
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        if ((int) i == position)
+            placed.push_back (row);
+        if (list[i].getId() != row.getId())
+            placed.push_back (list[i]);
+    }
+    if (position == (int) list.size())
+        placed.push_back (row);
+    for (size_t i = 0; i < placed.size(); ++i)
+        placed[i].setIntColumn ("SortOrder", (int) i, 1);
+}

@@ -1,5 +1,7 @@
 #include "database/GroupModel.h"
 
+#include "app/DialogService.h"
+
 std::vector<int> GroupModel::getDeviceNumbers() const
 {
     return queryIds ("SELECT DeviceNumber FROM GroupDevices WHERE GroupID=" + juce::String (getId())
@@ -98,6 +100,15 @@ void GroupModel::create (bool isLibrary, const juce::String& name, const juce::S
 
 void GroupModel::deleteGroup()
 {
+    // Checked first, so a group that is still used never loses its devices.
+    const auto id = juce::String (getId());
+    if (! database().execQuery ("SELECT * FROM Tweaks WHERE GroupID=" + id).eof()
+        || ! database().execQuery ("SELECT * FROM CuesHavePalettes WHERE GroupID=" + id).eof())
+    {
+        getDialogService().showMessage (DialogService::Icon::warning, "Delete group",
+                                        "The group is still used by looks and was not deleted.");
+        return;
+    }
     database().execQuery ("DELETE FROM GroupDevices WHERE GroupID=" + juce::String (getId()));
     database().execQuery ("DELETE FROM Groups WHERE GroupID=" + juce::String (getId()));
 }

@@ -25,7 +25,7 @@ public:
     // number -1: one above the highest library-group number. Announces library groups only.
     void create (bool isLibraryGroup, const juce::String& name, const juce::String& folder,
                  std::vector<int> deviceNumbers, int number);
-    // Silent.
+    // Silent; refused (one box, nothing deleted) while a look still uses the group.
     void deleteGroup();
 
     bool findLibraryGroupByNumber (int number);

@@ -5,13 +5,16 @@
 #include "database/ShowSchema.h"
 #include "database/TemporaryRows.h"
 
+#include <atomic>
+
 namespace
 {
 constexpr int busyTimeoutMs = 60000;
 
 // Created by a static initialiser before the application starts.
 juce::CriticalSection creationLock;
-HalvixDatabase* instance = nullptr;
+// Read without the lock by every caller, so published atomically.
+std::atomic<HalvixDatabase*> instance { nullptr };
 bool creationInProgress = false;
 
 juce::File& fixtureLibraryOverride()
@@ -39,24 +42,24 @@ HalvixDatabase::~HalvixDatabase()
 {
     closeConnection();
     const juce::ScopedLock sl (creationLock);
-    if (instance == this)
-        instance = nullptr;
+    auto* self = this;
+    instance.compare_exchange_strong (self, nullptr);
 }
 
 HalvixDatabase* HalvixDatabase::getInstance()
 {
-    if (instance == nullptr)
+    if (auto* existing = instance.load (std::memory_order_acquire))
+        return existing;
+
+    const juce::ScopedLock sl (creationLock);
+    if (instance.load() == nullptr && ! creationInProgress)
     {
-        const juce::ScopedLock sl (creationLock);
-        if (instance == nullptr && ! creationInProgress)
-        {
-            creationInProgress = true;
-            auto* created = new HalvixDatabase();
-            creationInProgress = false;
-            instance = created;
-        }
+        creationInProgress = true;
+        auto* created = new HalvixDatabase();
+        creationInProgress = false;
+        instance.store (created, std::memory_order_release);
     }
-    return instance;
+    return instance.load();
 }
 
 void HalvixDatabase::deleteInstance()
@@ -64,8 +67,7 @@ void HalvixDatabase::deleteInstance()
     HalvixDatabase* doomed = nullptr;
     {
         const juce::ScopedLock sl (creationLock);
-        doomed = instance;
-        instance = nullptr;
+        doomed = instance.exchange (nullptr);
     }
     delete doomed;
 }
@@ -95,7 +97,8 @@ bool HalvixDatabase::open (const juce::String& path)
     }
     catch (CppSQLite3Exception& e)
     {
-        reportError (e);
+        // The caller refuses the file in one box of its own.
+        lastOpenProblem = juce::String::fromUTF8 (e.errorMessage());
         return false;
     }
 

@@ -31,6 +31,7 @@ bool openShowDatabase (const juce::String& path)
 {
     auto* db = HalvixDatabase::getInstance();
     const juce::File file (path);
+    bool upgraded = false;
 
     for (;;)
     {
@@ -73,6 +74,14 @@ bool openShowDatabase (const juce::String& path)
                 return false;
 
             case ShowVersionVerdict::upgradable:
+                // An upgrade that left an old version behind is never run twice.
+                if (upgraded)
+                {
+                    db->close();
+                    refuse ("Invalid show file", path + " still has schema version " + juce::String (version)
+                                                     + " after its upgrade.");
+                    return false;
+                }
                 if (! getDialogService().askOkCancel (DialogService::Icon::question, "Upgrade show",
                                                       path + " was made by an earlier release of Lumetra (schema "
                                                              "version " + juce::String (version)
@@ -83,6 +92,7 @@ bool openShowDatabase (const juce::String& path)
                     db->close();
                     return false;
                 }
+                upgraded = true;
                 break; // opened again from the start
         }
     }

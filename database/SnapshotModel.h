@@ -1,13 +1,25 @@
 /*
-    One row of Snapshots: a snapshot, with the trigger operations that start it.
-    Message thread.
+    One row of Snapshots: a stored state of show-control elements, with the
+    trigger operations that recall it. Deleting the row deletes its elements
+    in the database itself. Message thread.
 */
 #pragma once
 
+#include "database/SnapshotElementModel.h"
 #include "database/TriggerOwnerModel.h"
 
 class SnapshotModel : public TriggerOwnerModel
 {
 public:
     explicit SnapshotModel (int id = 0) : TriggerOwnerModel ("Snapshots", "SnapshotID", id) {}
+
+    void create (const juce::String& name);
+    // Silent: observers hear of a stored snapshot from create or deleteElements.
+    void addElement (int showControlId, float value);
+    void deleteElements();
+    std::vector<SnapshotElementModel> getElements() const;
+    // Its triggers first (one announcement each), then the row and its elements.
+    void deleteSnapshot();
+
+    static std::vector<SnapshotModel> getAll();
 };

@@ -148,7 +148,7 @@ void DmxEngine::run()
 
         const auto frameTime = clock.nowMicros();
         computeFrame();
-        sendFrame ((uint32_t) (frameTime / 1000), exporting);
+        sendFrame ((uint32_t) frameTime, exporting);
 
         if (! exporting)
         {
@@ -180,7 +180,7 @@ void DmxEngine::runFrame()
     const bool exporting = exportMode.load();
     const auto frameTime = getSteadyClock().nowMicros();
     computeFrame();
-    sendFrame ((uint32_t) (frameTime / 1000), exporting);
+    sendFrame ((uint32_t) frameTime, exporting);
 }
 
 void DmxEngine::computeFrame()
@@ -198,13 +198,13 @@ void DmxEngine::setMonitor (DmxMonitor* newMonitor)
     monitor = newMonitor;
 }
 
-void DmxEngine::sendFrame (uint32_t frameTimeMs, bool exporting)
+void DmxEngine::sendFrame (uint32_t frameTimeMicros, bool exporting)
 {
     const int channels = usedChannelCount();
     {
         const juce::ScopedLock sl (getOutputLock());
         for (auto& o : outputs)
-            o->readMidiInput (frameTimeMs);
+            o->readMidiInput (frameTimeMicros);
         for (auto& o : outputs)
             o->readRemoteKeys();
         if (! exporting)
@@ -467,7 +467,7 @@ void DmxEngine::mergeLayers()
         layer->getDrivenChannels().forEach ([&] (int c) {
             if (! isHtpCategory (category[(size_t) c]))
                 return;
-            const int v = layer->getValue (c);
+            const int v = layer->mergeValue (c, true);
             output[(size_t) c] = (uint8_t) std::min (255, output[(size_t) c] + v);
             touched[(size_t) c] = 1;
         });
@@ -480,12 +480,10 @@ void DmxEngine::mergeLayers()
             continue;
         const bool additive = layer->isAdditive();
         layer->getDrivenChannels().forEach ([&] (int c) {
-            const int v = layer->getValue (c);
-            if (isHtpCategory (category[(size_t) c]))
-            {
-                if (additive || v < output[(size_t) c])
-                    return;
-            }
+            const bool htp = isHtpCategory (category[(size_t) c]);
+            const int v = layer->mergeValue (c, htp);
+            if (htp && (additive || v < output[(size_t) c]))
+                return;
             output[(size_t) c] = (uint8_t) v;
             touched[(size_t) c] = 1;
         });
@@ -499,7 +497,7 @@ void DmxEngine::mergeLayers()
         {
             const int64_t m = layer->getMaster();
             layer->getDrivenChannels().forEach ([&] (int c) {
-                const int64_t v = layer->getValue (c);
+                const int64_t v = layer->mergeValue (c, isHtpCategory (category[(size_t) c]));
                 const int64_t mixed = v + (int64_t) output[(size_t) c] * (65535 - m) / 65535;
                 output[(size_t) c] = (uint8_t) std::clamp<int64_t> (mixed, 0, 255);
                 touched[(size_t) c] = 1;

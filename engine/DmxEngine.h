@@ -117,6 +117,9 @@ public:
     // Outputs: owned by the engine, changed on the message thread under the output lock.
     void addOutput (std::unique_ptr<DmxOutput> newOutput);
     void clearOutputs();
+    // Rebuilds the outputs from the open show's "DmxOutput" rows and applies its
+    // "DmxRefreshRate" (engine/outputs/DmxEngineOutputs.cpp).
+    void configureOutputs();
     int getOutputCount() const;
 
     // Export mode: while a recorder is set, every frame goes to it instead of the
@@ -125,11 +128,9 @@ public:
     bool isExportMode() const { return exportMode.load(); }
 
 private:
-    struct FrameRate;
-
     bool checkRateChange (FramePacer& pacer, int64_t nowMicros);
     void computeFrame();
-    void sendFrame (uint32_t frameTimeMs, bool exporting);
+    void sendFrame (uint32_t frameTimeMicros, bool exporting);
     void mergeFinalPass();
 
     std::deque<DmxEngineLayer*> layers;

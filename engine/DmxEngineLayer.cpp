@@ -5,6 +5,8 @@
 #include "triggers/HalvixEvent.h"
 #include "triggers/HalvixEventHandler.h"
 
+#include <juce_events/juce_events.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -38,10 +40,15 @@ DmxEngineLayer::DmxEngineLayer (DmxEngine* owner)
     setState (layerIdle);
     master = 65535;
     clear();
-    // The handler exists before any show opens; a layer made without one
-    // (a scratch layer in a test or a tool) catches no triggers.
-    if (auto* handler = HalvixEventHandler::getInstanceWithoutCreating())
-        handler->addObserver (this);
+    // The handler exists before any show opens and its observer list belongs to
+    // the message thread: a layer made elsewhere (the export worker) or before
+    // the handler catches no triggers.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        if (auto* handler = HalvixEventHandler::getInstanceWithoutCreating())
+        {
+            handler->addObserver (this);
+            subscribedToEvents = true;
+        }
 }
 
 DmxEngineLayer::~DmxEngineLayer()
@@ -50,8 +57,9 @@ DmxEngineLayer::~DmxEngineLayer()
     oscillators.clear();
     notify (this, layerDeleted, 0, 0);
     masterFade.reset();
-    if (auto* handler = HalvixEventHandler::getInstanceWithoutCreating())
-        handler->removeObserver (this);
+    if (subscribedToEvents)
+        if (auto* handler = HalvixEventHandler::getInstanceWithoutCreating())
+            handler->removeObserver (this);
 }
 
 //==============================================================================

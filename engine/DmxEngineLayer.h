@@ -131,7 +131,9 @@ public:
     int mergeValue (int channel, bool htp) const
     {
         const int64_t f = (crossfade.load (std::memory_order_relaxed) || htp) ? master : 65535;
-        const int64_t v = f * effectOffset[(size_t) channel] / 65535 + f * baseLevel[(size_t) channel] / 65535;
+        int64_t v = (int64_t) effectOffset[(size_t) channel] + baseLevel[(size_t) channel];
+        if (f != 65535) // at full the scaling is exact: skip the divisions
+            v = f * effectOffset[(size_t) channel] / 65535 + f * baseLevel[(size_t) channel] / 65535;
         return v < 0 ? 0 : (v > 255 ? 255 : (int) v);
     }
 
@@ -179,6 +181,7 @@ private:
     bool triggerFired = false;
     bool currentCuePlayed = false; // the cue at currentCue started since the position was set
     bool inTick = false;
+    bool subscribedToEvents = false;
     float effectSpeed = 1.0f;
     float effectPhase = 0.0f;
 

@@ -19,8 +19,8 @@ class DmxOutput
 public:
     virtual ~DmxOutput() = default;
 
-    // frameTimeMs: the low 32 bits of the frame's time in milliseconds.
-    virtual void readMidiInput (uint32_t frameTimeMs) { (void) frameTimeMs; }
+    // frameTimeMicros: the low 32 bits of the frame's time in microseconds.
+    virtual void readMidiInput (uint32_t frameTimeMicros) { (void) frameTimeMicros; }
     virtual void readRemoteKeys() {}
 
     // frame: universeCount × 512 bytes of one merge, universe 0 first.

@@ -6,8 +6,11 @@
 #include "triggers/RemoteActionTargets.h"
 #include "triggers/ShowControlTarget.h"
 
+#include "app/AudioDevices.h"
 #include "app/ConsoleLog.h"
 #include "app/DialogService.h"
+#include "database/EventMappingModel.h"
+#include "database/HalvixDatabase.h"
 
 #include <algorithm>
 #include <atomic>
@@ -22,13 +25,11 @@ juce::CriticalSection eventQueueLock;
 std::atomic<HalvixEventHandler*> instance { nullptr };
 
 std::vector<HalvixActionMapping> actionMappings;
-std::function<std::vector<EventMappingRecord>()> mappingReader;
 
-const char* const logTag = "[Event handler] ";
-
+// text follows the "[Event handler] " tag; the whole line is translated before "$1" and "$2" are replaced.
 void logLine (const juce::String& text, const juce::String& arg1 = {}, const juce::String& arg2 = {})
 {
-    logToConsole (logTag + juce::translate (text).replace ("$1", arg1).replace ("$2", arg2));
+    logToConsole (juce::translate ("[Event handler] " + text).replace ("$1", arg1).replace ("$2", arg2));
 }
 
 // Boxes of the dispatch are shown after it, so no modal loop runs inside it.
@@ -493,11 +494,8 @@ MidiInputPort& HalvixEventHandler::midiPort()
     if (auto* port = MidiInputPort::getInstalled())
         return *port;
 
-    if (ownMidiPort == nullptr)
-    {
-        ownDeviceManager = std::make_unique<juce::AudioDeviceManager>();
-        ownMidiPort = std::make_unique<AudioDeviceMidiInputPort> (*ownDeviceManager);
-    }
+    // The program's audio device manager, created on first use.
+    ownMidiPort = std::make_unique<AudioDeviceMidiInputPort> (*getAudioDeviceManager());
     return *ownMidiPort;
 }
 
@@ -506,14 +504,17 @@ void HalvixEventHandler::reloadSettings()
     loadActionMappings();
 }
 
-void HalvixEventHandler::setEventMappingReader (std::function<std::vector<EventMappingRecord>()> reader)
-{
-    mappingReader = std::move (reader);
-}
-
 void HalvixEventHandler::loadActionMappings()
 {
-    loadActionMappings (mappingReader ? mappingReader() : std::vector<EventMappingRecord>());
+    std::vector<EventMappingRecord> rows;
+
+    // Without an open show there is nothing to read (and no failure to show).
+    if (HalvixDatabase::getInstance()->isOpen())
+        for (auto& row : EventMappingModel::getAll())
+            rows.push_back ({ row.getIntColumn ("Source"), row.getStringColumn ("Event"),
+                              row.getIntColumn ("Action"), row.getStringColumn ("ActionParam") });
+
+    loadActionMappings (rows);
 }
 
 void HalvixEventHandler::loadActionMappings (const std::vector<EventMappingRecord>& rows)

@@ -60,12 +60,11 @@ public:
     // Reloads the event mappings of the show.
     void reloadSettings();
 
-    // The event mappings of the open show, in load order (message thread).
+    // The event mappings, in load order (message thread): from the open
+    // show's EventMappings rows (none without a show), or from given rows.
     static void loadActionMappings();
     static void loadActionMappings (const std::vector<EventMappingRecord>& rows);
     static const std::vector<HalvixActionMapping>& getActionMappings();
-    // Where loadActionMappings() reads the show's EventMappings rows.
-    static void setEventMappingReader (std::function<std::vector<EventMappingRecord>()> reader);
 
     // Runs every mapping that matches the event; true when at least one matched.
     // A key release matches as its press did but runs nothing again.
@@ -114,7 +113,6 @@ private:
     std::function<bool (int)> isKeyDown;
 
     juce::StringArray midiInputs; // identifiers of the inputs the handler listens to
-    std::unique_ptr<juce::AudioDeviceManager> ownDeviceManager;
     std::unique_ptr<MidiInputPort> ownMidiPort;
 
     JUCE_DECLARE_NON_COPYABLE (HalvixEventHandler)

@@ -1,7 +1,8 @@
 /*
     The MIDI input devices as the event handler sees them: which exist, which
     the audio/MIDI preferences enabled, and the callbacks on them. The program
-    installs a port over its audio device manager; tests install a fake.
+    installs nothing and the handler uses the program's audio device manager;
+    tests install a fake.
     Message thread only (the callbacks then run on the MIDI thread).
 */
 #pragma once

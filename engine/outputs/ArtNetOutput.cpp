@@ -54,8 +54,9 @@ void ArtNetOutput::fillHeader (uint8* packet, uint8 sequenceValue, int physicalV
     packet[17] = 0x00;
 }
 
-void ArtNetOutput::sendFrame (const uint8* output, int universes)
+void ArtNetOutput::sendFrame (const uint8_t* output, int channelCount)
 {
+    const int universes = channelCount / channelsPerUniverse;
     if (socket == nullptr)
         return;
 

@@ -9,20 +9,22 @@
 */
 #pragma once
 
+#include "engine/DmxOutput.h"
+
 #include <juce_core/juce_core.h>
 #include <memory>
 
-class ArtNetOutput
+class ArtNetOutput : public DmxOutput
 {
 public:
     static constexpr int maxUniverses = 8;
     static constexpr int packetSize = 530;
 
     ArtNetOutput (int universeMask, juce::String nodeAddress, int port, int physical, int portAddressBase);
-    ~ArtNetOutput();
+    ~ArtNetOutput() override;
 
-    // output holds universes × 512 bytes; bits of the mask at or above universes are ignored.
-    void sendFrame (const juce::uint8* output, int universes = maxUniverses);
+    // frame holds channelCount bytes (universeCount × 512); mask bits of universes beyond it are ignored.
+    void sendFrame (const uint8_t* frame, int channelCount) override;
 
     // "1,2" for mask 3: the selected universes counted from 1.
     static juce::String universeListText (int universeMask, int universes = maxUniverses);

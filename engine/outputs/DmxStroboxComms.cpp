@@ -58,11 +58,11 @@ int DmxStroboxComms::getInstanceCount()
     return instanceCount.load();
 }
 
-void DmxStroboxComms::setFrame (const uint8* output, int universes)
+void DmxStroboxComms::setFrame (const uint8_t* output, int channelCount)
 {
     if (! connected)
         return;
-    universes = jlimit (0, maxUniverses, universes);
+    const int universes = jlimit (0, maxUniverses, channelCount / 512);
     const ScopedLock sl (lock);
     std::memcpy (frame, output, (size_t) universes * 512);
     frameUniverses = universes;
@@ -87,12 +87,12 @@ void DmxStroboxComms::run()
             }
         }
         if (have)
-            sendFrame (taken, universes);
+            writeFrame (taken, universes);
         wait (1);
     }
 }
 
-void DmxStroboxComms::sendFrame (const uint8* data, int universes)
+void DmxStroboxComms::writeFrame (const uint8* data, int universes)
 {
     uint8 message[513];
     message[0] = 0; // DMX start code
@@ -136,7 +136,7 @@ void DmxStroboxComms::readInputMessages()
     }
 }
 
-void DmxStroboxComms::readMidiInput (uint32 frameTimeMicroseconds)
+void DmxStroboxComms::readMidiInput (uint32_t frameTimeMs)
 {
     if (! isGx2)
         return;
@@ -146,7 +146,7 @@ void DmxStroboxComms::readMidiInput (uint32 frameTimeMicroseconds)
 
     MidiCollector collector;
     midiParser->pushMidiData (pendingMidiBytes.data(), (int) pendingMidiBytes.size(),
-                              frameTimeMicroseconds * 0.000001, (void*) nullptr, collector);
+                              frameTimeMs * 0.001, (void*) nullptr, collector);
     pendingMidiBytes.clear();
     if (auto* sink = getStroboxInputSink())
         for (auto& m : collector.messages)

@@ -14,6 +14,7 @@
 */
 #pragma once
 
+#include "engine/DmxOutput.h"
 #include "engine/outputs/D2xxLibrary.h"
 
 #include <juce_core/juce_core.h>
@@ -24,7 +25,8 @@
 
 namespace juce { class MidiDataConcatenator; }
 
-class DmxStroboxComms : public juce::Thread
+class DmxStroboxComms : public juce::Thread,
+                        public DmxOutput
 {
 public:
     static constexpr int maxUniverses = 8;
@@ -34,10 +36,13 @@ public:
 
     void run() override;
 
-    // Hands over the engine's frame (universes × 512 bytes); nothing when not connected.
-    void setFrame (const juce::uint8* output, int universes = maxUniverses);
-    void readMidiInput (juce::uint32 frameTimeMicroseconds);
-    void readRemoteKeys();
+    // Hands over the engine's frame (channelCount bytes, universeCount × 512); nothing when not connected.
+    void setFrame (const uint8_t* frame, int channelCount);
+    // DmxOutput, on the engine thread under the output lock. The frame time
+    // (milliseconds) stamps the MIDI messages.
+    void readMidiInput (uint32_t frameTimeMs) override;
+    void readRemoteKeys() override;
+    void sendFrame (const uint8_t* frame, int channelCount) override { setFrame (frame, channelCount); }
 
     // Gx2 show memory.
     bool stopShow();
@@ -61,7 +66,7 @@ public:
     static int getInstanceCount();
 
 private:
-    void sendFrame (const juce::uint8* data, int universes);
+    void writeFrame (const juce::uint8* data, int universes);
     void readInputMessages();
     bool sendMemoryCommand (const char* command, const juce::uint8* arguments, int argumentLength);
 

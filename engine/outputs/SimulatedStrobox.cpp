@@ -206,6 +206,16 @@ bool SimulatedStrobox::waitForFrames (int label, int wanted, int timeoutMs) cons
                                   [&] { return frameCounts[slot] >= wanted; });
 }
 
+bool SimulatedStrobox::waitForLastFrame (int label, const std::vector<uint8_t>& payload, int timeoutMs) const
+{
+    const int slot = frameSlot (label);
+    if (slot < 0)
+        return false;
+    std::unique_lock<std::mutex> l (mutex);
+    return frameArrived.wait_for (l, std::chrono::milliseconds (timeoutMs),
+                                  [&] { return frames[slot] == payload; });
+}
+
 bool SimulatedStrobox::waitForRefusedWrites (int wanted, int timeoutMs) const
 {
     std::unique_lock<std::mutex> l (mutex);

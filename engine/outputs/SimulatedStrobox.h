@@ -65,6 +65,8 @@ public:
     int frameCount (int label) const;
     // Waits (with a time-out) until at least count frames arrived on label.
     bool waitForFrames (int label, int count, int timeoutMs) const;
+    // Waits (with a time-out) until the last frame on label is payload.
+    bool waitForLastFrame (int label, const std::vector<uint8_t>& payload, int timeoutMs) const;
     // Waits until at least count writes were refused while unplugged.
     bool waitForRefusedWrites (int count, int timeoutMs) const;
     int portSettingsMidi() const;                 // second byte of the last port settings (label 135)

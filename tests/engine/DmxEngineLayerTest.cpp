@@ -1,6 +1,8 @@
 #include "EngineFixture.h"
 
+#include "support/JuceTestEnvironment.h"
 #include "triggers/HalvixEvent.h"
+#include "triggers/HalvixEventHandler.h"
 
 namespace
 {
@@ -314,4 +316,35 @@ TEST_F (EngineFixture, deletingALayerAnnouncesItAndGoIsIdleWithoutCues)
         layer.go();
     }
     EXPECT_EQ (observer.seen, (std::vector<Announcement> { { 0, 0, 0 }, { 7, 0, 0 } }));
+}
+
+TEST (DmxEngineLayerEvents, aWaitingLayerCatchesATriggerDispatchedByTheEventHandler)
+{
+    JuceTestEnvironment env;
+    auto* handler = HalvixEventHandler::getInstance();
+    DmxEngine::setFrameRate (40.0);
+    setPatchLoaded (true);
+    {
+        DmxEngine engine (DmxEngine::StartMode::manualFrames);
+        DmxEngineLayer layer (&engine);
+        engine.addLayer (&layer);
+        layer.setStopped (false);
+
+        auto list = threeCues();
+        SnapshotCueTrigger trigger;
+        trigger.source = EventSource::midi;
+        trigger.midi = MyMidiMessage (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 90));
+        list.cues[1].triggers.push_back (trigger);
+        layer.loadCuelist (list);
+        layer.go();
+        for (int i = 0; i < 80; ++i)
+            engine.mergeLayers();
+        ASSERT_EQ (layer.getState(), layerWaitingForTrigger);
+
+        handler->handleIncomingMidiMessage (nullptr, juce::MidiMessage::noteOn (1, 64, (juce::uint8) 20));
+        EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return layer.getState() == layerRunning; }));
+        engine.removeLayer (&layer);
+    }
+    HalvixEventHandler::deleteInstance();
+    setPatchLoaded (false);
 }

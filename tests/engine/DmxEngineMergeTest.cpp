@@ -253,13 +253,39 @@ TEST_F (EngineFixture, frameRateIsClampedToOneToForty)
     }
 }
 
+namespace
+{
+struct Recorder : DmxOutput
+{
+    void readMidiInput (uint32_t) override { ++inputReads; }
+    void sendFrame (const uint8_t* frame, int count) override { frames.emplace_back (frame, frame + count); }
+    std::vector<std::vector<uint8_t>> frames;
+    int inputReads = 0;
+};
+} // namespace
+
+TEST_F (EngineFixture, exportModeRecordsFramesInsteadOfSendingThem)
+{
+    auto output = std::make_unique<Recorder>();
+    auto* sent = output.get();
+    engine.addOutput (std::move (output));
+    Recorder exported;
+    addLayer().setChannelValue (0, 9);
+
+    engine.setExportRecorder (&exported);
+    EXPECT_TRUE (engine.isExportMode());
+    engine.runFrame();
+    engine.setExportRecorder (nullptr);
+    engine.runFrame();
+
+    ASSERT_EQ (exported.frames.size(), 1u);
+    EXPECT_EQ (exported.frames[0][0], 9);
+    EXPECT_EQ (sent->frames.size(), 1u); // only the frame after export mode
+    EXPECT_EQ (sent->inputReads, 2);     // interface input is read in both
+}
+
 TEST_F (EngineFixture, outputsReceiveEveryFrameOfOneMerge)
 {
-    struct Recorder : DmxOutput
-    {
-        void sendFrame (const uint8_t* frame, int count) override { frames.emplace_back (frame, frame + count); }
-        std::vector<std::vector<uint8_t>> frames;
-    };
     auto recorder = std::make_unique<Recorder>();
     auto* seen = recorder.get();
     engine.addOutput (std::move (recorder));

@@ -3,6 +3,8 @@
 #include "app/ConsoleLog.h"
 #include "engine/DmxEngine.h"
 #include "support/FakeSteadyClock.h"
+#include "triggers/DirectControlTarget.h"
+#include "triggers/RemoteActionTargets.h"
 
 #include <gtest/gtest.h>
 
@@ -154,4 +156,24 @@ TEST_F (ThreadFixture, aRateChangeRestartsTheGridAndAnEqualRateChangesNothing)
         EXPECT_EQ (times[i] - times[i - 1], 50000) << i;
     EXPECT_EQ (countLines (log.lines(), "[DMX engine] DMX frame rate = "), 2);
     EXPECT_EQ (countLines (log.lines(), "[DMX engine] DMX frame rate = 20 (defined in File>Preferences)"), 1);
+}
+
+TEST (DmxEngineInstance, theSingletonStartsItsThreadAndServesDirectControlActions)
+{
+    auto* engine = DmxEngine::getInstance();
+    EXPECT_EQ (DmxEngine::getInstance(), engine);
+    EXPECT_TRUE (engine->isThreadRunning());
+    EXPECT_EQ (engine->getThreadName(), "HalvixEngine");
+
+    auto* target = RemoteActionTargets::directControl;
+    ASSERT_NE (target, nullptr);
+    EXPECT_EQ (target->getUniverseCount(), 8);
+    target->setDirectControl (7, 100);
+    EXPECT_EQ (engine->getDirectOverride (7), 100);
+    target->cancelAllDirectControl();
+    EXPECT_EQ (engine->getDirectOverride (7), -1);
+
+    DmxEngine::deleteInstance();
+    EXPECT_EQ (DmxEngine::getInstanceWithoutCreating(), nullptr);
+    EXPECT_EQ (RemoteActionTargets::directControl, nullptr);
 }

@@ -7,6 +7,9 @@
 #include "triggers/ShowControlTarget.h"
 
 #include "app/ConsoleLog.h"
+#include "database/EventMappingModel.h"
+#include "database/HalvixDatabase.h"
+#include "database/ShowOpening.h"
 #include "support/JuceTestEnvironment.h"
 #include "support/ScriptedDialogService.h"
 
@@ -144,7 +147,6 @@ protected:
     void TearDown() override
     {
         HalvixEventHandler::deleteInstance();
-        HalvixEventHandler::setEventMappingReader ({});
         RemoteActionTargets::commandLine = nullptr;
         RemoteActionTargets::mainWindow = nullptr;
         RemoteActionTargets::showControl = nullptr;
@@ -495,34 +497,45 @@ TEST_F (HalvixEventHandlerTest, cancelDirectControlClearsListedChannelsAndZeroCl
     EXPECT_EQ (targets.overrides.size(), 1u);
 }
 
-TEST_F (HalvixEventHandlerTest, mappingsLoadFromTheShowRowsAndMayReloadWhileRunning)
+TEST_F (HalvixEventHandlerTest, mappingsLoadFromTheOpenShowAndMayReloadWhileRunning)
 {
     openAllTargets();
-    HalvixEventHandler::setEventMappingReader ([]
-    {
-        return std::vector<EventMappingRecord> {
-            { EventSource::keyboard, "escape", RemoteAction::focusCommandLine, "" },
-            { EventSource::audio, "x", RemoteAction::focusCommandLine, "" },
-            { EventSource::midi, "garbage", RemoteAction::setSpeed, "" },
-            { EventSource::pendra, "7:1:0:1", RemoteAction::typeOnCommandLine, "1" },
-        };
-    });
     handler->reloadSettings();
-    ASSERT_EQ (HalvixEventHandler::getActionMappings().size(), 3u);
+    EXPECT_TRUE (HalvixEventHandler::getActionMappings().empty());
 
+    const juce::TemporaryFile show (".lsf");
+    ASSERT_TRUE (createShowDatabase (show.getFile().getFullPathName()));
+    EventMappingModel().create (EventSource::audio, "x", RemoteAction::focusCommandLine, "");
+    EventMappingModel().create (EventSource::midi, "garbage", RemoteAction::setSpeed, "");
+    handler->reloadSettings();
+
+    // The new show's default rows, keyboard first; other sources are left out.
+    const auto& mappings = HalvixEventHandler::getActionMappings();
+    ASSERT_EQ (mappings.size(), 64u);
+    EXPECT_EQ (mappings.front().source, EventSource::keyboard);
+    EXPECT_EQ (mappings.back().source, EventSource::pendra);
+
+    handler->pendraEventReceived (surfaceKey (EventSource::playbackPendra, 1, 3));
+    handler->postKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+    handler->postKeyPress (juce::KeyPress ('d', juce::ModifierKeys::ctrlModifier, 0));
     // A row that reads as no trigger never matches anything.
     handler->handleIncomingMidiMessage (nullptr, juce::MidiMessage::noteOn (1, 0, (juce::uint8) 1));
-    handler->pendraEventReceived (PendraEvent (7, PendraElementType::pageChange));
+    handler->pendraEventReceived (PendraEvent (EventSource::programPendra, PendraElementType::pageChange));
     handler->timerCallback();
-    EXPECT_EQ (observer.seen.size(), 2);
+    EXPECT_EQ (targets.calls, (juce::StringArray { "next 3", "focus", "toggle 4" }));
+    EXPECT_EQ (observer.seen, (juce::StringArray { "pendra 7:0:0", "midi 144:0:1" }));
 
     // An observer (or action) that reloads the mappings mid-dispatch is safe.
     observer.onEvent = [] { HalvixEventHandler::loadActionMappings ({}); };
-    handler->postKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+    targets.calls.clear();
     handler->postKeyPress (juce::KeyPress ('q'));
+    handler->postKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
     handler->timerCallback();
-    EXPECT_EQ (targets.calls, juce::StringArray { "focus" });
+    EXPECT_TRUE (targets.calls.isEmpty());
     EXPECT_TRUE (HalvixEventHandler::getActionMappings().empty());
+
+    HalvixDatabase::getInstance()->close();
+    EXPECT_EQ (dialogs->count(), 0u);
 }
 
 TEST_F (HalvixEventHandlerTest, listensOnlyToEnabledMidiInputsAndSaysWhenAllAreDisabled)

@@ -95,7 +95,7 @@ TEST_P (ArtNetPackets, everyByteOfEveryPacketOfTwoFrames)
     for (int frameIndex = 0; frameIndex < 2; ++frameIndex)
     {
         const auto frame = patternFrame (frameIndex);
-        output.sendFrame (frame.data());
+        output.sendFrame (frame.data(), 4096);
         // All packets of one frame share the Sequence the frame started with.
         const auto sequence = (uint8) (frameIndex * c.universes.size());
         for (size_t i = 0; i < c.universes.size(); ++i)
@@ -127,7 +127,7 @@ TEST (ArtNetOutput, maskZeroSendsNothingAndNeverCountsAndLogsAnEmptyList)
     EXPECT_EQ (takeLog(), "Starting Art-Net (broadcast universe  to port 6454)\n");
 
     const auto frame = patternFrame();
-    output.sendFrame (frame.data());
+    output.sendFrame (frame.data(), 4096);
     EXPECT_EQ (output.getSequence(), 0);
 }
 
@@ -148,7 +148,7 @@ TEST (ArtNetOutput, sequenceWrapsFrom255To0)
     const auto frame = patternFrame();
     for (int i = 0; i < 257; ++i)
     {
-        output.sendFrame (frame.data());
+        output.sendFrame (frame.data(), 4096);
         const auto packet = receiver.receive();
         ASSERT_EQ (packet.size(), 530u);
         EXPECT_EQ (packet[12], (uint8) i);
@@ -162,7 +162,7 @@ TEST (ArtNetOutput, aFailedSendIsLoggedOnceAndCountingGoesOn)
     takeLog();
     const auto frame = patternFrame();
     for (int i = 0; i < 3; ++i)
-        output.sendFrame (frame.data());
+        output.sendFrame (frame.data(), 4096);
     EXPECT_EQ (takeLog(), "Art-Net send to 127.0.0.1 port 0 failed; "
                           "further failures of this output are not logged\n");
     EXPECT_EQ (output.getSequence(), 6);

@@ -116,8 +116,8 @@ TEST_F (StroboxComms, mask6SendsTheSecondUniverseOnLabel6AndTheThirdOnLabel163Of
     EXPECT_EQ (SimulatedStrobox::find (987)->portSettingsMidi(), 1); // port settings 1, 1 without MIDI
 
     const auto frame = patternFrame (3);
-    gx2.setFrame (frame.data());
-    plain.setFrame (frame.data());
+    gx2.setFrame (frame.data(), 4096);
+    plain.setFrame (frame.data(), 4096);
     auto* gx2Sim = SimulatedStrobox::find (987);
     auto* plainSim = SimulatedStrobox::find (55);
     ASSERT_TRUE (gx2Sim->waitForFrames (6, 1, 5000));
@@ -130,14 +130,33 @@ TEST_F (StroboxComms, mask6SendsTheSecondUniverseOnLabel6AndTheThirdOnLabel163Of
         EXPECT_NE (m.label, 163);
 }
 
+TEST_F (StroboxComms, aNewerFrameReplacesOneNotYetWritten)
+{
+    install ("55");
+    auto& box = add (1, 55, false);
+    auto* sim = SimulatedStrobox::find (55);
+    {
+        // While the driver is busy the sender thread cannot write; three frames arrive meanwhile.
+        const juce::ScopedLock busy (getDriverLock());
+        for (int i = 1; i <= 3; ++i)
+        {
+            const auto frame = patternFrame (i);
+            box.setFrame (frame.data(), 4096);
+        }
+    }
+    EXPECT_TRUE (sim->waitForLastFrame (6, universeMessage (patternFrame (3), 0), 5000));
+    // At most the frame taken before the others arrived, then the newest.
+    EXPECT_LE (sim->frameCount (6), 2);
+}
+
 TEST_F (StroboxComms, anUnconnectedInterfaceAndMaskZeroWriteNoFrame)
 {
     install ("987:gx2");
     auto& none = add (0, 987, false);
     const auto frame = patternFrame (0);
-    none.setFrame (frame.data());
+    none.setFrame (frame.data(), 4096);
     auto& unconnected = add (1, 5, false);
-    unconnected.setFrame (frame.data());
+    unconnected.setFrame (frame.data(), 4096);
     comms.clear(); // the sender threads end
     for (auto& m : SimulatedStrobox::find (987)->received())
         EXPECT_TRUE (m.label != 6 && m.label != 163) << m.label;
@@ -155,9 +174,9 @@ TEST_F (StroboxComms, midiInputAndRemoteKeysReachTheEventQueue)
 
     auto* sim = SimulatedStrobox::find (987);
     sim->injectMidi ({ 0x90, 60, 100, 64 }); // a note-on and half of one in running status
-    box.readMidiInput (1000000);
+    box.readMidiInput (1000);
     sim->injectMidi ({ 0 });
-    box.readMidiInput (2000000);
+    box.readMidiInput (2000);
     sim->injectRemoteKey (0xC000);
     sim->injectRemoteKey (0x4000);
     sim->injectRemoteKey (0x8000);
@@ -268,8 +287,8 @@ TEST_F (StroboxComms, anUnpluggedInterfaceIsLoggedOnceAndTheOtherKeepsReceiving)
     for (int i = 1; i <= 3; ++i)
     {
         const auto frame = patternFrame (i);
-        first.setFrame (frame.data());
-        second.setFrame (frame.data());
+        first.setFrame (frame.data(), 4096);
+        second.setFrame (frame.data(), 4096);
         ASSERT_TRUE (firstSim->waitForRefusedWrites (i, 5000));
         ASSERT_TRUE (secondSim->waitForFrames (6, i, 5000));
         first.readMidiInput (0);
@@ -280,4 +299,22 @@ TEST_F (StroboxComms, anUnpluggedInterfaceIsLoggedOnceAndTheOtherKeepsReceiving)
                           "DMX output to it has stopped until the outputs are reconnected\n");
     EXPECT_EQ (secondSim->lastFrame (6), universeMessage (patternFrame (3), 0));
     EXPECT_EQ (firstSim->frameCount (6), 0);
+}
+
+TEST_F (StroboxComms, withoutSimulatedInterfacesRealOnesAreLookedForThroughLibftdi)
+{
+    // Without an interface plugged in, the search ends after five seconds (of the fake clock).
+    ASSERT_TRUE (loadD2xxLibrary());
+    uint32_t devices = 0;
+    if (ftListDevices (devices) == ftOk && devices > 0)
+    {
+        unloadD2xxLibrary();
+        GTEST_SKIP() << "FTDI devices are plugged into this machine";
+    }
+    takeLog();
+    auto& box = add (1, 0, false);
+    EXPECT_EQ (getD2xxBackendName(), "libftdi1");
+    EXPECT_FALSE (box.isConnected());
+    EXPECT_TRUE (takeLog().contains ("Failed to connect to Brastel DMX USB interface"));
+    EXPECT_EQ (dialogs->count(), 1u);
 }

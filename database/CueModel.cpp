@@ -1,0 +1,127 @@
+#include "database/CueModel.h"
+
+#include <cstdio>
+
+namespace
+{
+juce::String twoDecimals (float seconds)
+{
+    char text[64];
+    std::snprintf (text, sizeof (text), "%.2f", (double) seconds);
+    // The "C" form whatever the user's locale.
+    return juce::String (text).replaceCharacter (',', '.');
+}
+} // namespace
+
+const juce::StringArray& CueModel::overallTimeColumns()
+{
+    static const juce::StringArray columns { "FadeInTime", "HoldTime", "FadeOutTime" };
+    return columns;
+}
+
+const juce::StringArray& CueModel::categoryTimeColumns()
+{
+    static const juce::StringArray columns = []
+    {
+        juce::StringArray c;
+        for (auto* category : { "Pos", "Col", "Gobo", "Focus", "Shape", "Beam", "Dim", "Ctrl" })
+            for (auto* part : { "In", "Hold", "Out" })
+                c.add (juce::String (category) + part);
+        return c;
+    }();
+    return columns;
+}
+
+void CueModel::create (int cuelistId, int lookId)
+{
+    const LookModel look (lookId);
+    setId (database().execInsert ("INSERT INTO Cues(CuelistID, LookID, Name, NumberMajor) VALUES("
+                                  + juce::String (cuelistId) + ", " + juce::String (lookId) + ", '"
+                                  + escapedForSql (look.getStringColumn ("Name")) + "', "
+                                  + juce::String (unplacedNumber) + ")"));
+    announce();
+}
+
+void CueModel::copyFrom (int sourceCueId)
+{
+    const CueModel source (sourceCueId);
+    for (auto* column : { "NumberMajor", "NumberMinor", "FinishAction" })
+        setIntColumn (column, source.getIntColumn (column), 1);
+    for (auto* column : { "Name", "Description", "FinishActionParam" })
+        setStringColumn (column, source.getStringColumn (column), 1);
+
+    auto timings = source.getTimings();
+    for (auto& column : overallTimeColumns())
+        setFloatColumn (column, timings[column], 1);
+    for (auto& column : categoryTimeColumns())
+        if (timings[column] != notSet)
+            setFloatColumn (column, timings[column], 1);
+
+    for (auto& trigger : source.getTriggers())
+        addTrigger (trigger.getSource(), trigger.getParams());
+}
+
+void CueModel::deleteCue()
+{
+    deleteAllTriggers();
+    database().execQuery ("DELETE FROM Cues WHERE CueID=" + juce::String (getId()));
+}
+
+LookModel CueModel::getLook() const
+{
+    return LookModel (queryInt ("SELECT LookID FROM Cues WHERE CueID = " + juce::String (getId())));
+}
+
+std::map<juce::String, float> CueModel::getTimings() const
+{
+    std::map<juce::String, float> timings;
+    auto q = database().execQuery ("SELECT * FROM Cues WHERE CueID=" + juce::String (getId()));
+    const bool found = ! q.eof();
+    for (auto& column : overallTimeColumns())
+        timings[column] = found ? (float) q.getFloatField (column.toRawUTF8(), 0.0) : 0.0f;
+    for (auto& column : categoryTimeColumns())
+        timings[column] = found && ! q.fieldIsNull (column.toRawUTF8()) ? (float) q.getFloatField (column.toRawUTF8())
+                                                                        : notSet;
+    return timings;
+}
+
+juce::String CueModel::getNumberText() const
+{
+    auto q = database().execQuery ("SELECT NumberMajor,NumberMinor FROM Cues WHERE CueID=" + juce::String (getId()));
+    const int major = q.eof() ? 0 : q.getIntField (0, 0);
+    const int minor = q.eof() ? 0 : q.getIntField (1, 0);
+    return minor == 0 ? juce::String (major) : juce::String (major) + "." + juce::String (minor);
+}
+
+juce::String CueModel::getFinishActionText() const
+{
+    auto q = database().execQuery ("SELECT FinishAction,FinishActionParam FROM Cues WHERE CueID="
+                                   + juce::String (getId()));
+    const int action = q.eof() ? 0 : q.getIntField (0, 0);
+    return action == 0 ? juce::translate ("Run next cue") : juce::translate ("Stop cuelist");
+}
+
+juce::String CueModel::getTriggerText() const
+{
+    juce::StringArray descriptions;
+    for (auto& trigger : getTriggers())
+        descriptions.add (trigger.getDescription());
+    return descriptions.isEmpty() ? juce::translate ("none") : descriptions.joinIntoString (" | ");
+}
+
+juce::String formatFadeInTime (float seconds)
+{
+    return seconds == CueModel::notSet ? juce::String() : twoDecimals (seconds);
+}
+
+juce::String formatHoldTime (float seconds)
+{
+    return formatFadeInTime (seconds);
+}
+
+juce::String formatFadeOutTime (float seconds)
+{
+    if (seconds == CueModel::noFade)
+        return juce::translate ("No Fade");
+    return formatFadeInTime (seconds);
+}

@@ -1,0 +1,243 @@
+#include "database/CuelistModel.h"
+
+namespace
+{
+// A cue placed just below the next major number takes a minor number half way to this.
+constexpr int minorMiddle = 500;
+} // namespace
+
+void CuelistModel::create (const juce::String& name, const juce::String& folder, int number)
+{
+    if (number == -1)
+    {
+        number = 0;
+        for (auto& list : getAll())
+            number = juce::jmax (number, list.getIntColumn ("Number") + 1);
+    }
+    setId (database().execInsert ("INSERT INTO Cuelists(Name,Number,Folder) VALUES('" + escapedForSql (name) + "',"
+                                  + juce::String (number) + ",'" + escapedForSql (folder) + "')"));
+    announce();
+}
+
+void CuelistModel::createTemporary()
+{
+    setId (database().execInsert ("INSERT INTO Cuelists(Name, IsTemp) VALUES('TEMP FOR EDITING', 1)"));
+}
+
+void CuelistModel::copyFrom (CuelistModel source)
+{
+    // A copy onto itself would delete the cues it is about to copy.
+    if (source.getId() == getId())
+        return;
+    deleteAllCues();
+    deleteAudioEvents();
+    setStringColumn ("Name", source.getName(), 1);
+
+    database().beginTransaction();
+    for (auto& sourceCue : source.getCues())
+    {
+        CueModel cue;
+        cue.create (getId(), sourceCue.getIntColumn ("LookID"));
+        if (cue.getId() != 0)
+            cue.copyFrom (sourceCue.getId());
+    }
+    for (auto& sourceEvent : source.getAudioEvents())
+    {
+        AudioEventModel event;
+        event.create (getId(), {}, 0.0f, 0, 0, 0, 0);
+        if (event.getId() != 0)
+            event.copyFrom (sourceEvent.getId());
+    }
+    database().commitTransaction();
+}
+
+void CuelistModel::deleteCuelist()
+{
+    deleteAllCues();
+    deleteAudioEvents();
+    database().execQuery ("DELETE FROM Cuelists WHERE CuelistID=" + juce::String (getId()));
+}
+
+void CuelistModel::deleteAllCues()
+{
+    database().beginTransaction();
+    for (auto& cue : getCues())
+        cue.deleteCue();
+    database().commitTransaction();
+}
+
+void CuelistModel::deleteAudioEvents()
+{
+    for (auto& event : getAudioEvents())
+        event.deleteAudioEvent();
+}
+
+void CuelistModel::removeCue (int cueId)
+{
+    for (auto& cue : getCues())
+    {
+        if (cue.getId() == cueId)
+        {
+            cue.deleteCue();
+            return;
+        }
+    }
+}
+
+juce::String CuelistModel::getName() const
+{
+    auto q = database().execQuery ("SELECT Name FROM Cuelists WHERE CuelistID=" + juce::String (getId()));
+    return q.eof() ? juce::String() : juce::String::fromUTF8 (q.getStringField (0, ""));
+}
+
+std::vector<CueModel> CuelistModel::getCues() const
+{
+    return makeModels<CueModel> (queryIds ("SELECT CueID FROM Cues WHERE CuelistID = " + juce::String (getId())
+                                           + " ORDER BY NumberMajor, NumberMinor"));
+}
+
+std::vector<AudioEventModel> CuelistModel::getAudioEvents() const
+{
+    return makeModels<AudioEventModel> (queryIds ("SELECT AudioEventID FROM AudioEvents WHERE CuelistID = "
+                                                  + juce::String (getId()) + " ORDER BY StartTimeMs"));
+}
+
+bool CuelistModel::hasCueNumber (int major, int minor) const
+{
+    return ! database()
+                 .execQuery ("SELECT * FROM Cues WHERE CuelistID=" + juce::String (getId()) + " AND NumberMajor="
+                             + juce::String (major) + " AND NumberMinor=" + juce::String (minor))
+                 .eof();
+}
+
+bool CuelistModel::numberBetween (const CueNumber* before, const CueNumber* after, CueNumber& result)
+{
+    if (after == nullptr) // at the end
+    {
+        result = { before == nullptr ? 1 : before->major + 1, 0 };
+        return true;
+    }
+
+    if (before == nullptr) // at the start
+    {
+        if (after->major > 1)
+        {
+            result = { after->major - 1, 0 };
+            return true;
+        }
+        // Halving the minor keeps the new cue below the first one, whatever its major.
+        if (after->minor > 1)
+        {
+            result = { after->major, after->minor / 2 };
+            return true;
+        }
+        return false;
+    }
+
+    const int p = before->major, q = before->minor, r = after->major, s = after->minor;
+    if (p == r)
+    {
+        if (s <= q + 1)
+            return false;
+        result = { p, q + (s - q) / 2 };
+        return true;
+    }
+    if (r == p + 1)
+    {
+        // Half way to the middle of the minor numbers; from the middle on there
+        // is no room, so the new number never sorts before p.q.
+        if (q >= minorMiddle)
+            return false;
+        result = { p, q + (minorMiddle - q) / 2 };
+        return true;
+    }
+    result = { p + 1, 0 };
+    return true;
+}
+
+bool CuelistModel::placeCueAt (int cueId, unsigned index)
+{
+    auto cues = getCues();
+    if (cues.empty())
+        return false;
+    const size_t n = cues.size();
+    if (index >= n)
+        index = (unsigned) (n - 1);
+
+    auto numberOf = [] (const CueModel& cue)
+    { return CueNumber { cue.getIntColumn ("NumberMajor"), cue.getIntColumn ("NumberMinor") }; };
+
+    CueNumber result;
+    bool ok = false;
+    if (index == n - 1)
+    {
+        // The cue being placed sorts last: its neighbour is the last other cue.
+        CueNumber last;
+        if (n > 1)
+            last = numberOf (cues[n - 2]);
+        ok = numberBetween (n > 1 ? &last : nullptr, nullptr, result);
+    }
+    else
+    {
+        const CueNumber after = numberOf (cues[index]);
+        CueNumber before;
+        if (index > 0)
+            before = numberOf (cues[index - 1]);
+        ok = numberBetween (index > 0 ? &before : nullptr, &after, result);
+    }
+    if (! ok)
+        return false;
+
+    CueModel cue (cueId);
+    cue.setIntColumn ("NumberMajor", result.major, 1);
+    cue.setIntColumn ("NumberMinor", result.minor, 1);
+    return true;
+}
+
+bool CuelistModel::usesLook (int lookId) const
+{
+    for (auto& cue : getCues())
+    {
+        auto look = cue.getLook();
+        if (look.getId() == lookId)
+            return true;
+        for (auto& ref : look.getPaletteRefs())
+            if (ref.getIntColumn ("PaletteLookID") == lookId)
+                return true;
+    }
+    return false;
+}
+
+bool CuelistModel::isUsedByShowControls() const
+{
+    return ! database().execQuery ("SELECT * FROM ShowControls WHERE CuelistID=" + juce::String (getId())).eof();
+}
+
+bool CuelistModel::findFirst (const juce::String& sql)
+{
+    auto q = database().execQuery (sql);
+    if (q.eof())
+        return false;
+    setId (q.getIntField (0, 0));
+    return true;
+}
+
+bool CuelistModel::findByNumber (int number)
+{
+    return findFirst ("SELECT * FROM Cuelists WHERE Number=" + juce::String (number));
+}
+
+bool CuelistModel::findByName (const juce::String& name)
+{
+    return findFirst ("SELECT * FROM Cuelists WHERE Name='" + escapedForSql (name) + "'");
+}
+
+std::vector<CuelistModel> CuelistModel::getAll()
+{
+    return makeModels<CuelistModel> (queryIds ("SELECT CuelistID FROM Cuelists WHERE IsTemp=0 ORDER BY Number"));
+}
+
+std::vector<CuelistModel> CuelistModel::getTemporaryCuelists()
+{
+    return makeModels<CuelistModel> (queryIds ("SELECT CuelistID FROM Cuelists WHERE IsTemp=1 ORDER BY Number"));
+}

@@ -1,0 +1,53 @@
+/*
+    One row of Cuelists: an ordered sequence of cues that plays on one engine
+    layer, with its audio events. Temporary working copies (IsTemp 1, named
+    "TEMP FOR EDITING") are what the cue list editor edits. Message thread,
+    except the Gx2 export worker's reads.
+*/
+#pragma once
+
+#include "database/AudioEventModel.h"
+#include "database/CueModel.h"
+
+class CuelistModel : public DbModel
+{
+public:
+    explicit CuelistModel (int id = 0) : DbModel ("Cuelists", "CuelistID", id) {}
+
+    // number -1: one above the highest number of the saved cue lists (0 for the first).
+    void create (const juce::String& name, const juce::String& folder, int number);
+    void createTemporary();
+    // Makes this cue list a copy of the source: its name, cues and audio events.
+    void copyFrom (CuelistModel source);
+    void deleteCuelist();
+    void deleteAllCues();
+    void deleteAudioEvents();
+    void removeCue (int cueId);
+
+    juce::String getName() const;
+    // In cue-number order.
+    std::vector<CueModel> getCues() const;
+    std::vector<AudioEventModel> getAudioEvents() const;
+    bool hasCueNumber (int major, int minor) const;
+    // Renumbers the cue so that it sorts at index (past the end: at the end);
+    // false, and nothing changed, when no number fits there.
+    bool placeCueAt (int cueId, unsigned index);
+    bool usesLook (int lookId) const;
+    bool isUsedByShowControls() const;
+    bool findByNumber (int number);
+    bool findByName (const juce::String& name);
+
+    static std::vector<CuelistModel> getAll();
+    static std::vector<CuelistModel> getTemporaryCuelists();
+
+    // The cue number for a cue placed between two neighbours (or at an end),
+    // as major and minor; false when there is no room. Any thread.
+    struct CueNumber
+    {
+        int major = 0, minor = 0;
+    };
+    static bool numberBetween (const CueNumber* before, const CueNumber* after, CueNumber& result);
+
+private:
+    bool findFirst (const juce::String& sql);
+};

@@ -1,0 +1,195 @@
+#include "database/LookModel.h"
+
+#include "app/DialogService.h"
+
+namespace
+{
+const char* const tweakOrder = " ORDER BY CASE WHEN SortOrder = -1 THEN 1 ELSE 0 END, SortOrder, TweakID";
+const char* const paletteOrder = " ORDER BY CASE WHEN SortOrder = -1 THEN 1 ELSE 0 END, SortOrder, UniqueID";
+} // namespace
+
+void LookModel::create (const juce::String& name, const juce::String& folder, bool palette, int number)
+{
+    if (number == -1)
+    {
+        number = 0;
+        for (auto& look : palette ? getPalettes() : getCueLooks())
+            number = juce::jmax (number, look.getIntColumn ("Number") + 1);
+    }
+    setId (database().execInsert ("INSERT INTO Looks(Name, Description, IsPalette, Number, Folder) VALUES('"
+                                  + escapedForSql (name) + "', 'Description goes here...', " + juce::String ((int) palette)
+                                  + ", " + juce::String (number) + ", '" + escapedForSql (folder) + "')"));
+    announce();
+}
+
+void LookModel::createTemporary (bool palette)
+{
+    setId (database().execInsert ("INSERT INTO Looks(Name, IsPalette, IsTemp) VALUES('TEMP FOR EDITING', "
+                                  + juce::String ((int) palette) + ", 1)"));
+}
+
+bool LookModel::findByNumber (int number, bool palette)
+{
+    auto q = database().execQuery ("SELECT * FROM Looks WHERE Number=" + juce::String (number)
+                                   + " AND IsPalette=" + juce::String ((int) palette));
+    if (q.eof())
+        return false;
+    setId (q.getIntField (0, 0));
+    return true;
+}
+
+bool LookModel::findByName (const juce::String& name, bool palette)
+{
+    auto q = database().execQuery ("SELECT * FROM Looks WHERE Name='" + escapedForSql (name)
+                                   + "' AND IsPalette=" + juce::String ((int) palette));
+    if (q.eof())
+        return false;
+    setId (q.getIntField (0, 0));
+    return true;
+}
+
+bool LookModel::isPalette() const
+{
+    return getIntColumn ("IsPalette") == 1;
+}
+
+bool LookModel::isInUse() const
+{
+    const auto id = juce::String (getId());
+    return ! database().execQuery ("SELECT * FROM Cues WHERE LookID=" + id).eof()
+           || ! database().execQuery ("SELECT * FROM ShowControls WHERE LookID=" + id).eof();
+}
+
+bool LookModel::isUsedAsPalette() const
+{
+    return ! database().execQuery ("SELECT * FROM CuesHavePalettes WHERE PaletteLookID=" + juce::String (getId())).eof();
+}
+
+std::vector<TweakModel> LookModel::getTweaks() const
+{
+    return makeModels<TweakModel> (
+        queryIds ("SELECT TweakID FROM Tweaks WHERE LookID = " + juce::String (getId()) + tweakOrder));
+}
+
+std::vector<CuesHavePalettesModel> LookModel::getPaletteRefs() const
+{
+    return makeModels<CuesHavePalettesModel> (
+        queryIds ("SELECT UniqueID FROM CuesHavePalettes WHERE CueLookID = " + juce::String (getId()) + paletteOrder));
+}
+
+bool LookModel::hasPalettes() const
+{
+    return ! getPaletteRefs().empty();
+}
+
+void LookModel::addPaletteRef (int paletteLookId, int groupId, int sortOrder)
+{
+    const auto look = juce::String (getId()), palette = juce::String (paletteLookId);
+    if (groupId < 1)
+        database().execQuery ("INSERT INTO CuesHavePalettes(CueLookID, PaletteLookID, SortOrder) VALUES(" + look + ", "
+                              + palette + ", " + juce::String (sortOrder) + ")");
+    else
+        database().execQuery ("INSERT INTO CuesHavePalettes(CueLookID, PaletteLookID, GroupID, SortOrder) VALUES("
+                              + look + ", " + palette + ", " + juce::String (groupId) + ", "
+                              + juce::String (sortOrder) + ")");
+}
+
+void LookModel::deletePaletteRefs()
+{
+    database().execQuery ("DELETE FROM CuesHavePalettes WHERE CueLookID=" + juce::String (getId()));
+}
+
+void LookModel::deletePaletteRef (int uniqueId)
+{
+    database().execQuery ("DELETE FROM CuesHavePalettes WHERE UniqueID=" + juce::String (uniqueId));
+}
+
+TweakModel LookModel::findTweak (int groupId, const std::vector<int>& deviceNumbers) const
+{
+    for (auto& tweak : getTweaks())
+    {
+        if (tweak.hasEffect())
+            continue;
+        auto group = tweak.getGroup();
+        if (groupId == -1)
+        {
+            if (group.isLibraryGroup() != 1 && group.getDeviceNumbers() == deviceNumbers)
+                return tweak;
+        }
+        else if (group.getId() == groupId)
+        {
+            return tweak;
+        }
+    }
+    return TweakModel (0);
+}
+
+void LookModel::deleteAllTweaks()
+{
+    database().beginTransaction();
+    for (auto& tweak : getTweaks())
+        tweak.deleteTweak();
+    database().commitTransaction();
+}
+
+void LookModel::deleteLook()
+{
+    // Checked first, so a look that is still used never loses its tweaks.
+    if (isInUse() || isUsedAsPalette())
+    {
+        getDialogService().showMessage (DialogService::Icon::warning, "Delete look",
+                                        "\"" + getStringColumn ("Name")
+                                            + "\" is still used by cues, show-control elements or other looks "
+                                              "and was not deleted.");
+        return;
+    }
+
+    database().beginTransaction();
+    deleteAllTweaks();
+    deletePaletteRefs();
+    const bool wasTemporary = getIntColumn ("IsTemp") != 0;
+    database().execQuery ("DELETE FROM Looks WHERE LookID=" + juce::String (getId()));
+    database().commitTransaction();
+    if (! wasTemporary)
+        announce();
+}
+
+void LookModel::copyFrom (LookModel source)
+{
+    // A copy onto itself would delete the tweaks it is about to copy.
+    if (source.getId() == getId())
+        return;
+    deleteAllTweaks();
+    database().beginTransaction();
+    deletePaletteRefs();
+
+    for (auto& ref : source.getPaletteRefs())
+        addPaletteRef (ref.getIntColumn ("PaletteLookID"), ref.getIntColumn ("GroupID"), ref.getIntColumn ("SortOrder"));
+
+    for (auto& sourceTweak : source.getTweaks())
+    {
+        auto sourceGroup = sourceTweak.getGroup();
+        const bool library = sourceGroup.isLibraryGroup() == 1;
+        TweakModel tweak;
+        tweak.create (getId(), library ? sourceGroup.getId() : -1, sourceTweak.getIntColumn ("SortOrder"));
+        if (! library)
+            GroupModel (tweak.getRecordedGroupId()).setDevices (sourceGroup.getDeviceNumbers());
+        tweak.copyContentFrom (sourceTweak);
+    }
+    database().commitTransaction();
+}
+
+std::vector<LookModel> LookModel::getPalettes()
+{
+    return makeModels<LookModel> (queryIds ("SELECT LookID FROM Looks WHERE IsPalette=1 AND IsTemp=0 ORDER BY Number"));
+}
+
+std::vector<LookModel> LookModel::getCueLooks()
+{
+    return makeModels<LookModel> (queryIds ("SELECT LookID FROM Looks WHERE IsPalette=0 AND IsTemp=0 ORDER BY Number"));
+}
+
+std::vector<LookModel> LookModel::getTemporaryLooks()
+{
+    return makeModels<LookModel> (queryIds ("SELECT LookID FROM Looks WHERE IsTemp=1 ORDER BY Number"));
+}

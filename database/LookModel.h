@@ -1,0 +1,46 @@
+/*
+    One row of Looks: a stored lighting state (a palette when IsPalette is 1,
+    a temporary working copy when IsTemp is 1), made of tweaks and palette
+    references. Message thread.
+*/
+#pragma once
+
+#include "database/CuesHavePalettesModel.h"
+#include "database/TweakModel.h"
+
+class LookModel : public DbModel
+{
+public:
+    explicit LookModel (int id = 0) : DbModel ("Looks", "LookID", id) {}
+
+    // number -1: one above the highest number of the saved looks of the same kind.
+    void create (const juce::String& name, const juce::String& folder, bool isPalette, int number);
+    void createTemporary (bool isPalette);
+    bool findByNumber (int number, bool isPalette);
+    bool findByName (const juce::String& name, bool isPalette);
+
+    bool isPalette() const;
+    bool isInUse() const;
+    bool isUsedAsPalette() const;
+
+    // Placed rows by SortOrder, unplaced (-1) last, ties by id.
+    std::vector<TweakModel> getTweaks() const;
+    std::vector<CuesHavePalettesModel> getPaletteRefs() const;
+    bool hasPalettes() const;
+    // groupId below 1 stores no group.
+    void addPaletteRef (int paletteLookId, int groupId, int sortOrder);
+    void deletePaletteRefs();
+    void deletePaletteRef (int uniqueId);
+
+    // groupId -1: the first attribute tweak whose private group holds exactly these devices in order.
+    TweakModel findTweak (int groupId, const std::vector<int>& deviceNumbers) const;
+    void deleteAllTweaks();
+    // Refused (one box, nothing deleted) while cues, show-control elements or other looks use it.
+    void deleteLook();
+    // Replaces this look's tweaks and palette references by copies of the source's.
+    void copyFrom (LookModel source);
+
+    static std::vector<LookModel> getPalettes();
+    static std::vector<LookModel> getCueLooks();
+    static std::vector<LookModel> getTemporaryLooks();
+};

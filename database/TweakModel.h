@@ -1,0 +1,49 @@
+/*
+    One row of Tweaks: one part of a look that applies either attribute
+    values or one effect script to a group of devices. A private group belongs
+    to its tweak alone and goes with it. Message thread.
+*/
+#pragma once
+
+#include "database/AttributeValueModel.h"
+#include "database/EffectModel.h"
+#include "database/GroupModel.h"
+
+class PythonParam;
+
+class TweakModel : public DbModel
+{
+public:
+    explicit TweakModel (int id = 0) : DbModel ("Tweaks", "TweakID", id) {}
+
+    // groupId -1 makes a new private group for this tweak.
+    void create (int lookId, int groupId, int sortOrder);
+    // Fills the group recorded by create.
+    void addGroupDevices (const std::vector<int>& deviceNumbers);
+    GroupModel getGroup() const;
+
+    bool hasEffect() const;
+    EffectModel getEffect() const;
+    void addEffect (const juce::String& scriptPath);
+    void setEffectParameters (const std::vector<PythonParam*>& parameters);
+
+    std::vector<AttributeValueModel> getAttributeValues() const;
+    void setAttributeValue (int channel, int value);
+    bool hasAttributeValue (int channel) const;
+    // True when the tweak was left empty and so was deleted.
+    bool removeAttributeValue (int channel);
+
+    // Silent; a private group goes with the tweak.
+    void deleteTweak();
+    void setSortPosition (int position);
+    juce::String getSummaryText() const;
+    void copyContentFrom (TweakModel source);
+
+    int getRecordedGroupId() const { return groupId; }
+
+    // The effect's display name: the file name of the path without folder and extension.
+    static juce::String effectNameOf (const juce::String& scriptPath);
+
+private:
+    int groupId = 0;
+};

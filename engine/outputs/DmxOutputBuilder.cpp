@@ -1,0 +1,43 @@
+#include "engine/outputs/DmxOutputBuilder.h"
+#include "engine/outputs/ArtNetOutput.h"
+#include "engine/outputs/DmxOutputRow.h"
+#include "engine/outputs/DmxStroboxComms.h"
+#include "app/ConsoleLog.h"
+#include "app/DialogService.h"
+
+using namespace juce;
+
+bool buildDmxOutputs (const StringArray& rows, int universes,
+                      const std::function<void (std::unique_ptr<DmxOutput>)>& add)
+{
+    if (rows.isEmpty())
+    {
+        getDialogService().showMessage (
+            DialogService::Icon::info, TRANS ("No hardware configured"),
+            TRANS ("No DMX output connections are defined for this show - no DMX data will be transmitted! "
+                   "Open the Preferences window, and define at least one Art-Net or USB DMX Strobox output."));
+        return false;
+    }
+
+    for (const auto& text : rows)
+    {
+        const auto row = DmxOutputRow::parse (text, universes);
+        switch (row.kind)
+        {
+            case DmxOutputRow::Kind::ignored:
+                break;
+            case DmxOutputRow::Kind::refused:
+                logToConsole (row.refusalLogLine (text));
+                break;
+            case DmxOutputRow::Kind::artNet:
+                add (std::make_unique<ArtNetOutput> (row.universeMask, row.nodeAddress, row.port,
+                                                     row.physical, row.firstUniverse));
+                break;
+            case DmxOutputRow::Kind::strobox:
+            case DmxOutputRow::Kind::stroboxGx2:
+                add (std::make_unique<DmxStroboxComms> (row.universeMask, row.serialNumber, row.midiEnabled));
+                break;
+        }
+    }
+    return true;
+}

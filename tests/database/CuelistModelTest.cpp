@@ -1,0 +1,220 @@
+// Cue lists and cues: numbering, placing, copying, texts.
+#include "database/CuelistModel.h"
+#include "database/ShowOpening.h"
+#include "support/ScriptedDialogService.h"
+#include "ShowFileHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace
+{
+class CuelistModelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (createShowDatabase (show.getFullPathName()));
+        look.create ("Warm front", "", false, -1);
+    }
+    void TearDown() override
+    {
+        HalvixDatabase::getInstance()->close();
+        for (auto& box : dialogs->boxes())
+            ADD_FAILURE() << box.title << ": " << box.text;
+    }
+
+    // A cue list with cues of the given numbers.
+    CuelistModel listWith (std::vector<std::pair<int, int>> numbers)
+    {
+        CuelistModel list;
+        list.create ("List", "", -1);
+        for (auto [major, minor] : numbers)
+        {
+            CueModel cue;
+            cue.create (list.getId(), look.getId());
+            cue.setIntColumn ("NumberMajor", major, 1);
+            cue.setIntColumn ("NumberMinor", minor, 1);
+        }
+        return list;
+    }
+
+    ScopedScriptedDialogs dialogs;
+    TempFolder folder;
+    juce::File show = folder.file ("cues.lsf");
+    LookModel look;
+};
+
+using Number = CuelistModel::CueNumber;
+} // namespace
+
+TEST (CueNumbering, numbersBetweenNeighbours)
+{
+    struct Case
+    {
+        std::optional<Number> before, after;
+        std::optional<Number> expected; // none: no room
+    };
+    const std::vector<Case> cases = {
+        { {}, Number { 3, 0 }, Number { 2, 0 } },
+        { {}, Number { 1, 0 }, {} },
+        { {}, Number { 1, 8 }, Number { 1, 4 } },
+        { {}, Number { 1, 1 }, {} },
+        { {}, Number { 0, 6 }, Number { 0, 3 } },
+        { Number { 2, 0 }, Number { 2, 10 }, Number { 2, 5 } },
+        { Number { 2, 4 }, Number { 2, 5 }, {} },
+        { Number { 2, 0 }, Number { 3, 0 }, Number { 2, 250 } },
+        { Number { 2, 250 }, Number { 3, 0 }, Number { 2, 375 } },
+        { Number { 2, 500 }, Number { 3, 0 }, {} },
+        { Number { 2, 700 }, Number { 3, 0 }, {} },
+        { Number { 2, 0 }, Number { 5, 0 }, Number { 3, 0 } },
+        { Number { 4, 2 }, {}, Number { 5, 0 } },
+        { {}, {}, Number { 1, 0 } },
+    };
+    for (auto& c : cases)
+    {
+        Number result { -7, -7 };
+        const bool ok = CuelistModel::numberBetween (c.before ? &*c.before : nullptr, c.after ? &*c.after : nullptr,
+                                                     result);
+        ASSERT_EQ (ok, c.expected.has_value());
+        if (ok)
+        {
+            EXPECT_EQ (result.major, c.expected->major);
+            EXPECT_EQ (result.minor, c.expected->minor);
+            // Never out of order.
+            if (c.before)
+                EXPECT_TRUE (std::make_pair (c.before->major, c.before->minor) < std::make_pair (result.major, result.minor));
+            if (c.after)
+                EXPECT_TRUE (std::make_pair (result.major, result.minor) < std::make_pair (c.after->major, c.after->minor));
+        }
+    }
+}
+
+TEST_F (CuelistModelTest, placingANewCue)
+{
+    auto list = listWith ({ { 1, 0 }, { 2, 0 } });
+    CueModel cue;
+    cue.create (list.getId(), look.getId());
+    EXPECT_EQ (cue.getIntColumn ("NumberMajor"), CueModel::unplacedNumber);
+    EXPECT_EQ (cue.getStringColumn ("Name"), "Warm front");
+
+    EXPECT_TRUE (list.placeCueAt (cue.getId(), 9999999));
+    EXPECT_EQ (cue.getNumberText(), "3");
+
+    CueModel second;
+    second.create (list.getId(), look.getId());
+    EXPECT_TRUE (list.placeCueAt (second.getId(), 1));
+    EXPECT_EQ (second.getNumberText(), "1.250");
+    EXPECT_TRUE (list.hasCueNumber (1, 250));
+
+    CueModel third;
+    third.create (list.getId(), look.getId());
+    EXPECT_FALSE (list.placeCueAt (third.getId(), 0));
+    EXPECT_EQ (third.getIntColumn ("NumberMajor"), CueModel::unplacedNumber);
+
+    CuelistModel alone;
+    alone.create ("Alone", "", -1);
+    CueModel only;
+    only.create (alone.getId(), look.getId());
+    EXPECT_TRUE (alone.placeCueAt (only.getId(), 0));
+    EXPECT_EQ (only.getNumberText(), "1");
+}
+
+TEST_F (CuelistModelTest, cuelistNumbersAndLookups)
+{
+    CuelistModel a, b, c, temp;
+    a.create ("A", "", -1);
+    EXPECT_EQ (a.getIntColumn ("Number"), 0);
+    b.create ("B", "", 4);
+    c.create ("It's C", "Folder", 2);
+    temp.createTemporary();
+    CuelistModel next;
+    next.create ("Next", "", -1);
+    EXPECT_EQ (next.getIntColumn ("Number"), 5);
+
+    CuelistModel found;
+    EXPECT_TRUE (found.findByName ("It's C"));
+    EXPECT_EQ (found.getId(), c.getId());
+    EXPECT_TRUE (found.findByNumber (4));
+    EXPECT_EQ (found.getId(), b.getId());
+    EXPECT_FALSE (found.findByNumber (77));
+    EXPECT_EQ (found.getId(), b.getId());
+    EXPECT_EQ (CuelistModel::getAll().size(), 4u);
+    EXPECT_EQ (CuelistModel::getTemporaryCuelists().size(), 1u);
+}
+
+TEST_F (CuelistModelTest, copyingACuelistKeepsNullTimesAndTriggers)
+{
+    auto source = listWith ({ { 1, 0 }, { 2, 5 } });
+    auto cues = source.getCues();
+    cues[0].setFloatColumn ("ColIn", 0.0f, 1);
+    cues[0].setIntColumn ("FinishAction", 1, 1);
+    cues[1].setFloatColumn ("FadeOutTime", CueModel::noFade, 1);
+    cues[1].addTrigger (2, "144:60:100");
+    cues[1].addTrigger (1, "65:0");
+    AudioEventModel audio;
+    audio.create (source.getId(), "/media/it's.wav", 0.5f, 10, 20, 1000, 5000);
+
+    auto target = listWith ({ { 7, 0 } });
+    AudioEventModel stale;
+    stale.create (target.getId(), "/media/old.wav", 1.0f, 0, 0, 0, 0);
+    target.copyFrom (source);
+
+    EXPECT_EQ (target.getName(), "List");
+    auto copied = target.getCues();
+    ASSERT_EQ (copied.size(), 2u);
+    auto t0 = copied[0].getTimings();
+    EXPECT_EQ (t0["ColIn"], 0.0f);
+    EXPECT_EQ (t0["PosIn"], CueModel::notSet);
+    EXPECT_EQ (t0["FadeInTime"], 1.0f);
+    EXPECT_EQ (copied[0].getFinishActionText(), "Stop cuelist");
+    EXPECT_EQ (copied[1].getNumberText(), "2.5");
+    EXPECT_EQ (formatFadeOutTime (copied[1].getTimings()["FadeOutTime"]), "No Fade");
+    EXPECT_EQ (copied[1].getTriggerText(), "N1.60 | " + juce::KeyPress (65).getTextDescription());
+    EXPECT_EQ (copied[0].getTriggerText(), "none");
+    EXPECT_TRUE (copied[0].getIntColumn ("LookID") == look.getId());
+
+    auto events = target.getAudioEvents();
+    ASSERT_EQ (events.size(), 1u);
+    EXPECT_EQ (events[0].getStringColumn ("Path"), "/media/it's.wav");
+    EXPECT_EQ (events[0].getIntColumn ("LengthMs"), 5000);
+    EXPECT_FLOAT_EQ (events[0].getFloatColumn ("Volume"), 0.5f);
+    EXPECT_TRUE (target.usesLook (look.getId()));
+}
+
+TEST_F (CuelistModelTest, deletingACuelistRemovesCuesTriggersAndAudio)
+{
+    auto list = listWith ({ { 1, 0 } });
+    list.getCues()[0].addTrigger (1, "65:0");
+    AudioEventModel audio;
+    audio.create (list.getId(), "a.wav", 1.0f, 0, 0, 0, 0);
+    list.deleteCuelist();
+    auto* db = HalvixDatabase::getInstance();
+    EXPECT_TRUE (db->execQuery ("SELECT * FROM Cues").eof());
+    EXPECT_TRUE (db->execQuery ("SELECT * FROM Triggers").eof());
+    EXPECT_TRUE (db->execQuery ("SELECT * FROM AudioEvents").eof());
+    EXPECT_TRUE (db->execQuery ("SELECT * FROM Cuelists").eof());
+}
+
+TEST_F (CuelistModelTest, copyingOntoItselfKeepsEverything)
+{
+    auto list = listWith ({ { 1, 0 }, { 2, 0 } });
+    list.copyFrom (list);
+    EXPECT_EQ (list.getCues().size(), 2u);
+
+    TweakModel tweak;
+    tweak.create (look.getId(), -1, 0);
+    tweak.setAttributeValue (0, 9);
+    look.copyFrom (look);
+    EXPECT_EQ (look.getTweaks().size(), 1u);
+}
+
+TEST (CueTexts, cellTexts)
+{
+    EXPECT_EQ (formatFadeOutTime (-1.0f), "No Fade");
+    EXPECT_EQ (formatFadeOutTime (-2.0f), "");
+    EXPECT_EQ (formatFadeOutTime (1.5f), "1.50");
+    EXPECT_EQ (formatFadeInTime (-2.0f), "");
+    EXPECT_EQ (formatHoldTime (0.126f), "0.13");
+}

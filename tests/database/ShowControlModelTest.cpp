@@ -1,0 +1,108 @@
+// Show-control elements, snapshots and audio events.
+#include "database/AudioEventModel.h"
+#include "database/ShowControlModel.h"
+#include "database/ShowOpening.h"
+#include "database/SnapshotModel.h"
+#include "support/ScriptedDialogService.h"
+#include "ShowFileHelpers.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct TableObserver : DbObserver
+{
+    std::vector<juce::String> tables;
+    void dbChanged (const char* table, int, int) override { tables.push_back (table); }
+};
+
+class ShowControlModelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (createShowDatabase (show.getFullPathName()));
+        HalvixDatabase::getInstance()->addObserver (&observer);
+    }
+    void TearDown() override
+    {
+        HalvixDatabase::getInstance()->removeObserver (&observer);
+        HalvixDatabase::getInstance()->close();
+        EXPECT_TRUE (dialogs->boxes().empty());
+    }
+
+    int count (const juce::String& table)
+    {
+        return HalvixDatabase::getInstance()->execQuery ("SELECT count(*) FROM " + table).getIntField (0);
+    }
+
+    ScopedScriptedDialogs dialogs;
+    TempFolder folder;
+    juce::File show = folder.file ("control.lsf");
+    TableObserver observer;
+};
+} // namespace
+
+TEST_F (ShowControlModelTest, newButtonDefaults)
+{
+    ShowControlModel button;
+    button.create (5, -1);
+    EXPECT_EQ (button.getIntColumn ("IsButton"), 1);
+    EXPECT_EQ (button.getIntColumn ("LookID"), 5);
+    EXPECT_EQ (button.getIntColumn ("CuelistID"), -1);
+    for (auto* column : { "PositionInGrid", "RadioGroup", "Momentary", "Override" })
+        EXPECT_EQ (button.getIntColumn (column), 0) << column;
+    EXPECT_EQ (button.getFloatColumn ("FadeIn"), 0.0f);
+    EXPECT_EQ (button.getStringColumn ("Name"), "");
+
+    ShowControlModel fader;
+    fader.create (-1, 3);
+    fader.setIntColumn ("IsButton", 0, 1);
+    EXPECT_EQ (ShowControlModel::getAllSubmasters().size(), 1u);
+    EXPECT_EQ (ShowControlModel::getAllButtons().size(), 1u);
+}
+
+TEST_F (ShowControlModelTest, deletesCascadeToSnapshotElements)
+{
+    ShowControlModel button, fader;
+    button.create (1, -1);
+    fader.create (-1, 1);
+    button.addTrigger (2, "144:60:100");
+    button.addTrigger (1, "65:0");
+
+    SnapshotModel snapshot;
+    snapshot.create ("Interval");
+    snapshot.deleteElements();
+    observer.tables.clear();
+    snapshot.addElement (button.getId(), 1.0f);
+    snapshot.addElement (fader.getId(), 127.5f);
+    EXPECT_TRUE (observer.tables.empty());
+    ASSERT_EQ (snapshot.getElements().size(), 2u);
+    EXPECT_FLOAT_EQ (snapshot.getElements()[1].getFloatColumn ("Value"), 127.5f);
+
+    button.deleteShowControl();
+    EXPECT_EQ (observer.tables, (std::vector<juce::String> { "ShowControls", "ShowControls" }));
+    EXPECT_EQ (count ("ShowControls"), 1);
+    EXPECT_EQ (snapshot.getElements().size(), 1u);
+
+    snapshot.addTrigger (6, "8:1:1:3");
+    snapshot.deleteSnapshot();
+    EXPECT_EQ (count ("SnapshotElements"), 0);
+    EXPECT_EQ (count ("Snapshots"), 0);
+    EXPECT_EQ (count ("Triggers"), 0);
+}
+
+TEST_F (ShowControlModelTest, audioEventPaths)
+{
+    HalvixDatabase::getInstance()->execQuery ("INSERT INTO Cuelists (CuelistID) VALUES (1)");
+    AudioEventModel a, b;
+    a.create (1, "C:\\Media\\a.wav", 1.0f, 0, 0, 0, 0);
+    b.create (1, "/media/it's.wav", 0.8f, 5, 6, 7, 8);
+    EXPECT_EQ (a.getStringColumn ("Path"), "C:/Media/a.wav");
+    EXPECT_EQ (b.getStringColumn ("Path"), "/media/it's.wav");
+
+    observer.tables.clear();
+    a.deleteAudioEvent();
+    EXPECT_TRUE (observer.tables.empty());
+    EXPECT_EQ (count ("AudioEvents"), 1);
+}
