@@ -1,5 +1,5 @@
 /*
-    The pieces of the application's menus that are rebuilt each time a menu
+    The application's submenus that are rebuilt each time their menu
     opens: "Open recent show" and "Language". Message thread only.
 */
 #pragma once

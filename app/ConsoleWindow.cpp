@@ -1,7 +1,11 @@
 #include "app/ConsoleWindow.h"
 #include "app/Application.h"
 #include "app/GuiPalette.h"
-#include "app/HalvixLookAndFeel.h"
+#include "app/AudioDevices.h"
+#include "database/HalvixDatabase.h"
+#include "engine/DmxEngine.h"
+#include "engine/scripting/PythonEngine.h"
+#include "triggers/HalvixEventHandler.h"
 
 ConsoleView::ConsoleView()
 {
@@ -73,6 +77,13 @@ ConsoleWindow::ConsoleWindow()
 ConsoleWindow::~ConsoleWindow()
 {
     setMenuBar (nullptr);
+
+    // As the main window does: the services go with the window, engine first.
+    PythonEngine::deleteInstance();
+    DmxEngine::deleteInstance();
+    HalvixEventHandler::deleteInstance();
+    HalvixDatabase::deleteInstance();
+    deleteAudioDeviceManager();
 }
 
 bool ConsoleWindow::openShow (const File&)

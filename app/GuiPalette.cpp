@@ -41,6 +41,13 @@ void GuiPalette::resetToBuiltIn()
     showControlFontSize = 16;
 }
 
+void GuiPalette::setFontSizes (int small, int large, int showControl)
+{
+    smallFontSize = jmax (8, small);
+    largeFontSize = jmax (8, large);
+    showControlFontSize = jmax (8, showControl);
+}
+
 Colour scaleGuiColour (Colour base, double factor)
 {
     return Colour ((uint8) scaleChannel (base.getRed(), factor),

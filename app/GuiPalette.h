@@ -25,6 +25,9 @@ struct GuiPalette
 
     // Back to the built-in values (tests, and a fresh start).
     static void resetToBuiltIn();
+
+    // The show's font sizes (opening a show, the preferences), each raised to at least 8.
+    static void setFontSizes (int small, int large, int showControl);
 };
 
 // Each of red, green and blue times factor, limited to 0..255 and truncated; alpha 255.

@@ -2,6 +2,7 @@
 #include "app/AppSettings.h"
 #include "app/Application.h"
 #include "app/ConsoleLog.h"
+#include "triggers/EventSource.h"
 
 StringArray eventSourceNames;
 StringArray remoteActionNames;
@@ -80,27 +81,13 @@ void setEnglishLanguage()
 
 void rebuildTranslatedNameTables()
 {
-    static const char* const sources[] = {
-        "Source undefined", "Keyboard", "MIDI", "Audio", "Delay", "Clock", "Pendra",
-        "Program Pendra", "Playback Pendra", "Shortcut Pendra"
-    };
-    static const char* const actions[] = {
-        "Action undefined", "Type on command line", "Switch focus to main window (cmd line)",
-        "Show/hide library window", "Show/hide device browser", "Show/hide programmer window",
-        "Show/hide cuelist window", "Show/hide patch window", "Show/hide DMX output window",
-        "Show/hide show control", "Show Control: Submaster Run/Pause", "Show Control: Submaster Next",
-        "Show Control: Submaster Previous", "Show Control: SET GRAND MASTER", "Show Control: SET SPEED",
-        "Show Control: TAP TEMPO", "Show Control: RESYNC FX", "Show Control: SET TEMPO (60-187 BPM)",
-        "Show Control: RESET OUTPUT", "DMX Output: DIRECT CONTROL", "DMX Output: CANCEL DIRECT CONTROL"
-    };
-
     eventSourceNames.clear();
-    for (auto* s : sources)
-        eventSourceNames.add (TRANS (s));
+    for (int source = 0; source < EventSource::count; ++source)
+        eventSourceNames.add (EventSource::getName (source));
 
     remoteActionNames.clear();
-    for (auto* a : actions)
-        remoteActionNames.add (TRANS (a));
+    for (int action = 0; action < RemoteAction::count; ++action)
+        remoteActionNames.add (RemoteAction::getName (action));
 
     if (commandManager != nullptr)
         commandManager->commandStatusChanged();

@@ -1,4 +1,8 @@
 #include "app/ShellServices.h"
+#include "database/HalvixDatabase.h"
+#include "database/ThingModel.h"
+#include "engine/DmxEngine.h"
+#include "triggers/HalvixEventHandler.h"
 
 ShellServices& getShellServices()
 {
@@ -8,25 +12,38 @@ ShellServices& getShellServices()
 
 bool isShowOpen()
 {
-    auto& s = getShellServices();
-    return s.isShowOpen != nullptr && s.isShowOpen();
+    if (auto& hook = getShellServices().isShowOpen)
+        return hook();
+    return HalvixDatabase::getInstance()->isOpen();
 }
 
 bool engineHasLayers()
 {
-    auto& s = getShellServices();
-    return s.engineHasLayers != nullptr && s.engineHasLayers();
+    if (auto& hook = getShellServices().engineHasLayers)
+        return hook();
+    // No engine yet means no layers; asking must not start one.
+    auto* engine = DmxEngine::getInstanceWithoutCreating();
+    return engine != nullptr && engine->hasLayers();
 }
 
 juce::String getShowSetting (const juce::String& name, const juce::String& defaultValue)
 {
-    auto& s = getShellServices();
-    return s.getShowSetting != nullptr ? s.getShowSetting (name, defaultValue) : defaultValue;
+    if (auto& hook = getShellServices().getShowSetting)
+        return hook (name, defaultValue);
+    return ThingModel::getStringValue (name, defaultValue);
 }
 
 void setShowSetting (const juce::String& name, const juce::String& value)
 {
-    auto& s = getShellServices();
-    if (s.setShowSetting != nullptr)
-        s.setShowSetting (name, value);
+    if (auto& hook = getShellServices().setShowSetting)
+        hook (name, value);
+    else
+        ThingModel::setStringValue (name, value);
+}
+
+juce::KeyListener* getEventHandlerKeyListener()
+{
+    if (auto& hook = getShellServices().eventHandlerKeyListener)
+        return hook();
+    return HalvixEventHandler::getInstance();
 }

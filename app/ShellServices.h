@@ -1,15 +1,16 @@
 /*
-    What the application shell needs of services other developers build (the
-    show database's Things settings, the DMX engine, the show-file and window
-    commands). Each is one small hook that the service sets when it lands;
-    until then the shell behaves as with no show open. Message thread only.
+    What the application shell needs of the services around it (the show
+    database and its Things settings, the DMX engine, the event handler, the
+    show-file and window commands), each reached through one function. A hook
+    that is set replaces the service (tests; commands another window owns).
+    Message thread only.
 */
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <functional>
 
 namespace juce { class KeyListener; }
-#include <functional>
 
 struct ShellServices
 {
@@ -29,8 +30,10 @@ struct ShellServices
 
 ShellServices& getShellServices();
 
-// The hooks with their defaults applied (no show, no layers, nothing stored).
+// The services, or their hooks when set.
 bool isShowOpen();
 bool engineHasLayers();
 juce::String getShowSetting (const juce::String& name, const juce::String& defaultValue = {});
 void setShowSetting (const juce::String& name, const juce::String& value);
+// The event handler, created on first use.
+juce::KeyListener* getEventHandlerKeyListener();

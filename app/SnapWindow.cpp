@@ -88,10 +88,9 @@ SnapWindow::SnapWindow (int kind, const String& title)
     setTitleBarHeight (20);
     setResizable (true, false);
 
-    // The first window built creates the event handler (through the hook).
-    if (auto& keyListener = getShellServices().eventHandlerKeyListener)
-        if (auto* listener = keyListener())
-            addKeyListener (listener);
+    // The first window built creates the event handler.
+    if (auto* listener = getEventHandlerKeyListener())
+        addKeyListener (listener);
 
     positionKey = title.removeCharacters (" ") + "Pos";
     restorePosition (false);

@@ -8,9 +8,9 @@
 
 #include "app/AudioDevices.h"
 #include "app/ConsoleLog.h"
+#include "app/DialogService.h"
 #include "database/EventMappingModel.h"
 #include "database/HalvixDatabase.h"
-#include "app/DialogService.h"
 
 #include <algorithm>
 #include <atomic>
@@ -26,11 +26,10 @@ std::atomic<HalvixEventHandler*> instance { nullptr };
 
 std::vector<HalvixActionMapping> actionMappings;
 
-const char* const logTag = "[Event handler] ";
-
+// text follows the "[Event handler] " tag; the whole line is translated before "$1" and "$2" are replaced.
 void logLine (const juce::String& text, const juce::String& arg1 = {}, const juce::String& arg2 = {})
 {
-    logToConsole (logTag + juce::translate (text).replace ("$1", arg1).replace ("$2", arg2));
+    logToConsole (juce::translate ("[Event handler] " + text).replace ("$1", arg1).replace ("$2", arg2));
 }
 
 // Boxes of the dispatch are shown after it, so no modal loop runs inside it.

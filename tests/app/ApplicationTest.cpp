@@ -117,3 +117,11 @@ TEST_F (QuitFixture, menusAndVersionLine)
     ASSERT_EQ (reset.defaultKeypresses.size(), 1);
     EXPECT_EQ (reset.defaultKeypresses[0], KeyPress ('r', ModifierKeys::commandModifier | ModifierKeys::shiftModifier, 0));
 }
+
+TEST_F (QuitFixture, exitFromTheFileMenuQuitsInOrder)
+{
+    layers = false;
+    EXPECT_TRUE (app.perform (ApplicationCommandTarget::InvocationInfo (exitCommand)));
+    EXPECT_EQ (calls, StringArray ({ "closeShow", "deleted" }));
+    EXPECT_EQ (mainWindow, nullptr);
+}

@@ -113,3 +113,11 @@ TEST_F (PaletteFixture, aNewColourReachesEveryOpenWindow)
     EXPECT_EQ (bar->fillColour, GuiPalette::darkerColour);
     EXPECT_EQ (LookAndFeel::getDefaultLookAndFeel().findColour (TextButton::buttonColourId), GuiPalette::darkestColour);
 }
+
+TEST_F (PaletteFixture, fontSizesAreAtLeastEight)
+{
+    GuiPalette::setFontSizes (5, 20, 8);
+    EXPECT_EQ (GuiPalette::smallFontSize, 8);
+    EXPECT_EQ (GuiPalette::largeFontSize, 20);
+    EXPECT_EQ (GuiPalette::showControlFontSize, 8);
+}

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "support/JuceTestEnvironment.h"
+#include "triggers/HalvixEventHandler.h"
 
 struct StandaloneX11Errors
 {
@@ -19,4 +20,6 @@ struct StandaloneX11Errors
 
 struct WindowTestEnvironment : StandaloneX11Errors, JuceTestEnvironment
 {
+    // The first window created the event handler as its key listener.
+    ~WindowTestEnvironment() { HalvixEventHandler::deleteInstance(); }
 };

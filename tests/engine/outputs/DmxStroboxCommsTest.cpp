@@ -300,3 +300,21 @@ TEST_F (StroboxComms, anUnpluggedInterfaceIsLoggedOnceAndTheOtherKeepsReceiving)
     EXPECT_EQ (secondSim->lastFrame (6), universeMessage (patternFrame (3), 0));
     EXPECT_EQ (firstSim->frameCount (6), 0);
 }
+
+TEST_F (StroboxComms, withoutSimulatedInterfacesRealOnesAreLookedForThroughLibftdi)
+{
+    // Without an interface plugged in, the search ends after five seconds (of the fake clock).
+    ASSERT_TRUE (loadD2xxLibrary());
+    uint32_t devices = 0;
+    if (ftListDevices (devices) == ftOk && devices > 0)
+    {
+        unloadD2xxLibrary();
+        GTEST_SKIP() << "FTDI devices are plugged into this machine";
+    }
+    takeLog();
+    auto& box = add (1, 0, false);
+    EXPECT_EQ (getD2xxBackendName(), "libftdi1");
+    EXPECT_FALSE (box.isConnected());
+    EXPECT_TRUE (takeLog().contains ("Failed to connect to Brastel DMX USB interface"));
+    EXPECT_EQ (dialogs->count(), 1u);
+}
