@@ -7,6 +7,7 @@
 #include "engine/DmxEngineLayer.h"
 #include "engine/EngineLocks.h"
 #include "engine/scripting/PythonEngine.h"
+#include "fixtures/FixtureProxyFactory.h"
 
 #include <algorithm>
 
@@ -26,8 +27,10 @@ void logWithArgument (const char* message, const juce::String& argument)
 // The fixture's dimmer channel counted from its first channel, or -1 when it has none.
 int dimmerOffsetOf (int patchedFixtureId)
 {
-    juce::ignoreUnused (patchedFixtureId);
-    return -1;
+    auto* proxy = FixtureProxyFactory::getInstance()->getFixtureProxy (patchedFixtureId);
+    if (proxy == nullptr || proxy->dimmer == nullptr)
+        return -1;
+    return proxy->dimmer->getChannelOffset();
 }
 
 void applyAttributeTweak (DmxEngineLayer* layer, TweakModel& tweak, const std::vector<int>& devices)
