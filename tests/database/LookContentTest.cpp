@@ -254,3 +254,22 @@ TEST_F (LookContentTest, aScriptThatNeverFinishesItsQueryEndsItsLook)
     EXPECT_TRUE (console().linesSince (mark).contains ("Error: failed while loading FX script '/Test/Stuck.py'"))
         << text (console().linesSince (mark));
 }
+
+TEST_F (LookContentTest, loadingIntoALayerFadesItsMasterIn)
+{
+    auto look = makeLook();
+    addTweak (look, { 1 }, { { 0, 100 } });
+    DmxEngineLayer layer (DmxEngine::getInstance());
+
+    for (auto [seconds, master, fading] : { std::tuple { 0.5, 0, true }, std::tuple { 0.0, 65535, false } })
+    {
+        layer.clear();
+        layer.setMaster (1234);
+        look.loadIntoLayer (&layer, seconds);
+        EXPECT_EQ (layer.getMaster(), master) << seconds;
+        EXPECT_EQ (layer.hasMasterFade(), fading) << seconds;
+        LookContent content;
+        layer.captureContent (content);
+        EXPECT_EQ (levelsOf (content), (Levels { { 0, 100 } }));
+    }
+}

@@ -167,3 +167,17 @@ TEST_F (EngineRegistryTest, unloadAllStopsAndDeletesEveryRegistryLayer)
     EXPECT_EQ (out (9), 9);
     EXPECT_FALSE (engine.playCuelist (1, false, false, 65535));
 }
+
+TEST_F (EngineRegistryTest, anUpdateWithoutFadeInSetsTheMasterToFullEvenWhileItFades)
+{
+    auto* layer = engine.loadLook (3, lookOf (6, 80), 0, 2000);
+    ASSERT_TRUE (engine.playLook (3, false, false, 65535));
+    frames (2);
+    ASSERT_TRUE (engine.releaseLook (3, false, false, false));
+    frames (10);
+    ASSERT_LT (layer->getMaster(), 65535);
+
+    engine.updateLook (3, lookOf (6, 90));
+    frames (5);
+    EXPECT_EQ (layer->getMaster(), 65535);
+}
