@@ -341,7 +341,6 @@ void PythonEngine::clearScript()
 void PythonEngine::saveContext()
 {
     savedTargetLayer = targetLayer;
-    savedDevices = devices;
     savedGroupId = groupId;
     savedScriptName = scriptName;
     savedDeviceFilter = deviceFilter;
@@ -351,9 +350,9 @@ void PythonEngine::saveContext()
 void PythonEngine::restoreContext()
 {
     tweakId = savedTweakId;
-    devices = savedDevices;
+    // The devices are looked up again: a patch reload since saving deletes the proxies.
+    fillDevicesFromGroup (savedGroupId);
     deviceFilter = savedDeviceFilter;
-    groupId = savedGroupId;
     runScriptPhaseOne (savedScriptName, savedTargetLayer);
 }
 

@@ -108,7 +108,6 @@ private:
     DmxEngineLayer* savedTargetLayer = nullptr;
     std::vector<PythonParam*> params;
     std::vector<ScriptDevice*> devices;
-    std::vector<ScriptDevice*> savedDevices;
     std::vector<int> deviceFilter;
     std::vector<int> savedDeviceFilter;
     int tweakId = 0;

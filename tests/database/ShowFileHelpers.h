@@ -13,7 +13,8 @@ class TempFolder
 {
 public:
     TempFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+        // Under the test process's own HOME: parallel test processes never share it.
+        : folder (juce::File::getSpecialLocation (juce::File::userHomeDirectory)
                       .getNonexistentChildFile ("lumetra-db-test", "", false))
     {
         folder.createDirectory();

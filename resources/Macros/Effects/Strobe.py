@@ -4,8 +4,8 @@ import DmxApi
 
 if DmxApi.QueryParams():
     DmxApi.AddTitle("Strobe")
-    DmxApi.AddParam("Rate", "Hz", 0.5, 20.0, 8.0, True)
-    DmxApi.AddIntParam("Flash length", "%", 1, 90, 20)
+    DmxApi.AddParam("Rate", "Hz", 0.5, 20.0, 5.0, True)
+    DmxApi.AddIntParam("Flash length", "%", 1, 90, 30)
     DmxApi.AddSwitch2("Timing", "Together", "Scattered", 0)
     DmxApi.QueryParamsComplete()
 else:

@@ -97,15 +97,15 @@ TEST_F (EffectScriptsTest, panTiltCircleCirclesAroundTheCentre)
 TEST_F (EffectScriptsTest, strobeFlashesTheDimmersWithASquareWave)
 {
     EXPECT_EQ (declared ("Strobe.py"),
-               (juce::StringArray { "Strobe=", "Rate=8", "Flash length=20", "Timing=0" }));
+               (juce::StringArray { "Strobe=", "Rate=5", "Flash length=30", "Timing=0" }));
     EXPECT_TRUE (runEffect().isEmpty());
 
     for (int channel : { 0, 10, 20, 21, 22 })
     {
         auto& o = channels.oscillators[channel].values;
         EXPECT_EQ (o.waveform, 1) << channel;
-        EXPECT_EQ (o.periodMs, 125) << channel;
-        EXPECT_EQ (o.pulseWidth, 2000) << channel;
+        EXPECT_EQ (o.periodMs, 200) << channel;
+        EXPECT_EQ (o.pulseWidth, 3000) << channel;
         EXPECT_EQ (o.amplitude, 1000) << channel;
     }
     EXPECT_EQ (channels.get (0), 127);

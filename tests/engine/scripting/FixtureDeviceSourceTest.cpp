@@ -121,8 +121,8 @@ TEST_F (FixtureDeviceSourceTest, eachShippedEffectMovesTheChannelsItClaims)
     const EffectCase cases[] = {
         // The RGB par has no dimmer: it chases and strobes on its colour channels.
         { "DimmerChase.py", {}, dimmersAndRgbWithoutDimmer, dimmersAndRgbWithoutDimmer },
-        // 2 Hz: the default 8 Hz is a third of the frame rate, and every frame misses its flash.
-        { "Strobe.py", { "", "2", "20", "0" }, dimmersAndRgbWithoutDimmer, dimmersAndRgbWithoutDimmer },
+        // At its defaults every flash outlasts a frame, so each one reaches the output.
+        { "Strobe.py", {}, dimmersAndRgbWithoutDimmer, dimmersAndRgbWithoutDimmer },
         { "PanTiltCircle.py", {}, positions, positions },
         // Every colour attribute is set; the CMY wash's get 0.
         { "ColourRainbow.py", {}, { 41, 42, 43, 44, 52, 53, 54, 60, 61, 62 }, {} },
