@@ -1,7 +1,9 @@
 /*
     One row of Looks: a stored lighting state (a palette when IsPalette is 1,
     a temporary working copy when IsTemp is 1), made of tweaks and palette
-    references. Message thread.
+    references. Message thread (the content builder also on the export
+    worker); building content waits for the Python engine, so the caller must
+    hold no engine lock.
 */
 #pragma once
 

@@ -4,8 +4,11 @@
     merges every engine layer into the output universes (under the engine layer
     lock) and hands the frame to every output (under the output lock).
 
-    Threads: getInstance, the layer list, the channel tables, direct control and
-    the masters are used from the message thread (the Python and export threads
+    It also keeps the show control's registry of cue lists and looks, with one
+    layer per registered key.
+
+    Threads: getInstance, the layer list, the registry, the channel tables,
+    direct control and the masters are used from the message thread (the Python and export threads
     reach layers under the engine layer lock); run() is the engine thread. The
     speed master, grand master, direct overrides and the export flag are atomic
     values the engine thread reads every frame without a lock; the frame rate is
