@@ -49,7 +49,7 @@ struct Profile
 
 struct Packet
 {
-    double timeMs;
+    double timeMs; // the frame's place on the engine's grid, from its Sequence
     int red, green, dimmer;
 };
 
@@ -106,7 +106,9 @@ protected:
         cue.setIntColumn ("FinishAction", finishAction, 1);
     }
 
-    // Art-Net packets of universe 1 until the time-out after the first, with their arrival times.
+    // Art-Net packets of universe 1 for a while. Each one is placed on the engine's
+    // frame grid by its Sequence (one step a frame), not by when it arrived: layer
+    // clocks advance a fixed step a frame, so this stays exact on a busy machine.
     std::vector<Packet> receiveFor (double durationMs)
     {
         std::vector<Packet> packets;
@@ -117,14 +119,20 @@ protected:
             if (socket.waitUntilReady (true, 200) != 1)
                 continue;
             const int n = socket.read (data.data(), (int) data.size(), false);
-            const auto now = juce::Time::getMillisecondCounterHiRes();
             if (n != ArtNetOutput::packetSize || data[14] != 0)
                 continue;
+            const int sequence = data[12];
+            if (lastSequence >= 0)
+                frameIndex += (sequence - lastSequence + 256) % 256;
+            lastSequence = sequence;
             const auto* dmx = data.data() + 18;
-            packets.push_back ({ now, dmx[0], dmx[1], dmx[3] });
+            packets.push_back ({ frameIndex * frameMs, dmx[0], dmx[1], dmx[3] });
         }
         return packets;
     }
+
+    int lastSequence = -1;
+    long frameIndex = 0;
 
     ScopedScriptedDialogs dialogs;
     juce::File library = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Fixtures.lsf");
