@@ -4,7 +4,8 @@
 // and `import -window root` while it shows.
 #include "app/AppSettings.h"
 #include "app/ColouredBox.h"
-#include "app/ConsoleWindow.h"
+#include "app/ConsoleLog.h"
+#include "app/MainWindow.h"
 #include "app/Application.h"
 #include "app/GuiPalette.h"
 #include "app/HalvixLookAndFeel.h"
@@ -12,7 +13,7 @@
 #include "app/HalvixTreeView.h"
 #include "app/HtmlHelpWindow.h"
 #include "app/NewHalvixToolbar.h"
-#include "WindowTestEnvironment.h"
+#include "support/WindowTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -130,7 +131,7 @@ TEST (DISABLED_Scene, toolAndHelpWindows)
     logToConsole ("Ready!");
     applyLookAndFeel();
 
-    ConsoleWindow console;
+    MainWindow console;
     console.setMenuBar (&app, 20);
     DemoToolWindow tool;
     auto* help = new HtmlHelpWindow (&tool, "ClHelp.html", 600, 350, TRANS ("Help"));
