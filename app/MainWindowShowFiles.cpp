@@ -172,7 +172,7 @@ bool MainWindow::openShow (const File& requested)
     setAppSetting ("lastShow", path);
     recordRecentShow (file);
 
-    setTitle (getVersionLine() + " | " + file.getFileNameWithoutExtension());
+    setName (getVersionLine() + " | " + file.getFileNameWithoutExtension());
     repaint();
 
     if (PatchedFixtureModel::getAll ("DeviceNumber").empty())
@@ -205,7 +205,7 @@ bool MainWindow::closeShowCommand()
     if (! confirmClosingActiveShow (TRANS ("Really close Lumetra show?")))
         return false;
     closeShow();
-    setTitle (TRANS ("No show loaded"));
+    setName (TRANS ("No show loaded"));
     repaint();
     return true;
 }
