@@ -109,6 +109,7 @@ public:
 
     TextButton& getButton (ToolWindowKind kind) { return *buttons[(size_t) kind]; }
     CliPanel& getConsolePanel() { return *console; }
+    const ConnectProgressDialog& getConnectProgress() const { return connectProgress; }
 
 private:
     void runCommand (int commandId);
