@@ -13,6 +13,8 @@
 #include "app/HalvixTreeView.h"
 #include "app/HtmlHelpWindow.h"
 #include "app/NewHalvixToolbar.h"
+#include "database/HalvixDatabase.h"
+#include "database/ThingModel.h"
 #include "support/WindowTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -142,4 +144,17 @@ TEST (DISABLED_Scene, toolAndHelpWindows)
     console.setMenuBar (nullptr);
     deleteApplicationLookAndFeel();
     takeAppSettings().reset();
+}
+
+// Writes a show for a manual run of the program (LUMETRA_SCENE_SHOW names the
+// file; LUMETRA_SCENE_ARTNET_PORT an Art-Net node port on 127.0.0.1).
+TEST (DISABLED_Scene, makeShow)
+{
+    const File show (SystemStats::getEnvironmentVariable ("LUMETRA_SCENE_SHOW", {}));
+    ASSERT_TRUE (File::isAbsolutePath (show.getFullPathName()));
+    auto* db = HalvixDatabase::getInstance();
+    ASSERT_TRUE (db->create (show.getFullPathName()));
+    ThingModel::addValue ("DmxOutput", "ARTNET|1|" + SystemStats::getEnvironmentVariable ("LUMETRA_SCENE_ARTNET_PORT", "47000")
+                                           + "|127.0.0.1|0|0");
+    HalvixDatabase::deleteInstance();
 }
