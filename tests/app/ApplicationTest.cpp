@@ -2,7 +2,7 @@
 #include "app/AppSettings.h"
 #include "app/ShellServices.h"
 #include "app/ShellWindow.h"
-#include "WindowTestEnvironment.h"
+#include "support/WindowTestEnvironment.h"
 #include "support/ScriptedDialogService.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "app/GuiPalette.h"
 #include "app/NewHalvixToolbar.h"
 #include "app/SnapWindow.h"
-#include "WindowTestEnvironment.h"
+#include "support/WindowTestEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "app/HalvixLookAndFeel.h"
 #include "app/HalvixTableListBox.h"
 #include "app/HalvixTreeView.h"
-#include "WindowTestEnvironment.h"
+#include "support/WindowTestEnvironment.h"
 
 #include <gtest/gtest.h>
 

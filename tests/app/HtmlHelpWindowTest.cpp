@@ -1,6 +1,6 @@
 #include "app/HtmlHelpWindow.h"
 #include "app/Languages.h"
-#include "WindowTestEnvironment.h"
+#include "support/WindowTestEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,8 @@
 // and `import -window root` while it shows.
 #include "app/AppSettings.h"
 #include "app/ColouredBox.h"
-#include "app/ConsoleWindow.h"
+#include "app/ConsoleLog.h"
+#include "app/MainWindow.h"
 #include "app/Application.h"
 #include "app/GuiPalette.h"
 #include "app/HalvixLookAndFeel.h"
@@ -12,7 +13,9 @@
 #include "app/HalvixTreeView.h"
 #include "app/HtmlHelpWindow.h"
 #include "app/NewHalvixToolbar.h"
-#include "WindowTestEnvironment.h"
+#include "database/HalvixDatabase.h"
+#include "database/ThingModel.h"
+#include "support/WindowTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -130,7 +133,7 @@ TEST (DISABLED_Scene, toolAndHelpWindows)
     logToConsole ("Ready!");
     applyLookAndFeel();
 
-    ConsoleWindow console;
+    MainWindow console;
     console.setMenuBar (&app, 20);
     DemoToolWindow tool;
     auto* help = new HtmlHelpWindow (&tool, "ClHelp.html", 600, 350, TRANS ("Help"));
@@ -141,4 +144,17 @@ TEST (DISABLED_Scene, toolAndHelpWindows)
     console.setMenuBar (nullptr);
     deleteApplicationLookAndFeel();
     takeAppSettings().reset();
+}
+
+// Writes a show for a manual run of the program (LUMETRA_SCENE_SHOW names the
+// file; LUMETRA_SCENE_ARTNET_PORT an Art-Net node port on 127.0.0.1).
+TEST (DISABLED_Scene, makeShow)
+{
+    const File show (SystemStats::getEnvironmentVariable ("LUMETRA_SCENE_SHOW", {}));
+    ASSERT_TRUE (File::isAbsolutePath (show.getFullPathName()));
+    auto* db = HalvixDatabase::getInstance();
+    ASSERT_TRUE (db->create (show.getFullPathName()));
+    ThingModel::addValue ("DmxOutput", "ARTNET|1|" + SystemStats::getEnvironmentVariable ("LUMETRA_SCENE_ARTNET_PORT", "47000")
+                                           + "|127.0.0.1|0|0");
+    HalvixDatabase::deleteInstance();
 }

@@ -1,6 +1,6 @@
 #include "app/ShellServices.h"
 #include "app/SnapWindow.h"
-#include "WindowTestEnvironment.h"
+#include "support/WindowTestEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,448 @@
+#include "app/MainWindow.h"
+#include "app/AppSettings.h"
+#include "app/Application.h"
+#include "app/AudioDevices.h"
+#include "app/ColouredBox.h"
+#include "app/ConsoleLog.h"
+#include "app/DialogService.h"
+#include "app/GuiPalette.h"
+#include "app/ShellServices.h"
+#include "commandline/CliPanel.h"
+#include "database/HalvixDatabase.h"
+#include "engine/DmxEngine.h"
+#include "engine/outputs/StroboxInputSink.h"
+#include "engine/scripting/PythonEngine.h"
+#include "fixtures/FixtureProxyFactory.h"
+#include "triggers/HalvixEventHandler.h"
+#include "triggers/RemoteActionTargets.h"
+
+SnapWindow* libraryWindow = nullptr;
+SnapWindow* devicesWindow = nullptr;
+SnapWindow* programmerWindow = nullptr;
+SnapWindow* cuelistWindow = nullptr;
+SnapWindow* showControlWindow = nullptr;
+SnapWindow* dmxMonitorWindow = nullptr;
+SnapWindow* patchWindow = nullptr;
+
+namespace
+{
+constexpr int buttonCount = 7;
+
+// Button texts in field order (Library ... Patch Fixtures).
+const char* const buttonTexts[buttonCount] = { "Library", "Device Browser", "Programmer", "Cuelist",
+                                               "Show Control", "DMX Output", "Patch Fixtures" };
+
+// The order in which the buttons are created.
+const ToolWindowKind creationOrder[buttonCount] = { ToolWindowKind::patch, ToolWindowKind::programmer,
+                                                    ToolWindowKind::dmxOutput, ToolWindowKind::library,
+                                                    ToolWindowKind::devices, ToolWindowKind::showControl,
+                                                    ToolWindowKind::cuelist };
+
+std::array<ToolWindowMaker, 9>& makers()
+{
+    static std::array<ToolWindowMaker, 9> table;
+    return table;
+}
+
+SnapWindow*& registrySlot (ToolWindowKind kind)
+{
+    switch (kind)
+    {
+        case ToolWindowKind::library:     return libraryWindow;
+        case ToolWindowKind::devices:     return devicesWindow;
+        case ToolWindowKind::programmer:  return programmerWindow;
+        case ToolWindowKind::cuelist:     return cuelistWindow;
+        case ToolWindowKind::showControl: return showControlWindow;
+        case ToolWindowKind::dmxOutput:   return dmxMonitorWindow;
+        case ToolWindowKind::patch:       return patchWindow;
+        case ToolWindowKind::preferences:
+        case ToolWindowKind::gx2Show:     break;
+    }
+    jassertfalse;
+    static SnapWindow* none = nullptr;
+    return none;
+}
+
+String windowName (ToolWindowKind kind)
+{
+    switch (kind)
+    {
+        case ToolWindowKind::library:     return "library window";
+        case ToolWindowKind::devices:     return "device browser";
+        case ToolWindowKind::programmer:  return "programmer";
+        case ToolWindowKind::cuelist:     return "cue list editor";
+        case ToolWindowKind::showControl: return "show control window";
+        case ToolWindowKind::dmxOutput:   return "DMX output window";
+        case ToolWindowKind::patch:       return "patch window";
+        case ToolWindowKind::preferences: return "preferences window";
+        case ToolWindowKind::gx2Show:     return "Gx2 standalone window";
+    }
+    return {};
+}
+
+// What the Strobox interfaces' MIDI input and remote keys are handed to: the event handler's queues.
+struct EventHandlerInputSink final : StroboxInputSink
+{
+    void postMidiMessage (const MidiMessage& message) override
+    {
+        if (auto* handler = HalvixEventHandler::getInstanceWithoutCreating())
+            handler->handleIncomingMidiMessage (nullptr, message);
+    }
+    void postCtrlFunctionKey (bool f2) override
+    {
+        if (auto* handler = HalvixEventHandler::getInstanceWithoutCreating())
+            handler->postCtrlFunctionKey (f2);
+    }
+};
+} // namespace
+
+void setToolWindowMaker (ToolWindowKind kind, ToolWindowMaker maker)
+{
+    makers()[(size_t) kind] = std::move (maker);
+}
+
+const ToolWindowMaker& getToolWindowMaker (ToolWindowKind kind)
+{
+    return makers()[(size_t) kind];
+}
+
+MainWindow* getMainWindow()
+{
+    return dynamic_cast<MainWindow*> (mainWindow);
+}
+
+void closeAllToolWindows()
+{
+    for (auto kind : { ToolWindowKind::patch, ToolWindowKind::showControl, ToolWindowKind::devices,
+                       ToolWindowKind::library, ToolWindowKind::dmxOutput, ToolWindowKind::programmer,
+                       ToolWindowKind::cuelist })
+    {
+        auto*& slot = registrySlot (kind);
+        if (auto* window = slot)
+        {
+            delete window; // its destructor reports the closing itself
+            slot = nullptr;
+        }
+    }
+}
+
+MainWindow::MainWindow()
+    : ShellWindow (0, "Lumetra")
+{
+    // The base created the event handler: the interfaces' inputs go to it from now on.
+    stroboxInput = std::make_unique<EventHandlerInputSink>();
+    setStroboxInputSink (stroboxInput.get());
+    setConnectProgressWindow (&connectProgress);
+    RemoteActionTargets::mainWindow = this;
+
+    setName ("Lumetra");
+
+    if (auto* app = JUCEApplication::getInstance(); app != nullptr && commandManager != nullptr)
+        commandManager->registerAllCommandsForTarget (app);
+    getShellServices().runCommand = [this] (int commandId) { runCommand (commandId); };
+
+    content = new ColouredBox (GuiPalette::darkerColour);
+    content->setSize (100, 100);
+    bar = new Component();
+    content->addAndMakeVisible (bar);
+
+    for (auto kind : creationOrder)
+    {
+        auto button = std::make_unique<TextButton> (TRANS (buttonTexts[(size_t) kind]));
+        bar->addAndMakeVisible (*button);
+        button->addListener (this);
+        button->setClickingTogglesState (true);
+        buttons[(size_t) kind] = std::move (button);
+    }
+
+    console = new CliPanel();
+    content->addAndMakeVisible (console);
+    consolePanel.store (console, std::memory_order_release);
+
+    setContentOwned (content, false);
+    setVisible (true);
+
+    const auto lastShow = getAppSetting ("lastShow");
+    if (lastShow.isNotEmpty())
+    {
+        openShow (File::isAbsolutePath (lastShow) ? File (lastShow) : File());
+        logToConsole (TRANS ("Loaded last show: ") + lastShow);
+    }
+}
+
+MainWindow::~MainWindow()
+{
+    closing = true;
+
+    if (auto* engine = DmxEngine::getInstanceWithoutCreating())
+        engine->stopThread (3000);
+
+    for (auto& button : buttons)
+        button->removeListener (this);
+
+    closeAllToolWindows();
+    delete preferencesWindow;
+    delete gx2ShowWindow;
+
+    consolePanel.store (nullptr, std::memory_order_release);
+    getShellServices().runCommand = nullptr;
+    if (RemoteActionTargets::mainWindow == this)
+        RemoteActionTargets::mainWindow = nullptr;
+
+    PythonEngine::deleteInstance();
+    DmxEngine::deleteInstance(); // with its outputs and their interface threads
+    setConnectProgressWindow (nullptr);
+    setStroboxInputSink (nullptr);
+    HalvixEventHandler::deleteInstance();
+    HalvixDatabase::deleteInstance();
+    FixtureProxyFactory::deleteInstance();
+    deleteAudioDeviceManager();
+
+    setMenuBar (nullptr);
+}
+
+void MainWindow::closeButtonPressed()
+{
+    if (auto* app = JUCEApplication::getInstance())
+        app->systemRequestedQuit();
+}
+
+void MainWindow::resized()
+{
+    ShellWindow::resized();
+    if (content == nullptr || getContentComponent() == nullptr)
+        return;
+
+    const int w = content->getWidth();
+    const int h = content->getHeight();
+    const int c = (w - 10) / 7;
+    for (int i = 0; i < buttonCount; ++i)
+        buttons[(size_t) i]->setBounds (10 + i * c, 10, jmax (0, c - 10), 30);
+    bar->setBounds (0, 0, w, 40);
+    console->setBounds (0, 40, w, jmax (0, h - 40));
+}
+
+void MainWindow::lookAndFeelChanged()
+{
+    ShellWindow::lookAndFeelChanged();
+    if (content != nullptr)
+    {
+        content->fillColour = GuiPalette::darkerColour;
+        content->repaint();
+    }
+}
+
+void MainWindow::toolWindowClosed (ToolWindowKind kind)
+{
+    if (kind == ToolWindowKind::preferences)
+    {
+        preferencesWindow = nullptr;
+        return;
+    }
+    if (kind == ToolWindowKind::gx2Show)
+    {
+        gx2ShowWindow = nullptr;
+        return;
+    }
+    if (closing)
+        return;
+    buttons[(size_t) kind]->setToggleState (false, dontSendNotification);
+    registrySlot (kind) = nullptr;
+}
+
+void MainWindow::openAndRegister (ToolWindowKind kind, int id)
+{
+    auto& button = *buttons[(size_t) kind];
+    auto& maker = makers()[(size_t) kind];
+    if (! maker.create)
+    {
+        logToConsole ("[Main window] " + TRANS ("The " + windowName (kind) + " is not available yet"));
+        button.setToggleState (false, dontSendNotification);
+        return;
+    }
+    button.setToggleState (true, dontSendNotification);
+    registrySlot (kind) = maker.create (id);
+    if (registrySlot (kind) == nullptr)
+        button.setToggleState (false, dontSendNotification);
+}
+
+void MainWindow::deleteToolWindow (ToolWindowKind kind)
+{
+    auto*& slot = registrySlot (kind);
+    if (auto* window = slot)
+    {
+        slot = nullptr;
+        delete window;
+    }
+    buttons[(size_t) kind]->setToggleState (false, dontSendNotification);
+}
+
+void MainWindow::buttonClicked (Button* clicked)
+{
+    int index = -1;
+    for (int i = 0; i < buttonCount; ++i)
+        if (buttons[(size_t) i].get() == clicked)
+            index = i;
+    if (index < 0)
+        return;
+
+    const auto kind = (ToolWindowKind) index;
+    auto& button = *buttons[(size_t) index];
+
+    if (! HalvixDatabase::getInstance()->isOpen())
+    {
+        getDialogService().showMessage (DialogService::Icon::info, TRANS ("No show found!"),
+                                        TRANS ("Open or create a show first (from the File menu), or drag a show file onto the main window."));
+        button.setToggleState (false, dontSendNotification);
+        return;
+    }
+
+    auto refuse = [&button] (const String& title, const String& text)
+    {
+        getDialogService().showMessage (DialogService::Icon::info, TRANS (title), TRANS (text));
+        button.setToggleState (false, dontSendNotification);
+    };
+
+    auto* open = registrySlot (kind);
+    if (! button.getToggleState()) // the click turned it off: close the window
+    {
+        if (open == nullptr)
+            return;
+        if (kind == ToolWindowKind::programmer)
+        {
+            auto& mayClose = makers()[(size_t) kind].mayClose;
+            if (mayClose && ! mayClose (open))
+            {
+                button.setToggleState (true, dontSendNotification);
+                return;
+            }
+        }
+        if (kind == ToolWindowKind::showControl && engineHasLayers()
+            && ! getDialogService().askOkCancel (DialogService::Icon::warning, TRANS ("Really stop show?"),
+                                                 TRANS ("Do you really want to close Show Control? This will stop all active cues & cuelists!"),
+                                                 TRANS ("Yes"), TRANS ("No")))
+        {
+            button.setToggleState (true, dontSendNotification);
+            return;
+        }
+        deleteToolWindow (kind);
+        return;
+    }
+
+    if (open != nullptr)
+        return; // already registered; the button only catches up
+
+    switch (kind)
+    {
+        case ToolWindowKind::patch:
+            if (programmerWindow != nullptr || cuelistWindow != nullptr || showControlWindow != nullptr)
+                return refuse ("Close windows first!",
+                               "Please close programmer, cuelist editor & show control windows before opening the patch window.");
+            break;
+        case ToolWindowKind::programmer:
+            if (patchWindow != nullptr)
+                return refuse ("Close patch window first!", "Please close the patch window before opening the programmer.");
+            break;
+        case ToolWindowKind::cuelist:
+            if (patchWindow != nullptr)
+                return refuse ("Close patch window first!", "Please close the patch window before opening the cuelist editor.");
+            break;
+        case ToolWindowKind::showControl:
+            if (patchWindow != nullptr)
+                return refuse ("Close patch window first!", "Please close the patch window before opening show control.");
+            break;
+        default:
+            break;
+    }
+    openAndRegister (kind, -1);
+}
+
+void MainWindow::toggleWindowForAction (int actionCode)
+{
+    static const std::pair<int, ToolWindowKind> table[] = {
+        { 3, ToolWindowKind::library },   { 4, ToolWindowKind::devices },  { 5, ToolWindowKind::programmer },
+        { 6, ToolWindowKind::cuelist },   { 7, ToolWindowKind::patch },    { 8, ToolWindowKind::dmxOutput },
+        { 9, ToolWindowKind::showControl },
+    };
+    for (auto& [code, kind] : table)
+    {
+        if (code != actionCode)
+            continue;
+        auto& button = *buttons[(size_t) kind];
+        button.setToggleState (! button.getToggleState(), sendNotificationSync);
+    }
+}
+
+void MainWindow::openPatchWindow()
+{
+    if (patchWindow == nullptr)
+        openAndRegister (ToolWindowKind::patch, -1);
+    if (patchWindow != nullptr)
+        patchWindow->toFront (true);
+}
+
+void MainWindow::openProgrammerWindow (int lookId)
+{
+    if (programmerWindow != nullptr)
+    {
+        if (auto& reopen = makers()[(size_t) ToolWindowKind::programmer].reopen)
+            reopen (programmerWindow, lookId);
+    }
+    else
+    {
+        openAndRegister (ToolWindowKind::programmer, lookId);
+    }
+    if (programmerWindow != nullptr)
+        programmerWindow->toFront (true);
+}
+
+void MainWindow::openCuelistWindow (int cuelistId)
+{
+    if (cuelistWindow != nullptr)
+    {
+        if (auto& reopen = makers()[(size_t) ToolWindowKind::cuelist].reopen)
+            reopen (cuelistWindow, cuelistId);
+    }
+    else
+    {
+        openAndRegister (ToolWindowKind::cuelist, cuelistId);
+    }
+    if (cuelistWindow != nullptr)
+        cuelistWindow->toFront (true);
+}
+
+bool MainWindow::isInterestedInFileDrag (const StringArray& files)
+{
+    for (auto& name : files)
+        if (name.endsWithIgnoreCase (".lsf"))
+            return true;
+    return false;
+}
+
+void MainWindow::filesDropped (const StringArray& files, int, int)
+{
+    for (int i = files.size(); --i >= 0;)
+        if (files[i].endsWithIgnoreCase (".lsf") && File::isAbsolutePath (files[i]) && openShow (File (files[i])))
+            break;
+}
+
+void MainWindow::runCommand (int commandId)
+{
+    switch (commandId)
+    {
+        case AppCommandIds::newShowCommand:           newShow(); break;
+        case AppCommandIds::closeShowCommand:         closeShowCommand(); break;
+        case AppCommandIds::saveShowAsCommand:        saveShowAs(); break;
+        case AppCommandIds::gx2StandaloneCommand:     openGx2StandaloneWindow(); break;
+        case AppCommandIds::preferencesCommand:       openPreferencesWindow(); break;
+        case AppCommandIds::userManualCommand:        openUserManual(); break;
+        case AppCommandIds::checkReleaseCommand:      checkForNewRelease(); break;
+        case AppCommandIds::resetWindowLayoutCommand: resetWindowLayout(); break;
+        default: break;
+    }
+}
+
+ShellWindow* createMainWindow()
+{
+    return new MainWindow();
+}

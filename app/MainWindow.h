@@ -1,0 +1,140 @@
+/*
+    The main window: the program's first tool window and its hub. A bar of
+    seven toggle buttons opens and closes the editing tool windows (at most
+    one of each, under the rules of which may be open together) above the
+    command-line panel with the console. It keeps the tool-window registry,
+    opens, creates, copies and closes show files, runs the window and help
+    commands, opens show files dropped on it, and its destructor is the one
+    place where the program's services are deleted, in their order.
+
+    Tool windows whose classes come later are made through setToolWindowMaker;
+    while a kind has no maker its button logs that the window is not available.
+
+    Message thread only (the console panel takes log lines from any thread).
+*/
+#pragma once
+
+#include "app/ConnectProgressDialog.h"
+#include "app/ShellWindow.h"
+#include "engine/scripting/FixtureDeviceSource.h"
+#include "triggers/MainWindowTarget.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class CliPanel;
+class ColouredBox;
+class StroboxInputSink;
+
+// The tool windows of the registry, in the buttons' order, then the two single windows.
+enum class ToolWindowKind
+{
+    library, devices, programmer, cuelist, showControl, dmxOutput, patch, // the seven buttons
+    preferences, gx2Show
+};
+
+// How a kind of tool window is made; installed by the window's own subsystem.
+struct ToolWindowMaker
+{
+    // Builds and shows the window; id: the look or cue list to open (-1: none).
+    std::function<SnapWindow* (int id)> create;
+    // Asked before the button closes the window; false keeps it (the programmer's save question).
+    std::function<bool (SnapWindow*)> mayClose;
+    // Opens another look or cue list in a registered window (the programmer, the cue list editor).
+    std::function<void (SnapWindow*, int id)> reopen;
+};
+
+void setToolWindowMaker (ToolWindowKind kind, ToolWindowMaker maker);
+const ToolWindowMaker& getToolWindowMaker (ToolWindowKind kind);
+
+// The registry: the open window of each kind, null while closed.
+extern SnapWindow* libraryWindow;
+extern SnapWindow* devicesWindow;
+extern SnapWindow* programmerWindow;
+extern SnapWindow* cuelistWindow;
+extern SnapWindow* showControlWindow;
+extern SnapWindow* dmxMonitorWindow;
+extern SnapWindow* patchWindow;
+
+class MainWindow final : public ShellWindow,
+                         public FileDragAndDropTarget,
+                         public Button::Listener,
+                         public MainWindowTarget
+{
+public:
+    MainWindow();
+    ~MainWindow() override;
+
+    // Show files.
+    bool openShow (const File& file) override;
+    void closeShow() override;
+    bool closeShowCommand();
+    bool newShow();
+    bool saveShowAs();
+    const String& getShowPath() const { return showPath; }
+
+    // Window and help commands; each returns true (handled).
+    bool openPreferencesWindow();
+    bool openGx2StandaloneWindow();
+    bool openUserManual();
+    bool checkForNewRelease();
+    void resetWindowLayout() override;
+
+    // Remote actions 3 to 9: flips a button as a click would.
+    void toggleWindowForAction (int actionCode) override;
+
+    void openPatchWindow();
+    void openProgrammerWindow (int lookId);
+    void openCuelistWindow (int cuelistId);
+
+    // Closed-notifications: every tool window calls its own when it is destroyed.
+    void libraryWindowClosed() { toolWindowClosed (ToolWindowKind::library); }
+    void devicesWindowClosed() { toolWindowClosed (ToolWindowKind::devices); }
+    void programmerWindowClosed() { toolWindowClosed (ToolWindowKind::programmer); }
+    void cuelistWindowClosed() { toolWindowClosed (ToolWindowKind::cuelist); }
+    void showControlWindowClosed() { toolWindowClosed (ToolWindowKind::showControl); }
+    void dmxOutputWindowClosed() { toolWindowClosed (ToolWindowKind::dmxOutput); }
+    void patchWindowClosed() { toolWindowClosed (ToolWindowKind::patch); }
+    void preferencesWindowClosed() { preferencesWindow = nullptr; }
+    void gx2ShowWindowClosed() { gx2ShowWindow = nullptr; }
+    void toolWindowClosed (ToolWindowKind kind);
+
+    void closeButtonPressed() override;
+    void resized() override;
+    void lookAndFeelChanged() override;
+    void buttonClicked (Button* button) override;
+    bool isInterestedInFileDrag (const StringArray& files) override;
+    void filesDropped (const StringArray& files, int x, int y) override;
+
+    TextButton& getButton (ToolWindowKind kind) { return *buttons[(size_t) kind]; }
+    CliPanel& getConsolePanel() { return *console; }
+    const ConnectProgressDialog& getConnectProgress() const { return connectProgress; }
+
+private:
+    void runCommand (int commandId);
+    bool confirmClosingActiveShow (const String& title);
+    File chooserStartFolder() const;
+    void openAndRegister (ToolWindowKind kind, int id);
+    void deleteToolWindow (ToolWindowKind kind);
+
+    std::array<std::unique_ptr<TextButton>, 7> buttons;
+    bool closing = false;
+    CliPanel* console = nullptr;       // owned by the content
+    Component* bar = nullptr;          // owned by the content
+    ColouredBox* content = nullptr;    // owned by the window
+    SnapWindow* preferencesWindow = nullptr;
+    SnapWindow* gx2ShowWindow = nullptr;
+    String showPath;
+
+    FixtureDeviceSource deviceSource;  // the Python engine's devices; outlives the engine
+    ConnectProgressDialog connectProgress;
+    std::unique_ptr<StroboxInputSink> stroboxInput;
+};
+
+// The main window as a MainWindow (null when there is none).
+MainWindow* getMainWindow();
+
+// Deletes the registered tool windows: patch, show control, device browser,
+// library, DMX output, programmer, cue list editor.
+void closeAllToolWindows();

@@ -1,0 +1,278 @@
+// The main window's show-file operations: open, close, new and save-as.
+#include "app/MainWindow.h"
+#include "app/AppSettings.h"
+#include "app/Application.h"
+#include "app/AudioDevices.h"
+#include "app/DialogService.h"
+#include "app/GuiPalette.h"
+#include "app/ShellServices.h"
+#include "app/ShowFileCopy.h"
+#include "database/HalvixDatabase.h"
+#include "database/PatchedFixtureModel.h"
+#include "database/ShowOpening.h"
+#include "database/ShowSchema.h"
+#include "database/ThingModel.h"
+#include "engine/DmxEngine.h"
+#include "engine/scripting/PythonEngine.h"
+#include "fixtures/FixtureProxyFactory.h"
+#include "triggers/HalvixEventHandler.h"
+
+namespace
+{
+const char* const supportAddress = "support@brastel.example";
+const char* const onlineLibraryAddress = "https://fixtures.brastel.example";
+
+void tell (const String& title, const String& text, DialogService::Icon icon = DialogService::Icon::info)
+{
+    getDialogService().showMessage (icon, title, text);
+}
+
+// The show's "Fonts" row: "id|small|large|showControl"; missing or unreadable numbers keep the current sizes.
+void readFontSizes()
+{
+    const auto rows = ThingModel::getValues ("Fonts");
+    if (rows.isEmpty())
+        return;
+    const auto parts = StringArray::fromTokens (rows[0], "|", "");
+    int sizes[3] = { GuiPalette::smallFontSize, GuiPalette::largeFontSize, GuiPalette::showControlFontSize };
+    for (int i = 0; i < 3 && i + 1 < parts.size(); ++i)
+    {
+        const auto text = parts[i + 1].trim();
+        if (text.containsOnly ("0123456789.-+eE") && text.isNotEmpty())
+            sizes[i] = (int) text.getDoubleValue(); // the "C" locale: '.' is the decimal point
+        else
+            break; // the numbers after an unreadable one are not read either
+    }
+    GuiPalette::setFontSizes (sizes[0], sizes[1], sizes[2]);
+}
+} // namespace
+
+bool MainWindow::confirmClosingActiveShow (const String& title)
+{
+    if (! HalvixDatabase::getInstance()->isOpen() || ! engineHasLayers())
+        return true;
+    return getDialogService().askOkCancel (DialogService::Icon::warning, title,
+                                           TRANS ("Do you really want to close the current show? This will stop all active cues & cuelists!"),
+                                           TRANS ("Yes"), TRANS ("No"));
+}
+
+File MainWindow::chooserStartFolder() const
+{
+    const auto dir = getAppSetting ("fileChooserDir");
+    if (dir.isNotEmpty() && File::isAbsolutePath (dir))
+    {
+        const File folder (dir);
+        return folder.isDirectory() ? folder : folder.getParentDirectory();
+    }
+    return File::getSpecialLocation (File::userDocumentsDirectory);
+}
+
+bool MainWindow::openShow (const File& requested)
+{
+    auto* db = HalvixDatabase::getInstance();
+    if (! confirmClosingActiveShow (TRANS ("Close current Lumetra show?")))
+        return false;
+
+    File file (requested);
+    if (! file.existsAsFile())
+    {
+        if (file.getFullPathName().isNotEmpty())
+            tell (TRANS ("Show file not found"),
+                  TRANS ("The show file could not be found. Please locate the file in the next window...") + "\n\n"
+                      + file.getFullPathName());
+        file = getDialogService().chooseFileToOpen (TRANS ("Choose a show..."), chooserStartFolder(), "*");
+        if (file == File())
+            return false;
+        setAppSetting ("fileChooserDir", file.getParentDirectory().getFullPathName());
+    }
+
+    if (! HalvixDatabase::getFixtureLibraryFile().existsAsFile())
+    {
+        tell (TRANS ("Error"), TRANS ("The 'Fixtures.lsf' fixture library file must be in the same folder as the Lumetra program."));
+        return false;
+    }
+
+    closeShow();
+    const auto path = file.getFullPathName();
+    showPath = path;
+
+    if (! file.existsAsFile() || ! db->open (path))
+    {
+        db->close();
+        tell (TRANS ("Error"), translate (file.getFileName() + " is not a valid Lumetra show file."));
+        return false;
+    }
+
+    db->attachFixtureLibrary();
+
+    const int version = ThingModel::getIntValue ("SchemaVersion", -1);
+    switch (judgeSchemaVersion (version))
+    {
+        case ShowVersionVerdict::current:
+            break;
+
+        case ShowVersionVerdict::missing:
+            tell (TRANS ("Invalid show file"), TRANS ("There is a problem with this show file. Please contact ") + supportAddress
+                                                   + TRANS (" for assistance.") + "\n\n" + path);
+            db->close();
+            return false;
+
+        case ShowVersionVerdict::tooNew:
+            tell (TRANS ("Incompatible show file"),
+                  TRANS ("This show was created with an newer version of Lumetra. Before you can open it, you must download and run the latest Lumetra installer.")
+                      + "\n\n" + path);
+            db->close();
+            return false;
+
+        case ShowVersionVerdict::upgradable:
+        case ShowVersionVerdict::tooOld:
+        {
+            const bool upgrade = getDialogService().askOkCancel (
+                DialogService::Icon::info, TRANS ("Upgrade show"),
+                TRANS ("This show was created with an old version of Lumetra.\nDo you want to upgrade it to work with this version?\n\nNote: You should backup the show file before upgrading.\nOnce upgraded, the show will not load into older versions of Lumetra.")
+                    + "\n\n" + path,
+                TRANS ("Upgrade Show"), TRANS ("Cancel"));
+            if (! upgrade)
+            {
+                db->close();
+                return false;
+            }
+            if (judgeSchemaVersion (version) == ShowVersionVerdict::tooOld)
+            {
+                tell (TRANS ("Cannot upgrade beta show"), TRANS ("This show was created with a beta version of Lumetra, and cannot be upgraded."));
+                db->close();
+                return false;
+            }
+            db->upgrade (path, version);
+            return openShow (file);
+        }
+    }
+
+    // The patch into the engine (which starts the engine thread on first use).
+    FixtureProxyFactory::getInstance()->reload();
+
+    readFontSizes();
+    applyGuiColourScheme();
+
+    HalvixEventHandler::getInstance()->reloadSettings();
+
+    auto* python = PythonEngine::getInstance();
+    python->setDeviceSource (&deviceSource);
+    DmxEngine::getInstance();
+
+    windowSnapEnabled = ThingModel::getIntValue ("WindowSnap", 1) == 1;
+
+    for (auto kind : { ToolWindowKind::library, ToolWindowKind::devices })
+        if (! getButton (kind).getToggleState())
+            getButton (kind).setToggleState (true, sendNotificationSync);
+
+    restoreAllWindowPositions();
+    toFront (true);
+
+    setAppSetting ("lastShow", path);
+    recordRecentShow (file);
+
+    setName (getVersionLine() + " | " + file.getFileNameWithoutExtension());
+    repaint();
+
+    if (PatchedFixtureModel::getAll ("DeviceNumber").empty())
+    {
+        openPatchWindow();
+        if (patchWindow != nullptr)
+            tell (TRANS ("Hint - patch some fixtures first!"),
+                  TRANS ("Before you can start creating your show, you need to patch your lighting fixtures.\n\nDrag your fixtures from the manufacturer list on the top-left into the correct DMX address in patch panel on the right.If your fixture is not on the list, click on 'Get new fixtures' - this lets you import additional fixture definitions from the online fixture library.\n\nIf your fixture is not in the online library, you can log into ")
+                      + onlineLibraryAddress + TRANS (" and build a new one - or email ") + supportAddress
+                      + TRANS (" for assistance.\n\nOnce you have patched your fixtures, you can close the patch window and start creating your show."));
+    }
+
+    DmxEngine::getInstance()->configureOutputs();
+    initialiseAudioDevices (getAudioDeviceManager());
+    HalvixEventHandler::getInstance()->updateMidiInputs();
+    return true;
+}
+
+void MainWindow::closeShow()
+{
+    showPath.clear();
+    closeAllToolWindows();
+    HalvixDatabase::getInstance()->close();
+    // The engine keeps running and sends zero frames without the proxies.
+    FixtureProxyFactory::deleteInstance();
+}
+
+bool MainWindow::closeShowCommand()
+{
+    if (! confirmClosingActiveShow (TRANS ("Really close Lumetra show?")))
+        return false;
+    closeShow();
+    setName (TRANS ("No show loaded"));
+    repaint();
+    return true;
+}
+
+bool MainWindow::newShow()
+{
+    if (! confirmClosingActiveShow (TRANS ("Really close Lumetra show?")))
+        return false;
+    closeShow();
+
+    File proposed = chooserStartFolder().getChildFile ("Show-Name.lsf");
+    for (;;)
+    {
+        auto chosen = getDialogService().chooseFileToSave (TRANS ("Save the new show..."), proposed, "*.lsf");
+        if (chosen == File())
+            return false;
+        proposed = chosen;
+        setAppSetting ("fileChooserDir", chosen.getParentDirectory().getFullPathName());
+
+        if (chosen.getFileExtension() != ".lsf")
+            chosen = File (chosen.getFullPathName() + ".lsf");
+
+        if (chosen.exists())
+        {
+            tell (TRANS ("Error"), TRANS ("That show file already exists. Please try a different name"));
+            continue;
+        }
+
+        // A folder without write access or a full disk: nothing is left behind, the user chooses again.
+        if (chosen.create().failed() || ! createShowFile (chosen))
+        {
+            chosen.deleteFile();
+            tell (TRANS ("Error"), TRANS ("Failed saving file! Please try choosing a different location"));
+            continue;
+        }
+
+        return openShow (chosen);
+    }
+}
+
+bool MainWindow::saveShowAs()
+{
+    const File start = showPath.isNotEmpty() ? File (showPath).getParentDirectory()
+                                             : chooserStartFolder();
+    for (;;)
+    {
+        const auto chosen = getDialogService().chooseFileToSave (TRANS ("Save show as..."), start, "*.lsf");
+        if (chosen == File())
+            return true;
+
+        if (chosen.getFileExtension() != ".lsf")
+        {
+            tell (TRANS ("Error"), TRANS ("Lumetra filenames must end with '.lsf'. Please try again"), DialogService::Icon::warning);
+            continue;
+        }
+
+        const bool copied = HalvixDatabase::getInstance()->isOpen() && showPath.isNotEmpty()
+                         && (chosen == File (showPath) || copyShowFile (File (showPath), chosen));
+        if (! copied)
+        {
+            tell (TRANS ("Error"), TRANS ("Failed creating the new show file! Please try choosing a different location"),
+                  DialogService::Icon::warning);
+            continue;
+        }
+
+        setAppSetting ("fileChooserDir", chosen.getParentDirectory().getFullPathName());
+        openShow (chosen);
+        return true;
+    }
+}

@@ -1,0 +1,246 @@
+// The main window's buttons, window rules, registry, drops, layout, console,
+// window and help commands, and its tear-down of the services.
+#include "MainWindowFixture.h"
+#include "engine/DmxEngine.h"
+#include "engine/scripting/PythonEngine.h"
+#include "fixtures/FixtureProxyFactory.h"
+#include "triggers/HalvixEventHandler.h"
+#include "triggers/RemoteActionTargets.h"
+
+#include <thread>
+
+namespace
+{
+// A tool window of one kind that reports its destruction as the real ones do.
+class TestToolWindow final : public SnapWindow
+{
+public:
+    TestToolWindow (ToolWindowKind k, int windowKind) : SnapWindow (windowKind, "Tool"), kind (k) { setVisible (true); }
+    ~TestToolWindow() override
+    {
+        if (auto* w = getMainWindow())
+            w->toolWindowClosed (kind);
+    }
+    void closeButtonPressed() override { delete this; }
+    const ToolWindowKind kind;
+};
+
+struct Buttons : MainWindowFixture
+{
+    Buttons()
+    {
+        const ToolWindowKind seven[] = { ToolWindowKind::library, ToolWindowKind::devices, ToolWindowKind::programmer,
+                                         ToolWindowKind::cuelist, ToolWindowKind::showControl, ToolWindowKind::dmxOutput,
+                                         ToolWindowKind::patch };
+        for (auto kind : seven)
+            setToolWindowMaker (kind, { [kind] (int) -> SnapWindow* { return new TestToolWindow (kind, 1 + (int) kind); },
+                                        [this] (SnapWindow*) { return programmerMayClose; }, {} });
+        show = newShowFile ("Show.lsf");
+        createWindow();
+    }
+
+    void click (ToolWindowKind kind) { window().getButton (kind).triggerClick(); runUntilIdle(); }
+    static void runUntilIdle() { JuceTestEnvironment::runFor (20); }
+    bool on (ToolWindowKind kind) { return window().getButton (kind).getToggleState(); }
+
+    juce::File show;
+    bool programmerMayClose = true;
+};
+} // namespace
+
+TEST_F (Buttons, withoutAShowEveryButtonSaysSoAndStaysOff)
+{
+    for (int k = 0; k < 7; ++k)
+    {
+        click ((ToolWindowKind) k);
+        EXPECT_FALSE (on ((ToolWindowKind) k));
+    }
+    ASSERT_EQ (dialogs->count(), 7u);
+    EXPECT_EQ (dialogs->boxes()[0].title, "No show found!");
+    EXPECT_EQ (dialogs->boxes()[0].text, "Open or create a show first (from the File menu), or drag a show file onto the main window.");
+    EXPECT_EQ (libraryWindow, nullptr);
+}
+
+TEST_F (Buttons, aShowOpensLibraryAndDeviceBrowserAndThePatchWindowWithItsHint)
+{
+    ASSERT_TRUE (window().openShow (show));
+    EXPECT_NE (libraryWindow, nullptr);
+    EXPECT_NE (devicesWindow, nullptr);
+    EXPECT_NE (patchWindow, nullptr);
+    EXPECT_TRUE (on (ToolWindowKind::library) && on (ToolWindowKind::devices) && on (ToolWindowKind::patch));
+    EXPECT_TRUE (hasBox ("Hint - patch some fixtures first!"));
+
+    // Closing the show deletes every tool window, and each turns its button off.
+    window().closeShow();
+    EXPECT_EQ (libraryWindow, nullptr);
+    EXPECT_EQ (patchWindow, nullptr);
+    EXPECT_FALSE (on (ToolWindowKind::library) || on (ToolWindowKind::devices) || on (ToolWindowKind::patch));
+}
+
+TEST_F (Buttons, thePatchWindowIsNeverOpenWithProgrammerCuelistOrShowControl)
+{
+    ASSERT_TRUE (window().openShow (show));
+    click (ToolWindowKind::patch); // closes the patch window opened for the empty patch
+    ASSERT_EQ (patchWindow, nullptr);
+    dialogs->clear();
+
+    click (ToolWindowKind::cuelist);
+    ASSERT_NE (cuelistWindow, nullptr);
+    click (ToolWindowKind::patch);
+    EXPECT_EQ (patchWindow, nullptr);
+    EXPECT_FALSE (on (ToolWindowKind::patch));
+    EXPECT_EQ (titles(), juce::StringArray ({ "Close windows first!" }));
+
+    click (ToolWindowKind::cuelist);
+    EXPECT_EQ (cuelistWindow, nullptr);
+    window().toggleWindowForAction (7); // remote action: Patch Fixtures
+    EXPECT_NE (patchWindow, nullptr);
+
+    dialogs->clear();
+    for (auto kind : { ToolWindowKind::programmer, ToolWindowKind::cuelist, ToolWindowKind::showControl })
+    {
+        click (kind);
+        EXPECT_FALSE (on (kind));
+    }
+    EXPECT_EQ (titles(), juce::StringArray ({ "Close patch window first!", "Close patch window first!", "Close patch window first!" }));
+    EXPECT_EQ (dialogs->boxes()[2].text, "Please close the patch window before opening show control.");
+
+    window().toggleWindowForAction (7);
+    EXPECT_EQ (patchWindow, nullptr);
+    window().toggleWindowForAction (42); // not a window toggle
+}
+
+TEST_F (Buttons, remoteActionsFlipTheirButtonsAndWindowsClosedOnTheirOwnTurnThemOff)
+{
+    ASSERT_TRUE (window().openShow (show));
+    EXPECT_EQ (RemoteActionTargets::mainWindow, &window());
+    window().closeShow();
+
+    const std::pair<int, SnapWindow**> actions[] = { { 3, &libraryWindow }, { 4, &devicesWindow }, { 5, &programmerWindow },
+                                                     { 6, &cuelistWindow }, { 8, &dmxMonitorWindow }, { 9, &showControlWindow } };
+    ASSERT_TRUE (window().openShow (show));
+    window().toggleWindowForAction (7); // the patch window goes
+    for (auto& [action, slot] : actions)
+    {
+        SCOPED_TRACE (action);
+        if (*slot != nullptr)
+            window().toggleWindowForAction (action);
+        window().toggleWindowForAction (action);
+        ASSERT_NE (*slot, nullptr);
+        (*slot)->closeButtonPressed(); // the window's own close button
+        EXPECT_EQ (*slot, nullptr);
+        window().toggleWindowForAction (action);
+        EXPECT_NE (*slot, nullptr);
+    }
+}
+
+TEST_F (Buttons, theProgrammerStaysWhenItsSaveQuestionIsCancelledAndShowControlAsksWhileLayersPlay)
+{
+    ASSERT_TRUE (window().openShow (show));
+    click (ToolWindowKind::patch);
+    click (ToolWindowKind::programmer);
+    ASSERT_NE (programmerWindow, nullptr);
+    programmerMayClose = false;
+    click (ToolWindowKind::programmer);
+    EXPECT_NE (programmerWindow, nullptr);
+    EXPECT_TRUE (on (ToolWindowKind::programmer));
+
+    click (ToolWindowKind::showControl);
+    getShellServices().engineHasLayers = [] { return true; };
+    dialogs->clear();
+    dialogs->answer (2);
+    click (ToolWindowKind::showControl);
+    EXPECT_EQ (titles(), juce::StringArray ({ "Really stop show?" }));
+    EXPECT_NE (showControlWindow, nullptr);
+    EXPECT_TRUE (on (ToolWindowKind::showControl));
+    dialogs->answer (1);
+    click (ToolWindowKind::showControl);
+    EXPECT_EQ (showControlWindow, nullptr);
+}
+
+TEST_F (Buttons, droppedShowsAreTriedFromTheLastNameUntilOneOpens)
+{
+    const auto b = show;
+    const auto c = folder.file ("C.LSF");
+    EXPECT_TRUE (window().isInterestedInFileDrag ({ "/x/a.txt", c.getFullPathName() }));
+    EXPECT_FALSE (window().isInterestedInFileDrag ({ "/x/a.txt" }));
+
+    window().filesDropped ({ folder.file ("a.txt").getFullPathName(), b.getFullPathName(), c.getFullPathName() }, 0, 0);
+    ASSERT_GE (dialogs->count(), 2u);
+    EXPECT_EQ (dialogs->boxes()[0].title, "Show file not found"); // C.LSF does not exist
+    EXPECT_TRUE (dialogs->boxes()[0].text.endsWith (c.getFullPathName()));
+    EXPECT_EQ (window().getShowPath(), b.getFullPathName());
+}
+
+TEST_F (Buttons, buttonsShareTheContentWidthInTheirFieldOrder)
+{
+    window().setResizeLimits (100, 100, 4000, 4000);
+    window().setBounds (window().getX(), window().getY(), 300 + window().getWidth() - window().getContentComponent()->getWidth(), 400);
+    ASSERT_EQ (window().getContentComponent()->getWidth(), 300);
+    EXPECT_EQ (window().getButton (ToolWindowKind::library).getBounds(), juce::Rectangle<int> (10, 10, 31, 30));
+    EXPECT_EQ (window().getButton (ToolWindowKind::patch).getX(), 256);
+    EXPECT_EQ (window().getButton (ToolWindowKind::devices).getX(), 51);
+    EXPECT_EQ (window().getConsolePanel().getBounds(), juce::Rectangle<int> (0, 40, 300, window().getContentComponent()->getHeight() - 40));
+}
+
+TEST_F (Buttons, windowAndHelpCommandsWithAndWithoutAShow)
+{
+    for (auto command : { preferencesCommand, gx2StandaloneCommand })
+        EXPECT_TRUE (commandManager->invokeDirectly (command, false));
+    EXPECT_EQ (titles(), juce::StringArray ({ "No show found!", "No show found!" }));
+
+    ASSERT_TRUE (window().openShow (show));
+    dialogs->clear();
+    int preferencesMade = 0;
+    setToolWindowMaker (ToolWindowKind::preferences,
+                        { [&] (int) -> SnapWindow* { ++preferencesMade; return new TestToolWindow (ToolWindowKind::preferences, 10); }, {}, {} });
+    EXPECT_TRUE (window().openPreferencesWindow());
+    EXPECT_TRUE (window().openPreferencesWindow()); // brought to the front
+    EXPECT_EQ (preferencesMade, 1);
+    window().preferencesWindowClosed();
+    EXPECT_TRUE (window().openGx2StandaloneWindow()); // no window yet
+    EXPECT_EQ (titles(), juce::StringArray ({ "Not available" }));
+
+    dialogs->clear();
+    for (auto command : { userManualCommand, checkReleaseCommand, resetWindowLayoutCommand })
+        EXPECT_TRUE (commandManager->invokeDirectly (command, false));
+    EXPECT_EQ (titles(), juce::StringArray ({ "Manual not found!", "Check brastel.example for new releases", "Reset window layout" }));
+    EXPECT_EQ (dialogs->boxes()[0].text, "Failed to open the user manual.\nPlease reinstall the latest version of Lumetra");
+}
+
+TEST_F (MainWindowFixture, theConsoleShowsEarlyLinesFirstThenLinesFromAnyThread)
+{
+    logToConsole ("********** banner");
+    logToConsole ("Language set to English");
+    createWindow();
+    EXPECT_EQ (consolePanel.load(), &window().getConsolePanel());
+    logToConsole ("Ready!");
+    std::thread worker ([] { logToConsole ("[DMX engine] started"); });
+    worker.join();
+
+    ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return consoleText().contains ("[DMX engine]"); }));
+    EXPECT_TRUE (consoleText().startsWith ("********** banner\nLanguage set to English\nReady!\n"));
+    EXPECT_EQ (window().getConsolePanel().getConsoleEditor().getCaretPosition(), consoleText().length());
+    EXPECT_EQ (window().getConsolePanel().getHintLabel().getText(), "Press ESC to start command");
+}
+
+TEST_F (MainWindowFixture, theWindowTakesTheServicesDownWithItAndLaterLinesCollectAgain)
+{
+    createWindow();
+    ASSERT_TRUE (getMainWindow()->openShow (newShowFile ("Show.lsf")));
+    EXPECT_NE (DmxEngine::getInstanceWithoutCreating(), nullptr);
+    EXPECT_NE (PythonEngine::getInstanceWithoutCreating(), nullptr);
+
+    deleteWindow();
+    EXPECT_EQ (consolePanel.load(), nullptr);
+    EXPECT_EQ (DmxEngine::getInstanceWithoutCreating(), nullptr);
+    EXPECT_EQ (PythonEngine::getInstanceWithoutCreating(), nullptr);
+    EXPECT_EQ (HalvixEventHandler::getInstanceWithoutCreating(), nullptr);
+    EXPECT_EQ (FixtureProxyFactory::getInstanceWithoutCreating(), nullptr);
+    EXPECT_EQ (RemoteActionTargets::mainWindow, nullptr);
+
+    logToConsole ("late");
+    juce::String text;
+    EXPECT_TRUE (takeStartupText (text));
+    EXPECT_TRUE (text.endsWith ("late\n"));
+}

@@ -1,0 +1,261 @@
+// Opening, creating, copying and closing show files through the main window, with real show files.
+#include "MainWindowFixture.h"
+#include "database/ThingModel.h"
+#include "fixtures/FixtureProxyFactory.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+
+namespace
+{
+const juce::String versionLine = "Lumetra | build 1.9.4";
+
+// Files may grow to only a few bytes while it lives: a full disk for SQLite.
+struct ScopedFullDisk
+{
+    ScopedFullDisk()
+    {
+        getrlimit (RLIMIT_FSIZE, &saved);
+        signal (SIGXFSZ, SIG_IGN);
+        rlimit tiny = saved;
+        tiny.rlim_cur = 512;
+        setrlimit (RLIMIT_FSIZE, &tiny);
+    }
+    ~ScopedFullDisk() { setrlimit (RLIMIT_FSIZE, &saved); }
+    rlimit saved {};
+};
+
+bool showIsOpen() { return HalvixDatabase::getInstance()->isOpen(); }
+} // namespace
+
+using ShowFiles = MainWindowFixture;
+
+TEST_F (ShowFiles, theLastShowOpensAtStartInTitleConsoleAndSettings)
+{
+    const auto show = newShowFile ("Concert.lsf");
+    setAppSetting ("lastShow", show.getFullPathName());
+    setAppSetting ("recentShows", "/shows/Other.lsf\n" + show.getFullPathName());
+    logToConsole ("********** banner");
+
+    createWindow();
+    EXPECT_TRUE (showIsOpen());
+    EXPECT_EQ (window().getName(), versionLine + " | Concert");
+    EXPECT_EQ (window().getShowPath(), show.getFullPathName());
+    EXPECT_EQ (getAppSetting ("recentShows"), show.getFullPathName() + "\n/shows/Other.lsf");
+    EXPECT_NE (FixtureProxyFactory::getInstanceWithoutCreating(), nullptr);
+    EXPECT_EQ (window().getButton (ToolWindowKind::library).getToggleState(), false); // not available yet
+    ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return consoleText().contains ("Loaded last show: "); }));
+    EXPECT_TRUE (consoleText().startsWith ("********** banner\n"));
+    EXPECT_TRUE (consoleText().contains ("Loaded last show: " + show.getFullPathName() + "\n"));
+}
+
+TEST_F (ShowFiles, openingRefusesOrUpgradesByTheShowsSchemaVersion)
+{
+    struct Case
+    {
+        int version;        // -1: no version row
+        int answer;         // to the upgrade question
+        bool opens;
+        juce::StringArray boxes;
+    };
+    const Case cases[] = {
+        { 9, 1, true, { "Upgrade show", "No hardware configured" } },
+        { 9, 0, false, { "Upgrade show" } },
+        { 3, 1, false, { "Upgrade show", "Cannot upgrade beta show" } },
+        { 12, 0, false, { "Incompatible show file" } },
+        { -1, 0, false, { "Invalid show file" } },
+    };
+    createWindow();
+    const auto before = newShowFile ("Before.lsf");
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.version);
+        const auto show = folder.file ("v" + juce::String (c.version) + "-" + juce::String (c.answer) + ".lsf");
+        makeShowOfVersion (show, c.version < 6 || c.version > 11 ? 11 : c.version);
+        if (c.version == -1)
+            runSql (show, "DELETE FROM Things WHERE Name='SchemaVersion'");
+        else if (c.version < 6 || c.version > 11)
+            runSql (show, "UPDATE Things SET Value='" + juce::String (c.version) + "' WHERE Name='SchemaVersion'");
+        ASSERT_TRUE (window().openShow (before));
+        dialogs->clear();
+
+        dialogs->answer (c.answer);
+        EXPECT_EQ (window().openShow (show), c.opens);
+        EXPECT_EQ (titles(), c.boxes);
+        EXPECT_EQ (showIsOpen(), c.opens);
+        EXPECT_EQ (window().getShowPath(), show.getFullPathName()); // the file that was tried
+        EXPECT_EQ (window().getName(), versionLine + (c.opens ? " | " + show.getFileNameWithoutExtension() : juce::String (" | Before")));
+        if (c.version == 9 && c.opens)
+        {
+            EXPECT_EQ (scalarOf (show, "SELECT Value FROM Things WHERE Name='SchemaVersion'"), 11);
+            EXPECT_TRUE (show.getSiblingFile (show.getFileName() + ".backup").existsAsFile());
+        }
+        if (c.version == 12)
+            EXPECT_TRUE (dialogs->boxes()[0].text.endsWith ("\n\n" + show.getFullPathName()));
+    }
+}
+
+TEST_F (ShowFiles, aFileThatIsNoShowIsRefusedByName)
+{
+    createWindow();
+    const auto text = folder.file ("notes.lsf");
+    text.replaceWithText ("not a database");
+    EXPECT_FALSE (window().openShow (text));
+    ASSERT_EQ (dialogs->count(), 1u);
+    EXPECT_EQ (dialogs->boxes()[0].title, "Error");
+    EXPECT_EQ (dialogs->boxes()[0].text, "notes.lsf is not a valid Lumetra show file.");
+    EXPECT_FALSE (showIsOpen());
+    EXPECT_EQ (text.loadFileAsString(), "not a database");
+}
+
+TEST_F (ShowFiles, withoutTheFixtureLibraryTheOpenShowStaysOpenAndTheProgramUsable)
+{
+    createWindow();
+    const auto first = newShowFile ("First.lsf");
+    const auto second = newShowFile ("Second.lsf");
+    ASSERT_TRUE (window().openShow (first));
+    dialogs->clear();
+
+    HalvixDatabase::setFixtureLibraryFile (folder.file ("elsewhere/Fixtures.lsf"));
+    EXPECT_FALSE (window().openShow (second));
+    HalvixDatabase::setFixtureLibraryFile ({});
+
+    ASSERT_EQ (dialogs->count(), 1u);
+    EXPECT_EQ (dialogs->boxes()[0].title, "Error");
+    EXPECT_EQ (dialogs->boxes()[0].text, "The 'Fixtures.lsf' fixture library file must be in the same folder as the Lumetra program.");
+    EXPECT_TRUE (showIsOpen());
+    EXPECT_EQ (window().getShowPath(), first.getFullPathName());
+    EXPECT_EQ (ThingModel::getIntValue ("SchemaVersion", -1), 11);
+    EXPECT_TRUE (window().openShow (second));
+}
+
+TEST_F (ShowFiles, aMissingFileIsNamedThenChosenAndAnEmptyPathGoesStraightToTheChooser)
+{
+    createWindow();
+    const auto gone = folder.file ("Gone.lsf");
+    EXPECT_FALSE (window().openShow (gone));
+    ASSERT_EQ (dialogs->count(), 2u);
+    EXPECT_EQ (dialogs->boxes()[0].title, "Show file not found");
+    EXPECT_TRUE (dialogs->boxes()[0].text.endsWith ("\n\n" + gone.getFullPathName()));
+    EXPECT_EQ (dialogs->boxes()[1].title, "Choose a show...");
+
+    dialogs->clear();
+    const auto chosen = newShowFile ("Chosen.lsf");
+    dialogs->answerFile (chosen);
+    EXPECT_TRUE (window().openShow (juce::File()));
+    EXPECT_EQ (titles()[0], "Choose a show...");
+    EXPECT_EQ (getAppSetting ("fileChooserDir"), folder.get().getFullPathName());
+    EXPECT_EQ (getAppSetting ("lastShow"), chosen.getFullPathName());
+}
+
+TEST_F (ShowFiles, newShowSaveAsAndCloseThroughTheFileMenu)
+{
+    createWindow();
+    ASSERT_NE (commandManager, nullptr);
+
+    // New show: an existing name is refused, a name without extension gets ".lsf".
+    const auto existing = newShowFile ("Taken.lsf");
+    dialogs->answerFile (existing);
+    dialogs->answer (1); // the box
+    dialogs->answerFile (folder.file ("My show"));
+    EXPECT_TRUE (commandManager->invokeDirectly (newShowCommand, false));
+    EXPECT_EQ (titles()[0], "Save the new show...");
+    EXPECT_EQ (titles()[1], "Error");
+    EXPECT_EQ (dialogs->boxes()[1].text, "That show file already exists. Please try a different name");
+    EXPECT_TRUE (folder.file ("My show.lsf").existsAsFile());
+    EXPECT_EQ (window().getName(), versionLine + " | My show");
+    ThingModel::setStringValue ("Marker", "kept");
+
+    // Save as: names that do not end in exactly ".lsf" are refused.
+    dialogs->clear();
+    dialogs->answerFile (folder.file ("Copy"));
+    dialogs->answer (1);
+    dialogs->answerFile (folder.file ("Copy.LSF"));
+    dialogs->answer (1);
+    dialogs->answerFile (folder.file ("Copy.lsf"));
+    EXPECT_TRUE (commandManager->invokeDirectly (saveShowAsCommand, false));
+    EXPECT_EQ (titles(), juce::StringArray ({ "Save show as...", "Error", "Save show as...", "Error", "Save show as...", "No hardware configured" }));
+    EXPECT_EQ (dialogs->boxes()[1].text, "Lumetra filenames must end with '.lsf'. Please try again");
+    EXPECT_EQ (window().getName(), versionLine + " | Copy");
+    EXPECT_EQ (window().getShowPath(), folder.file ("Copy.lsf").getFullPathName());
+    EXPECT_EQ (ThingModel::getStringValue ("Marker", {}), "kept");
+
+    // Close.
+    EXPECT_TRUE (commandManager->invokeDirectly (closeShowCommand, false));
+    EXPECT_FALSE (showIsOpen());
+    EXPECT_EQ (window().getName(), "No show loaded");
+    EXPECT_EQ (FixtureProxyFactory::getInstanceWithoutCreating(), nullptr);
+}
+
+TEST_F (ShowFiles, closingWhileTheEngineHoldsLayersAsksFirst)
+{
+    createWindow();
+    const auto live = newShowFile ("Live.lsf");
+    const auto next = newShowFile ("Next.lsf");
+    ASSERT_TRUE (window().openShow (live));
+    getShellServices().engineHasLayers = [] { return true; };
+    dialogs->clear();
+
+    dialogs->answer (2);
+    EXPECT_FALSE (window().closeShowCommand());
+    EXPECT_EQ (titles(), juce::StringArray ({ "Really close Lumetra show?" }));
+    EXPECT_TRUE (showIsOpen());
+
+    dialogs->answer (2);
+    EXPECT_FALSE (window().openShow (next));
+    EXPECT_EQ (titles()[1], "Close current Lumetra show?");
+    EXPECT_TRUE (showIsOpen());
+    EXPECT_EQ (window().getName(), versionLine + " | Live");
+}
+
+TEST_F (ShowFiles, aNewShowThatCannotBeWrittenIsReportedAndLeavesNothingBehind)
+{
+    createWindow();
+    // A folder without write access, then a full disk; each time the chooser comes back.
+    const auto unwritable = juce::File ("/proc/lumetra-no-such-folder/Show.lsf");
+    const auto full = folder.file ("Full.lsf");
+    dialogs->answerFile (unwritable);
+    dialogs->answer (1);
+    {
+        ScopedFullDisk disk;
+        dialogs->answerFile (full);
+        EXPECT_FALSE (window().newShow());
+    }
+    // The database's own box about the failed write comes before ours.
+    const auto t = titles();
+    ASSERT_GE (t.size(), 5) << t.joinIntoString (",");
+    EXPECT_EQ (juce::StringArray (t.begin(), 3), juce::StringArray ({ "Save the new show...", "Error", "Save the new show..." }));
+    EXPECT_EQ (t[t.size() - 2], "Error");
+    EXPECT_EQ (t[t.size() - 1], "Save the new show...");
+    for (int box : { 1, t.size() - 2 })
+        EXPECT_EQ (dialogs->boxes()[(size_t) box].text, "Failed saving file! Please try choosing a different location");
+    EXPECT_FALSE (full.exists());
+    EXPECT_FALSE (showIsOpen());
+}
+
+TEST_F (ShowFiles, aCopyThatCannotBeWrittenIsReportedAndNeverReplacesTheTarget)
+{
+    createWindow();
+    const auto show = newShowFile ("Show.lsf");
+    const auto target = folder.file ("Target.lsf");
+    target.replaceWithText ("older file");
+
+    // No show open: nothing to copy.
+    dialogs->answerFile (target);
+    EXPECT_TRUE (window().saveShowAs());
+    EXPECT_EQ (titles()[1], "Error");
+    EXPECT_EQ (dialogs->boxes()[1].text, "Failed creating the new show file! Please try choosing a different location");
+
+    ASSERT_TRUE (window().openShow (show));
+    dialogs->clear();
+    dialogs->answerFile (target);
+    {
+        ScopedFullDisk disk;
+        EXPECT_TRUE (window().saveShowAs());
+    }
+    EXPECT_EQ (titles(), juce::StringArray ({ "Save show as...", "Error", "Save show as..." }));
+    EXPECT_EQ (target.loadFileAsString(), "older file");
+    EXPECT_EQ (folder.get().findChildFiles (juce::File::findFiles, false, "*").size(), 2); // no temporary left
+    EXPECT_EQ (window().getShowPath(), show.getFullPathName());
+}

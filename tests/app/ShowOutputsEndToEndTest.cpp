@@ -1,0 +1,82 @@
+// A show opened through the main window drives its DMX outputs: the engine's
+// own thread sends frames to a simulated Strobox and Art-Net to 127.0.0.1.
+#include "MainWindowFixture.h"
+#include "engine/DmxEngine.h"
+#include "engine/outputs/SimulatedStrobox.h"
+
+namespace
+{
+class LoopbackReceiver
+{
+public:
+    LoopbackReceiver() { EXPECT_TRUE (socket.bindToPort (0, "127.0.0.1")); }
+    int port() const { return socket.getBoundPort(); }
+
+    // Datagrams until one satisfies done, or an empty vector after the time-out.
+    std::vector<juce::uint8> receiveUntil (const std::function<bool (const std::vector<juce::uint8>&)>& done, int timeoutMs = 5000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            if (socket.waitUntilReady (true, 100) != 1)
+                continue;
+            std::vector<juce::uint8> data (2048);
+            data.resize ((size_t) juce::jmax (0, socket.read (data.data(), (int) data.size(), false)));
+            if (done (data))
+                return data;
+        }
+        return {};
+    }
+
+private:
+    juce::DatagramSocket socket { false };
+};
+
+struct ShowOutputs : MainWindowFixture
+{
+    ~ShowOutputs() override
+    {
+        deleteWindow(); // the engine and its outputs go before the simulated interfaces
+        SimulatedStrobox::uninstall();
+    }
+
+    juce::File showWithOutput (const juce::String& row)
+    {
+        auto file = newShowFile ("Outputs.lsf");
+        runSql (file, "INSERT INTO Things (Name, Value) VALUES ('DmxOutput', '" + row + "')");
+        return file;
+    }
+};
+} // namespace
+
+TEST_F (ShowOutputs, aStroboxRowMakesTheEngineSendFramesToTheInterface)
+{
+    ASSERT_TRUE (SimulatedStrobox::install ("987"));
+    const auto show = showWithOutput ("STROBOX|1|987");
+    createWindow();
+    ASSERT_TRUE (window().openShow (show));
+    EXPECT_EQ (window().getConnectProgress().getLastTitle(), "Connecting to Brastel DMX hardware");
+    EXPECT_FALSE (hasBox ("No hardware configured"));
+
+    auto* engine = DmxEngine::getInstanceWithoutCreating();
+    ASSERT_NE (engine, nullptr);
+    EXPECT_EQ (engine->getOutputCount(), 1);
+    engine->setDirectOverride (0, 123); // universe 1, channel 1
+    std::vector<juce::uint8> expected (513, 0);
+    expected[1] = 123;
+    EXPECT_TRUE (SimulatedStrobox::find (987)->waitForLastFrame (6, expected, 5000));
+}
+
+TEST_F (ShowOutputs, anArtNetRowMakesTheEngineSendPacketsToTheNode)
+{
+    LoopbackReceiver receiver;
+    const auto show = showWithOutput ("ARTNET|1|" + juce::String (receiver.port()) + "|127.0.0.1|0|0");
+    createWindow();
+    ASSERT_TRUE (window().openShow (show));
+
+    DmxEngine::getInstanceWithoutCreating()->setDirectOverride (4, 77); // universe 1, channel 5
+    const auto packet = receiver.receiveUntil ([] (auto& p) { return p.size() == 530 && p[18 + 4] == 77; });
+    ASSERT_EQ (packet.size(), 530u);
+    EXPECT_EQ (juce::String ((const char*) packet.data(), 7), "Art-Net");
+    EXPECT_EQ (packet[14] | (packet[15] << 8), 0); // universe 1
+}
