@@ -144,6 +144,7 @@ bool MainWindow::openShow (const File& requested)
                 return false;
             }
             db->upgrade (path, version);
+            db->close(); // opened again from the start, as a closed show
             return openShow (file);
         }
     }
