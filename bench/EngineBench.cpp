@@ -1,7 +1,14 @@
 // Engine benchmark: merge cost per frame for 8 universes with many layers,
 // static and fading, the tick cost of fades and oscillators, and the pacing
-// of the real engine thread at 40 frames a second, against the 25,000 µs period.
+// of the real engine thread at 40 frames a second, against the 25,000 µs period;
+// and the time to load a 200-cue list whose looks run effect scripts into a layer.
 #include "app/SteadyClock.h"
+#include "database/CuelistModel.h"
+#include "database/PatchedFixtureModel.h"
+#include "database/ShowOpening.h"
+#include "engine/scripting/FixtureDeviceSource.h"
+#include "engine/scripting/PythonEngine.h"
+#include "fixtures/FixtureProxyFactory.h"
 #include "engine/DmxEngine.h"
 #include "engine/DmxEngineLayer.h"
 #include "engine/PatchLoadedFlag.h"
@@ -182,6 +189,91 @@ void benchPacing()
     printFigure ("p99 deviation from the grid", at (0.99));
     printFigure ("worst deviation from the grid", deviation.back());
 }
+
+// A show of 8 RGBW pars and 8 moving heads and one cue list of 200 cues, each
+// with its own look: an effect (one of three shipped scripts) on all devices
+// and a tweak of colour values on half of them.
+void benchCuelistLoading()
+{
+    std::printf ("Loading a 200-cue list with effects into a layer (the looks rendered, scripts run):\n");
+    const auto folder = juce::File::createTempFile ("lumetra-bench");
+    folder.createDirectory();
+    if (! createShowDatabase (folder.getChildFile ("bench.lsf").getFullPathName()))
+    {
+        std::printf ("  the show could not be created\n");
+        return;
+    }
+
+    auto& db = *HalvixDatabase::getInstance();
+    db.beginTransaction();
+    std::vector<int> devices;
+    for (int i = 0; i < 16; ++i)
+    {
+        PatchedFixtureModel fixture;
+        const bool par = i < 8;
+        fixture.create (par ? 900005 : 900007, 0, i * 16, i + 1, {});
+        devices.push_back (i + 1);
+    }
+    const char* const effects[] = { "/Effects/DimmerChase.py", "/Effects/ColourRainbow.py", "/Effects/PanTiltCircle.py" };
+    CuelistModel list;
+    list.create ("Bench", "", -1);
+    for (int i = 0; i < 200; ++i)
+    {
+        LookModel look;
+        look.create ("Look " + juce::String (i), "", false, -1);
+        TweakModel effect;
+        effect.create (look.getId(), -1, 0);
+        effect.addGroupDevices (devices);
+        effect.addEffect (effects[i % 3]);
+        TweakModel colour;
+        colour.create (look.getId(), -1, 1);
+        colour.addGroupDevices ({ 1, 2, 3, 4, 5, 6, 7, 8 });
+        colour.setAttributeValue (1, i % 256);
+        colour.setAttributeValue (2, 255 - i % 256);
+        CueModel cue;
+        cue.create (list.getId(), look.getId());
+        cue.setIntColumn ("NumberMajor", i + 1, 1);
+    }
+    db.commitTransaction();
+
+    FixtureProxyFactory::getInstance()->reload();
+    FixtureDeviceSource source;
+    {
+        const juce::ScopedLock sl (getScriptingLock());
+        PythonEngine::getInstance()->setDeviceSource (&source);
+    }
+    PythonEngine::getInstance()->waitUntilIdle();
+
+    DmxEngineLayer layer (DmxEngine::getInstance());
+    auto start = nowMicros();
+    list.loadIntoLayer (layer);
+    const auto first = nowMicros() - start;
+    start = nowMicros();
+    list.loadIntoLayer (layer);
+    const auto cached = nowMicros() - start;
+    start = nowMicros();
+    list.refreshLayerTimings (layer);
+    const auto timings = nowMicros() - start;
+
+    size_t oscillators = 0;
+    for (auto& cue : layer.getCuelistData().cues)
+        oscillators += cue.oscillators.size();
+    std::printf ("  %zu cues loaded, %zu oscillators in all\n", layer.getCuelistData().cues.size(), oscillators);
+    std::printf ("  %-44s %10.1f ms  (%.2f ms a cue)\n", "first load (every look rendered)", first / 1000.0,
+                 first / 1000.0 / 200.0);
+    std::printf ("  %-44s %10.1f ms\n", "second load from the handle's cache", cached / 1000.0);
+    std::printf ("  %-44s %10.1f ms\n", "new timings for the loaded layer", timings / 1000.0);
+
+    {
+        const juce::ScopedLock sl (getScriptingLock());
+        PythonEngine::getInstance()->setDeviceSource (nullptr);
+    }
+    PythonEngine::deleteInstance();
+    FixtureProxyFactory::deleteInstance();
+    db.close();
+    DmxEngine::deleteInstance();
+    folder.deleteRecursively();
+}
 } // namespace
 
 int main()
@@ -195,5 +287,7 @@ int main()
     }
     benchPacing();
     setPatchLoaded (false);
+    std::printf ("\n");
+    benchCuelistLoading();
     return 0;
 }

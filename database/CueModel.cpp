@@ -85,6 +85,110 @@ std::map<juce::String, float> CueModel::getTimings() const
     return timings;
 }
 
+//==============================================================================
+void CueModel::loadCueData (CueData& out) const
+{
+    out = CueData();
+
+    // A fresh look handle renders the look, scripts included, for every cue.
+    {
+        auto look = getLook();
+        look.buildContent();
+        const auto content = look.getContent();
+        out.levels = content.levels;
+        out.oscillators = content.oscillators;
+    }
+
+    out.name = getStringColumn ("Name");
+    out.numberText = getNumberText();
+    out.cueId = getId();
+
+    for (int i = 0; i < 9; ++i)
+        out.timings.push_back ({ i, 0, 0, 0, 0 });
+    loadAllTimings (out);
+
+    out.finishAction = getIntColumn ("FinishAction");
+
+    for (auto& row : getTriggers())
+    {
+        SnapshotCueTrigger trigger;
+        trigger.source = row.getSource();
+        if (trigger.source == EventSource::keyboard)
+            trigger.key = row.getKeyPress();
+        else if (trigger.source == EventSource::midi)
+            trigger.midi = row.getMidiMessage();
+        else if (trigger.source == EventSource::pendra)
+            trigger.pendra = std::make_shared<HalvixEventPendra> (row.getPendraEvent().event);
+        else
+            continue;
+        out.triggers.push_back (std::move (trigger));
+    }
+}
+
+void CueModel::loadAllTimings (CueData& cue) const
+{
+    static const char* const columns[9][3] = {
+        { "FadeInTime", "HoldTime", "FadeOutTime" },
+        { "PosIn", "PosHold", "PosOut" },
+        { "ColIn", "ColHold", "ColOut" },
+        { "GoboIn", "GoboHold", "GoboOut" },
+        { "FocusIn", "FocusHold", "FocusOut" },
+        { "ShapeIn", "ShapeHold", "ShapeOut" },
+        { "BeamIn", "BeamHold", "BeamOut" },
+        { "DimIn", "DimHold", "DimOut" },
+        { "CtrlIn", "CtrlHold", "CtrlOut" },
+    };
+    for (int c = 0; c < 9; ++c)
+        loadTiming (cue, c, columns[c][0], columns[c][1], columns[c][2]);
+}
+
+void CueModel::loadTiming (CueData& cue, int category, const juce::String& inColumn,
+                           const juce::String& holdColumn, const juce::String& outColumn) const
+{
+    if (category < 0 || (size_t) category >= cue.timings.size())
+        return;
+
+    const auto overall = cue.timings[0];
+    auto& entry = cue.timings[(size_t) category];
+    if (category == 1 || category == 2 || category == 7)
+    {
+        // Position, Colour and Dimmer start from the overall times.
+        entry.fadeInMs = overall.fadeInMs;
+        entry.holdMs = overall.holdMs;
+        entry.fadeOutMs = overall.fadeOutMs;
+        entry.isExplicit = 1;
+    }
+    else
+    {
+        // The others change at once and hold until the overall fade-in and hold have passed.
+        entry.fadeInMs = 0;
+        entry.holdMs = cue.timings[0].holdMs + cue.timings[0].fadeInMs;
+        entry.fadeOutMs = 10;
+        entry.isExplicit = 0;
+    }
+
+    // Column names reach the SQL unquoted: only the table's own names pass.
+    for (auto* column : { &inColumn, &holdColumn, &outColumn })
+        if (! checkColumn (*column))
+            return;
+
+    auto q = database().execQuery ("SELECT " + escapedForSql (inColumn) + "," + escapedForSql (holdColumn) + ","
+                                   + escapedForSql (outColumn) + " FROM Cues WHERE CueID=" + juce::String (getId()));
+    if (q.eof())
+        return;
+
+    int32_t* const targets[3] = { &entry.fadeInMs, &entry.holdMs, &entry.fadeOutMs };
+    for (int i = 0; i < 3; ++i)
+    {
+        if (q.fieldIsNull (i))
+            continue;
+        // Seconds to milliseconds, truncated toward zero.
+        const auto ms = (int64_t) (q.getFloatField (i) * 1000.0);
+        *targets[i] = (int32_t) (uint32_t) (uint64_t) ms;
+        entry.isExplicit = 1;
+    }
+}
+
 juce::String CueModel::getNumberText() const
 {
     auto q = database().execQuery ("SELECT NumberMajor,NumberMinor FROM Cues WHERE CueID=" + juce::String (getId()));

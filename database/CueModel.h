@@ -8,6 +8,7 @@
 
 #include "database/LookModel.h"
 #include "database/TriggerOwnerModel.h"
+#include "engine/CueData.h"
 
 #include <map>
 
@@ -36,6 +37,15 @@ public:
     juce::String getFinishActionText() const;
     // The trigger descriptions joined by " | ", or "none".
     juce::String getTriggerText() const;
+
+    // Fills out with everything the engine needs of this cue; renders its look.
+    void loadCueData (CueData& out) const;
+    // Sets timing entry category of the cue from three time columns of this row;
+    // entry 0 must be final before entries 1 to 8 are set.
+    void loadTiming (CueData& cue, int category, const juce::String& inColumn, const juce::String& holdColumn,
+                     const juce::String& outColumn) const;
+    // Runs loadTiming for categories 0 to 8 in order.
+    void loadAllTimings (CueData& cue) const;
 
     // The three overall and the 24 per-category time columns.
     static const juce::StringArray& overallTimeColumns();

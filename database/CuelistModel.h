@@ -8,6 +8,11 @@
 
 #include "database/AudioEventModel.h"
 #include "database/CueModel.h"
+#include "engine/CueData.h"
+
+#include <memory>
+
+class DmxEngineLayer;
 
 class CuelistModel : public DbModel
 {
@@ -37,6 +42,17 @@ public:
     bool findByNumber (int number);
     bool findByName (const juce::String& name);
 
+    // Playback records. The handle caches the records it built (shared by its
+    // copies, never changed in place); the cache does not follow later database changes.
+    // Discards the cache and builds it again, rendering every cue's look.
+    void loadCuelistData();
+    // A copy of the cached records, built first when there are none.
+    CuelistData getCuelistData();
+    // Hands the cached records (built first when there are none) to the layer.
+    void loadIntoLayer (DmxEngineLayer& layer);
+    // Gives a loaded layer the cues' current timings without rendering any look again.
+    void refreshLayerTimings (DmxEngineLayer& layer);
+
     static std::vector<CuelistModel> getAll();
     static std::vector<CuelistModel> getTemporaryCuelists();
 
@@ -50,4 +66,6 @@ public:
 
 private:
     bool findFirst (const juce::String& sql);
+
+    std::shared_ptr<const CuelistData> cache;
 };

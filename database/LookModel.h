@@ -1,12 +1,19 @@
 /*
     One row of Looks: a stored lighting state (a palette when IsPalette is 1,
     a temporary working copy when IsTemp is 1), made of tweaks and palette
-    references. Message thread.
+    references. Message thread (the content builder also on the export
+    worker); building content waits for the Python engine, so the caller must
+    hold no engine lock.
 */
 #pragma once
 
 #include "database/CuesHavePalettesModel.h"
 #include "database/TweakModel.h"
+#include "engine/LookContent.h"
+
+#include <memory>
+
+class DmxEngineLayer;
 
 class LookModel : public DbModel
 {
@@ -40,7 +47,26 @@ public:
     // Replaces this look's tweaks and palette references by copies of the source's.
     void copyFrom (LookModel source);
 
+    // The engine's form of the look: renders palettes, tweaks and effect scripts
+    // into a scratch layer that never reaches the outputs and caches the result
+    // (shared by copies of the handle, never changed in place). Blocks while
+    // the scripts run; the cache does not follow later database changes.
+    void buildContent();
+    // A copy of the cached content, built first when there is none.
+    LookContent getContent();
+    // Applies the cached content (built first when there is none) to the layer;
+    // its master fades from 0 to full over fadeSeconds.
+    void loadIntoLayer (DmxEngineLayer* layer, double fadeSeconds);
+
     static std::vector<LookModel> getPalettes();
     static std::vector<LookModel> getCueLooks();
     static std::vector<LookModel> getTemporaryLooks();
+
+private:
+    std::shared_ptr<const LookContent> content;
 };
+
+// Writes the look's tweaks into the layer, limited to the devices of the limit
+// group when it has any. Effect scripts run through the Python engine, which
+// the caller waits for; the caller must hold no engine lock.
+void applyLookToLayer (DmxEngineLayer* layer, LookModel& look, GroupModel limit);

@@ -315,6 +315,31 @@ void DmxEngine::moveLayerToTop (DmxEngineLayer* layer)
     layers.push_back (layer);
 }
 
+void DmxEngine::setHighlightLayer (DmxEngineLayer* layer)
+{
+    const juce::ScopedLock sl (getEngineLayerLock());
+    highlightLayer = layer;
+}
+
+void DmxEngine::moveHighlightLayerToTop()
+{
+    const juce::ScopedLock sl (getEngineLayerLock());
+    if (highlightLayer != nullptr)
+        moveLayerToTop (highlightLayer);
+}
+
+DmxEngineLayer* DmxEngine::getTopLayer() const
+{
+    const juce::ScopedLock sl (getEngineLayerLock());
+    return layers.empty() ? nullptr : layers.back();
+}
+
+bool DmxEngine::containsLayer (DmxEngineLayer* layer) const
+{
+    const juce::ScopedLock sl (getEngineLayerLock());
+    return std::find (layers.begin(), layers.end(), layer) != layers.end();
+}
+
 //==============================================================================
 void DmxEngine::resetChannelInfo()
 {

@@ -4,8 +4,11 @@
     merges every engine layer into the output universes (under the engine layer
     lock) and hands the frame to every output (under the output lock).
 
-    Threads: getInstance, the layer list, the channel tables, direct control and
-    the masters are used from the message thread (the Python and export threads
+    It also keeps the show control's registry of cue lists and looks, with one
+    layer per registered key.
+
+    Threads: getInstance, the layer list, the registry, the channel tables,
+    direct control and the masters are used from the message thread (the Python and export threads
     reach layers under the engine layer lock); run() is the engine thread. The
     speed master, grand master, direct overrides and the export flag are atomic
     values the engine thread reads every frame without a lock; the frame rate is
@@ -13,9 +16,11 @@
 */
 #pragma once
 
+#include "engine/CueData.h"
 #include "engine/DmxMonitor.h"
 #include "engine/DmxOutput.h"
 #include "engine/FramePacer.h"
+#include "engine/LookContent.h"
 
 #include <juce_core/juce_core.h>
 
@@ -23,6 +28,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -79,6 +85,28 @@ public:
     void addLayer (DmxEngineLayer* layer);
     void removeLayer (DmxEngineLayer* layer);
     void moveLayerToTop (DmxEngineLayer* layer);
+    // The device browser's highlight layer (not owned); moved to the top on request.
+    void setHighlightLayer (DmxEngineLayer* layer);
+    void moveHighlightLayerToTop();
+    // The layer at the top of the list, or null (under the engine layer lock).
+    DmxEngineLayer* getTopLayer() const;
+    bool containsLayer (DmxEngineLayer* layer) const;
+
+    // Registry of the show control's cue lists and looks, by the caller's key
+    // (message thread). Each key has at most one layer, owned by the registry,
+    // listed from registration until it is replaced or unloaded.
+    DmxEngineLayer* loadCuelist (int key, const CuelistData& data);
+    bool playCuelist (int key, bool additive, bool crossfade, int master);
+    bool releaseCuelist (int key, bool additive, bool crossfade);
+    void updateCuelist (int key, const CuelistData& data);
+    DmxEngineLayer* loadLook (int key, const LookContent& content, int fadeInMs, int fadeOutMs);
+    bool playLook (int key, bool additive, bool crossfade, int master);
+    bool releaseLook (int key, bool additive, bool crossfade, bool immediate);
+    void updateLook (int key, const LookContent& content);
+    // Stops, unlists and deletes every registry layer and empties the registry.
+    void unloadAll();
+    DmxEngineLayer* getCuelistLayer (int key) const;
+    DmxEngineLayer* getLookLayer (int key) const;
 
     // Channel tables (absolute channels from 0).
     void resetChannelInfo();
@@ -133,7 +161,20 @@ private:
     void sendFrame (uint32_t frameTimeMicros, bool exporting);
     void mergeFinalPass();
 
+    void dropLayer (std::map<int, DmxEngineLayer*>& layerMap, int key);
+    DmxEngineLayer* addNewLayer (std::map<int, DmxEngineLayer*>& layerMap, int key);
+    void applyRegisteredLook (int key);
+
     std::deque<DmxEngineLayer*> layers;
+    DmxEngineLayer* highlightLayer = nullptr;
+
+    // The registry (message thread).
+    std::map<int, LookContent> lookContents;
+    std::map<int, CuelistData> cuelists;
+    std::map<int, int> lookFadeIn;
+    std::map<int, int> lookFadeOut;
+    std::map<int, DmxEngineLayer*> lookLayers;
+    std::map<int, DmxEngineLayer*> cuelistLayers;
     std::array<uint8_t, maxOutputChannels> output {};
     std::array<uint8_t, maxOutputChannels> touched {};
     std::array<int32_t, maxOutputChannels> category {};

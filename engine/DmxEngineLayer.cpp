@@ -821,6 +821,8 @@ void DmxEngineLayer::applyLook (const LookContent& look, bool replace, const std
         }
         else
         {
+            // A master fade still running would carry the master away again at the next tick.
+            masterFade.reset();
             master = 65535;
         }
     }

@@ -6,35 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
-struct CountingObserver : DbObserver
-{
-    std::vector<juce::String> tables;
-    void dbChanged (const char* table, int, int) override { tables.push_back (table); }
-};
-
-class GroupModelTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE (createShowDatabase (show.getFullPathName()));
-        HalvixDatabase::getInstance()->addObserver (&observer);
-    }
-    void TearDown() override
-    {
-        HalvixDatabase::getInstance()->removeObserver (&observer);
-        HalvixDatabase::getInstance()->close();
-        EXPECT_TRUE (dialogs->boxes().empty());
-    }
-
-    ScopedScriptedDialogs dialogs;
-    TempFolder folder;
-    juce::File show = folder.file ("groups.lsf");
-    CountingObserver observer;
-};
-} // namespace
+using GroupModelTest = ShowFileTest;
 
 TEST (GroupDisplayName, runsAndGaps)
 {

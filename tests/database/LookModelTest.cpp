@@ -11,26 +11,9 @@
 
 namespace
 {
-struct TableObserver : DbObserver
-{
-    std::vector<juce::String> tables;
-    void dbChanged (const char* table, int, int) override { tables.push_back (table); }
-};
-
-class LookModelTest : public ::testing::Test
+class LookModelTest : public ShowFileTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE (createShowDatabase (show.getFullPathName()));
-        HalvixDatabase::getInstance()->addObserver (&observer);
-    }
-    void TearDown() override
-    {
-        HalvixDatabase::getInstance()->removeObserver (&observer);
-        HalvixDatabase::getInstance()->close();
-    }
-
     std::vector<int> tweakIds (const LookModel& look)
     {
         std::vector<int> ids;
@@ -38,11 +21,6 @@ protected:
             ids.push_back (t.getId());
         return ids;
     }
-
-    ScopedScriptedDialogs dialogs;
-    TempFolder folder;
-    juce::File show = folder.file ("looks.lsf");
-    TableObserver observer;
 };
 } // namespace
 

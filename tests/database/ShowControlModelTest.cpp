@@ -10,36 +10,13 @@
 
 namespace
 {
-struct TableObserver : DbObserver
-{
-    std::vector<juce::String> tables;
-    void dbChanged (const char* table, int, int) override { tables.push_back (table); }
-};
-
-class ShowControlModelTest : public ::testing::Test
+class ShowControlModelTest : public ShowFileTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE (createShowDatabase (show.getFullPathName()));
-        HalvixDatabase::getInstance()->addObserver (&observer);
-    }
-    void TearDown() override
-    {
-        HalvixDatabase::getInstance()->removeObserver (&observer);
-        HalvixDatabase::getInstance()->close();
-        EXPECT_TRUE (dialogs->boxes().empty());
-    }
-
     int count (const juce::String& table)
     {
         return HalvixDatabase::getInstance()->execQuery ("SELECT count(*) FROM " + table).getIntField (0);
     }
-
-    ScopedScriptedDialogs dialogs;
-    TempFolder folder;
-    juce::File show = folder.file ("control.lsf");
-    TableObserver observer;
 };
 } // namespace
 

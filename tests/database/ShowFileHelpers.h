@@ -114,3 +114,36 @@ inline void makeShowOfVersion (const juce::File& file, int version)
     sql << "UPDATE Things SET Value='" << version << "' WHERE Name='SchemaVersion';";
     runSql (file, sql);
 }
+
+#include "database/ShowOpening.h"
+#include "support/ScriptedDialogService.h"
+
+// A new show file for each test, with an observer that records the tables of
+// every announced change; a test ends with no box left unexplained.
+class ShowFileTest : public ::testing::Test
+{
+protected:
+    struct TableObserver : DbObserver
+    {
+        std::vector<juce::String> tables;
+        void dbChanged (const char* table, int, int) override { tables.push_back (table); }
+    };
+
+    void SetUp() override
+    {
+        ASSERT_TRUE (createShowDatabase (show.getFullPathName()));
+        HalvixDatabase::getInstance()->addObserver (&observer);
+    }
+
+    void TearDown() override
+    {
+        HalvixDatabase::getInstance()->removeObserver (&observer);
+        HalvixDatabase::getInstance()->close();
+        EXPECT_TRUE (dialogs->boxes().empty());
+    }
+
+    ScopedScriptedDialogs dialogs;
+    TempFolder folder;
+    juce::File show = folder.file ("show.lsf");
+    TableObserver observer;
+};

@@ -1,9 +1,9 @@
 #!/bin/sh
-# Draws Lumetra's splash image (splash.png beside this script) with ImageMagick.
+# Draws Lumetra's splash image (resources/splash.png) with ImageMagick.
 # The program writes the version line (top left) and the legal notice (bottom
 # right) into it in black at start-up, so the corners stay light.
 set -e
-cd "$(dirname "$0")"
+cd "$(dirname "$0")/../resources"
 convert -size 520x300 gradient:'#f6f3ec-#d6dce5' \
     \( -size 300x300 radial-gradient:'#ffd98a-#f6f3ec00' \) -geometry +110-40 -compose multiply -composite \
     -fill none -stroke '#e39b2e' -strokewidth 4 -draw "arc 150,70 370,290 200,340" \

@@ -1,0 +1,174 @@
+// The engine's registry of the show control's cue lists and looks.
+#include "engine/DmxEngine.h"
+
+#include "engine/DmxEngineLayer.h"
+#include "engine/EngineLocks.h"
+
+namespace
+{
+template <typename Map>
+auto* findValue (Map& map, int key)
+{
+    auto it = map.find (key);
+    return it == map.end() ? nullptr : &it->second;
+}
+} // namespace
+
+void DmxEngine::dropLayer (std::map<int, DmxEngineLayer*>& layerMap, int key)
+{
+    auto it = layerMap.find (key);
+    if (it == layerMap.end())
+        return;
+    std::unique_ptr<DmxEngineLayer> layer (it->second);
+    layerMap.erase (it);
+    removeLayer (layer.get());
+    const juce::ScopedLock sl (getEngineLayerLock());
+    layer.reset();
+}
+
+DmxEngineLayer* DmxEngine::addNewLayer (std::map<int, DmxEngineLayer*>& layerMap, int key)
+{
+    auto* layer = new DmxEngineLayer (this);
+    layerMap[key] = layer;
+    addLayer (layer);
+    return layer;
+}
+
+DmxEngineLayer* DmxEngine::getCuelistLayer (int key) const
+{
+    auto it = cuelistLayers.find (key);
+    return it == cuelistLayers.end() ? nullptr : it->second;
+}
+
+DmxEngineLayer* DmxEngine::getLookLayer (int key) const
+{
+    auto it = lookLayers.find (key);
+    return it == lookLayers.end() ? nullptr : it->second;
+}
+
+//==============================================================================
+DmxEngineLayer* DmxEngine::loadCuelist (int key, const CuelistData& data)
+{
+    cuelists.erase (key);
+    dropLayer (cuelistLayers, key);
+    cuelists[key] = data;
+    return addNewLayer (cuelistLayers, key);
+}
+
+bool DmxEngine::playCuelist (int key, bool additive, bool crossfade, int master)
+{
+    auto* data = findValue (cuelists, key);
+    auto* layer = getCuelistLayer (key);
+    if (data == nullptr || layer == nullptr)
+        return false;
+
+    layer->setStopped (false);
+    const int state = layer->getState();
+    if (state == layerIdle || state == layerFadingOut)
+    {
+        layer->setAdditive (additive);
+        layer->setCrossfade (crossfade);
+        layer->loadCuelist (*data);
+        layer->go();
+    }
+    layer->setMaster (master);
+    moveLayerToTop (layer);
+    return true;
+}
+
+bool DmxEngine::releaseCuelist (int key, bool additive, bool crossfade)
+{
+    auto* layer = getCuelistLayer (key);
+    if (findValue (cuelists, key) == nullptr || layer == nullptr)
+        return false;
+    layer->setAdditive (additive);
+    layer->setCrossfade (crossfade);
+    layer->release();
+    return true;
+}
+
+void DmxEngine::updateCuelist (int key, const CuelistData& data)
+{
+    cuelists[key] = data;
+    if (auto* layer = getCuelistLayer (key))
+        layer->updateCuelist (cuelists[key]);
+}
+
+//==============================================================================
+void DmxEngine::applyRegisteredLook (int key)
+{
+    auto* layer = getLookLayer (key);
+    auto* content = findValue (lookContents, key);
+    if (layer != nullptr && content != nullptr)
+        layer->applyLook (*content, false, {}, lookFadeIn[key], 0);
+}
+
+DmxEngineLayer* DmxEngine::loadLook (int key, const LookContent& content, int fadeInMs, int fadeOutMs)
+{
+    lookContents.erase (key);
+    dropLayer (lookLayers, key);
+    lookContents[key] = content;
+    lookFadeIn[key] = fadeInMs;
+    lookFadeOut[key] = fadeOutMs;
+
+    auto* layer = addNewLayer (lookLayers, key);
+    applyRegisteredLook (key);
+    layer->setStopped (true);
+    return layer;
+}
+
+bool DmxEngine::playLook (int key, bool additive, bool crossfade, int master)
+{
+    auto* layer = getLookLayer (key);
+    if (findValue (lookContents, key) == nullptr || layer == nullptr)
+        return false;
+
+    if (layer->isStopped() || layer->isBlind())
+        layer->resyncEffects();
+    layer->setAdditive (additive);
+    layer->setCrossfade (crossfade);
+    layer->fadeMasterTo (master, (unsigned) std::max (0, lookFadeIn[key]));
+    layer->setStopped (false);
+    moveLayerToTop (layer);
+    return true;
+}
+
+bool DmxEngine::releaseLook (int key, bool additive, bool crossfade, bool immediate)
+{
+    auto* layer = getLookLayer (key);
+    if (findValue (lookContents, key) == nullptr || layer == nullptr)
+        return false;
+
+    layer->setAdditive (additive);
+    layer->setCrossfade (crossfade);
+    const juce::ScopedLock sl (getEngineLayerLock());
+    layer->fadeMasterTo (0, immediate ? 0u : (unsigned) std::max (0, lookFadeOut[key]));
+    return true;
+}
+
+void DmxEngine::updateLook (int key, const LookContent& content)
+{
+    lookContents[key] = content;
+    applyRegisteredLook (key);
+}
+
+//==============================================================================
+void DmxEngine::unloadAll()
+{
+    lookContents.clear();
+    cuelists.clear();
+    lookFadeIn.clear();
+    lookFadeOut.clear();
+
+    for (auto* layerMap : { &lookLayers, &cuelistLayers })
+    {
+        for (auto& [key, layer] : *layerMap)
+        {
+            layer->stop();
+            removeLayer (layer);
+            const juce::ScopedLock sl (getEngineLayerLock());
+            delete layer;
+        }
+        layerMap->clear();
+    }
+}

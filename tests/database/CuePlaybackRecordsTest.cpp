@@ -1,0 +1,219 @@
+// The playback records of cue lists: the timing rule, numbers, finish
+// actions, triggers, the handle's cache and new timings for a loaded layer.
+#include "database/CuelistModel.h"
+#include "database/PatchedFixtureModel.h"
+#include "database/ShowOpening.h"
+#include "engine/DmxEngine.h"
+#include "engine/DmxEngineLayer.h"
+#include "support/ScriptedDialogService.h"
+#include "ShowFileHelpers.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class CuePlaybackRecordsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (createShowDatabase (show.getFullPathName()));
+        look.create ("Warm front", "", false, -1);
+        list.create ("List", "", -1);
+    }
+    void TearDown() override
+    {
+        HalvixDatabase::getInstance()->close();
+        DmxEngine::deleteInstance();
+        for (auto& box : dialogs->boxes())
+            ADD_FAILURE() << box.title << ": " << box.text;
+    }
+
+    CueModel addCue (int major, int minor = 0)
+    {
+        CueModel cue;
+        cue.create (list.getId(), look.getId());
+        cue.setIntColumn ("NumberMajor", major, 1);
+        cue.setIntColumn ("NumberMinor", minor, 1);
+        return cue;
+    }
+
+    static CueData recordOf (const CueModel& cue)
+    {
+        CueData data;
+        cue.loadCueData (data);
+        return data;
+    }
+
+    ScopedScriptedDialogs dialogs;
+    TempFolder folder;
+    juce::File show = folder.file ("records.lsf");
+    LookModel look;
+    CuelistModel list;
+};
+
+struct Timing
+{
+    int fadeIn, hold, fadeOut, isExplicit;
+    bool operator== (const Timing&) const = default;
+};
+
+void PrintTo (const Timing& t, std::ostream* os)
+{
+    *os << "{" << t.fadeIn << ", " << t.hold << ", " << t.fadeOut << ", explicit " << t.isExplicit << "}";
+}
+
+Timing timingOf (const CueData& cue, int category)
+{
+    const auto& t = cue.timings.at ((size_t) category);
+    EXPECT_EQ (t.group, category);
+    return { t.fadeInMs, t.holdMs, t.fadeOutMs, t.isExplicit };
+}
+} // namespace
+
+TEST_F (CuePlaybackRecordsTest, timingRule)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<const char*, double>> columns; // set; -99 stores NULL
+        std::vector<std::pair<int, Timing>> expected;        // category, timing
+    };
+    const std::vector<Case> cases = {
+        { "a new cue", {},
+          { { 0, { 1000, 1000, 1000, 1 } }, { 1, { 1000, 1000, 1000, 1 } }, { 2, { 1000, 1000, 1000, 1 } },
+            { 7, { 1000, 1000, 1000, 1 } }, { 3, { 0, 2000, 10, 0 } }, { 4, { 0, 2000, 10, 0 } },
+            { 5, { 0, 2000, 10, 0 } }, { 6, { 0, 2000, 10, 0 } }, { 8, { 0, 2000, 10, 0 } } } },
+        { "own gobo fade-in", { { "FadeInTime", 2.0 }, { "HoldTime", 3.0 }, { "GoboIn", 0.5 } },
+          { { 3, { 500, 5000, 10, 1 } }, { 4, { 0, 5000, 10, 0 } } } },
+        { "own position hold", { { "FadeInTime", 2.0 }, { "FadeOutTime", 4.0 }, { "PosHold", 7.25 } },
+          { { 1, { 2000, 7250, 4000, 1 } }, { 2, { 2000, 1000, 4000, 1 } } } },
+        { "truncated, no fade", { { "FadeInTime", 1.005 }, { "DimOut", -1.0 }, { "CtrlIn", 0.0 } },
+          { { 0, { 1004, 1000, 1000, 1 } }, { 7, { 1004, 1000, -1000, 1 } }, { 8, { 0, 2004, 10, 1 } } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto cue = addCue (1);
+        for (auto& [column, seconds] : c.columns)
+            cue.setFloatColumn (column, (float) seconds, 1);
+        const auto data = recordOf (cue);
+        ASSERT_EQ (data.timings.size(), 9u);
+        for (auto& [category, expected] : c.expected)
+            EXPECT_EQ (timingOf (data, category), expected) << "category " << category;
+        cue.deleteCue();
+    }
+}
+
+TEST_F (CuePlaybackRecordsTest, numbersNamesFinishActionsAndTriggers)
+{
+    auto plain = addCue (3);
+    auto nullFinish = addCue (4);
+    auto withMinor = addCue (3, 5);
+    withMinor.setStringColumn ("Name", "Blackout", 1);
+    withMinor.setIntColumn ("FinishAction", 1, 1);
+    nullFinish.setColumnNull ("FinishAction", 1);
+
+    withMinor.addTrigger (1, "65:1");
+    withMinor.addTrigger (2, "144:60:127");
+    withMinor.addTrigger (7, "audio");
+    withMinor.addTrigger (6, "1:2:3");
+
+    auto data = recordOf (withMinor);
+    EXPECT_EQ (data.cueId, withMinor.getId());
+    EXPECT_EQ (data.name, "Blackout");
+    EXPECT_EQ (data.numberText, "3.5");
+    EXPECT_EQ (data.finishAction, 1);
+    ASSERT_EQ (data.triggers.size(), 3u);
+    EXPECT_EQ (data.triggers[0].source, 1);
+    EXPECT_EQ (data.triggers[0].key.getKeyCode(), 65);
+    EXPECT_FALSE (data.triggers[0].midi.isTrigger());
+    EXPECT_EQ (data.triggers[0].pendra, nullptr);
+    EXPECT_EQ (data.triggers[1].source, 2);
+    EXPECT_EQ (data.triggers[1].midi.getRawDataSize(), 3);
+    EXPECT_EQ (data.triggers[1].midi.getRawData()[1], 60);
+    EXPECT_EQ (data.triggers[2].source, 6);
+    ASSERT_NE (data.triggers[2].pendra, nullptr);
+    EXPECT_EQ (data.triggers[2].pendra->toTriggerString(), withMinor.findTrigger (6).getPendraEvent().toTriggerString());
+    // A copy shares the Pendra event.
+    const auto copy = data;
+    EXPECT_EQ (copy.triggers[2].pendra, data.triggers[2].pendra);
+
+    EXPECT_EQ (recordOf (plain).numberText, "3");
+    EXPECT_EQ (recordOf (nullFinish).numberText, "4");
+    EXPECT_EQ (recordOf (nullFinish).finishAction, 0);
+    EXPECT_TRUE (recordOf (plain).triggers.empty());
+
+    // The list in number order, with its name.
+    const auto records = list.getCuelistData();
+    EXPECT_EQ (records.name, "List");
+    ASSERT_EQ (records.cues.size(), 3u);
+    EXPECT_EQ (records.cues[0].cueId, plain.getId());
+    EXPECT_EQ (records.cues[1].cueId, withMinor.getId());
+    EXPECT_EQ (records.cues[2].cueId, nullFinish.getId());
+}
+
+TEST_F (CuePlaybackRecordsTest, cueLooksAreRenderedIntoEveryCue)
+{
+    PatchedFixtureModel fixture;
+    fixture.create (-1, 0, 9, 1, "");
+    TweakModel tweak;
+    tweak.create (look.getId(), -1, 0);
+    tweak.addGroupDevices ({ 1 });
+    tweak.setAttributeValue (0, 200);
+    addCue (1);
+    addCue (2);
+
+    const auto records = list.getCuelistData();
+    ASSERT_EQ (records.cues.size(), 2u);
+    for (auto& cue : records.cues)
+    {
+        ASSERT_EQ (cue.levels.size(), 1u);
+        EXPECT_EQ (cue.levels[0].channel, 9);
+        EXPECT_EQ (cue.levels[0].level, 200);
+    }
+}
+
+TEST_F (CuePlaybackRecordsTest, theHandleCachesItsRecordsUntilLoadedAgain)
+{
+    auto cue = addCue (1);
+    EXPECT_EQ (list.getCuelistData().cues.size(), 1u);
+    addCue (2);
+    cue.setFloatColumn ("FadeInTime", 3.0f, 1);
+
+    // The cache does not follow the database...
+    EXPECT_EQ (list.getCuelistData().cues.size(), 1u);
+    EXPECT_EQ (list.getCuelistData().cues[0].timings[0].fadeInMs, 1000);
+    // ...until it is loaded again; a new handle builds its own.
+    EXPECT_EQ (CuelistModel (list.getId()).getCuelistData().cues.size(), 2u);
+    list.loadCuelistData();
+    EXPECT_EQ (list.getCuelistData().cues.size(), 2u);
+    EXPECT_EQ (list.getCuelistData().cues[0].timings[0].fadeInMs, 3000);
+}
+
+TEST_F (CuePlaybackRecordsTest, refreshedTimingsReachOnlyTheCuesTheLayerHolds)
+{
+    DmxEngine engine { DmxEngine::StartMode::manualFrames };
+    DmxEngineLayer layer (&engine);
+
+    auto first = addCue (1);
+    first.setStringColumn ("Name", "first", 1);
+    list.loadIntoLayer (layer);
+    ASSERT_EQ (layer.getCuelistData().cues.size(), 1u);
+
+    auto second = addCue (2);
+    first.setFloatColumn ("FadeInTime", 2.5f, 1);
+    first.setFloatColumn ("GoboHold", 4.0f, 1);
+    first.setStringColumn ("Name", "renamed", 1);
+
+    list.refreshLayerTimings (layer);
+    const auto& loaded = layer.getCuelistData();
+    ASSERT_EQ (loaded.cues.size(), 1u);
+    EXPECT_EQ (loaded.cues[0].name, "first");
+    EXPECT_EQ (timingOf (loaded.cues[0], 0), (Timing { 2500, 1000, 1000, 1 }));
+    EXPECT_EQ (timingOf (loaded.cues[0], 3), (Timing { 0, 4000, 10, 1 }));
+    EXPECT_EQ (timingOf (loaded.cues[0], 7), (Timing { 2500, 1000, 1000, 1 }));
+    // The cache now holds the layer's copy with the new timings.
+    EXPECT_EQ (list.getCuelistData().cues.size(), 1u);
+}

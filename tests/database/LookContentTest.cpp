@@ -1,0 +1,275 @@
+// The look content builder on a patched show: palettes, overrides, limit
+// groups, addresses, the dimmer alias and effect scripts run by the real
+// Python engine through the fixture proxies.
+#include "engine/scripting/ScriptRig.h"
+
+#include "database/FixtureLibraryHelpers.h"
+#include "database/LookModel.h"
+#include "database/PatchedFixtureModel.h"
+#include "database/ShowOpening.h"
+#include "engine/DmxEngine.h"
+#include "engine/DmxEngineLayer.h"
+#include "engine/scripting/FixtureDeviceSource.h"
+#include "fixtures/FixtureProxyFactory.h"
+#include "support/ScriptedDialogService.h"
+
+#include <map>
+
+namespace
+{
+constexpr int rgbPar = 900002;     // red, green, blue; no dimmer
+constexpr int movingHead = 900007; // dimmer at offset 5
+constexpr int rgbwPar = 900005;    // dimmer at offset 0
+constexpr int genericDimmer = -1;
+
+class LookContentTest : public ScriptingTest
+{
+public:
+    void SetUp() override
+    {
+        ScriptingTest::SetUp();
+        auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+        library = home.getChildFile ("look-content-library.lsf");
+        buildFixtureLibrary (library);
+        HalvixDatabase::setFixtureLibraryFile (library);
+        const auto show = home.getChildFile ("look-content.lsf");
+        show.deleteFile();
+        ASSERT_TRUE (createShowDatabase (show.getFullPathName()));
+
+        patch (rgbPar, 0, 0, 1);
+        patch (movingHead, 0, 10, 2);
+        patch (rgbwPar, 0, 30, 3);
+        patch (genericDimmer, 0, 40, 4);
+        patch (genericDimmer, 1, 9, 5);
+        FixtureProxyFactory::getInstance()->reload();
+
+        const juce::ScopedLock sl (getScriptingLock());
+        engine().setDeviceSource (&fixtures);
+    }
+
+    void TearDown() override
+    {
+        ScriptingTest::TearDown();
+        FixtureProxyFactory::deleteInstance();
+        HalvixDatabase::getInstance()->close();
+        HalvixDatabase::setFixtureLibraryFile ({});
+        DmxEngine::deleteInstance();
+        for (auto& box : dialogs->boxes())
+            ADD_FAILURE() << box.title << ": " << box.text;
+    }
+
+    static void patch (int mode, int universe, int channel, int device)
+    {
+        PatchedFixtureModel f;
+        f.create (mode, universe, channel, device, {});
+    }
+
+    static LookModel makeLook (bool palette = false)
+    {
+        LookModel look;
+        look.create (palette ? "Palette" : "Look", "", palette, -1);
+        return look;
+    }
+
+    // An attribute tweak on a private group of these devices.
+    static TweakModel addTweak (LookModel& look, std::vector<int> devices, std::vector<std::pair<int, int>> values,
+                                int sortOrder = -1)
+    {
+        TweakModel tweak;
+        tweak.create (look.getId(), -1, sortOrder);
+        tweak.addGroupDevices (devices);
+        for (auto [channel, value] : values)
+            tweak.setAttributeValue (channel, value);
+        return tweak;
+    }
+
+    static TweakModel addEffect (LookModel& look, std::vector<int> devices, const juce::String& scriptName)
+    {
+        TweakModel tweak;
+        tweak.create (look.getId(), -1, -1);
+        tweak.addGroupDevices (devices);
+        tweak.addEffect (scriptName);
+        return tweak;
+    }
+
+    static int libraryGroup (std::vector<int> devices)
+    {
+        GroupModel group;
+        group.create (true, "G", "", devices, -1);
+        return group.getId();
+    }
+
+    static std::string text (const juce::StringArray& lines) { return lines.joinIntoString ("\n").toStdString(); }
+
+    static std::map<int, int> levelsOf (const LookContent& content)
+    {
+        std::map<int, int> levels;
+        int previous = -1;
+        for (auto& l : content.levels)
+        {
+            EXPECT_GT ((int) l.channel, previous) << "ascending, one entry per channel";
+            previous = l.channel;
+            levels[l.channel] = l.level;
+        }
+        return levels;
+    }
+
+    ScopedScriptedDialogs dialogs;
+    juce::File library;
+    FixtureDeviceSource fixtures;
+};
+
+using Levels = std::map<int, int>;
+} // namespace
+
+TEST_F (LookContentTest, laterWritesOverrideEarlierOnes)
+{
+    // Palettes: A sets red of device 1 to 255 and green to 10; B (sorted later) sets green to 20.
+    auto paletteA = makeLook (true);
+    addTweak (paletteA, { 1 }, { { 0, 255 }, { 1, 10 } });
+    auto paletteB = makeLook (true);
+    addTweak (paletteB, { 1 }, { { 1, 20 } });
+
+    auto look = makeLook();
+    look.addPaletteRef (paletteB.getId(), 0, 2);
+    look.addPaletteRef (paletteA.getId(), 0, 1);
+    // The look's own tweaks beat every palette; a later tweak beats an earlier one.
+    addTweak (look, { 1 }, { { 0, 0 } }, 0);
+    addTweak (look, { 5 }, { { 2, 60 } }, 1);
+    addTweak (look, { 5 }, { { 2, 70 } }, 2);
+
+    EXPECT_EQ (levelsOf (look.getContent()), (Levels { { 0, 0 }, { 1, 20 }, { 512 + 9 + 2, 70 } }));
+
+    // An unplaced palette reference sorts last.
+    auto other = makeLook();
+    other.addPaletteRef (paletteB.getId(), 0, -1);
+    other.addPaletteRef (paletteA.getId(), 0, 5);
+    EXPECT_EQ (levelsOf (other.getContent()), (Levels { { 0, 255 }, { 1, 20 } }));
+}
+
+TEST_F (LookContentTest, paletteReferencesAreLimitedToTheirGroup)
+{
+    auto palette = makeLook (true);
+    addTweak (palette, { 1, 2, 3 }, { { 2, 99 } });
+    auto look = makeLook();
+    look.addPaletteRef (palette.getId(), libraryGroup ({ 4, 3 }), 0);
+    EXPECT_EQ (levelsOf (look.getContent()), (Levels { { 32, 99 } }));
+
+    // An empty group limits nothing; a palette's own palette references are not followed.
+    auto nested = makeLook (true);
+    nested.addPaletteRef (palette.getId(), 0, 0);
+    addTweak (nested, { 4 }, { { 0, 1 } });
+    auto wide = makeLook();
+    wide.addPaletteRef (palette.getId(), libraryGroup ({}), 0);
+    wide.addPaletteRef (nested.getId(), 0, 1);
+    EXPECT_EQ (levelsOf (wide.getContent()), (Levels { { 2, 99 }, { 12, 99 }, { 32, 99 }, { 40, 1 } }));
+
+    // No limit device in the tweak's group: nothing.
+    auto none = makeLook();
+    none.addPaletteRef (palette.getId(), libraryGroup ({ 5 }), 0);
+    EXPECT_TRUE (none.getContent().levels.empty());
+}
+
+TEST_F (LookContentTest, dimmerAliasAndUnpatchedDevices)
+{
+    auto look = makeLook();
+    addTweak (look, { 2, 3, 4, 1, 77 }, { { -1, 200 } });
+    const int mark = console().mark();
+
+    // Moving head: dimmer offset 5; RGBW par: offset 0; generic dimmer and RGB par: no dimmer proxy.
+    EXPECT_EQ (levelsOf (look.getContent()), (Levels { { 15, 200 }, { 30, 200 } }));
+    EXPECT_TRUE (console().linesSince (mark).contains ("Error: device number 77 is not patched. Ignoring device."))
+        << text (console().linesSince (mark));
+
+    EXPECT_TRUE (makeLook().getContent().levels.empty());
+    EXPECT_TRUE (makeLook().getContent().oscillators.empty());
+}
+
+TEST_F (LookContentTest, aFailingEffectLeavesTheOtherTweaks)
+{
+    const auto broken = writeScript ("Broken.py", "import DmxApi\n"
+                                                  "if DmxApi.QueryParams():\n"
+                                                  "    DmxApi.AddParam('Level', '%', 0.0, 100.0, 50.0, False)\n"
+                                                  "    DmxApi.QueryParamsComplete()\n"
+                                                  "else:\n"
+                                                  "    for i in range(DmxApi.GetNumSelDevices()):\n"
+                                                  "        DmxApi.SetDimmer(i, DmxApi.GetParamVal('Level') / 100.0)\n"
+                                                  "    DmxApi.HalvixWrite('broken effect ran')\n"
+                                                  "    raise RuntimeError('broken effect')\n");
+    auto look = makeLook();
+    addTweak (look, { 1 }, { { 0, 11 } });
+    addEffect (look, { 2, 3 }, broken);
+    addEffect (look, { 3 }, "/Test/Missing.py");
+    addTweak (look, { 1 }, { { 1, 22 } });
+
+    const int mark = console().mark();
+    const auto levels = levelsOf (look.getContent());
+    const auto lines = console().linesSince (mark);
+
+    // The script's writes before it failed stay, so do the tweaks before and after it.
+    EXPECT_EQ (levels, (Levels { { 0, 11 }, { 1, 22 }, { 15, 127 }, { 30, 127 } }));
+    EXPECT_TRUE (text (lines).find ("broken effect ran") != std::string::npos) << text (lines);
+    EXPECT_TRUE (lines.joinIntoString ("\n").contains ("RuntimeError: broken effect")) << text (lines);
+    EXPECT_TRUE (lines.contains ("Error: could not find FX script '/Test/Missing.py'")) << text (lines);
+
+    // A cached content is not built again.
+    const int again = console().mark();
+    look.getContent();
+    EXPECT_TRUE (console().linesSince (again).isEmpty());
+}
+
+TEST_F (LookContentTest, effectOscillatorsAreCapturedForTheFilteredDevices)
+{
+    auto palette = makeLook (true);
+    auto tweak = addEffect (palette, { 2, 3 }, "/Effects/DimmerChase.py");
+    auto look = makeLook();
+    look.addPaletteRef (palette.getId(), libraryGroup ({ 3 }), 0);
+
+    const auto content = look.getContent();
+    // Only device 3's dimmer (channel 30) is driven; the script still sees both devices.
+    ASSERT_EQ (content.oscillators.size(), 1u);
+    EXPECT_EQ (content.oscillators[0].channel, 30);
+    EXPECT_EQ (content.oscillators[0].periodMs, 2000);
+    EXPECT_NEAR (content.oscillators[0].phase, 32768, 1);
+    EXPECT_EQ (levelsOf (content), (Levels { { 30, 127 } }));
+}
+
+TEST_F (LookContentTest, aScriptThatNeverFinishesItsQueryEndsItsLook)
+{
+    const auto stuck = writeScript ("Stuck.py", "import DmxApi\n"
+                                                "if DmxApi.QueryParams():\n"
+                                                "    DmxApi.AddTitle('never complete')\n");
+    auto palette = makeLook (true);
+    addTweak (palette, { 1 }, { { 0, 5 } });
+    addEffect (palette, { 1 }, stuck);
+    addTweak (palette, { 1 }, { { 1, 6 } });
+    auto look = makeLook();
+    look.addPaletteRef (palette.getId(), 0, 0);
+    addTweak (look, { 1 }, { { 2, 7 } });
+
+    const int mark = console().mark();
+    const auto levels = levelsOf (look.getContent());
+    // The palette's tweaks after the script are skipped; the look's own still count.
+    EXPECT_EQ (levels, (Levels { { 0, 5 }, { 2, 7 } }));
+    EXPECT_TRUE (console().linesSince (mark).contains ("Error: failed while loading FX script '/Test/Stuck.py'"))
+        << text (console().linesSince (mark));
+}
+
+TEST_F (LookContentTest, loadingIntoALayerFadesItsMasterIn)
+{
+    auto look = makeLook();
+    addTweak (look, { 1 }, { { 0, 100 } });
+    DmxEngineLayer layer (DmxEngine::getInstance());
+
+    for (auto [seconds, master, fading] : { std::tuple { 0.5, 0, true }, std::tuple { 0.0, 65535, false } })
+    {
+        layer.clear();
+        layer.setMaster (1234);
+        look.loadIntoLayer (&layer, seconds);
+        EXPECT_EQ (layer.getMaster(), master) << seconds;
+        EXPECT_EQ (layer.hasMasterFade(), fading) << seconds;
+        LookContent content;
+        layer.captureContent (content);
+        EXPECT_EQ (levelsOf (content), (Levels { { 0, 100 } }));
+    }
+}

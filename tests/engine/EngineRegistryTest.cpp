@@ -1,0 +1,183 @@
+// The engine's registry of cue lists and looks, its layer list and observers.
+#include "EngineFixture.h"
+
+namespace
+{
+struct EventLog : EngineObserver
+{
+    void engineLayerChanged (DmxEngineLayer* layer, int event, int, int) override { events.push_back ({ layer, event }); }
+    std::vector<std::pair<DmxEngineLayer*, int>> events;
+};
+
+class EngineRegistryTest : public EngineFixture
+{
+protected:
+    ~EngineRegistryTest() override { engine.unloadAll(); }
+
+    void frames (int count)
+    {
+        for (int i = 0; i < count; ++i)
+            engine.mergeLayers();
+    }
+
+    // A cue list of cues that each set one channel, 1 s fades, cue i lasting 2 s.
+    static CuelistData listOf (std::vector<std::pair<int, int>> channelLevels)
+    {
+        CuelistData list;
+        list.name = "List";
+        for (auto [channel, level] : channelLevels)
+        {
+            CueData cue;
+            cue.levels.push_back ({ (uint16_t) channel, (uint8_t) level });
+            for (int i = 0; i < 9; ++i)
+                cue.timings.push_back ({ i, 1000, 1000, 1000, 1 });
+            list.cues.push_back (cue);
+        }
+        return list;
+    }
+
+    static LookContent lookOf (int channel, int level)
+    {
+        LookContent look;
+        look.levels.push_back ({ (uint16_t) channel, (uint8_t) level });
+        return look;
+    }
+};
+} // namespace
+
+TEST_F (EngineRegistryTest, unknownKeysAreRefused)
+{
+    EXPECT_FALSE (engine.playCuelist (3, false, false, 65535));
+    EXPECT_FALSE (engine.releaseCuelist (3, false, false));
+    EXPECT_FALSE (engine.playLook (3, false, false, 65535));
+    EXPECT_FALSE (engine.releaseLook (3, false, false, true));
+    EXPECT_FALSE (engine.hasLayers());
+
+    // An update of an unknown key registers the data without a layer.
+    engine.updateCuelist (3, listOf ({ { 1, 10 } }));
+    EXPECT_EQ (engine.getCuelistLayer (3), nullptr);
+    EXPECT_FALSE (engine.playCuelist (3, false, false, 65535));
+}
+
+TEST_F (EngineRegistryTest, loadingAKeyAgainReplacesItsLayer)
+{
+    auto* first = engine.loadCuelist (5, listOf ({ { 1, 10 } }));
+    EventLog log;
+    first->addObserver (&log);
+    auto* other = engine.loadLook (6, lookOf (2, 20), 0, 0);
+
+    auto* second = engine.loadCuelist (5, listOf ({ { 1, 30 } }));
+    EXPECT_EQ (engine.getTopLayer(), second);
+    // Listed once (the new layer may reuse the old one's address).
+    engine.removeLayer (second);
+    EXPECT_FALSE (engine.containsLayer (second));
+    engine.addLayer (second);
+    ASSERT_FALSE (log.events.empty());
+    EXPECT_EQ (log.events.back(), std::make_pair (first, (int) layerDeleted));
+
+    // The new layer is idle and stopped with a full master; a listed layer moves to the top, an unlisted one is not added.
+    EXPECT_EQ (second->getState(), layerIdle);
+    EXPECT_TRUE (second->isStopped());
+    EXPECT_EQ (second->getMaster(), 65535);
+    engine.moveLayerToTop (other);
+    EXPECT_EQ (engine.getTopLayer(), other);
+    DmxEngineLayer unlisted (&engine);
+    engine.moveLayerToTop (&unlisted);
+    EXPECT_FALSE (engine.containsLayer (&unlisted));
+}
+
+TEST_F (EngineRegistryTest, playingARunningListOnlyChangesItsMaster)
+{
+    engine.setCategory (1, 7);
+    auto* layer = engine.loadCuelist (1, listOf ({ { 1, 200 }, { 1, 100 } }));
+    ASSERT_TRUE (engine.playCuelist (1, false, false, 65535));
+    frames (30);
+    EXPECT_EQ (layer->getState(), layerRunning);
+    EXPECT_EQ (out (1), 200);
+    const auto clock = layer->getCueClock();
+
+    ASSERT_TRUE (engine.playCuelist (1, false, false, 32768));
+    EXPECT_EQ (layer->getCueClock(), clock);
+    EXPECT_EQ (layer->getMaster(), 32768);
+    frames (1);
+    EXPECT_EQ (out (1), 100);
+
+    // Released, it fades back to the default and goes idle.
+    ASSERT_TRUE (engine.releaseCuelist (1, false, false));
+    frames (40);
+    EXPECT_EQ (layer->getState(), layerIdle);
+    EXPECT_EQ (out (1), 0);
+}
+
+TEST_F (EngineRegistryTest, looksFadeTheirMasterInAndOut)
+{
+    engine.setCategory (4, 7);
+    auto* layer = engine.loadLook (2, lookOf (4, 200), 2000, 1000);
+    EXPECT_TRUE (layer->isStopped());
+    EXPECT_TRUE (layer->hasChannel (4));
+    frames (1);
+    EXPECT_EQ (out (4), 0);
+
+    ASSERT_TRUE (engine.playLook (2, false, false, 32768));
+    frames (24); // about 1 s of 2 s
+    EXPECT_NEAR (layer->getMaster(), 16384, 600);
+    frames (26);
+    EXPECT_EQ (layer->getMaster(), 32768);
+    EXPECT_NEAR (out (4), 100, 1);
+
+    ASSERT_TRUE (engine.releaseLook (2, false, false, true));
+    frames (1);
+    EXPECT_EQ (layer->getMaster(), 0);
+    EXPECT_TRUE (layer->isStopped());
+    EXPECT_EQ (out (4), 0);
+
+    // An update applies the new content at once and restarts the master fade from 0.
+    engine.updateLook (2, lookOf (5, 50));
+    LookContent now;
+    layer->captureContent (now);
+    ASSERT_EQ (now.levels.size(), 2u);
+    EXPECT_EQ (now.levels[1].channel, 5);
+    EXPECT_EQ (now.levels[1].level, 50);
+    EXPECT_EQ (layer->getMaster(), 0);
+}
+
+TEST_F (EngineRegistryTest, unloadAllStopsAndDeletesEveryRegistryLayer)
+{
+    auto& own = addLayer();
+    own.setChannelValue (9, 9);
+    engine.setDefaultLevel (3, 7);
+    auto* list = engine.loadCuelist (1, listOf ({ { 3, 200 } }));
+    auto* look = engine.loadLook (1, lookOf (4, 90), 0, 0);
+    EventLog log;
+    list->addObserver (&log);
+    look->addObserver (&log);
+    engine.playCuelist (1, false, false, 65535);
+    engine.playLook (1, false, false, 65535);
+    frames (30);
+    EXPECT_EQ (out (3), 200);
+    EXPECT_EQ (out (4), 90);
+
+    engine.unloadAll();
+    EXPECT_EQ (engine.getCuelistLayer (1), nullptr);
+    EXPECT_EQ (engine.getLookLayer (1), nullptr);
+    EXPECT_EQ (engine.getTopLayer(), &own);
+    EXPECT_EQ (std::count_if (log.events.begin(), log.events.end(), [] (auto& e) { return e.second == layerDeleted; }), 2);
+    frames (1);
+    EXPECT_EQ (out (3), 7);
+    EXPECT_EQ (out (9), 9);
+    EXPECT_FALSE (engine.playCuelist (1, false, false, 65535));
+}
+
+TEST_F (EngineRegistryTest, anUpdateWithoutFadeInSetsTheMasterToFullEvenWhileItFades)
+{
+    auto* layer = engine.loadLook (3, lookOf (6, 80), 0, 2000);
+    ASSERT_TRUE (engine.playLook (3, false, false, 65535));
+    frames (2);
+    ASSERT_TRUE (engine.releaseLook (3, false, false, false));
+    frames (10);
+    ASSERT_LT (layer->getMaster(), 65535);
+
+    engine.updateLook (3, lookOf (6, 90));
+    frames (5);
+    EXPECT_EQ (layer->getMaster(), 65535);
+}
