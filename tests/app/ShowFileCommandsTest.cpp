@@ -1,5 +1,6 @@
 // Opening, creating, copying and closing show files through the main window, with real show files.
 #include "MainWindowFixture.h"
+#include "app/GuiPalette.h"
 #include "database/ThingModel.h"
 #include "fixtures/FixtureProxyFactory.h"
 
@@ -258,4 +259,19 @@ TEST_F (ShowFiles, aCopyThatCannotBeWrittenIsReportedAndNeverReplacesTheTarget)
     EXPECT_EQ (target.loadFileAsString(), "older file");
     EXPECT_EQ (folder.get().findChildFiles (juce::File::findFiles, false, "*").size(), 2); // no temporary left
     EXPECT_EQ (window().getShowPath(), show.getFullPathName());
+}
+
+TEST_F (ShowFiles, theShowsFontSizesAndWindowSnappingApplyWhenItOpens)
+{
+    const auto show = newShowFile ("Fonts.lsf");
+    runSql (show, "DELETE FROM Things WHERE Name IN ('Fonts', 'WindowSnap');"
+                  "INSERT INTO Things (Name, Value) VALUES ('Fonts', '5.0|20.0|30.5'), ('WindowSnap', '0');");
+    createWindow();
+    windowSnapEnabled = true;
+    ASSERT_TRUE (window().openShow (show));
+    EXPECT_EQ (GuiPalette::smallFontSize, 8); // raised to the least readable size
+    EXPECT_EQ (GuiPalette::largeFontSize, 20);
+    EXPECT_EQ (GuiPalette::showControlFontSize, 30);
+    EXPECT_FALSE (windowSnapEnabled);
+    GuiPalette::resetToBuiltIn();
 }
