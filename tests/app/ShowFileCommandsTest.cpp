@@ -27,6 +27,17 @@ struct ScopedFullDisk
 };
 
 bool showIsOpen() { return HalvixDatabase::getInstance()->isOpen(); }
+
+// Picks the File menu's item of a command as a click on it does.
+bool chooseFromFileMenu (LumetraApp& app, juce::CommandID command)
+{
+    auto menu = app.getMenuForIndex (0, "File");
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (it.getItem().commandManager == commandManager && it.getItem().itemID == command)
+            return commandManager->invoke (juce::ApplicationCommandTarget::InvocationInfo (command), false);
+    ADD_FAILURE() << "no File menu item for command " << command;
+    return false;
+}
 } // namespace
 
 using ShowFiles = MainWindowFixture;
@@ -160,7 +171,7 @@ TEST_F (ShowFiles, newShowSaveAsAndCloseThroughTheFileMenu)
     dialogs->answerFile (existing);
     dialogs->answer (1); // the box
     dialogs->answerFile (folder.file ("My show"));
-    EXPECT_TRUE (commandManager->invokeDirectly (newShowCommand, false));
+    EXPECT_TRUE (chooseFromFileMenu (app, newShowCommand));
     EXPECT_EQ (titles()[0], "Save the new show...");
     EXPECT_EQ (titles()[1], "Error");
     EXPECT_EQ (dialogs->boxes()[1].text, "That show file already exists. Please try a different name");
@@ -175,7 +186,7 @@ TEST_F (ShowFiles, newShowSaveAsAndCloseThroughTheFileMenu)
     dialogs->answerFile (folder.file ("Copy.LSF"));
     dialogs->answer (1);
     dialogs->answerFile (folder.file ("Copy.lsf"));
-    EXPECT_TRUE (commandManager->invokeDirectly (saveShowAsCommand, false));
+    EXPECT_TRUE (chooseFromFileMenu (app, saveShowAsCommand));
     EXPECT_EQ (titles(), juce::StringArray ({ "Save show as...", "Error", "Save show as...", "Error", "Save show as...", "No hardware configured" }));
     EXPECT_EQ (dialogs->boxes()[1].text, "Lumetra filenames must end with '.lsf'. Please try again");
     EXPECT_EQ (window().getName(), versionLine + " | Copy");
@@ -183,7 +194,7 @@ TEST_F (ShowFiles, newShowSaveAsAndCloseThroughTheFileMenu)
     EXPECT_EQ (ThingModel::getStringValue ("Marker", {}), "kept");
 
     // Close.
-    EXPECT_TRUE (commandManager->invokeDirectly (closeShowCommand, false));
+    EXPECT_TRUE (chooseFromFileMenu (app, closeShowCommand));
     EXPECT_FALSE (showIsOpen());
     EXPECT_EQ (window().getName(), "No show loaded");
     EXPECT_EQ (FixtureProxyFactory::getInstanceWithoutCreating(), nullptr);
