@@ -5,6 +5,7 @@
 #include "app/CrashReporter.h"
 #include "app/DialogService.h"
 #include "app/GuiPalette.h"
+#include "app/InstanceHandover.h"
 #include "app/Languages.h"
 #include "app/ShellServices.h"
 #include "app/ShellWindow.h"
@@ -35,6 +36,10 @@ const CommandText commandTable[] = {
     { aboutCommand, "About...", "Display info about Lumetra" },
     { resetWindowLayoutCommand, "Reset window layout...", "Position all windows to their default location" },
 };
+
+// Set once initialise has run; a launch stopped by the single-instance lock never gets there.
+bool initialised = false;
+std::unique_ptr<InstanceHandover> handover;
 
 File getProgramFolder()
 {
@@ -97,6 +102,10 @@ void LumetraApp::initialise (const String&)
 
     logToConsole (TRANS ("Ready!"));
 
+    initialised = true;
+    handover = std::make_unique<InstanceHandover> (InstanceHandover::getMailbox (getApplicationName()),
+                                                   [this] (const String& commandLine) { anotherInstanceStarted (commandLine); });
+
     // Test seam: lets automated runs start the real program and have it quit
     // on its own through the normal quit path.
     if (auto quitAfter = SystemStats::getEnvironmentVariable ("LUMETRA_AUTOQUIT_MS", {}); quitAfter.isNotEmpty())
@@ -139,6 +148,16 @@ void LumetraApp::writeLogBanner()
 
 void LumetraApp::shutdown()
 {
+    if (! initialised)
+    {
+        // A second launch: its command line goes to the running instance.
+        InstanceHandover::post (InstanceHandover::getMailbox (getApplicationName()),
+                                InstanceHandover::resolveCommandLine (getCommandLineParameters(),
+                                                                      File::getCurrentWorkingDirectory()));
+        return;
+    }
+    handover = nullptr;
+
     if (mainWindow != nullptr)
     {
         delete mainWindow;

@@ -1,0 +1,47 @@
+/*
+    Hands the command line of a second launch to the running instance. The
+    framework's single-instance lock stops the second launch, but on this
+    desktop it delivers nothing to the running one; so the second launch
+    leaves its command line in a mailbox folder that only the user can write,
+    and the running instance collects it every 250 ms and opens it as a show.
+
+    Message thread (post may be called from the second launch's shut-down).
+*/
+#pragma once
+
+#include "app/JuceHeader.h"
+
+#include <functional>
+
+class InstanceHandover final : private Timer
+{
+public:
+    // The running instance: empties the mailbox (left-overs are no new launch),
+    // then hands each command line that arrives to receive, oldest first.
+    InstanceHandover (const File& mailbox, std::function<void (const String&)> receive);
+    ~InstanceHandover() override;
+
+    // The program's mailbox: /tmp/lumetra-<user id>/<program name>. A folder that
+    // is not the user's own, or that others may write, gives File() (no handover).
+    static File getMailbox (const String& programName);
+    static File getMailbox (const String& programName, const String& userFolder);
+
+    // Leaves one command line in the mailbox; false when it could not be written.
+    static bool post (const File& mailbox, const String& commandLine);
+
+    // Takes every command line out of the mailbox, oldest first.
+    static StringArray collect (const File& mailbox);
+
+    // A second launch's command line as the running instance needs it: a
+    // relative path is made absolute against the second launch's own folder.
+    static String resolveCommandLine (const String& commandLine, const File& workingDirectory);
+
+    static constexpr int64 maxMessageBytes = 64 * 1024;
+
+private:
+    void timerCallback() override;
+
+    File mailbox;
+    std::function<void (const String&)> receive;
+    bool receiving = false;
+};
