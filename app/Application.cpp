@@ -177,6 +177,19 @@ void LumetraApp::anotherInstanceStarted (const String& commandLine)
 
 void LumetraApp::systemRequestedQuit()
 {
+    // A quit that arrives while a box or chooser runs modally (the window manager's close,
+    // a second request) would delete the main window under that box's caller: the boxes
+    // are dismissed first, answering as cancelled, and the quit is asked again once their
+    // callers have returned.
+    if (ModalComponentManager::getInstance()->cancelAllModalComponents())
+    {
+        Timer::callAfterDelay (100, [] {
+            if (auto* app = JUCEApplicationBase::getInstance())
+                app->systemRequestedQuit();
+        });
+        return;
+    }
+
     if (isShowOpen() && engineHasLayers())
     {
         const bool yes = getDialogService().askOkCancel (

@@ -125,3 +125,21 @@ TEST_F (QuitFixture, exitFromTheFileMenuQuitsInOrder)
     EXPECT_EQ (calls, StringArray ({ "closeShow", "deleted" }));
     EXPECT_EQ (mainWindow, nullptr);
 }
+
+TEST_F (QuitFixture, aQuitDuringAModalBoxWaitsUntilTheBoxsCallerHasReturned)
+{
+    layers = false;
+    Component box;
+    box.setSize (100, 100);
+    box.addToDesktop (0);
+    box.enterModalState (false);
+
+    app.systemRequestedQuit();
+    EXPECT_TRUE (calls.isEmpty()); // the window still exists for the box's caller
+    EXPECT_NE (mainWindow, nullptr);
+    EXPECT_FALSE (box.isCurrentlyModal());
+
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([this] { return calls.size() == 2; }));
+    EXPECT_EQ (calls, StringArray ({ "closeShow", "deleted" }));
+    EXPECT_EQ (mainWindow, nullptr);
+}
