@@ -96,7 +96,8 @@ String InstanceHandover::resolveCommandLine (const String& commandLine, const Fi
 void InstanceHandover::timerCallback()
 {
     // Opening a show runs modal boxes, and the timer goes on ticking inside them.
-    if (receiving)
+    // Nor is a show opened under a box or chooser that another operation is waiting for.
+    if (receiving || ModalComponentManager::getInstance()->getNumModalComponents() > 0)
         return;
     const ScopedValueSetter<bool> busy (receiving, true);
     for (auto& message : collect (mailbox))

@@ -1,5 +1,5 @@
 #include "app/InstanceHandover.h"
-#include "support/JuceTestEnvironment.h"
+#include "support/WindowTestEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@ namespace
 {
 struct MailboxFixture : ::testing::Test
 {
-    JuceTestEnvironment env;
+    WindowTestEnvironment env;
     File mailbox = File::getSpecialLocation (File::tempDirectory).getNonexistentChildFile ("mailbox", {});
 
     MailboxFixture() { mailbox.createDirectory(); }
@@ -78,4 +78,21 @@ TEST_F (MailboxFixture, aFolderOthersMayWriteIsNeverUsed)
 
     const auto own = InstanceHandover::getMailbox ("Lumetra", mailbox.getChildFile ("own").getFullPathName());
     EXPECT_TRUE (own.isDirectory());
+}
+
+TEST_F (MailboxFixture, nothingIsHandedOverWhileABoxRunsModally)
+{
+    StringArray received;
+    InstanceHandover running (mailbox, [&] (const String& line) { received.add (line); });
+
+    Component box;
+    box.setSize (100, 100);
+    box.addToDesktop (0);
+    box.enterModalState (false);
+    ASSERT_TRUE (InstanceHandover::post (mailbox, "/shows/Gala.lsf"));
+    EXPECT_FALSE (JuceTestEnvironment::runUntil ([&] { return ! received.isEmpty(); }, 700));
+
+    box.exitModalState (0);
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return ! received.isEmpty(); }));
+    EXPECT_EQ (received, StringArray ({ "/shows/Gala.lsf" }));
 }
