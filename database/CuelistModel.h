@@ -27,6 +27,9 @@ public:
         cache.reset();
         return *this;
     }
+    // A move hands the cache over: it still belongs to one handle.
+    CuelistModel (CuelistModel&&) noexcept = default;
+    CuelistModel& operator= (CuelistModel&&) noexcept = default;
 
     // number -1: one above the highest number of the saved cue lists (0 for the first).
     void create (const juce::String& name, const juce::String& folder, int number);

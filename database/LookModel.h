@@ -28,6 +28,9 @@ public:
         content.reset();
         return *this;
     }
+    // A move hands the cache over: it still belongs to one handle.
+    LookModel (LookModel&&) noexcept = default;
+    LookModel& operator= (LookModel&&) noexcept = default;
 
     // number -1: one above the highest number of the saved looks of the same kind.
     void create (const juce::String& name, const juce::String& folder, bool isPalette, int number);

@@ -206,6 +206,11 @@ TEST_F (CuePlaybackRecordsTest, aCopyOfAHandleBuildsItsOwnRecords)
     assigned = list;
     EXPECT_EQ (assigned.getCuelistData().cues[0].timings[0].fadeInMs, 3000);
     EXPECT_EQ (list.getCuelistData().cues[0].timings[0].fadeInMs, 1000);
+
+    // A move hands the records over.
+    CuelistModel moved (std::move (copy));
+    cue.setFloatColumn ("FadeInTime", 4.0f, 1);
+    EXPECT_EQ (moved.getCuelistData().cues[0].timings[0].fadeInMs, 3000);
 }
 
 TEST_F (CuePlaybackRecordsTest, refreshedTimingsReachOnlyTheCuesTheLayerHolds)
