@@ -74,7 +74,7 @@ void HalvixDatabase::deleteInstance()
 
 void HalvixDatabase::reportError (const CppSQLite3Exception& e)
 {
-    getDialogService().showMessage (DialogService::Icon::info,
+    getDialogService().showMessage (DialogService::Icon::none,
                                     CppSQLite3Exception::errorCodeAsString (e.errorCode()),
                                     juce::String::fromUTF8 (e.errorMessage()));
 }
