@@ -12,6 +12,7 @@ MessageBoxIconType toIconType (DialogService::Icon icon)
     {
         case DialogService::Icon::warning:  return MessageBoxIconType::WarningIcon;
         case DialogService::Icon::question: return MessageBoxIconType::QuestionIcon;
+        case DialogService::Icon::none:     return MessageBoxIconType::NoIcon;
         case DialogService::Icon::info:     break;
     }
     return MessageBoxIconType::InfoIcon;
@@ -84,6 +85,14 @@ public:
             return {};
         FileChooser chooser (title, start, patterns, false);
         return chooser.browseForFileToSave (true) ? chooser.getResult() : File();
+    }
+
+    File chooseNewFileToSave (const String& title, const File& start, const String& patterns) override
+    {
+        if (! canShowModal (title, {}))
+            return {};
+        FileChooser chooser (title, start, patterns, false);
+        return chooser.browseForFileToSave (false) ? chooser.getResult() : File();
     }
 
     File chooseDirectory (const String& title, const File& start) override

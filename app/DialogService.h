@@ -16,7 +16,7 @@
 class DialogService
 {
 public:
-    enum class Icon { info, warning, question };
+    enum class Icon { info, warning, question, none };
 
     virtual ~DialogService() = default;
 
@@ -44,6 +44,12 @@ public:
                                          const juce::String& patterns) = 0;
     virtual juce::File chooseFileToSave (const juce::String& title, const juce::File& start,
                                          const juce::String& patterns) = 0;
+    // A save chooser that does not warn before an existing file (the caller refuses existing files itself).
+    virtual juce::File chooseNewFileToSave (const juce::String& title, const juce::File& start,
+                                            const juce::String& patterns)
+    {
+        return chooseFileToSave (title, start, patterns);
+    }
     virtual juce::File chooseDirectory (const juce::String& title, const juce::File& start) = 0;
 };
 

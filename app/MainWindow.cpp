@@ -291,7 +291,7 @@ void MainWindow::buttonClicked (Button* clicked)
 
     if (! HalvixDatabase::getInstance()->isOpen())
     {
-        getDialogService().showMessage (DialogService::Icon::info, TRANS ("No show found!"),
+        getDialogService().showMessage (DialogService::Icon::none, TRANS ("No show found!"),
                                         TRANS ("Open or create a show first (from the File menu), or drag a show file onto the main window."));
         button.setToggleState (false, dontSendNotification);
         return;
@@ -299,7 +299,7 @@ void MainWindow::buttonClicked (Button* clicked)
 
     auto refuse = [&button] (const String& title, const String& text)
     {
-        getDialogService().showMessage (DialogService::Icon::info, TRANS (title), TRANS (text));
+        getDialogService().showMessage (DialogService::Icon::none, TRANS (title), TRANS (text));
         button.setToggleState (false, dontSendNotification);
     };
 

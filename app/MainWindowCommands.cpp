@@ -14,14 +14,14 @@ bool refuseWithoutShow()
 {
     if (HalvixDatabase::getInstance()->isOpen())
         return false;
-    getDialogService().showMessage (DialogService::Icon::info, TRANS ("No show found!"),
+    getDialogService().showMessage (DialogService::Icon::none, TRANS ("No show found!"),
                                     TRANS ("Open or create a show first (from the File menu), or drag a show file onto the main window."));
     return true;
 }
 
 void sayNotAvailable (const String& what)
 {
-    getDialogService().showMessage (DialogService::Icon::info, TRANS ("Not available"),
+    getDialogService().showMessage (DialogService::Icon::none, TRANS ("Not available"),
                                     TRANS ("The " + what + " is not available in this version of Lumetra yet."));
 }
 } // namespace
@@ -54,7 +54,7 @@ bool MainWindow::openGx2StandaloneWindow()
 
 void MainWindow::resetWindowLayout()
 {
-    if (getDialogService().askOkCancel (DialogService::Icon::info, TRANS ("Reset window layout"),
+    if (getDialogService().askOkCancel (DialogService::Icon::none, TRANS ("Reset window layout"),
                                         TRANS ("This will move all open windows to their default position on your primary display. Continue?"),
                                         TRANS ("Yes"), TRANS ("No")))
         resetAllWindowPositions();

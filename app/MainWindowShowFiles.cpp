@@ -22,7 +22,7 @@ namespace
 const char* const supportAddress = "support@brastel.example";
 const char* const onlineLibraryAddress = "https://fixtures.brastel.example";
 
-void tell (const String& title, const String& text, DialogService::Icon icon = DialogService::Icon::info)
+void tell (const String& title, const String& text, DialogService::Icon icon = DialogService::Icon::none)
 {
     getDialogService().showMessage (icon, title, text);
 }
@@ -128,7 +128,7 @@ bool MainWindow::openShow (const File& requested)
         case ShowVersionVerdict::tooOld:
         {
             const bool upgrade = getDialogService().askOkCancel (
-                DialogService::Icon::info, TRANS ("Upgrade show"),
+                DialogService::Icon::none, TRANS ("Upgrade show"),
                 TRANS ("This show was created with an old version of Lumetra.\nDo you want to upgrade it to work with this version?\n\nNote: You should backup the show file before upgrading.\nOnce upgraded, the show will not load into older versions of Lumetra.")
                     + "\n\n" + path,
                 TRANS ("Upgrade Show"), TRANS ("Cancel"));
@@ -144,6 +144,7 @@ bool MainWindow::openShow (const File& requested)
                 return false;
             }
             db->upgrade (path, version);
+            db->close(); // opened again from the start, as a closed show
             return openShow (file);
         }
     }
@@ -219,7 +220,7 @@ bool MainWindow::newShow()
     File proposed = chooserStartFolder().getChildFile ("Show-Name.lsf");
     for (;;)
     {
-        auto chosen = getDialogService().chooseFileToSave (TRANS ("Save the new show..."), proposed, "*.lsf");
+        auto chosen = getDialogService().chooseNewFileToSave (TRANS ("Save the new show..."), proposed, "*.lsf");
         if (chosen == File())
             return false;
         proposed = chosen;

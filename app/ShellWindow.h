@@ -1,7 +1,7 @@
 /*
     What the application object needs of its main window: open and close a
-    show. The window that fills the role is made by createMainWindow(); the
-    console window stands in until the full main window exists.
+    show. The window that fills the role (MainWindow) is made by
+    createMainWindow(); tests put simpler windows in its place.
     Message thread only.
 */
 #pragma once

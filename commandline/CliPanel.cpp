@@ -101,7 +101,7 @@ void CliPanel::buttonClicked (Button* button)
     }
     else if (button == &layoutButton)
     {
-        if (getDialogService().askOkCancel (DialogService::Icon::info, TRANS ("Reset window layout"),
+        if (getDialogService().askOkCancel (DialogService::Icon::none, TRANS ("Reset window layout"),
                                             TRANS ("This will move all open windows to their default position on your primary display. Continue?"),
                                             TRANS ("Yes"), TRANS ("No")))
             resetAllWindowPositions();

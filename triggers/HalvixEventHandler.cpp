@@ -166,10 +166,13 @@ void cancelDirectControl (const juce::String& list)
             engine->cancelAllDirectControl();
             return false;
         }
+        // As the engine's own cancel does, a channel out of range ends the list.
         if (channel > limit)
+        {
             logLine ("Direct control: channel $1 is out of range (1 to $2)", juce::String (channel), juce::String (limit));
-        else
-            engine->cancelDirectControl (channel - 1);
+            return false;
+        }
+        engine->cancelDirectControl (channel - 1);
         return true;
     });
 }

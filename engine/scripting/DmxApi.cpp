@@ -4,6 +4,8 @@
 #include "engine/scripting/PythonEngine.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace
 {
@@ -37,16 +39,24 @@ ScriptDevice* deviceAt (int deviceIdx, bool applyFilter = true)
     return device;
 }
 
+// Truncates toward zero. A product beyond the int range saturates (so an
+// infinite level still reaches full), and a value that is no number gives 0.
+int truncated (double value)
+{
+    if (std::isnan (value))
+        return 0;
+    return (int) std::clamp (value, (double) std::numeric_limits<int>::min(), (double) std::numeric_limits<int>::max());
+}
+
 ScriptOscillator scaleOscillator (int wv, float period, float phase, float amplitude, float pulseWidth)
 {
-    // Every conversion truncates toward zero.
-    return { wv, (int) (period * 1000.0), (int) (phase * 65535.0), (int) (amplitude * 1000.0),
-             (int) (pulseWidth * 10000.0) };
+    return { wv, truncated (period * 1000.0), truncated (phase * 65535.0), truncated (amplitude * 1000.0),
+             truncated (pulseWidth * 10000.0) };
 }
 
 int toLevel (float value)
 {
-    return (int) (value * 255.0);
+    return truncated (value * 255.0);
 }
 
 // The menu's slots of a colour attribute, in order (also OscAttribute's).
@@ -310,7 +320,7 @@ void SetAttributeVal (int deviceIdx, int attIdx, float newVal)
     if (device == nullptr)
         return;
 
-    newVal = juce::jlimit (0.0f, 1.0f, newVal);
+    newVal = std::isnan (newVal) ? 0.0f : juce::jlimit (0.0f, 1.0f, newVal);
     auto* layer = engine().getTargetLayer();
     int within = 0;
     auto* a = findSlot (*device, attIdx, valueSlotCount, within);

@@ -123,7 +123,11 @@ void PythonEngine::run()
     for (;;)
     {
         runQueuedScripts();
+        // Between passes the interpreter lock is free: an interrupt asked for
+        // just as a script ended would otherwise wait for it for ever.
+        PyThreadState* state = PyEval_SaveThread();
         wait (10);
+        PyEval_RestoreThread (state);
         if (threadShouldExit())
             break;
     }

@@ -1,5 +1,6 @@
 // Opening, creating, copying and closing show files through the main window, with real show files.
 #include "MainWindowFixture.h"
+#include "app/GuiPalette.h"
 #include "database/ThingModel.h"
 #include "fixtures/FixtureProxyFactory.h"
 
@@ -26,6 +27,17 @@ struct ScopedFullDisk
 };
 
 bool showIsOpen() { return HalvixDatabase::getInstance()->isOpen(); }
+
+// Picks the File menu's item of a command as a click on it does.
+bool chooseFromFileMenu (LumetraApp& app, juce::CommandID command)
+{
+    auto menu = app.getMenuForIndex (0, "File");
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (it.getItem().commandManager == commandManager && it.getItem().itemID == command)
+            return commandManager->invoke (juce::ApplicationCommandTarget::InvocationInfo (command), false);
+    ADD_FAILURE() << "no File menu item for command " << command;
+    return false;
+}
 } // namespace
 
 using ShowFiles = MainWindowFixture;
@@ -159,7 +171,7 @@ TEST_F (ShowFiles, newShowSaveAsAndCloseThroughTheFileMenu)
     dialogs->answerFile (existing);
     dialogs->answer (1); // the box
     dialogs->answerFile (folder.file ("My show"));
-    EXPECT_TRUE (commandManager->invokeDirectly (newShowCommand, false));
+    EXPECT_TRUE (chooseFromFileMenu (app, newShowCommand));
     EXPECT_EQ (titles()[0], "Save the new show...");
     EXPECT_EQ (titles()[1], "Error");
     EXPECT_EQ (dialogs->boxes()[1].text, "That show file already exists. Please try a different name");
@@ -174,7 +186,7 @@ TEST_F (ShowFiles, newShowSaveAsAndCloseThroughTheFileMenu)
     dialogs->answerFile (folder.file ("Copy.LSF"));
     dialogs->answer (1);
     dialogs->answerFile (folder.file ("Copy.lsf"));
-    EXPECT_TRUE (commandManager->invokeDirectly (saveShowAsCommand, false));
+    EXPECT_TRUE (chooseFromFileMenu (app, saveShowAsCommand));
     EXPECT_EQ (titles(), juce::StringArray ({ "Save show as...", "Error", "Save show as...", "Error", "Save show as...", "No hardware configured" }));
     EXPECT_EQ (dialogs->boxes()[1].text, "Lumetra filenames must end with '.lsf'. Please try again");
     EXPECT_EQ (window().getName(), versionLine + " | Copy");
@@ -182,7 +194,7 @@ TEST_F (ShowFiles, newShowSaveAsAndCloseThroughTheFileMenu)
     EXPECT_EQ (ThingModel::getStringValue ("Marker", {}), "kept");
 
     // Close.
-    EXPECT_TRUE (commandManager->invokeDirectly (closeShowCommand, false));
+    EXPECT_TRUE (chooseFromFileMenu (app, closeShowCommand));
     EXPECT_FALSE (showIsOpen());
     EXPECT_EQ (window().getName(), "No show loaded");
     EXPECT_EQ (FixtureProxyFactory::getInstanceWithoutCreating(), nullptr);
@@ -258,4 +270,19 @@ TEST_F (ShowFiles, aCopyThatCannotBeWrittenIsReportedAndNeverReplacesTheTarget)
     EXPECT_EQ (target.loadFileAsString(), "older file");
     EXPECT_EQ (folder.get().findChildFiles (juce::File::findFiles, false, "*").size(), 2); // no temporary left
     EXPECT_EQ (window().getShowPath(), show.getFullPathName());
+}
+
+TEST_F (ShowFiles, theShowsFontSizesAndWindowSnappingApplyWhenItOpens)
+{
+    const auto show = newShowFile ("Fonts.lsf");
+    runSql (show, "DELETE FROM Things WHERE Name IN ('Fonts', 'WindowSnap');"
+                  "INSERT INTO Things (Name, Value) VALUES ('Fonts', '5.0|20.0|30.5'), ('WindowSnap', '0');");
+    createWindow();
+    windowSnapEnabled = true;
+    ASSERT_TRUE (window().openShow (show));
+    EXPECT_EQ (GuiPalette::smallFontSize, 8); // raised to the least readable size
+    EXPECT_EQ (GuiPalette::largeFontSize, 20);
+    EXPECT_EQ (GuiPalette::showControlFontSize, 30);
+    EXPECT_FALSE (windowSnapEnabled);
+    GuiPalette::resetToBuiltIn();
 }

@@ -4,6 +4,8 @@
 #include "engine/DmxEngine.h"
 #include "engine/outputs/SimulatedStrobox.h"
 
+#include <cstdlib>
+
 namespace
 {
 class LoopbackReceiver
@@ -38,6 +40,7 @@ struct ShowOutputs : MainWindowFixture
     {
         deleteWindow(); // the engine and its outputs go before the simulated interfaces
         SimulatedStrobox::uninstall();
+        unsetenv ("LUMETRA_SIMULATED_STROBOX");
     }
 
     juce::File showWithOutput (const juce::String& row)
@@ -51,7 +54,8 @@ struct ShowOutputs : MainWindowFixture
 
 TEST_F (ShowOutputs, aStroboxRowMakesTheEngineSendFramesToTheInterface)
 {
-    ASSERT_TRUE (SimulatedStrobox::install ("987"));
+    // The driver layer finds the simulated interface through the environment, as a demo run of the program does.
+    setenv ("LUMETRA_SIMULATED_STROBOX", "987", 1);
     const auto show = showWithOutput ("STROBOX|1|987");
     createWindow();
     ASSERT_TRUE (window().openShow (show));
@@ -64,7 +68,9 @@ TEST_F (ShowOutputs, aStroboxRowMakesTheEngineSendFramesToTheInterface)
     engine->setDirectOverride (0, 123); // universe 1, channel 1
     std::vector<juce::uint8> expected (513, 0);
     expected[1] = 123;
-    EXPECT_TRUE (SimulatedStrobox::find (987)->waitForLastFrame (6, expected, 5000));
+    auto* strobox = SimulatedStrobox::find (987);
+    ASSERT_NE (strobox, nullptr);
+    EXPECT_TRUE (strobox->waitForLastFrame (6, expected, 5000));
 }
 
 TEST_F (ShowOutputs, anArtNetRowMakesTheEngineSendPacketsToTheNode)

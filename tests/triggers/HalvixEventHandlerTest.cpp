@@ -488,10 +488,19 @@ TEST_F (HalvixEventHandlerTest, cancelDirectControlClearsListedChannelsAndZeroCl
     RemoteActionTargets::directControl = &targets;
     targets.universes = 1;
 
-    HalvixEventHandler::performAction ("3, 600, 0, 5", RemoteAction::cancelDirectControl, 0.0f);
+    HalvixEventHandler::performAction ("3, 0, 5", RemoteAction::cancelDirectControl, 0.0f);
     EXPECT_EQ (targets.overrides, (std::map<int, int> { { 2, -1 } }));
     EXPECT_EQ (targets.calls, juce::StringArray { "cancel all" });
-    EXPECT_EQ (log.get().size(), 1);
+    EXPECT_EQ (log.get().size(), 0);
+
+    // A channel out of range ends the list: nothing after it is cancelled.
+    targets.overrides.clear();
+    targets.calls.clear();
+    HalvixEventHandler::performAction ("4, 600, 0, 5", RemoteAction::cancelDirectControl, 0.0f);
+    HalvixEventHandler::performAction ("9999,1", RemoteAction::cancelDirectControl, 0.0f);
+    EXPECT_EQ (targets.overrides, (std::map<int, int> { { 3, -1 } }));
+    EXPECT_TRUE (targets.calls.isEmpty());
+    EXPECT_EQ (log.get().size(), 2);
 
     HalvixEventHandler::performAction ("1;2", RemoteAction::cancelDirectControl, 0.0f);
     EXPECT_EQ (targets.overrides.size(), 1u);

@@ -1,4 +1,5 @@
 #include "ScriptRig.h"
+#include <limits>
 
 namespace
 {
@@ -139,6 +140,15 @@ TEST_F (DmxApiTest, levelsAreScaledAndTruncated)
              "DmxApi.HalvixWrite('%.4f %.4f' % (DmxApi.GetAttributeVal(4, 1), DmxApi.GetAttributeVal(4, 2)))");
     EXPECT_EQ (channels.get (41) * 256 + channels.get (43), 32767);
     EXPECT_EQ (channels.get (42) * 256 + channels.get (44), 65535);
+
+    // Products beyond the int range saturate before the proxy clamps; no number gives 0.
+    runBody ("DmxApi.SetDimmer(0, 3e38)\nDmxApi.SetDimmer(5, float('inf'))\nDmxApi.SetDimmer(6, float('nan'))\n"
+             "DmxApi.SetAttributeVal(4, 0, float('nan'))\nDmxApi.OscDimmer(3, 0, float('inf'), 0.0, 1.0, 0.0)");
+    EXPECT_EQ (channels.get (0), 255);
+    EXPECT_EQ (channels.get (60), 255);
+    EXPECT_EQ (channels.get (61), 0);
+    EXPECT_EQ (channels.get (40), 0);
+    EXPECT_EQ (channels.oscillators[30].values.periodMs, std::numeric_limits<int>::max());
 }
 
 TEST_F (DmxApiTest, oscillatorValuesAreScaled)

@@ -1,4 +1,10 @@
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
 #include "ScriptRig.h"
+
+#include <future>
+#include <thread>
 
 namespace
 {
@@ -136,6 +142,24 @@ TEST_F (ScriptingTest, aScriptThatNeverReturnsIsInterruptedAfterTheTimeOut)
     EXPECT_TRUE (lines.contains ("[Python engine] TimeoutError"));
     EXPECT_EQ (query ("After.py", "import DmxApi\nDmxApi.HalvixWrite('after')\n"),
                juce::StringArray { "[Python engine] after" });
+}
+
+TEST_F (ScriptingTest, anIdleEngineLeavesTheInterpreterLockFreeForAnInterrupt)
+{
+    // An interrupt takes the interpreter lock; a time-out that fires just as a
+    // script ends finds the engine idle and must still get it.
+    query ("Quick.py", "import DmxApi\nDmxApi.AddTitle('T')\n");
+    ASSERT_FALSE (engine().isBusy());
+
+    auto taken = std::make_shared<std::promise<void>>();
+    auto result = taken->get_future();
+    std::thread ([taken]
+    {
+        const auto gil = PyGILState_Ensure();
+        PyGILState_Release (gil);
+        taken->set_value();
+    }).detach();
+    EXPECT_EQ (result.wait_for (std::chrono::seconds (5)), std::future_status::ready);
 }
 
 TEST_F (ScriptingTest, clearingForgetsTheScriptAndRestoringQueriesTheSavedOneAgain)
