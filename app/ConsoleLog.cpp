@@ -22,15 +22,19 @@ void logToConsole (const String& text, bool beep)
 {
     const auto line = text + "\n";
 
-    if (auto* panel = consolePanel.load (std::memory_order_acquire))
     {
-        panel->appendConsoleText (line);
-    }
-    else
-    {
+        // Held across the hand-over: a panel is never withdrawn in the middle of it.
+        // The panel's append takes the same (re-entrant) lock and nothing else.
         const ScopedLock sl (consoleLock);
-        startupText += line;
-        startupPending = true;
+        if (auto* panel = consolePanel.load (std::memory_order_acquire))
+        {
+            panel->appendConsoleText (line);
+        }
+        else
+        {
+            startupText += line;
+            startupPending = true;
+        }
     }
 
     if (beep)
@@ -43,6 +47,12 @@ void logToConsole (const String& text, bool beep)
         else
             std::cout << "\a" << std::flush;
     }
+}
+
+void setConsolePanel (ConsoleTextSink* panel)
+{
+    const ScopedLock sl (consoleLock);
+    consolePanel.store (panel, std::memory_order_release);
 }
 
 bool takeStartupText (String& buffer)

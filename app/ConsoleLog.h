@@ -19,7 +19,12 @@ public:
 };
 
 // The console panel while it exists; published with release, read with acquire.
+// Set and cleared only through setConsolePanel.
 extern std::atomic<ConsoleTextSink*> consolePanel;
+
+// Publishes (or, with nullptr, withdraws) the console panel under the console
+// lock, so that no line is still being handed to a panel once it is withdrawn.
+void setConsolePanel (ConsoleTextSink* panel);
 
 void logToConsole (const juce::String& text, bool beep = false);
 

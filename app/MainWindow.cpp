@@ -157,7 +157,7 @@ MainWindow::MainWindow()
 
     console = new CliPanel();
     content->addAndMakeVisible (console);
-    consolePanel.store (console, std::memory_order_release);
+    setConsolePanel (console);
 
     setContentOwned (content, false);
     setVisible (true);
@@ -184,7 +184,7 @@ MainWindow::~MainWindow()
     delete preferencesWindow;
     delete gx2ShowWindow;
 
-    consolePanel.store (nullptr, std::memory_order_release);
+    setConsolePanel (nullptr);
     getShellServices().runCommand = nullptr;
     if (RemoteActionTargets::mainWindow == this)
         RemoteActionTargets::mainWindow = nullptr;

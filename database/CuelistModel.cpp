@@ -147,11 +147,12 @@ bool CuelistModel::numberBetween (const CueNumber* before, const CueNumber* afte
     }
     if (r == p + 1)
     {
-        // Half way to the middle of the minor numbers; from the middle on there
-        // is no room, so the new number never sorts before p.q.
-        if (q >= minorMiddle)
+        // Half way to the middle of the minor numbers; from just below the middle
+        // on there is no room, so the new number never sorts before or on p.q.
+        const int minor = q + (minorMiddle - q) / 2;
+        if (q >= minorMiddle || minor <= q)
             return false;
-        result = { p, q + (minorMiddle - q) / 2 };
+        result = { p, minor };
         return true;
     }
     result = { p + 1, 0 };

@@ -19,6 +19,18 @@ class CuelistModel : public DbModel
 public:
     explicit CuelistModel (int id = 0) : DbModel ("Cuelists", "CuelistID", id) {}
 
+    // A copy names the same row but starts without records: the cache belongs to one handle.
+    CuelistModel (const CuelistModel& other) : DbModel (other) {}
+    CuelistModel& operator= (const CuelistModel& other)
+    {
+        DbModel::operator= (other);
+        cache.reset();
+        return *this;
+    }
+    // A move hands the cache over: it still belongs to one handle.
+    CuelistModel (CuelistModel&&) noexcept = default;
+    CuelistModel& operator= (CuelistModel&&) noexcept = default;
+
     // number -1: one above the highest number of the saved cue lists (0 for the first).
     void create (const juce::String& name, const juce::String& folder, int number);
     void createTemporary();
@@ -42,8 +54,8 @@ public:
     bool findByNumber (int number);
     bool findByName (const juce::String& name);
 
-    // Playback records. The handle caches the records it built (shared by its
-    // copies, never changed in place); the cache does not follow later database changes.
+    // Playback records. The handle caches the records it built (never changed
+    // in place); the cache does not follow later database changes.
     // Discards the cache and builds it again, rendering every cue's look.
     void loadCuelistData();
     // A copy of the cached records, built first when there are none.

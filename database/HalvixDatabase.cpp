@@ -74,7 +74,7 @@ void HalvixDatabase::deleteInstance()
 
 void HalvixDatabase::reportError (const CppSQLite3Exception& e)
 {
-    getDialogService().showMessage (DialogService::Icon::info,
+    getDialogService().showMessage (DialogService::Icon::none,
                                     CppSQLite3Exception::errorCodeAsString (e.errorCode()),
                                     juce::String::fromUTF8 (e.errorMessage()));
 }
@@ -110,7 +110,10 @@ bool HalvixDatabase::open (const juce::String& path)
     try
     {
         execQuery ("PRAGMA foreign_keys = ON;");
-        ::deleteTemporaryLooksAndCuelists();
+        // An older file is cleaned once it has been upgraded and reopened: the
+        // cleanup reads columns its tables do not have yet.
+        if (storedSchemaVersion() == ShowSchema::currentVersion)
+            ::deleteTemporaryLooksAndCuelists();
     }
     catch (CppSQLite3Exception& e)
     {
@@ -120,6 +123,19 @@ bool HalvixDatabase::open (const juce::String& path)
 
     openFlag = true;
     return true;
+}
+
+int HalvixDatabase::storedSchemaVersion()
+{
+    try
+    {
+        auto q = db.execQuery ("SELECT Value FROM Things WHERE Name = 'SchemaVersion'");
+        return q.eof() ? -1 : juce::String (q.getStringField (0)).getIntValue();
+    }
+    catch (CppSQLite3Exception&)
+    {
+        return -1;
+    }
 }
 
 bool HalvixDatabase::isIntactShowFile()

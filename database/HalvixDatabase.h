@@ -67,6 +67,7 @@ private:
 
     void closeConnection();
     bool isIntactShowFile();
+    int storedSchemaVersion();
     bool backupTo (const juce::File& backup);
     bool runUpgradeSteps (int fromVersion);
     bool runStep (const char* sql);

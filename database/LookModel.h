@@ -20,6 +20,18 @@ class LookModel : public DbModel
 public:
     explicit LookModel (int id = 0) : DbModel ("Looks", "LookID", id) {}
 
+    // A copy names the same row but starts without content: the cache belongs to one handle.
+    LookModel (const LookModel& other) : DbModel (other) {}
+    LookModel& operator= (const LookModel& other)
+    {
+        DbModel::operator= (other);
+        content.reset();
+        return *this;
+    }
+    // A move hands the cache over: it still belongs to one handle.
+    LookModel (LookModel&&) noexcept = default;
+    LookModel& operator= (LookModel&&) noexcept = default;
+
     // number -1: one above the highest number of the saved looks of the same kind.
     void create (const juce::String& name, const juce::String& folder, bool isPalette, int number);
     void createTemporary (bool isPalette);
@@ -49,7 +61,7 @@ public:
 
     // The engine's form of the look: renders palettes, tweaks and effect scripts
     // into a scratch layer that never reaches the outputs and caches the result
-    // (shared by copies of the handle, never changed in place). Blocks while
+    // (never changed in place). Blocks while
     // the scripts run; the cache does not follow later database changes.
     void buildContent();
     // A copy of the cached content, built first when there is none.

@@ -13,7 +13,7 @@ bool buildDmxOutputs (const StringArray& rows, int universes,
     if (rows.isEmpty())
     {
         getDialogService().showMessage (
-            DialogService::Icon::info, TRANS ("No hardware configured"),
+            DialogService::Icon::none, TRANS ("No hardware configured"),
             TRANS ("No DMX output connections are defined for this show - no DMX data will be transmitted! "
                    "Open the Preferences window, and define at least one Art-Net or USB DMX Strobox output."));
         return false;

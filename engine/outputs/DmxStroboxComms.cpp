@@ -136,7 +136,7 @@ void DmxStroboxComms::readInputMessages()
     }
 }
 
-void DmxStroboxComms::readMidiInput (uint32_t frameTimeMs)
+void DmxStroboxComms::readMidiInput (uint32_t frameTimeMicros)
 {
     if (! isGx2)
         return;
@@ -146,7 +146,7 @@ void DmxStroboxComms::readMidiInput (uint32_t frameTimeMs)
 
     MidiCollector collector;
     midiParser->pushMidiData (pendingMidiBytes.data(), (int) pendingMidiBytes.size(),
-                              frameTimeMs * 0.001, (void*) nullptr, collector);
+                              frameTimeMicros * 0.000001, (void*) nullptr, collector);
     pendingMidiBytes.clear();
     if (auto* sink = getStroboxInputSink())
         for (auto& m : collector.messages)

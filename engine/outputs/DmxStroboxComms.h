@@ -39,8 +39,8 @@ public:
     // Hands over the engine's frame (channelCount bytes, universeCount × 512); nothing when not connected.
     void setFrame (const uint8_t* frame, int channelCount);
     // DmxOutput, on the engine thread under the output lock. The frame time
-    // (milliseconds) stamps the MIDI messages.
-    void readMidiInput (uint32_t frameTimeMs) override;
+    // (microseconds) stamps the MIDI messages in seconds.
+    void readMidiInput (uint32_t frameTimeMicros) override;
     void readRemoteKeys() override;
     void sendFrame (const uint8_t* frame, int channelCount) override { setFrame (frame, channelCount); }
 

@@ -38,9 +38,9 @@ TEST (ConsoleLog, linesBeforeAndAfterThePanelArriveWholeAndInOrder)
     RecordingPanel panel;
     EXPECT_TRUE (takeStartupText (panel.buffer));
     EXPECT_FALSE (takeStartupText (panel.buffer)); // taken once
-    consolePanel.store (&panel, std::memory_order_release);
+    setConsolePanel (&panel);
     logFromThreads ("[late] ", 4, 200);
-    consolePanel.store (nullptr, std::memory_order_release);
+    setConsolePanel (nullptr);
 
     auto lines = juce::StringArray::fromLines (panel.buffer);
     ASSERT_GE (lines.size(), 2);

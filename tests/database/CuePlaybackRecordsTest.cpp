@@ -192,6 +192,27 @@ TEST_F (CuePlaybackRecordsTest, theHandleCachesItsRecordsUntilLoadedAgain)
     EXPECT_EQ (list.getCuelistData().cues[0].timings[0].fadeInMs, 3000);
 }
 
+TEST_F (CuePlaybackRecordsTest, aCopyOfAHandleBuildsItsOwnRecords)
+{
+    auto cue = addCue (1);
+    EXPECT_EQ (list.getCuelistData().cues[0].timings[0].fadeInMs, 1000);
+    cue.setFloatColumn ("FadeInTime", 3.0f, 1);
+
+    // The cache belongs to the handle that built it: copies and assigned handles read the rows again.
+    CuelistModel copy (list);
+    EXPECT_EQ (copy.getCuelistData().cues[0].timings[0].fadeInMs, 3000);
+    CuelistModel assigned;
+    assigned.getCuelistData();
+    assigned = list;
+    EXPECT_EQ (assigned.getCuelistData().cues[0].timings[0].fadeInMs, 3000);
+    EXPECT_EQ (list.getCuelistData().cues[0].timings[0].fadeInMs, 1000);
+
+    // A move hands the records over.
+    CuelistModel moved (std::move (copy));
+    cue.setFloatColumn ("FadeInTime", 4.0f, 1);
+    EXPECT_EQ (moved.getCuelistData().cues[0].timings[0].fadeInMs, 3000);
+}
+
 TEST_F (CuePlaybackRecordsTest, refreshedTimingsReachOnlyTheCuesTheLayerHolds)
 {
     DmxEngine engine { DmxEngine::StartMode::manualFrames };

@@ -68,6 +68,8 @@ TEST (CueNumbering, numbersBetweenNeighbours)
         { Number { 2, 250 }, Number { 3, 0 }, Number { 2, 375 } },
         { Number { 2, 500 }, Number { 3, 0 }, {} },
         { Number { 2, 700 }, Number { 3, 0 }, {} },
+        { Number { 2, 498 }, Number { 3, 0 }, Number { 2, 499 } },
+        { Number { 2, 499 }, Number { 3, 0 }, {} },
         { Number { 2, 0 }, Number { 5, 0 }, Number { 3, 0 } },
         { Number { 4, 2 }, {}, Number { 5, 0 } },
         { {}, {}, Number { 1, 0 } },

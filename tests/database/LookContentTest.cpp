@@ -218,6 +218,23 @@ TEST_F (LookContentTest, aFailingEffectLeavesTheOtherTweaks)
     EXPECT_TRUE (console().linesSince (again).isEmpty());
 }
 
+TEST_F (LookContentTest, aCopyOfAHandleBuildsItsOwnContent)
+{
+    auto look = makeLook();
+    auto tweak = addTweak (look, { 1 }, { { 0, 100 } });
+    EXPECT_EQ (levelsOf (look.getContent()), (Levels { { 0, 100 } }));
+    tweak.setAttributeValue (0, 200);
+
+    // The cache belongs to the handle that built it: copies and assigned handles read the rows again.
+    LookModel copy (look);
+    EXPECT_EQ (levelsOf (copy.getContent()), (Levels { { 0, 200 } }));
+    LookModel assigned;
+    assigned.getContent();
+    assigned = look;
+    EXPECT_EQ (levelsOf (assigned.getContent()), (Levels { { 0, 200 } }));
+    EXPECT_EQ (levelsOf (look.getContent()), (Levels { { 0, 100 } }));
+}
+
 TEST_F (LookContentTest, effectOscillatorsAreCapturedForTheFilteredDevices)
 {
     auto palette = makeLook (true);

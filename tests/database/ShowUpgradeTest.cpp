@@ -89,6 +89,20 @@ TEST_F (ShowUpgradeTest, versionSixRunsEveryStep)
     EXPECT_FALSE (hasTable (show, "ThingsV7"));
 }
 
+TEST_F (ShowUpgradeTest, temporaryRowsOfAnOldFileGoQuietlyAfterTheUpgrade)
+{
+    makeShowOfVersion (show, 6);
+    runSql (show, "INSERT INTO Looks (Name, IsTemp) VALUES ('Working copy', 1)");
+    dialogs->answer (1);
+    ASSERT_TRUE (openShowDatabase (show.getFullPathName()));
+    HalvixDatabase::getInstance()->close();
+
+    // Only the question: no database alert about columns the old tables lack.
+    ASSERT_EQ (dialogs->count(), 1u);
+    EXPECT_EQ (dialogs->boxes()[0].title, "Upgrade show");
+    EXPECT_EQ (scalarOf (show, "SELECT count(*) FROM Looks WHERE IsTemp = 1"), 0);
+}
+
 TEST_F (ShowUpgradeTest, versionsOutsideSixToTenAreRefusedUntouched)
 {
     struct Case

@@ -12,31 +12,13 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include "support/LogCapture.h"
+
 #include <thread>
 #include <vector>
 
 namespace
 {
-struct LogCapture final : ConsoleTextSink
-{
-    LogCapture() { consolePanel.store (this, std::memory_order_release); }
-    ~LogCapture() override { consolePanel.store (nullptr, std::memory_order_release); }
-
-    void appendConsoleText (const juce::String& line) override
-    {
-        const juce::ScopedLock sl (getConsoleLock());
-        text += line;
-    }
-
-    juce::StringArray lines() const
-    {
-        const juce::ScopedLock sl (getConsoleLock());
-        return juce::StringArray::fromLines (text.trimEnd());
-    }
-
-    juce::String text;
-};
-
 // Records the fake time of every frame; can stall the engine once.
 struct TimedOutput final : DmxOutput
 {

@@ -11,6 +11,7 @@
 #include "database/HalvixDatabase.h"
 #include "database/ShowOpening.h"
 #include "support/JuceTestEnvironment.h"
+#include "support/LogCapture.h"
 #include "support/ScriptedDialogService.h"
 
 #include <gtest/gtest.h>
@@ -74,29 +75,6 @@ public:
     bool keeps;
     juce::StringArray seen;
     std::function<void()> onEvent;
-};
-
-class CapturedLog : public ConsoleTextSink
-{
-public:
-    CapturedLog() { consolePanel.store (this); }
-    ~CapturedLog() override { consolePanel.store (nullptr); }
-
-    void appendConsoleText (const juce::String& line) override
-    {
-        const std::lock_guard<std::mutex> l (lock);
-        lines.add (line.trimEnd());
-    }
-
-    juce::StringArray get() const
-    {
-        const std::lock_guard<std::mutex> l (lock);
-        return lines;
-    }
-
-private:
-    mutable std::mutex lock;
-    juce::StringArray lines;
 };
 
 class FakeMidiPort : public MidiInputPort
@@ -171,7 +149,7 @@ protected:
 
     JuceTestEnvironment env;
     ScopedScriptedDialogs dialogs;
-    CapturedLog log;
+    LogCapture log;
     FakePendraLink pendraLink;
     FakeMidiPort midiPort;
     FakeTargets targets;
@@ -448,7 +426,7 @@ TEST_F (HalvixEventHandlerTest, withShowControlClosedItsActionsDoNothingButDirec
 
     EXPECT_EQ (targets.calls.size(), 0);
     EXPECT_EQ (targets.overrides, (std::map<int, int> { { 0, -1 } }));
-    EXPECT_EQ (log.get(), (juce::StringArray { "[Event handler] The show control window is not open",
+    EXPECT_EQ (log.lines(), (juce::StringArray { "[Event handler] The show control window is not open",
                                                "[Event handler] The command line is not open" }));
     JuceTestEnvironment::runFor (20);
     EXPECT_EQ (dialogs->count(), 0u);
@@ -476,10 +454,10 @@ TEST_F (HalvixEventHandlerTest, directControlParsesChannelListsWithRangeChecks)
         SCOPED_TRACE (c.list);
         targets.overrides.clear();
         targets.universes = c.universes;
-        const auto before = log.get().size();
+        const auto before = log.lines().size();
         HalvixEventHandler::performAction (c.list, RemoteAction::directControl, c.value);
         EXPECT_EQ (targets.overrides, c.overrides);
-        EXPECT_EQ (log.get().size() - before, c.logLines);
+        EXPECT_EQ (log.lines().size() - before, c.logLines);
     }
 }
 
@@ -491,7 +469,7 @@ TEST_F (HalvixEventHandlerTest, cancelDirectControlClearsListedChannelsAndZeroCl
     HalvixEventHandler::performAction ("3, 0, 5", RemoteAction::cancelDirectControl, 0.0f);
     EXPECT_EQ (targets.overrides, (std::map<int, int> { { 2, -1 } }));
     EXPECT_EQ (targets.calls, juce::StringArray { "cancel all" });
-    EXPECT_EQ (log.get().size(), 0);
+    EXPECT_EQ (log.lines().size(), 0);
 
     // A channel out of range ends the list: nothing after it is cancelled.
     targets.overrides.clear();
@@ -500,7 +478,7 @@ TEST_F (HalvixEventHandlerTest, cancelDirectControlClearsListedChannelsAndZeroCl
     HalvixEventHandler::performAction ("9999,1", RemoteAction::cancelDirectControl, 0.0f);
     EXPECT_EQ (targets.overrides, (std::map<int, int> { { 3, -1 } }));
     EXPECT_TRUE (targets.calls.isEmpty());
-    EXPECT_EQ (log.get().size(), 2);
+    EXPECT_EQ (log.lines().size(), 2);
 
     HalvixEventHandler::performAction ("1;2", RemoteAction::cancelDirectControl, 0.0f);
     EXPECT_EQ (targets.overrides.size(), 1u);
@@ -562,8 +540,8 @@ TEST_F (HalvixEventHandlerTest, listensOnlyToEnabledMidiInputsAndSaysWhenAllAreD
     midiPort.enabled.insert ("id-faders");
     handler->updateMidiInputs();
     EXPECT_EQ (midiPort.listened, std::set<juce::String> { "id-faders" });
-    EXPECT_TRUE (log.get().contains ("[Event handler] Listening to MIDI input 'Faders'"));
-    EXPECT_TRUE (log.get().contains ("[Event handler] Ignoring MIDI input 'Keys'"));
+    EXPECT_TRUE (log.lines().contains ("[Event handler] Listening to MIDI input 'Faders'"));
+    EXPECT_TRUE (log.lines().contains ("[Event handler] Ignoring MIDI input 'Keys'"));
 
     midiPort.enabled.clear();
     midiPort.devices.clear();
@@ -586,6 +564,6 @@ TEST_F (HalvixEventHandlerTest, theAlsaPortOfAFreshDeviceManagerHasNoInputEnable
     handler->updateMidiInputs();
     handler->updateMidiInputs();
 
-    for (auto& line : log.get())
+    for (auto& line : log.lines())
         EXPECT_FALSE (line.contains ("Listening to MIDI input")) << line;
 }

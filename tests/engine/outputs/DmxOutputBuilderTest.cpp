@@ -146,7 +146,9 @@ TEST_F (OutputBuilderFixture, theOutputLockIsFreeWhileAnInterfaceConnects)
     ASSERT_TRUE (SimulatedStrobox::install ("987:gx2,55"));
     LockProbeWindow window;
     setConnectProgressWindow (&window);
-    ASSERT_TRUE (build ({ "1|ARTNET|1|6454|127.0.0.1|0|0", "2|STROBOX|1|55", "3|STROBOX2|2|987|1" }));
+    LoopbackReceiver receiver; // never the Art-Net port: tests run in parallel
+    ASSERT_TRUE (build ({ "1|ARTNET|1|" + String (receiver.port()) + "|127.0.0.1|0|0", "2|STROBOX|1|55",
+                          "3|STROBOX2|2|987|1" }));
     EXPECT_EQ (window.runs, 2);
     EXPECT_TRUE (window.lockFreeWhileConnecting);
     ASSERT_EQ (outputs.size(), 3u);

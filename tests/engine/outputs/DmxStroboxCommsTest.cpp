@@ -20,6 +20,7 @@ struct RecordingSink final : StroboxInputSink
     {
         std::lock_guard<std::mutex> l (mutex);
         midi.push_back (Bytes (m.getRawData(), m.getRawData() + m.getRawDataSize()));
+        stamps.push_back (m.getTimeStamp());
     }
     void postCtrlFunctionKey (bool f2) override
     {
@@ -28,6 +29,7 @@ struct RecordingSink final : StroboxInputSink
     }
     std::mutex mutex;
     std::vector<Bytes> midi;
+    std::vector<double> stamps;
     juce::StringArray keys;
 };
 
@@ -174,15 +176,16 @@ TEST_F (StroboxComms, midiInputAndRemoteKeysReachTheEventQueue)
 
     auto* sim = SimulatedStrobox::find (987);
     sim->injectMidi ({ 0x90, 60, 100, 64 }); // a note-on and half of one in running status
-    box.readMidiInput (1000);
+    box.readMidiInput (1'000'000); // the frame time in microseconds
     sim->injectMidi ({ 0 });
-    box.readMidiInput (2000);
+    box.readMidiInput (2'500'000);
     sim->injectRemoteKey (0xC000);
     sim->injectRemoteKey (0x4000);
     sim->injectRemoteKey (0x8000);
     box.readRemoteKeys();
 
     EXPECT_EQ (sink.midi, (std::vector<Bytes> { { 0x90, 60, 100 }, { 0x90, 64, 0 } }));
+    EXPECT_EQ (sink.stamps, (std::vector<double> { 1.0, 2.5 })); // seconds
     EXPECT_EQ (sink.keys, juce::StringArray ({ "CTRL + F1", "CTRL + F2" }));
 }
 

@@ -8,7 +8,7 @@ public:
     void TearDown() override
     {
         PythonEngine::deleteInstance();
-        consolePanel.store (nullptr);
+        setConsolePanel (nullptr);
     }
 };
 
@@ -37,7 +37,7 @@ void ScriptingTest::SetUpTestSuite()
     if (PythonEngine::getInstanceWithoutCreating() != nullptr)
         return;
 
-    consolePanel.store (&console());
+    setConsolePanel (&console());
     auto shipped = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
                        .getParentDirectory().getChildFile ("Macros");
     ASSERT_TRUE (shipped.getChildFile ("Python/DmxApi.py").existsAsFile());
