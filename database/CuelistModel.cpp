@@ -217,15 +217,6 @@ bool CuelistModel::isUsedByShowControls() const
     return ! database().execQuery ("SELECT * FROM ShowControls WHERE CuelistID=" + juce::String (getId())).eof();
 }
 
-bool CuelistModel::findFirst (const juce::String& sql)
-{
-    auto q = database().execQuery (sql);
-    if (q.eof())
-        return false;
-    setId (q.getIntField (0, 0));
-    return true;
-}
-
 bool CuelistModel::findByNumber (int number)
 {
     return findFirst ("SELECT * FROM Cuelists WHERE Number=" + juce::String (number));

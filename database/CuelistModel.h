@@ -77,7 +77,5 @@ public:
     static bool numberBetween (const CueNumber* before, const CueNumber* after, CueNumber& result);
 
 private:
-    bool findFirst (const juce::String& sql);
-
     std::shared_ptr<const CuelistData> cache;
 };

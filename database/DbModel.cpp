@@ -99,6 +99,15 @@ std::vector<int> DbModel::queryIds (const juce::String& sql)
     return ids;
 }
 
+bool DbModel::findFirst (const juce::String& sql)
+{
+    auto q = database().execQuery (sql);
+    if (q.eof())
+        return false;
+    setId (q.getIntField (0, 0));
+    return true;
+}
+
 namespace
 {
 juce::String formatFloat (double value, std::chars_format format, int precision)

@@ -49,6 +49,9 @@ protected:
     static int queryInt (const juce::String& sql, int fallback = 0);
     // The first column of every row as integers.
     static std::vector<int> queryIds (const juce::String& sql);
+    // Moves the handle to the row whose id the first column of the first result row holds;
+    // false (the handle unchanged) when there is no row.
+    bool findFirst (const juce::String& sql);
 
 private:
     CppSQLite3Query selectColumn (const juce::String& column) const;

@@ -113,15 +113,6 @@ void GroupModel::deleteGroup()
     database().execQuery ("DELETE FROM Groups WHERE GroupID=" + juce::String (getId()));
 }
 
-bool GroupModel::findFirst (const juce::String& sql)
-{
-    auto q = database().execQuery (sql);
-    if (q.eof())
-        return false;
-    setId (q.getIntField (0, 0));
-    return true;
-}
-
 bool GroupModel::findLibraryGroupByNumber (int number)
 {
     return findFirst ("SELECT * FROM Groups WHERE IsLibraryGroup=1 AND Number=" + juce::String (number));

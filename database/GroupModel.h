@@ -38,5 +38,4 @@ public:
 
 private:
     void insertDevices (const std::vector<int>& deviceNumbers);
-    bool findFirst (const juce::String& sql);
 };

@@ -123,22 +123,14 @@ void LookModel::createTemporary (bool palette)
 
 bool LookModel::findByNumber (int number, bool palette)
 {
-    auto q = database().execQuery ("SELECT * FROM Looks WHERE Number=" + juce::String (number)
-                                   + " AND IsPalette=" + juce::String ((int) palette));
-    if (q.eof())
-        return false;
-    setId (q.getIntField (0, 0));
-    return true;
+    return findFirst ("SELECT * FROM Looks WHERE Number=" + juce::String (number)
+                      + " AND IsPalette=" + juce::String ((int) palette));
 }
 
 bool LookModel::findByName (const juce::String& name, bool palette)
 {
-    auto q = database().execQuery ("SELECT * FROM Looks WHERE Name='" + escapedForSql (name)
-                                   + "' AND IsPalette=" + juce::String ((int) palette));
-    if (q.eof())
-        return false;
-    setId (q.getIntField (0, 0));
-    return true;
+    return findFirst ("SELECT * FROM Looks WHERE Name='" + escapedForSql (name)
+                      + "' AND IsPalette=" + juce::String ((int) palette));
 }
 
 bool LookModel::isPalette() const
