@@ -12,11 +12,7 @@ constexpr int minorMiddle = 500;
 void CuelistModel::create (const juce::String& name, const juce::String& folder, int number)
 {
     if (number == -1)
-    {
-        number = 0;
-        for (auto& list : getAll())
-            number = juce::jmax (number, list.getIntColumn ("Number") + 1);
-    }
+        number = nextFreeNumber ("IsTemp=0");
     setId (database().execInsert ("INSERT INTO Cuelists(Name,Number,Folder) VALUES('" + escapedForSql (name) + "',"
                                   + juce::String (number) + ",'" + escapedForSql (folder) + "')"));
     announce();

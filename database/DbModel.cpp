@@ -108,6 +108,11 @@ bool DbModel::findFirst (const juce::String& sql)
     return true;
 }
 
+int DbModel::nextFreeNumber (const juce::String& condition) const
+{
+    return juce::jmax (0, queryInt ("SELECT MAX(Number) + 1 FROM " + table + " WHERE " + condition));
+}
+
 namespace
 {
 juce::String formatFloat (double value, std::chars_format format, int precision)

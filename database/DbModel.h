@@ -52,6 +52,8 @@ protected:
     // Moves the handle to the row whose id the first column of the first result row holds;
     // false (the handle unchanged) when there is no row.
     bool findFirst (const juce::String& sql);
+    // One above the highest Number of this table's rows that meet the condition; 0 when there are none.
+    int nextFreeNumber (const juce::String& condition) const;
 
 private:
     CppSQLite3Query selectColumn (const juce::String& column) const;

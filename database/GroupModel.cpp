@@ -78,11 +78,7 @@ void GroupModel::create (bool isLibrary, const juce::String& name, const juce::S
                          std::vector<int> deviceNumbers, int number)
 {
     if (number == -1)
-    {
-        number = 0;
-        for (auto& group : getLibraryGroups())
-            number = juce::jmax (number, group.getIntColumn ("Number") + 1);
-    }
+        number = nextFreeNumber ("IsLibraryGroup=1");
 
     database().beginTransaction();
     const int newId = database().execInsert ("INSERT INTO Groups(IsLibraryGroup, Name, Number, Folder) VALUES("

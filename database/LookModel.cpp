@@ -104,11 +104,7 @@ bool applyEffectTweak (DmxEngineLayer* layer, TweakModel& tweak, int groupId, co
 void LookModel::create (const juce::String& name, const juce::String& folder, bool palette, int number)
 {
     if (number == -1)
-    {
-        number = 0;
-        for (auto& look : palette ? getPalettes() : getCueLooks())
-            number = juce::jmax (number, look.getIntColumn ("Number") + 1);
-    }
+        number = nextFreeNumber ("IsPalette=" + juce::String ((int) palette) + " AND IsTemp=0");
     setId (database().execInsert ("INSERT INTO Looks(Name, Description, IsPalette, Number, Folder) VALUES('"
                                   + escapedForSql (name) + "', 'Description goes here...', " + juce::String ((int) palette)
                                   + ", " + juce::String (number) + ", '" + escapedForSql (folder) + "')"));
