@@ -2,15 +2,15 @@
 
 namespace
 {
-// The text after the first "|" of an entry ("ThingID|Value"), where the number is read.
-const char* valuePart (const juce::String& entry, juce::String& holder)
+// The leading number of the first row's value (after the first "|" of "ThingID|Value"), or the default.
+template <typename Number>
+Number readNumber (const juce::String& name, Number defaultValue, bool (*parse) (const char*, Number&))
 {
-    const int bar = entry.indexOfChar ('|');
-    int thingId = 0;
-    if (bar < 0 || ! parseLeadingInt (entry.toRawUTF8(), thingId))
-        return nullptr;
-    holder = entry.substring (bar + 1);
-    return holder.toRawUTF8();
+    const auto values = ThingModel::getValues (name);
+    Number value = defaultValue;
+    if (values.isEmpty() || ! parse (values[0].fromFirstOccurrenceOf ("|", false, false).toRawUTF8(), value))
+        return defaultValue;
+    return value;
 }
 } // namespace
 
@@ -47,26 +47,12 @@ juce::String ThingModel::getStringValue (const juce::String& name, const juce::S
 
 int ThingModel::getIntValue (const juce::String& name, int defaultValue)
 {
-    auto values = getValues (name);
-    juce::String holder;
-    int value = defaultValue;
-    if (values.isEmpty())
-        return defaultValue;
-    if (auto* text = valuePart (values[0], holder); text == nullptr || ! parseLeadingInt (text, value))
-        return defaultValue;
-    return value;
+    return readNumber (name, defaultValue, parseLeadingInt);
 }
 
 float ThingModel::getFloatValue (const juce::String& name, float defaultValue)
 {
-    auto values = getValues (name);
-    juce::String holder;
-    float value = defaultValue;
-    if (values.isEmpty())
-        return defaultValue;
-    if (auto* text = valuePart (values[0], holder); text == nullptr || ! parseLeadingFloat (text, value))
-        return defaultValue;
-    return value;
+    return readNumber (name, defaultValue, parseLeadingFloat);
 }
 
 void ThingModel::setValues (const juce::String& name, const juce::StringArray& values)
