@@ -17,10 +17,7 @@ void TweakModel::create (int lookId, int group, int sortOrder)
 
 void TweakModel::addGroupDevices (const std::vector<int>& deviceNumbers)
 {
-    for (size_t i = 0; i < deviceNumbers.size(); ++i)
-        database().execQuery ("INSERT INTO GroupDevices(GroupID, DeviceNumber, OrderInGroup) VALUES("
-                              + juce::String (groupId) + "," + juce::String (deviceNumbers[i]) + ","
-                              + juce::String ((int) i) + ")");
+    GroupModel (groupId).insertDevices (deviceNumbers);
     announce();
 }
 
