@@ -97,9 +97,8 @@ void GroupModel::create (bool isLibrary, const juce::String& name, const juce::S
 void GroupModel::deleteGroup()
 {
     // Checked first, so a group that is still used never loses its devices.
-    const auto id = juce::String (getId());
-    if (! database().execQuery ("SELECT * FROM Tweaks WHERE GroupID=" + id).eof()
-        || ! database().execQuery ("SELECT * FROM CuesHavePalettes WHERE GroupID=" + id).eof())
+    if (isUsedByTweaks()
+        || ! database().execQuery ("SELECT * FROM CuesHavePalettes WHERE GroupID=" + juce::String (getId())).eof())
     {
         getDialogService().showMessage (DialogService::Icon::warning, "Delete group",
                                         "The group is still used by looks and was not deleted.");
