@@ -35,6 +35,7 @@ juce::File freeBackupFile (const juce::String& path)
 
 HalvixDatabase::HalvixDatabase()
 {
+    // Kept by the connection object and applied by every open.
     db.setBusyTimeout (busyTimeoutMs);
 }
 
@@ -93,7 +94,6 @@ bool HalvixDatabase::open (const juce::String& path)
     try
     {
         db.open (path.toRawUTF8());
-        db.setBusyTimeout (busyTimeoutMs);
     }
     catch (CppSQLite3Exception& e)
     {
@@ -172,7 +172,6 @@ bool HalvixDatabase::create (const juce::String& path)
     try
     {
         db.open (path.toRawUTF8());
-        db.setBusyTimeout (busyTimeoutMs);
     }
     catch (CppSQLite3Exception& e)
     {
@@ -313,7 +312,6 @@ bool HalvixDatabase::upgrade (const juce::String& path, int fromVersion)
         // The copy is taken of the file as it is, through the backup interface.
         closeConnection();
         db.open (path.toRawUTF8());
-        db.setBusyTimeout (busyTimeoutMs);
     }
     catch (CppSQLite3Exception& e)
     {
