@@ -4,10 +4,10 @@
 #include "database/ShowSchema.h"
 
 #include <cctype>
-#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 DbModel::DbModel (const juce::String& t, const juce::String& idCol, int rowId)
     : table (t), idColumn (idCol), id (rowId)
@@ -144,7 +144,6 @@ bool parseLeadingInt (const char* text, int& value)
 {
     text = skipSpace (text);
     char* end = nullptr;
-    errno = 0;
     const long parsed = std::strtol (text, &end, 10);
     if (end == text)
         return false;
