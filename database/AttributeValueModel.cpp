@@ -4,12 +4,12 @@
 
 int AttributeValueModel::getChannel() const
 {
-    return queryInt ("SELECT Channel FROM AttributeValues WHERE AttrValueID = " + juce::String (getId()));
+    return getIntColumn ("Channel");
 }
 
 int AttributeValueModel::getValue() const
 {
-    return queryInt ("SELECT Value FROM AttributeValues WHERE AttrValueID = " + juce::String (getId()));
+    return getIntColumn ("Value");
 }
 
 juce::String AttributeValueModel::getValueText() const

@@ -69,7 +69,7 @@ void CueModel::deleteCue()
 
 LookModel CueModel::getLook() const
 {
-    return LookModel (queryInt ("SELECT LookID FROM Cues WHERE CueID = " + juce::String (getId())));
+    return LookModel (getIntColumn ("LookID"));
 }
 
 std::map<juce::String, float> CueModel::getTimings() const

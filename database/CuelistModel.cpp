@@ -85,8 +85,7 @@ void CuelistModel::removeCue (int cueId)
 
 juce::String CuelistModel::getName() const
 {
-    auto q = database().execQuery ("SELECT Name FROM Cuelists WHERE CuelistID=" + juce::String (getId()));
-    return q.eof() ? juce::String() : juce::String::fromUTF8 (q.getStringField (0, ""));
+    return getStringColumn ("Name");
 }
 
 std::vector<CueModel> CuelistModel::getCues() const

@@ -10,13 +10,12 @@ std::vector<int> GroupModel::getDeviceNumbers() const
 
 juce::String GroupModel::getName() const
 {
-    auto q = database().execQuery ("SELECT Name FROM Groups WHERE GroupID = " + juce::String (getId()));
-    return q.eof() ? juce::String() : juce::String::fromUTF8 (q.getStringField (0, ""));
+    return getStringColumn ("Name");
 }
 
 int GroupModel::isLibraryGroup() const
 {
-    return queryInt ("SELECT IsLibraryGroup FROM Groups WHERE GroupID = " + juce::String (getId()));
+    return getIntColumn ("IsLibraryGroup");
 }
 
 juce::String GroupModel::getDisplayName() const

@@ -23,7 +23,7 @@ void TweakModel::addGroupDevices (const std::vector<int>& deviceNumbers)
 
 GroupModel TweakModel::getGroup() const
 {
-    return GroupModel (queryInt ("SELECT GroupID FROM Tweaks WHERE TweakID = " + juce::String (getId())));
+    return GroupModel (getIntColumn ("GroupID"));
 }
 
 bool TweakModel::hasEffect() const
