@@ -102,10 +102,8 @@ std::vector<AudioEventModel> CuelistModel::getAudioEvents() const
 
 bool CuelistModel::hasCueNumber (int major, int minor) const
 {
-    return ! database()
-                 .execQuery ("SELECT * FROM Cues WHERE CuelistID=" + juce::String (getId()) + " AND NumberMajor="
-                             + juce::String (major) + " AND NumberMinor=" + juce::String (minor))
-                 .eof();
+    return hasRows ("SELECT * FROM Cues WHERE CuelistID=" + juce::String (getId()) + " AND NumberMajor="
+                    + juce::String (major) + " AND NumberMinor=" + juce::String (minor));
 }
 
 bool CuelistModel::numberBetween (const CueNumber* before, const CueNumber* after, CueNumber& result)
@@ -209,7 +207,7 @@ bool CuelistModel::usesLook (int lookId) const
 
 bool CuelistModel::isUsedByShowControls() const
 {
-    return ! database().execQuery ("SELECT * FROM ShowControls WHERE CuelistID=" + juce::String (getId())).eof();
+    return hasRows ("SELECT * FROM ShowControls WHERE CuelistID=" + juce::String (getId()));
 }
 
 bool CuelistModel::findByNumber (int number)

@@ -91,6 +91,11 @@ int DbModel::queryInt (const juce::String& sql, int fallback)
     return q.getIntField (0, fallback);
 }
 
+bool DbModel::hasRows (const juce::String& sql)
+{
+    return ! database().execQuery (sql).eof();
+}
+
 std::vector<int> DbModel::queryIds (const juce::String& sql)
 {
     std::vector<int> ids;

@@ -47,6 +47,8 @@ protected:
 
     // The first column of the first row as an integer, or the fallback.
     static int queryInt (const juce::String& sql, int fallback = 0);
+    // True when the query gives at least one row.
+    static bool hasRows (const juce::String& sql);
     // The first column of every row as integers.
     static std::vector<int> queryIds (const juce::String& sql);
     // Moves the handle to the row whose id the first column of the first result row holds;

@@ -53,7 +53,7 @@ juce::String GroupModel::formatDeviceList (const std::vector<int>& numbers)
 
 bool GroupModel::isUsedByTweaks() const
 {
-    return ! database().execQuery ("SELECT * FROM Tweaks WHERE GroupID=" + juce::String (getId())).eof();
+    return hasRows ("SELECT * FROM Tweaks WHERE GroupID=" + juce::String (getId()));
 }
 
 void GroupModel::insertDevices (const std::vector<int>& deviceNumbers)
@@ -96,8 +96,7 @@ void GroupModel::create (bool isLibrary, const juce::String& name, const juce::S
 void GroupModel::deleteGroup()
 {
     // Checked first, so a group that is still used never loses its devices.
-    if (isUsedByTweaks()
-        || ! database().execQuery ("SELECT * FROM CuesHavePalettes WHERE GroupID=" + juce::String (getId())).eof())
+    if (isUsedByTweaks() || hasRows ("SELECT * FROM CuesHavePalettes WHERE GroupID=" + juce::String (getId())))
     {
         getDialogService().showMessage (DialogService::Icon::warning, "Delete group",
                                         "The group is still used by looks and was not deleted.");

@@ -137,13 +137,12 @@ bool LookModel::isPalette() const
 bool LookModel::isInUse() const
 {
     const auto id = juce::String (getId());
-    return ! database().execQuery ("SELECT * FROM Cues WHERE LookID=" + id).eof()
-           || ! database().execQuery ("SELECT * FROM ShowControls WHERE LookID=" + id).eof();
+    return hasRows ("SELECT * FROM Cues WHERE LookID=" + id) || hasRows ("SELECT * FROM ShowControls WHERE LookID=" + id);
 }
 
 bool LookModel::isUsedAsPalette() const
 {
-    return ! database().execQuery ("SELECT * FROM CuesHavePalettes WHERE PaletteLookID=" + juce::String (getId())).eof();
+    return hasRows ("SELECT * FROM CuesHavePalettes WHERE PaletteLookID=" + juce::String (getId()));
 }
 
 std::vector<TweakModel> LookModel::getTweaks() const
