@@ -9,8 +9,7 @@ namespace
 {
 // Created by a static initialiser, before any thread can log.
 CriticalSection consoleLock;
-String startupText;
-bool startupPending = false;
+String startupText; // every logged line ends in "\n": empty means nothing is waiting
 } // namespace
 
 CriticalSection& getConsoleLock()
@@ -33,7 +32,6 @@ void logToConsole (const String& text, bool beep)
         else
         {
             startupText += line;
-            startupPending = true;
         }
     }
 
@@ -58,10 +56,9 @@ void setConsolePanel (ConsoleTextSink* panel)
 bool takeStartupText (String& buffer)
 {
     const ScopedLock sl (consoleLock);
-    if (! startupPending)
+    if (startupText.isEmpty())
         return false;
     buffer += startupText;
     startupText.clear();
-    startupPending = false;
     return true;
 }

@@ -381,34 +381,29 @@ void MainWindow::openPatchWindow()
         patchWindow->toFront (true);
 }
 
-void MainWindow::openProgrammerWindow (int lookId)
+void MainWindow::openOrReopen (ToolWindowKind kind, int id)
 {
-    if (programmerWindow != nullptr)
+    if (auto* open = registrySlot (kind))
     {
-        if (auto& reopen = makers()[(size_t) ToolWindowKind::programmer].reopen)
-            reopen (programmerWindow, lookId);
+        if (auto& reopen = makers()[(size_t) kind].reopen)
+            reopen (open, id);
     }
     else
     {
-        openAndRegister (ToolWindowKind::programmer, lookId);
+        openAndRegister (kind, id);
     }
-    if (programmerWindow != nullptr)
-        programmerWindow->toFront (true);
+    if (auto* open = registrySlot (kind))
+        open->toFront (true);
+}
+
+void MainWindow::openProgrammerWindow (int lookId)
+{
+    openOrReopen (ToolWindowKind::programmer, lookId);
 }
 
 void MainWindow::openCuelistWindow (int cuelistId)
 {
-    if (cuelistWindow != nullptr)
-    {
-        if (auto& reopen = makers()[(size_t) ToolWindowKind::cuelist].reopen)
-            reopen (cuelistWindow, cuelistId);
-    }
-    else
-    {
-        openAndRegister (ToolWindowKind::cuelist, cuelistId);
-    }
-    if (cuelistWindow != nullptr)
-        cuelistWindow->toFront (true);
+    openOrReopen (ToolWindowKind::cuelist, cuelistId);
 }
 
 bool MainWindow::isInterestedInFileDrag (const StringArray& files)

@@ -116,6 +116,8 @@ private:
     bool confirmClosingActiveShow (const String& title);
     File chooserStartFolder() const;
     void openAndRegister (ToolWindowKind kind, int id);
+    // Opens the window for id, or hands id to the open one; either way brings it to the front.
+    void openOrReopen (ToolWindowKind kind, int id);
     void deleteToolWindow (ToolWindowKind kind);
 
     std::array<std::unique_ptr<TextButton>, 7> buttons;

@@ -480,7 +480,11 @@ void DmxEngine::mergeLayers()
         return;
 
     // The passes walk a copy, so a merge nested inside a tick sees the same sequence.
-    const std::vector<DmxEngineLayer*> snapshot (layers.begin(), layers.end());
+    // The outermost merge reuses its buffer, so a frame does not allocate.
+    std::vector<DmxEngineLayer*> nestedSnapshot;
+    auto& snapshot = mergeDepth == 0 ? mergeSnapshot : nestedSnapshot;
+    snapshot.assign (layers.begin(), layers.end());
+    const juce::ScopedValueSetter<int> nesting (mergeDepth, mergeDepth + 1);
     const bool exporting = exportMode.load();
 
     // Pass 1: tick; additive layers add their highest-takes-precedence channels.

@@ -166,6 +166,9 @@ private:
     void applyRegisteredLook (int key);
 
     std::deque<DmxEngineLayer*> layers;
+    // The merge's copy of the list (under the engine layer lock).
+    std::vector<DmxEngineLayer*> mergeSnapshot;
+    int mergeDepth = 0;
     DmxEngineLayer* highlightLayer = nullptr;
 
     // The registry (message thread).

@@ -635,24 +635,21 @@ void DmxEngineLayer::writeFadeLevel (const ChannelFade& fade)
 void DmxEngineLayer::tickFades (uint64_t step)
 {
     writtenThisTick.clear();
-    bool anyFinished = false;
-    fadeEnded.assign (fades.size(), 0);
 
+    // A fade finished when its level was written is dropped; the others close up in order.
+    size_t kept = 0;
     for (size_t i = 0; i < fades.size(); ++i)
     {
         auto& fade = fades[i];
         writeFadeLevel (fade);
-        if (fade.isFinished())
-            fadeEnded[i] = 1, anyFinished = true;
+        const bool finished = fade.isFinished();
         fade.advance (step);
+        if (finished)
+            continue;
+        if (kept != i)
+            fades[kept] = fade;
+        ++kept;
     }
-
-    if (! anyFinished)
-        return;
-    size_t kept = 0;
-    for (size_t i = 0; i < fades.size(); ++i)
-        if (fadeEnded[i] == 0)
-            fades[kept++] = fades[i];
     fades.erase (fades.begin() + (std::ptrdiff_t) kept, fades.end());
 }
 

@@ -165,7 +165,6 @@ private:
     std::map<int, std::unique_ptr<EffectOscillator>> oscillators;
     std::unique_ptr<LayerMasterFade> masterFade;
     std::vector<ChannelFade> fades;
-    std::vector<uint8_t> fadeEnded; // scratch of the tick, kept to avoid allocating per frame
     int32_t master = 65535;
     int32_t state = layerIdle;
     int32_t currentCue = 0;

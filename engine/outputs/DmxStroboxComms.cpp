@@ -20,6 +20,18 @@ void pause (int ms)
     getSteadyClock().sleepMillis (ms);
 }
 
+// Polls for a reply of exactly length bytes, pausing before each try.
+bool awaitReply (FtHandle device, uint8 label, uint8* reply, int length, int tries, int pauseMs)
+{
+    for (int read = 0; read < tries; ++read)
+    {
+        pause (pauseMs);
+        if (stroboxReceiveMessage (device, label, reply, length) == length)
+            return true;
+    }
+    return false;
+}
+
 // Collects the messages the MIDI assembler completes, to post after the driver lock is gone.
 struct MidiCollector
 {
@@ -189,17 +201,11 @@ bool DmxStroboxComms::getFirmwareVersion (uint8& major, uint8& minor)
     if (! isGx2 || stroboxSendMessage (device, 3, request, 2) != 1)
         return false;
     uint8 reply[5];
-    for (int read = 0; read < 100; ++read)
-    {
-        pause (10);
-        if (stroboxReceiveMessage (device, 3, reply, 5) == 5)
-        {
-            major = reply[1];
-            minor = reply[0];
-            return true;
-        }
-    }
-    return false;
+    if (! awaitReply (device, 3, reply, 5, 100, 10))
+        return false;
+    major = reply[1];
+    minor = reply[0];
+    return true;
 }
 
 bool DmxStroboxComms::getMemoryStatus (uint32& size, bool& busy)
@@ -207,17 +213,11 @@ bool DmxStroboxComms::getMemoryStatus (uint32& size, bool& busy)
     if (! isGx2 || stroboxSendMessage (device, 198, nullptr, 0) != 1)
         return false;
     uint8 reply[5];
-    for (int read = 0; read < 1000; ++read)
-    {
-        pause (1);
-        if (stroboxReceiveMessage (device, 198, reply, 5) == 5)
-        {
-            size = (uint32) reply[0] | ((uint32) reply[1] << 8) | ((uint32) reply[2] << 16) | ((uint32) reply[3] << 24);
-            busy = reply[4] == 1;
-            return true;
-        }
-    }
-    return false;
+    if (! awaitReply (device, 198, reply, 5, 1000, 1))
+        return false;
+    size = (uint32) reply[0] | ((uint32) reply[1] << 8) | ((uint32) reply[2] << 16) | ((uint32) reply[3] << 24);
+    busy = reply[4] == 1;
+    return true;
 }
 
 bool DmxStroboxComms::getMemoryBlockCount (int& blocks)
@@ -287,13 +287,7 @@ bool DmxStroboxComms::readMemory (uint8* buffer, int length)
         if (stroboxSendMessage (device, 207, request, 6) != 1)
             return false;
         uint8 reply[260];
-        bool replied = false;
-        for (int read = 0; read < 100 && ! replied; ++read)
-        {
-            pause (10);
-            replied = stroboxReceiveMessage (device, 207, reply, 260) == 260;
-        }
-        if (! replied)
+        if (! awaitReply (device, 207, reply, 260, 100, 10))
             return false;
         std::memcpy (buffer + offset, reply + 4, (size_t) jmin (256, length - offset));
     }
@@ -306,14 +300,8 @@ bool DmxStroboxComms::readShowHeader (uint8* header)
     if (! isGx2 || stroboxSendMessage (device, 207, request, 6) != 1)
         return false;
     uint8 reply[146];
-    for (int read = 0; read < 100; ++read)
-    {
-        pause (10);
-        if (stroboxReceiveMessage (device, 207, reply, 146) == 146)
-        {
-            std::memcpy (header, reply + 4, 142);
-            return true;
-        }
-    }
-    return false;
+    if (! awaitReply (device, 207, reply, 146, 100, 10))
+        return false;
+    std::memcpy (header, reply + 4, 142);
+    return true;
 }

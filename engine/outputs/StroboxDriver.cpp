@@ -37,7 +37,9 @@ int stroboxSendMessage (FtHandle device, uint8_t label, const uint8_t* payload, 
 {
     if (device == nullptr)
         return 0;
-    std::vector<uint8_t> message ((size_t) length + 5);
+    // The sender thread writes every frame: each thread reuses its buffer instead of allocating.
+    thread_local std::vector<uint8_t> message;
+    message.resize ((size_t) length + 5);
     message[0] = startByte;
     message[1] = label;
     message[2] = (uint8_t) (length & 0xFF);

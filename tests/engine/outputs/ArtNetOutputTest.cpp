@@ -1,5 +1,5 @@
 #include "engine/outputs/ArtNetOutput.h"
-#include "app/ConsoleLog.h"
+#include "OutputTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <array>
@@ -9,34 +9,6 @@ using namespace juce;
 
 namespace
 {
-// A real UDP receiver on 127.0.0.1 with an ephemeral port.
-class LoopbackReceiver
-{
-public:
-    LoopbackReceiver()
-    {
-        EXPECT_TRUE (socket.bindToPort (0, "127.0.0.1"));
-    }
-
-    int port() const { return socket.getBoundPort(); }
-
-    // One datagram, or an empty vector when none arrives within the time-out.
-    std::vector<uint8> receive (int timeoutMs = 2000)
-    {
-        if (socket.waitUntilReady (true, timeoutMs) != 1)
-            return {};
-        std::vector<uint8> data (2048);
-        const int n = socket.read (data.data(), (int) data.size(), false);
-        data.resize ((size_t) jmax (0, n));
-        return data;
-    }
-
-    bool nothingWaiting() { return socket.waitUntilReady (true, 50) != 1; }
-
-private:
-    DatagramSocket socket { false };
-};
-
 // Every universe's channels are distinct: channel c of universe u holds (u * 7 + c) & 0xFF.
 std::array<uint8, 4096> patternFrame (int salt = 0)
 {
@@ -61,13 +33,6 @@ std::vector<uint8> expectedPacket (uint8 sequence, uint8 physical, uint16 portAd
     };
     p.insert (p.end(), universeData, universeData + 512);
     return p;
-}
-
-String takeLog()
-{
-    String text;
-    takeStartupText (text);
-    return text;
 }
 } // namespace
 

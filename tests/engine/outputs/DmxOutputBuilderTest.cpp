@@ -12,6 +12,7 @@
 #include "database/ShowFileHelpers.h"
 #include "support/FakeSteadyClock.h"
 #include "support/ScriptedDialogService.h"
+#include "OutputTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <array>
@@ -21,32 +22,6 @@ using namespace juce;
 
 namespace
 {
-class LoopbackReceiver
-{
-public:
-    LoopbackReceiver() { EXPECT_TRUE (socket.bindToPort (0, "127.0.0.1")); }
-    int port() const { return socket.getBoundPort(); }
-
-    std::vector<uint8> receive()
-    {
-        if (socket.waitUntilReady (true, 2000) != 1)
-            return {};
-        std::vector<uint8> data (2048);
-        data.resize ((size_t) jmax (0, socket.read (data.data(), (int) data.size(), false)));
-        return data;
-    }
-
-private:
-    DatagramSocket socket { false };
-};
-
-String takeLog()
-{
-    String text;
-    takeStartupText (text);
-    return text;
-}
-
 // Stands in for the progress window and notes whether another thread could take
 // the output lock while the interface was being connected.
 struct LockProbeWindow final : ConnectProgressWindow

@@ -4,6 +4,7 @@
 #include "app/ConsoleLog.h"
 #include "support/FakeSteadyClock.h"
 #include "support/ScriptedDialogService.h"
+#include "OutputTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <array>
@@ -32,13 +33,6 @@ struct RecordingSink final : StroboxInputSink
     std::vector<double> stamps;
     juce::StringArray keys;
 };
-
-juce::String takeLog()
-{
-    juce::String text;
-    takeStartupText (text);
-    return text;
-}
 
 std::array<uint8_t, 4096> patternFrame (int salt)
 {

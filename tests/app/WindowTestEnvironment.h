@@ -1,4 +1,0 @@
-// Moved to tests/support; kept so that older includes still build.
-#pragma once
-
-#include "support/WindowTestEnvironment.h"
