@@ -127,19 +127,12 @@ void CueModel::loadCueData (CueData& out) const
 
 void CueModel::loadAllTimings (CueData& cue) const
 {
-    static const char* const columns[9][3] = {
-        { "FadeInTime", "HoldTime", "FadeOutTime" },
-        { "PosIn", "PosHold", "PosOut" },
-        { "ColIn", "ColHold", "ColOut" },
-        { "GoboIn", "GoboHold", "GoboOut" },
-        { "FocusIn", "FocusHold", "FocusOut" },
-        { "ShapeIn", "ShapeHold", "ShapeOut" },
-        { "BeamIn", "BeamHold", "BeamOut" },
-        { "DimIn", "DimHold", "DimOut" },
-        { "CtrlIn", "CtrlHold", "CtrlOut" },
-    };
-    for (int c = 0; c < 9; ++c)
-        loadTiming (cue, c, columns[c][0], columns[c][1], columns[c][2]);
+    // Category c (1..8) is the c-th in, hold, out triple of the category columns.
+    const auto& overall = overallTimeColumns();
+    const auto& categories = categoryTimeColumns();
+    loadTiming (cue, 0, overall[0], overall[1], overall[2]);
+    for (int c = 1; c < 9; ++c)
+        loadTiming (cue, c, categories[3 * c - 3], categories[3 * c - 2], categories[3 * c - 1]);
 }
 
 void CueModel::loadTiming (CueData& cue, int category, const juce::String& inColumn,
