@@ -8,9 +8,12 @@
 
 namespace
 {
-void refuse (const juce::String& title, const juce::String& text)
+// Closes the show, then explains the refusal in one box; false for the caller to return.
+bool closeAndRefuse (const juce::String& title, const juce::String& text)
 {
+    HalvixDatabase::getInstance()->close();
     getDialogService().showMessage (DialogService::Icon::warning, title, text);
+    return false;
 }
 } // namespace
 
@@ -41,9 +44,7 @@ bool openShowDatabase (const juce::String& path)
             const auto problem = file.existsAsFile() ? db->getLastOpenProblem() : juce::String ("file not found");
             if (problem.isNotEmpty())
                 logToConsole ("Cannot open '" + path + "': " + problem);
-            db->close();
-            refuse ("Open show", path + " is not a valid Lumetra show file.");
-            return false;
+            return closeAndRefuse ("Open show", path + " is not a valid Lumetra show file.");
         }
 
         db->attachFixtureLibrary();
@@ -55,33 +56,22 @@ bool openShowDatabase (const juce::String& path)
                 return true;
 
             case ShowVersionVerdict::missing:
-                db->close();
-                refuse ("Invalid show file", path + " holds no schema version.");
-                return false;
+                return closeAndRefuse ("Invalid show file", path + " holds no schema version.");
 
             case ShowVersionVerdict::tooNew:
-                db->close();
-                refuse ("Incompatible show file",
-                        path + " was made by a newer release of Lumetra (schema version " + juce::String (version)
-                            + ").");
-                return false;
+                return closeAndRefuse ("Incompatible show file", path + " was made by a newer release of Lumetra "
+                                                                 "(schema version " + juce::String (version) + ").");
 
             case ShowVersionVerdict::tooOld:
-                db->close();
-                refuse ("Cannot upgrade beta show",
-                        path + " was made by a beta release (schema version " + juce::String (version)
-                            + ") and cannot be upgraded.");
-                return false;
+                return closeAndRefuse ("Cannot upgrade beta show",
+                                       path + " was made by a beta release (schema version " + juce::String (version)
+                                           + ") and cannot be upgraded.");
 
             case ShowVersionVerdict::upgradable:
                 // An upgrade that left an old version behind is never run twice.
                 if (upgraded)
-                {
-                    db->close();
-                    refuse ("Invalid show file", path + " still has schema version " + juce::String (version)
-                                                     + " after its upgrade.");
-                    return false;
-                }
+                    return closeAndRefuse ("Invalid show file", path + " still has schema version "
+                                                                    + juce::String (version) + " after its upgrade.");
                 if (! getDialogService().askOkCancel (DialogService::Icon::question, "Upgrade show",
                                                       path + " was made by an earlier release of Lumetra (schema "
                                                              "version " + juce::String (version)
