@@ -14,6 +14,7 @@
 #include "engine/scripting/PythonEngine.h"
 #include "fixtures/FixtureProxyFactory.h"
 #include "triggers/HalvixEventHandler.h"
+#include "triggers/OscFeedbackSender.h"
 #include "triggers/RemoteActionTargets.h"
 
 SnapWindow* libraryWindow = nullptr;
@@ -197,6 +198,7 @@ MainWindow::~MainWindow()
     HalvixDatabase::deleteInstance();
     FixtureProxyFactory::deleteInstance();
     deleteAudioDeviceManager();
+    OscFeedbackSender::deleteInstance();
 
     setMenuBar (nullptr);
 }

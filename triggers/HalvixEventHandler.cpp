@@ -2,6 +2,8 @@
 #include "triggers/CommandLineTarget.h"
 #include "triggers/DirectControlTarget.h"
 #include "triggers/MainWindowTarget.h"
+#include "triggers/OscControlMessage.h"
+#include "triggers/OscFeedbackSender.h"
 #include "triggers/PendraLink.h"
 #include "triggers/RemoteActionTargets.h"
 #include "triggers/ShowControlTarget.h"
@@ -11,6 +13,7 @@
 #include "app/DialogService.h"
 #include "database/EventMappingModel.h"
 #include "database/HalvixDatabase.h"
+#include "database/ThingModel.h"
 
 #include <algorithm>
 #include <atomic>
@@ -254,6 +257,10 @@ HalvixEventHandler::HalvixEventHandler()
 
 HalvixEventHandler::~HalvixEventHandler()
 {
+    disconnectOsc();
+    if (oscListening)
+        removeListener (this);
+
     for (auto& identifier : midiInputs)
         midiPort().removeCallback (identifier, this);
     midiInputs.clear();
@@ -505,6 +512,118 @@ MidiInputPort& HalvixEventHandler::midiPort()
 void HalvixEventHandler::reloadSettings()
 {
     loadActionMappings();
+
+    if (ThingModel::getIntValue ("OscOn", 0) == 0)
+    {
+        disconnectOsc();
+        if (auto* sender = OscFeedbackSender::getInstanceWithoutCreating())
+            sender->disconnect();
+        logToConsole ("[OSC] OSC communication is OFF");
+        return;
+    }
+
+    setUpOscReceiver();
+
+    if (! oscListening)
+    {
+        addListener (this);
+        oscListening = true;
+    }
+
+    // The first use creates and connects it; a later reload connects it again.
+    if (auto* sender = OscFeedbackSender::getInstanceWithoutCreating())
+        sender->connect();
+    else
+        OscFeedbackSender::getInstance();
+}
+
+void HalvixEventHandler::disconnectOsc()
+{
+    // The receiving thread stops before its socket goes.
+    disconnect();
+    oscSocket.reset();
+}
+
+void HalvixEventHandler::setUpOscReceiver()
+{
+    const int port = ThingModel::getIntValue ("OscIn", 8000);
+    disconnectOsc();
+
+    auto socket = std::make_unique<juce::DatagramSocket> (false);
+    // A port that another program holds fails here instead of sharing its messages.
+    socket->setEnablePortReuse (false);
+    // Port 0 would bind a port nobody configured.
+    if (port >= 1 && port <= 65535 && socket->bindToPort (port) && connectToSocket (*socket))
+    {
+        oscSocket = std::move (socket);
+        logToConsole (juce::translate ("[OSC] OSC activated, listening to port $1").replace ("$1", juce::String (port)));
+    }
+    else
+    {
+        logToConsole (juce::translate ("[Event handler] FAILED connecting to OSC port $1").replace ("$1", juce::String (port)));
+    }
+}
+
+int HalvixEventHandler::getOscPort() const
+{
+    return oscSocket != nullptr ? oscSocket->getBoundPort() : 0;
+}
+
+void HalvixEventHandler::oscBundleReceived (const juce::OSCBundle& bundle)
+{
+    for (const auto& element : bundle)
+    {
+        if (element.isMessage())
+            oscMessageReceived (element.getMessage());
+        else if (element.isBundle())
+            oscBundleReceived (element.getBundle());
+    }
+}
+
+void HalvixEventHandler::oscMessageReceived (const juce::OSCMessage& message)
+{
+    auto* sc = RemoteActionTargets::showControl;
+    if (sc == nullptr)
+        return;
+
+    using Kind = OscControlMessage::Kind;
+    const auto m = OscControlMessage::parse (message);
+    const float v = m.value;
+    // Levels from outside are held to the faders' range.
+    const double level = juce::jlimit (0.0, 255.0, (double) v * 255.0);
+
+    switch (m.kind)
+    {
+        case Kind::none:        break;
+        case Kind::grandMaster: sc->setGrandMaster (level); break;
+        case Kind::speed:       sc->setSpeedPercent ((double) v * 100.0); break;
+        case Kind::tempo:       sc->setTempoBpm ((double) v); break;
+        case Kind::tap:         if (v > 0.5f) sc->tapTempo(); break;
+        case Kind::sync:        if (v > 0.5f) sc->resyncFx(); break;
+        case Kind::reset:       if (v > 0.5f) sc->resetOutput(); break;
+
+        case Kind::buttonRun:
+        case Kind::snapshotRun:
+        {
+            const bool snapshot = m.kind == Kind::snapshotRun;
+            const bool on = v == 1.0f;
+            const bool switched = snapshot ? sc->switchSnapshot (m.page, m.row, m.column, on)
+                                           : sc->switchButton (m.page, m.row, m.column, on);
+            // An empty or missing element is turned dark on the controller.
+            if (! switched)
+                OscFeedbackSender::getInstance()->sendFloat ((snapshot ? "/sc/snap/run/" : "/sc/btn/run/")
+                                                                 + juce::String (m.page) + "/" + juce::String (m.row)
+                                                                 + "/" + juce::String (m.column),
+                                                             {}, 0.0f);
+            break;
+        }
+
+        case Kind::buttonSpeed: sc->setButtonEffectSpeed (m.page, m.row, m.column, v); break;
+        case Kind::buttonPhase: sc->setButtonEffectPhase (m.page, m.row, m.column, v); break;
+        case Kind::faderRun:    sc->setFaderLevel (m.page, m.column, level); break;
+        case Kind::faderSpeed:  sc->setFaderEffectSpeed (m.page, m.column, v); break;
+        case Kind::faderPhase:  sc->setFaderEffectPhase (m.page, m.column, v); break;
+    }
 }
 
 void HalvixEventHandler::loadActionMappings()

@@ -7,7 +7,9 @@
     event-queue lock; a 10 ms timer on the message thread takes them out and
     dispatches Pendra events, then keys, then MIDI: first to the show's event
     mappings, and when no mapping takes an event, to the observers, newest
-    first, until one keeps it.
+    first, until one keeps it. While the show switches OSC on, the handler
+    also receives OSC messages ("JUCE OSC server" thread reads, the message
+    thread handles) and plays the show control window with them.
 
     Created, used and deleted on the message thread, except the input
     callbacks and the post functions, which any thread may call.
@@ -23,6 +25,7 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_osc/juce_osc.h>
 
 #include <deque>
 #include <functional>
@@ -33,7 +36,9 @@
 class HalvixEventHandler : public juce::KeyListener,
                            public juce::MidiInputCallback,
                            public PendraObserver,
-                           public juce::Timer
+                           public juce::Timer,
+                           public juce::OSCReceiver,
+                           private juce::OSCReceiver::Listener<juce::OSCReceiver::MessageLoopCallback>
 {
 public:
     ~HalvixEventHandler() override;
@@ -57,8 +62,16 @@ public:
     // Listens to the MIDI inputs that the preferences enabled, and only to them.
     void updateMidiInputs();
 
-    // Reloads the event mappings of the show.
+    // Reloads the event mappings of the show and sets up the OSC receiver
+    // ("OscOn", "OscIn") and the feedback sender.
     void reloadSettings();
+
+    // The UDP port the OSC receiver is bound to; 0 while unbound.
+    int getOscPort() const;
+
+    // Message thread: "/sc" messages play the show control window while it is open.
+    void oscMessageReceived (const juce::OSCMessage& message) override;
+    void oscBundleReceived (const juce::OSCBundle& bundle) override;
 
     // The event mappings, in load order (message thread): from the open
     // show's EventMappings rows (none without a show), or from given rows.
@@ -101,6 +114,8 @@ private:
     void dispatch (const HalvixEvent& event);
     void notifyObservers (const HalvixEvent& event);
     MidiInputPort& midiPort();
+    void setUpOscReceiver();
+    void disconnectOsc();
 
     std::deque<HalvixEventObserver*> observers;
 
@@ -114,6 +129,9 @@ private:
 
     juce::StringArray midiInputs; // identifiers of the inputs the handler listens to
     std::unique_ptr<MidiInputPort> ownMidiPort;
+
+    std::unique_ptr<juce::DatagramSocket> oscSocket; // the receiver's socket while bound
+    bool oscListening = false;                       // registered as the receiver's listener
 
     JUCE_DECLARE_NON_COPYABLE (HalvixEventHandler)
 };

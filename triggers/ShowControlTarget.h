@@ -23,4 +23,16 @@ public:
     virtual void tapTempo() = 0;
     virtual void resyncFx() = 0;
     virtual void resetOutput() = 0;                    // without asking
+
+    // The OSC elements, positions counted from 1; a position outside the
+    // panel names no element (OscControlMessage::gridIndex). A run switch
+    // returns false when the element does not exist or is empty, and then
+    // changes nothing. Effects change only a layer that exists.
+    virtual bool switchButton (int /*page*/, int /*row*/, int /*column*/, bool /*on*/) { return false; }
+    virtual bool switchSnapshot (int /*page*/, int /*row*/, int /*column*/, bool /*on*/) { return false; }
+    virtual void setFaderLevel (int /*page*/, int /*fader*/, double /*level 0..255*/) {}
+    virtual void setButtonEffectSpeed (int /*page*/, int /*row*/, int /*column*/, float) {}
+    virtual void setButtonEffectPhase (int /*page*/, int /*row*/, int /*column*/, float) {}
+    virtual void setFaderEffectSpeed (int /*page*/, int /*fader*/, float) {}
+    virtual void setFaderEffectPhase (int /*page*/, int /*fader*/, float) {}
 };
