@@ -115,7 +115,7 @@ private:
 };
 
 // A port that was free a moment ago (the receiver must bind the configured port).
-// Listens after the handler, so it hears of a message once the handler is done with it.
+// Hears of each message in the same callback as the handler: once it has, the handler is done with it.
 class HandledMessages : public juce::OSCReceiver::Listener<juce::OSCReceiver::MessageLoopCallback>
 {
 public:
