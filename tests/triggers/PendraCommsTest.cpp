@@ -241,6 +241,7 @@ TEST_F (PendraCommsTest, inputReachesTheModelAndItsEventsTheAttachedObserver)
     wrongTag[0] = 'X';
     pollTarget.send (wrongTag, comms->getBoundSurfacePort());
     pollTarget.send (std::vector<juce::uint8> (1200, 'P'), comms->getBoundSurfacePort()); // does not fit
+    pollTarget.socket.write ("127.0.0.1", comms->getBoundSurfacePort(), "", 0); // empty: must not hold up the rest
     pollTarget.send (surfaceInput (4, 40), comms->getBoundSurfacePort());
 
     ASSERT_TRUE (waitFor ([&observer] { return observer.count >= 1; }));
