@@ -1,0 +1,77 @@
+/*
+    The program's link to the Pendra network surfaces: a process-wide thread
+    that polls for surfaces over UDP, keeps one surface model per surface
+    address, hands each surface's input to its model and sends what the
+    models queue (a display number or lines of text), one cycle every 10 ms.
+
+    The surface map and the outbox are process-wide and guarded by the
+    Pendra lock, which is taken before the event-queue, engine-layer and
+    console locks. getInstance, deleteInstance, rescan and the observer list
+    belong to the message thread; the cycle runs on the comms thread.
+*/
+#pragma once
+
+#include "triggers/PendraModel.h"
+#include "triggers/PendraObservable.h"
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <memory>
+
+class PendraComms : public juce::Thread,
+                    public PendraObservable
+{
+public:
+    ~PendraComms() override;
+
+    // Creates the object and starts its thread on first use (message thread).
+    static PendraComms* getInstance();
+    static PendraComms* getInstanceWithoutCreating();
+    static void deleteInstance();
+
+    static juce::CriticalSection& getPendraLock();
+
+    // Makes the event handler attach to the comms through the Pendra link.
+    static void installLink();
+
+    // Forgets every surface and polls again in the next cycle.
+    static void rescan();
+
+    // Outbox, any thread; one slot each, a later request replaces one not yet sent.
+    static void queueNumber (const PendraEndpoint& target, juce::uint8 value);
+    static void queueDisplayLines (const PendraEndpoint& target, const juce::StringArray& lines);
+
+    // Where the sockets bind and where the poll goes; read when the thread
+    // opens its sockets. Port 0 binds an ephemeral port (tests).
+    struct Settings
+    {
+        juce::String bindAddress { "0.0.0.0" };
+        int replyPort = 3333;
+        int surfacePort = 3330;
+        juce::String pollAddress { "255.255.255.255" };
+        int pollPort = 3330;
+    };
+    static void setSettings (const Settings& settings);
+    static Settings getSettings();
+
+    // Makes the model for a discovery reply; empty restores the built-in one.
+    using ModelFactory = std::function<std::unique_ptr<PendraModel> (int surfaceType, const PendraEndpoint&)>;
+    static void setModelFactory (ModelFactory factory);
+
+    // The state of the sockets: open with their local ports, or failed.
+    bool isConnected() const;
+    bool hasFailed() const;
+    int getBoundReplyPort() const;
+    int getBoundSurfacePort() const;
+
+    static juce::StringArray getSurfaceKeys();
+    static bool isPollRequested();
+
+    void run() override;
+
+private:
+    PendraComms();
+
+    JUCE_DECLARE_NON_COPYABLE (PendraComms)
+};

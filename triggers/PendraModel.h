@@ -1,0 +1,49 @@
+/*
+    One Pendra surface found by a discovery poll: its type and endpoint.
+    The surface models of each kind derive from it and read the surface's
+    input; this base only queues output and raises events. Created, used
+    and deleted by the comms under the Pendra lock (mostly on the comms
+    thread; rescans delete models on the message thread).
+*/
+#pragma once
+
+#include "triggers/PendraPackets.h"
+
+#include <juce_core/juce_core.h>
+
+class PendraEvent;
+
+// Where every output packet of a surface goes: the sender of its discovery reply.
+struct PendraEndpoint
+{
+    juce::String address;
+    int port = 0;
+
+    bool operator== (const PendraEndpoint& other) const { return address == other.address && port == other.port; }
+};
+
+class PendraModel
+{
+public:
+    PendraModel (int surfaceType, const PendraEndpoint& endpoint);
+    virtual ~PendraModel() = default;
+
+    int getSurfaceType() const { return surfaceType; }
+    const PendraEndpoint& getEndpoint() const { return endpoint; }
+
+    // The first 28 bytes of a "PODD" packet from this surface's address (comms thread).
+    virtual void handleInput (const PendraPackets::Input& packet);
+
+    // Queues the number for the two-digit display, replacing one not yet sent.
+    void showNumber (int value);
+
+protected:
+    // Hands an event to the comms' observers (comms thread, Pendra lock held).
+    void raiseEvent (const PendraEvent& event);
+
+private:
+    const int surfaceType;
+    const PendraEndpoint endpoint;
+
+    JUCE_DECLARE_NON_COPYABLE (PendraModel)
+};
