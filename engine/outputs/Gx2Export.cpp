@@ -73,7 +73,7 @@ bool Gx2Export::render (float quality, Gx2ExportProgress& progress, int totalMs)
 
     auto* engine = DmxEngine::getInstance();
     DmxEngine::setFrameRate (quality);
-    // Whole universe 1 levels at most: the engine's frame holds no more.
+    // No more levels than the engine's frame holds.
     const int channels = std::min (FixtureProxyFactory::getInstance()->getUsedChannelCount(), usedChannelCount());
     auto& recorder = getGx2ShowRecorder();
     recorder.prepare (channels, quality);
@@ -92,6 +92,7 @@ bool Gx2Export::render (float quality, Gx2ExportProgress& progress, int totalMs)
         if (progress.shouldCancel())
         {
             endExport();
+            layer->stop(); // a cancelled render must not go on playing live
             return false;
         }
         if (totalMs > 0)

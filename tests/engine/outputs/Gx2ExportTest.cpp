@@ -5,6 +5,8 @@
 #include "database/PatchedFixtureModel.h"
 #include "database/ShowOpening.h"
 #include "engine/DmxEngine.h"
+#include "engine/DmxEngineLayer.h"
+#include "engine/EngineLocks.h"
 #include "engine/outputs/DmxStroboxComms.h"
 #include "engine/outputs/Gx2Export.h"
 #include "engine/outputs/Gx2ShowImageReader.h"
@@ -181,7 +183,13 @@ TEST_F (Gx2ExportTest, cancellingWhileRenderingWritesNothing)
     Gx2Export exportTask (*comms, list.getId(), 0, false, 0, 0);
     EXPECT_FALSE (exportTask.run (progress));
     EXPECT_EQ (exportTask.getResult(), Gx2Export::success);
-    EXPECT_FALSE (DmxEngine::getInstance()->isExportMode());
+    auto* engine = DmxEngine::getInstance();
+    EXPECT_FALSE (engine->isExportMode());
+    {
+        const juce::ScopedLock sl (getEngineLayerLock());
+        ASSERT_NE (engine->getTopLayer(), nullptr);
+        EXPECT_EQ (engine->getTopLayer()->getState(), layerIdle); // not left playing live
+    }
     EXPECT_EQ (sim->memory()[0], 0x11);
 }
 
