@@ -131,6 +131,8 @@ TEST (PlaybackPendraModelTest, aFaderIsPickedUpNearItsStoredLevel)
     // Far from the stored 0: only the stored level is shown.
     EXPECT_EQ (model.feed (withFader (3, 200)), Strings {});
     EXPECT_EQ (model.numbers, Numbers { 0 });
+    EXPECT_EQ (model.feed (withFader (3, 11)), Strings {});
+    EXPECT_EQ (model.numbers, Numbers { 0 });
 
     EXPECT_EQ (model.feed (withFader (3, 5)), Strings { "8:2:0 F{1,3,5}" });
     EXPECT_EQ (model.numbers, Numbers { 1 });
