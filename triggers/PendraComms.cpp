@@ -2,6 +2,8 @@
 
 #include "app/ConsoleLog.h"
 #include "triggers/PendraLink.h"
+#include "triggers/PlaybackPendraModel.h"
+#include "triggers/ShortcutPendraModel.h"
 
 #include <boost/asio.hpp>
 
@@ -96,13 +98,24 @@ juce::String padded (const juce::String& line)
     return line.substring (0, 20).paddedRight (' ', 20);
 }
 
+// The built-in model of each surface type.
+std::unique_ptr<PendraModel> makeDefaultModel (int type, const PendraEndpoint& target)
+{
+    switch (type)
+    {
+        case PendraSurfaceType::playback: return std::make_unique<PlaybackPendraModel> (target);
+        case PendraSurfaceType::shortcut: return std::make_unique<ShortcutPendraModel> (target);
+        default:                          return std::make_unique<PendraModel> (type, target);
+    }
+}
+
 void addSurface (int type, const udp::endpoint& sender)
 {
     const juce::String key (sender.address().to_string());
     const PendraEndpoint target { key, (int) sender.port() };
 
     auto model = modelFactory ? modelFactory (type, target)
-                              : std::make_unique<PendraModel> (type, target);
+                              : makeDefaultModel (type, target);
 
     if (model == nullptr)
         return;

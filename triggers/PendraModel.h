@@ -34,12 +34,17 @@ public:
     // The first 28 bytes of a "PODD" packet from this surface's address (comms thread).
     virtual void handleInput (const PendraPackets::Input& packet);
 
-    // Queues the number for the two-digit display, replacing one not yet sent.
-    void showNumber (int value);
+    // Queues the number for the two-digit display, replacing one not yet sent;
+    // only the low byte leaves. Virtual so that tests can record it.
+    virtual void showNumber (int value);
+
+    // The current page, 1 to 99 (the Program surface keeps its attribute index here).
+    int page = 1;
 
 protected:
     // Hands an event to the comms' observers (comms thread, Pendra lock held).
-    void raiseEvent (const PendraEvent& event);
+    // Virtual so that tests can record it.
+    virtual void raiseEvent (const PendraEvent& event);
 
 private:
     const int surfaceType;
