@@ -105,6 +105,22 @@ TEST_F (DmxMonitorWindowTest, EachTabWatchesItsUniverse)
     EXPECT_EQ (monitor()->getPanel().grid.getUniverse(), 0);
 }
 
+TEST_F (DmxMonitorWindowTest, FramesFromTheEngineThreadReachTheGridUntilItCloses)
+{
+    DmxEngine running { DmxEngine::StartMode::startThread };
+    setToolWindowMaker (ToolWindowKind::dmxOutput, makeDmxMonitorWindowMaker (&running));
+    running.setDirectOverride (0, 99);
+    for (int round = 0; round < 3; ++round)
+    {
+        click();
+        ASSERT_NE (monitor(), nullptr);
+        auto& grid = monitor()->getPanel().grid;
+        EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return grid.getLevels()[0] == 99; }, 5000));
+        monitor()->closeButtonPressed(); // while frames keep arriving
+        EXPECT_EQ (dmxMonitorWindow, nullptr);
+    }
+}
+
 // A manual scene for docs/dmx-output-window.png: not run by ctest.
 //   LUMETRA_SCENE_OUT=docs/dmx-output-window.png xvfb-run -a build/bin/LumetraTests \
 //       --gtest_also_run_disabled_tests --gtest_filter=DmxMonitorWindowTest.DISABLED_Scene
