@@ -5,6 +5,7 @@
 #include "app/ColouredBox.h"
 #include "app/ConsoleLog.h"
 #include "app/DialogService.h"
+#include "app/DmxMonitorWindow.h"
 #include "app/GuiPalette.h"
 #include "app/ShellServices.h"
 #include "commandline/CliPanel.h"
@@ -441,5 +442,6 @@ void MainWindow::runCommand (int commandId)
 
 ShellWindow* createMainWindow()
 {
+    registerDmxMonitorWindow();
     return new MainWindow();
 }
