@@ -11,7 +11,11 @@ namespace
 class LoopbackReceiver
 {
 public:
-    LoopbackReceiver() { EXPECT_TRUE (socket.bindToPort (0, "127.0.0.1")); }
+    LoopbackReceiver()
+    {
+        socket.setEnablePortReuse (false); // the port is ours alone while the test runs
+        EXPECT_TRUE (socket.bindToPort (0, "127.0.0.1"));
+    }
     int port() const { return socket.getBoundPort(); }
 
     // Datagrams until one satisfies done, or an empty vector after the time-out.

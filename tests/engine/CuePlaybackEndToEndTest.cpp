@@ -63,6 +63,7 @@ protected:
         const auto show = home.getChildFile ("end-to-end.lsf");
         show.deleteFile();
         ASSERT_TRUE (createShowDatabase (show.getFullPathName()));
+        socket.setEnablePortReuse (false); // the port is ours alone while the test runs
         ASSERT_TRUE (socket.bindToPort (0, "127.0.0.1"));
     }
 

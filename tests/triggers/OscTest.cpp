@@ -86,6 +86,7 @@ class FeedbackCatcher : private juce::OSCReceiver::Listener<juce::OSCReceiver::M
 public:
     FeedbackCatcher()
     {
+        socket.setEnablePortReuse (false); // the port is ours alone while the test runs
         EXPECT_TRUE (socket.bindToPort (0, "127.0.0.1"));
         receiver.addListener (this);
         EXPECT_TRUE (receiver.connectToSocket (socket));
@@ -126,6 +127,7 @@ public:
 int freeUdpPort()
 {
     juce::DatagramSocket probe (false);
+    probe.setEnablePortReuse (false);
     probe.bindToPort (0, "127.0.0.1");
     return probe.getBoundPort();
 }
@@ -151,9 +153,13 @@ protected:
     void switchOscOn()
     {
         ThingModel::setIntValue ("OscOn", 1);
-        ThingModel::setIntValue ("OscIn", freeUdpPort());
         ThingModel::setIntValue ("OscOut", catcher.port());
-        handler->reloadSettings();
+        // Another test process may take the freed port before the receiver binds it: try again.
+        for (int attempt = 0; attempt < 5 && handler->getOscPort() == 0; ++attempt)
+        {
+            ThingModel::setIntValue ("OscIn", freeUdpPort());
+            handler->reloadSettings();
+        }
         ASSERT_NE (handler->getOscPort(), 0);
         ASSERT_TRUE (controller.connect ("127.0.0.1", handler->getOscPort()));
     }

@@ -29,7 +29,11 @@ bool waitFor (std::function<bool()> condition)
 // A surface: a UDP socket on 127.0.0.1 with an ephemeral port.
 struct FakeSurface
 {
-    FakeSurface() { socket.bindToPort (0, "127.0.0.1"); }
+    FakeSurface()
+    {
+        socket.setEnablePortReuse (false); // the port is ours alone while the test runs
+        socket.bindToPort (0, "127.0.0.1");
+    }
 
     int port() const { return socket.getBoundPort(); }
     PendraEndpoint endpoint() const { return { "127.0.0.1", port() }; }

@@ -306,6 +306,7 @@ void sendTo (juce::DatagramSocket& socket, int port, const juce::uint8* data, st
 TEST (PendraSurfaceModelCommsTest, aPlaybackSurfaceGetsItsDefaultModel)
 {
     juce::DatagramSocket surface (false);
+    surface.setEnablePortReuse (false); // the port is ours alone while the test runs
     ASSERT_TRUE (surface.bindToPort (0, "127.0.0.1"));
     PendraComms::setSettings ({ "127.0.0.1", 0, 0, "127.0.0.1", surface.getBoundPort() });
 
