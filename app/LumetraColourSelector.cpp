@@ -100,6 +100,8 @@ public:
 
     void mouseDrag (const MouseEvent& e) override
     {
+        if (getWidth() <= markerEdge * 2 || getHeight() <= markerEdge * 2)
+            return; // no inner area to pick from
         const auto sat = (float) (e.x - markerEdge) / (float) (getWidth() - markerEdge * 2);
         const auto val = 1.0f - (float) (e.y - markerEdge) / (float) (getHeight() - markerEdge * 2);
         owner.setSV (jlimit (0.0f, 1.0f, sat), jlimit (0.0f, 1.0f, val));
@@ -166,6 +168,8 @@ public:
 
     void mouseDrag (const MouseEvent& e) override
     {
+        if (getHeight() <= markerEdge * 2)
+            return; // no inner area to pick from
         owner.setHue (jlimit (0.0f, 1.0f, (float) (e.y - markerEdge) / (float) (getHeight() - markerEdge * 2)));
     }
 
