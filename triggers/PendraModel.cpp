@@ -1,6 +1,7 @@
 #include "triggers/PendraModel.h"
 
 #include "triggers/PendraComms.h"
+#include "triggers/PendraEvent.h"
 
 PendraModel::PendraModel (int type, const PendraEndpoint& target)
     : surfaceType (type), endpoint (target)
@@ -20,4 +21,23 @@ void PendraModel::raiseEvent (const PendraEvent& event)
 {
     if (auto* comms = PendraComms::getInstanceWithoutCreating())
         comms->PendraObservable::notify (event);
+}
+
+bool PendraModel::stepPage (bool up, bool down, int source)
+{
+    const int oldPage = page;
+
+    if (up && page < 99) // the surfaces show two digits
+        ++page;
+    else if (down && page > 1)
+        --page;
+
+    if (page == oldPage)
+        return false;
+
+    PendraEvent event (source, PendraElementType::pageChange);
+    event.page = page;
+    raiseEvent (event);
+    showNumber (page);
+    return true;
 }

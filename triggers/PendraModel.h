@@ -46,6 +46,11 @@ protected:
     // Virtual so that tests can record it.
     virtual void raiseEvent (const PendraEvent& event);
 
+    // Steps the page one up or down within 1 to 99 (up wins); on a change it
+    // raises the page-change event of the given surface source and shows the
+    // new page. Returns whether the page changed.
+    bool stepPage (bool up, bool down, int source);
+
 private:
     const int surfaceType;
     const PendraEndpoint endpoint;

@@ -70,20 +70,8 @@ void PlaybackPendraModel::handleInput (const PendraPackets::Input& packet)
 
 bool PlaybackPendraModel::handlePageKeys (const PendraPackets::Input& packet)
 {
-    const int oldPage = page;
-
-    if (isPressed (packet, pageByte, pageUpBit) && page < maxPage)
-        ++page;
-    else if (isPressed (packet, pageByte, pageDownBit) && page > 1)
-        --page;
-
-    if (page == oldPage)
+    if (! stepPage (isPressed (packet, pageByte, pageUpBit), isPressed (packet, pageByte, pageDownBit), EventSource::playbackPendra))
         return false;
-
-    PendraEvent event (EventSource::playbackPendra, PendraElementType::pageChange);
-    event.page = page;
-    raiseEvent (event);
-    showNumber (page);
     pickedUp.fill (false);
     return true;
 }

@@ -49,21 +49,7 @@ void ShortcutPendraModel::handleInput (const PendraPackets::Input& packet)
 
 bool ShortcutPendraModel::handlePageKeys (const PendraPackets::Input& packet)
 {
-    const int oldPage = page;
-
-    if (isPressed (packet, pageByte, pageUpBit) && page < maxPage)
-        ++page;
-    else if (isPressed (packet, pageByte, pageDownBit) && page > 1)
-        --page;
-
-    if (page == oldPage)
-        return false;
-
-    PendraEvent event (EventSource::shortcutPendra, PendraElementType::pageChange);
-    event.page = page;
-    raiseEvent (event);
-    showNumber (page);
-    return true;
+    return stepPage (isPressed (packet, pageByte, pageUpBit), isPressed (packet, pageByte, pageDownBit), EventSource::shortcutPendra);
 }
 
 void ShortcutPendraModel::setKeyState (int key, juce::uint8 pressed)
