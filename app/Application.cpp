@@ -1,9 +1,9 @@
 #include "app/Application.h"
 #include "app/AppMenus.h"
 #include "app/AppSettings.h"
-#include "app/ConsoleLog.h"
+#include "core/ConsoleLog.h"
 #include "app/CrashReporter.h"
-#include "app/DialogService.h"
+#include "app/WindowedDialogService.h"
 #include "app/GuiPalette.h"
 #include "app/InstanceHandover.h"
 #include "app/Languages.h"
@@ -93,6 +93,8 @@ void LumetraApp::initialise (const String&)
 
     loadSavedLanguage();
     applyLookAndFeel();
+    setDefaultDialogService (createWindowedDialogService());
+    setConsoleAlertSound ([] { LookAndFeel::getDefaultLookAndFeel().playAlertSound(); });
 
     auto* window = createMainWindow();
     mainWindow = window;

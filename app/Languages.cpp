@@ -1,7 +1,7 @@
 #include "app/Languages.h"
 #include "app/AppSettings.h"
 #include "app/Application.h"
-#include "app/ConsoleLog.h"
+#include "core/ConsoleLog.h"
 #include "triggers/EventSource.h"
 
 StringArray eventSourceNames;

@@ -1,8 +1,8 @@
 // The main window's window and help commands: preferences, Gx2 standalone
 // window, window layout, user manual and the release check.
 #include "app/MainWindow.h"
-#include "app/ConsoleLog.h"
-#include "app/DialogService.h"
+#include "core/ConsoleLog.h"
+#include "core/DialogService.h"
 #include "database/HalvixDatabase.h"
 
 namespace

@@ -1,8 +1,8 @@
 #include "app/ShellServices.h"
+#include "app/EventHandlerKeyListener.h"
 #include "database/HalvixDatabase.h"
 #include "database/ThingModel.h"
 #include "engine/DmxEngine.h"
-#include "triggers/HalvixEventHandler.h"
 
 ShellServices& getShellServices()
 {
@@ -45,5 +45,5 @@ juce::KeyListener* getEventHandlerKeyListener()
 {
     if (auto& hook = getShellServices().eventHandlerKeyListener)
         return hook();
-    return HalvixEventHandler::getInstance();
+    return getEventHandlerKeyForwarder();
 }

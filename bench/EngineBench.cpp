@@ -2,7 +2,7 @@
 // static and fading, the tick cost of fades and oscillators, and the pacing
 // of the real engine thread at 40 frames a second, against the 25,000 µs period;
 // and the time to load a 200-cue list whose looks run effect scripts into a layer.
-#include "app/SteadyClock.h"
+#include "core/SteadyClock.h"
 #include "database/CuelistModel.h"
 #include "database/PatchedFixtureModel.h"
 #include "database/ShowOpening.h"

@@ -1,5 +1,5 @@
 # The embedded Python interpreter and the DmxApi extension module.
-# SWIG generates the module's argument-conversion glue (compiled into the core
+# SWIG generates the module's argument-conversion glue (compiled into the services
 # library) and the DmxApi.py shadow module (copied into Macros/Python).
 find_package(Python3 3.11 REQUIRED COMPONENTS Development)
 find_package(SWIG 4.0 REQUIRED)
@@ -17,10 +17,10 @@ add_custom_command(
     DEPENDS ${DMXAPI_INTERFACE} ${CMAKE_SOURCE_DIR}/engine/scripting/DmxApi.h
     COMMENT "Generating the DmxApi module glue with SWIG")
 
-target_sources(LumetraCore PRIVATE ${DMXAPI_GLUE})
+target_sources(LumetraServices PRIVATE ${DMXAPI_GLUE})
 # The glue is generated code: its own warnings are not ours to fix.
 set_source_files_properties(${DMXAPI_GLUE} PROPERTIES COMPILE_OPTIONS "-w")
-target_link_libraries(LumetraCore PUBLIC Python3::Python)
+target_link_libraries(LumetraServices PUBLIC Python3::Python)
 
 set(DMXAPI_PROGRAM_COPY ${LUMETRA_PROGRAM_DIR}/Macros/Python/DmxApi.py)
 add_custom_command(

@@ -1,5 +1,5 @@
 #include "commandline/CliPanel.h"
-#include "app/DialogService.h"
+#include "core/DialogService.h"
 #include "app/GuiPalette.h"
 #include "app/HtmlHelpWindow.h"
 #include "app/SnapWindow.h"

@@ -10,7 +10,7 @@
 */
 #pragma once
 
-#include "app/ConsoleLog.h"
+#include "core/ConsoleLog.h"
 #include "app/JuceHeader.h"
 
 class CliPanel final : public Component,

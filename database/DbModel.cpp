@@ -1,6 +1,6 @@
 #include "database/DbModel.h"
 
-#include "app/ConsoleLog.h"
+#include "core/ConsoleLog.h"
 #include "database/ShowSchema.h"
 
 #include <cctype>

@@ -1,6 +1,6 @@
 #include "database/GroupModel.h"
 
-#include "app/DialogService.h"
+#include "core/DialogService.h"
 
 std::vector<int> GroupModel::getDeviceNumbers() const
 {

@@ -1,7 +1,7 @@
 #include "database/HalvixDatabase.h"
 
-#include "app/ConsoleLog.h"
-#include "app/DialogService.h"
+#include "core/ConsoleLog.h"
+#include "core/DialogService.h"
 #include "database/ShowSchema.h"
 #include "database/TemporaryRows.h"
 

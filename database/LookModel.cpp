@@ -1,7 +1,7 @@
 #include "database/LookModel.h"
 
-#include "app/ConsoleLog.h"
-#include "app/DialogService.h"
+#include "core/ConsoleLog.h"
+#include "core/DialogService.h"
 #include "database/PatchedFixtureModel.h"
 #include "engine/DmxEngine.h"
 #include "engine/DmxEngineLayer.h"

@@ -1,6 +1,6 @@
 #include "database/PatchedFixtureModel.h"
 
-#include "app/ConsoleLog.h"
+#include "core/ConsoleLog.h"
 #include "database/ShowSchema.h"
 
 void PatchedFixtureModel::create (int fixtureModeId, int universe, int channel, int deviceNumber,

@@ -4,7 +4,7 @@
 
 // Stored texts are read by the one parser of trigger texts: a text that does
 // not match its form reads as "no trigger".
-juce::KeyPress TriggerModel::getKeyPress() const
+KeyStroke TriggerModel::getKeyPress() const
 {
     return TriggerText::keyFromTriggerString (getParams());
 }

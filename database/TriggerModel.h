@@ -19,7 +19,7 @@ public:
     juce::String getParams() const { return getStringColumn ("Params"); }
 
     // Params "keyCode:modifierFlags"; key code 0 when they cannot be read.
-    juce::KeyPress getKeyPress() const;
+    KeyStroke getKeyPress() const;
     // Params "status:data1:data2", time stamp 0; the "no trigger" message when they cannot be read.
     MyMidiMessage getMidiMessage() const;
     // Params read as a stored Pendra event.

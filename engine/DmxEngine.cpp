@@ -1,7 +1,7 @@
 #include "engine/DmxEngine.h"
 
-#include "app/ConsoleLog.h"
-#include "app/SteadyClock.h"
+#include "core/ConsoleLog.h"
+#include "core/SteadyClock.h"
 #include "engine/DmxEngineLayer.h"
 #include "engine/EngineLocks.h"
 #include "engine/LiveOutputLayer.h"

@@ -902,20 +902,6 @@ void DmxEngineLayer::applyLook (const LookContent& look, bool replace, const std
 //==============================================================================
 namespace
 {
-bool keysMatch (const juce::KeyPress& trigger, const juce::KeyPress& key)
-{
-    if (trigger.getModifiers().getRawFlags() != key.getModifiers().getRawFlags())
-        return false;
-    const auto a = trigger.getTextCharacter(), b = key.getTextCharacter();
-    if (a != b && a != 0 && b != 0)
-        return false;
-    const int x = trigger.getKeyCode(), y = key.getKeyCode();
-    if (x == y)
-        return true;
-    return x < 256 && y < 256 && juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) x)
-                                     == juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) y);
-}
-
 // Note (on or off) against note, controller against controller, on the same
 // channel and first data byte; velocity and value do not matter.
 bool midiMatches (const juce::MidiMessage& trigger, const juce::MidiMessage& message)
@@ -935,7 +921,7 @@ bool triggerMatches (const SnapshotCueTrigger& trigger, const HalvixEvent& event
     {
         case EventSource::keyboard:
             if (auto* kbd = dynamic_cast<const HalvixEventKbd*> (&event))
-                return keysMatch (trigger.key, kbd->key);
+                return trigger.key.matches (kbd->key);
             return false;
         case EventSource::midi:
             if (auto* midi = dynamic_cast<const HalvixEventMidi*> (&event))

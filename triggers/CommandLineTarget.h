@@ -5,7 +5,7 @@
 */
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_core/juce_core.h>
 
 class CommandLineTarget
 {
@@ -14,6 +14,6 @@ public:
 
     // Gives the entry field the focus, appends the text and moves the caret to its end.
     virtual void appendToCommandLine (const juce::String& text) = 0;
-    // Gives the entry field the keyboard focus; returnFocusTo (maybe null) gets it back later.
-    virtual void focusCommandLine (juce::Component* returnFocusTo) = 0;
+    // Gives the entry field the keyboard focus; the component that had it gets it back later.
+    virtual void focusCommandLine() = 0;
 };

@@ -1,7 +1,7 @@
 #include "triggers/HalvixEvent.h"
 #include "triggers/TriggerText.h"
 
-HalvixEventKbd::HalvixEventKbd (const juce::KeyPress& key_, bool isDown_)
+HalvixEventKbd::HalvixEventKbd (const KeyStroke& key_, bool isDown_)
     : key (key_), isDown (isDown_)
 {
 }

@@ -8,8 +8,9 @@
 
 #include "triggers/PendraEvent.h"
 
+#include "core/KeyStroke.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <juce_gui_basics/juce_gui_basics.h>
 
 class HalvixEvent
 {
@@ -21,9 +22,9 @@ class HalvixEventKbd : public HalvixEvent
 {
 public:
     HalvixEventKbd() = default;
-    HalvixEventKbd (const juce::KeyPress& key, bool isDown);
+    HalvixEventKbd (const KeyStroke& key, bool isDown);
 
-    juce::KeyPress key;  // key code, modifier flags, text character (0 when none)
+    KeyStroke key;  // key code, modifier flags, text character (0 when none)
     bool isDown = true;  // false for a release
 };
 

@@ -8,9 +8,9 @@
 #include "triggers/RemoteActionTargets.h"
 #include "triggers/ShowControlTarget.h"
 
-#include "app/AudioDevices.h"
-#include "app/ConsoleLog.h"
-#include "app/DialogService.h"
+#include "engine/AudioDevices.h"
+#include "core/ConsoleLog.h"
+#include "core/DialogService.h"
 #include "database/EventMappingModel.h"
 #include "database/HalvixDatabase.h"
 #include "database/ThingModel.h"
@@ -181,18 +181,18 @@ void cancelDirectControl (const juce::String& list)
 }
 
 // The special texts of "Type on command line" and the keys they post.
-bool commandLineKey (const juce::String& text, juce::KeyPress& key)
+bool commandLineKey (const juce::String& text, KeyStroke& key)
 {
     static const std::pair<const char*, int> keys[] = {
-        { "<ENTER>", juce::KeyPress::returnKey }, { "<BS>", juce::KeyPress::backspaceKey },
-        { "<UP>", juce::KeyPress::upKey },         { "<DOWN>", juce::KeyPress::downKey },
-        { "<LEFT>", juce::KeyPress::leftKey },     { "<RIGHT>", juce::KeyPress::rightKey },
+        { "<ENTER>", KeyStroke::returnKey }, { "<BS>", KeyStroke::backspaceKey },
+        { "<UP>", KeyStroke::upKey },         { "<DOWN>", KeyStroke::downKey },
+        { "<LEFT>", KeyStroke::leftKey },     { "<RIGHT>", KeyStroke::rightKey },
     };
 
     for (auto& [name, code] : keys)
         if (text == name)
         {
-            key = juce::KeyPress (code);
+            key = KeyStroke (code);
             return true;
         }
     return false;
@@ -247,7 +247,7 @@ bool mappingMatches (const HalvixActionMapping& mapping, const HalvixEvent& even
 } // namespace
 
 HalvixEventHandler::HalvixEventHandler()
-    : isKeyDown ([] (int code) { return juce::KeyPress::isKeyCurrentlyDown (code); })
+    : isKeyDown ([] (int) { return false; })
 {
     if (auto* link = PendraLink::get())
         link->attach (this);
@@ -319,7 +319,7 @@ void HalvixEventHandler::removeObserver (HalvixEventObserver* observer)
         observers.erase (it);
 }
 
-bool HalvixEventHandler::postKeyPress (const juce::KeyPress& key)
+bool HalvixEventHandler::postKeyPress (const KeyStroke& key)
 {
     appendKey (HalvixEventKbd (key, true));
     return false;
@@ -327,7 +327,7 @@ bool HalvixEventHandler::postKeyPress (const juce::KeyPress& key)
 
 void HalvixEventHandler::postCtrlFunctionKey (bool f2)
 {
-    appendKey (HalvixEventKbd (juce::KeyPress::createFromDescription (f2 ? "CTRL + F2" : "CTRL + F1"), true));
+    appendKey (HalvixEventKbd (KeyStroke::fromDescription (f2 ? "CTRL + F2" : "CTRL + F1"), true));
 }
 
 void HalvixEventHandler::appendKey (const HalvixEventKbd& event)
@@ -336,19 +336,19 @@ void HalvixEventHandler::appendKey (const HalvixEventKbd& event)
     pendingKeys.push_back (event);
 }
 
-bool HalvixEventHandler::keyPressed (const juce::KeyPress& key, juce::Component*)
+bool HalvixEventHandler::keyPressed (const KeyStroke& key)
 {
-    const int modifiers = key.getModifiers().getRawFlags()
-                        & (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier
-                           | juce::ModifierKeys::altModifier);
+    const int modifiers = key.getModifierFlags()
+                        & (KeyStroke::shiftModifier | KeyStroke::ctrlModifier
+                           | KeyStroke::altModifier);
     const int code = key.getKeyCode();
 
     // Alt+F4 is the window's own.
-    if (code == juce::KeyPress::F4Key && modifiers == juce::ModifierKeys::altModifier)
+    if (code == KeyStroke::F4Key && modifiers == KeyStroke::altModifier)
         return false;
 
     if ((code == 'R' || code == 'r')
-        && modifiers == (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier))
+        && modifiers == (KeyStroke::shiftModifier | KeyStroke::ctrlModifier))
     {
         if (auto* window = mainWindow())
             window->resetWindowLayout();
@@ -366,10 +366,9 @@ bool HalvixEventHandler::keyPressed (const juce::KeyPress& key, juce::Component*
     return false;
 }
 
-bool HalvixEventHandler::keyStateChanged (bool, juce::Component*)
+void HalvixEventHandler::keyStateChanged()
 {
     queueReleasesOfKeysNoLongerDown();
-    return false;
 }
 
 void HalvixEventHandler::queueReleasesOfKeysNoLongerDown()
@@ -691,7 +690,7 @@ void HalvixEventHandler::performAction (const juce::String& param, int action, f
         case RemoteAction::typeOnCommandLine:
             if (auto* cli = commandLine())
             {
-                juce::KeyPress key;
+                KeyStroke key;
                 if (commandLineKey (param, key))
                     getInstance()->postKeyPress (key);
                 else
@@ -701,7 +700,7 @@ void HalvixEventHandler::performAction (const juce::String& param, int action, f
 
         case RemoteAction::focusCommandLine:
             if (auto* cli = commandLine())
-                cli->focusCommandLine (juce::Component::getCurrentlyFocusedComponent());
+                cli->focusCommandLine();
             break;
 
         case RemoteAction::toggleLibraryWindow:

@@ -1,6 +1,6 @@
 /*
     The process-wide hub of input events. Keys arrive from every tool window
-    (the handler is their key listener), MIDI messages from the enabled MIDI
+    (through the shell's key listener), MIDI messages from the enabled MIDI
     inputs on the MIDI thread, surface events from the Pendra comms thread
     and posted keys from anywhere (the Gx2 remote keys from the engine
     thread). Input threads only append to three pending lists under the
@@ -24,7 +24,6 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_events/juce_events.h>
-#include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_osc/juce_osc.h>
 
 #include <deque>
@@ -33,8 +32,7 @@
 #include <memory>
 #include <vector>
 
-class HalvixEventHandler : public juce::KeyListener,
-                           public juce::MidiInputCallback,
+class HalvixEventHandler : public juce::MidiInputCallback,
                            public PendraObserver,
                            public juce::Timer,
                            public juce::OSCReceiver,
@@ -55,7 +53,7 @@ public:
     void removeObserver (HalvixEventObserver* observer);
 
     // Queues a key press for the next dispatch; any thread. Returns false.
-    bool postKeyPress (const juce::KeyPress& key);
+    bool postKeyPress (const KeyStroke& key);
     // Queues "CTRL + F2" (true) or "CTRL + F1" (false) as a press; any thread.
     void postCtrlFunctionKey (bool f2);
 
@@ -86,10 +84,11 @@ public:
     // Runs one remote action with its parameter text and the event's value (0..1).
     static void performAction (const juce::String& param, int action, float value);
 
-    // juce::KeyListener: presses with their modifiers; releases are found by
-    // asking the key state of the keys seen going down.
-    bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
-    bool keyStateChanged (bool isKeyDown, juce::Component* origin) override;
+    // Key presses of every tool window (the shell's key listener converts and
+    // forwards them): presses with their modifiers; releases are found by
+    // asking the key state of the keys seen going down. True when taken.
+    bool keyPressed (const KeyStroke& key);
+    void keyStateChanged();
 
     // juce::MidiInputCallback (MIDI thread; the source may be null).
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
@@ -101,7 +100,8 @@ public:
     // The 10 ms dispatch.
     void timerCallback() override;
 
-    // Where the key state of a key code comes from (tests replace it).
+    // Where the key state of a key code comes from: the shell installs the
+    // keyboard's; until then every key reads as released.
     void setKeyStateReader (std::function<bool (int keyCode)> reader);
 
     int getPendingMidiCount() const;
@@ -124,7 +124,7 @@ private:
     std::vector<HalvixEventMidi> pendingMidi;
 
     // Keys seen going down and not yet released, by key code (message thread).
-    std::map<int, juce::KeyPress> keysDown;
+    std::map<int, KeyStroke> keysDown;
     std::function<bool (int)> isKeyDown;
 
     juce::StringArray midiInputs; // identifiers of the inputs the handler listens to

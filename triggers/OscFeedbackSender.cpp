@@ -1,6 +1,6 @@
 #include "triggers/OscFeedbackSender.h"
 
-#include "app/ConsoleLog.h"
+#include "core/ConsoleLog.h"
 #include "database/ThingModel.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "triggers/PendraComms.h"
 
-#include "app/ConsoleLog.h"
+#include "core/ConsoleLog.h"
 #include "triggers/PendraLink.h"
 #include "triggers/PlaybackPendraModel.h"
 #include "triggers/ShortcutPendraModel.h"

@@ -16,7 +16,7 @@ struct SnapshotCueTrigger
     virtual ~SnapshotCueTrigger() = default;
 
     int source = EventSource::undefined; // 1 keyboard, 2 MIDI, 6 Pendra
-    juce::KeyPress key;                  // keyboard: code and flags, no text character
+    KeyStroke key;                  // keyboard: code and flags, no text character
     MyMidiMessage midi;                  // MIDI; the default 0xF0 for other sources
     // Pendra; null for other sources. Copies of a trigger share the one event,
     // which goes with the last copy.

@@ -59,39 +59,39 @@ bool isNoteOn (const std::array<int, 3>& b) { return (b[0] & 0xF0) == 0x90 && b[
 bool isController (const std::array<int, 3>& b) { return (b[0] & 0xF0) == 0xB0; }
 } // namespace
 
-bool TriggerText::parseKey (const juce::String& text, juce::KeyPress& key)
+bool TriggerText::parseKey (const juce::String& text, KeyStroke& key)
 {
     key = {};
     std::vector<int> n;
 
     if (! readNumbers (text, 2, 2, n) || n[0] == 0
-        || (n[1] & ~juce::ModifierKeys::allKeyboardModifiers) != 0)
+        || (n[1] & ~KeyStroke::allKeyboardModifiers) != 0)
         return false;
 
-    key = juce::KeyPress (n[0], juce::ModifierKeys (n[1]), 0);
+    key = KeyStroke (n[0], n[1], 0);
     return true;
 }
 
-juce::KeyPress TriggerText::keyFromTriggerString (const juce::String& text)
+KeyStroke TriggerText::keyFromTriggerString (const juce::String& text)
 {
-    juce::KeyPress key;
+    KeyStroke key;
     parseKey (text, key);
     return key;
 }
 
-juce::String TriggerText::printKey (const juce::KeyPress& key)
+juce::String TriggerText::printKey (const KeyStroke& key)
 {
-    return juce::String (key.getKeyCode()) + ":" + juce::String (key.getModifiers().getRawFlags());
+    return juce::String (key.getKeyCode()) + ":" + juce::String (key.getModifierFlags());
 }
 
-bool TriggerText::parseKeyDescription (const juce::String& text, juce::KeyPress& key)
+bool TriggerText::parseKeyDescription (const juce::String& text, KeyStroke& key)
 {
     key = {};
 
     if (text.trim().isEmpty())
         return false;
 
-    key = juce::KeyPress::createFromDescription (text.trim());
+    key = KeyStroke::fromDescription (text.trim());
     return key.isValid();
 }
 
@@ -188,7 +188,7 @@ juce::String TriggerText::describeTrigger (int source, const juce::String& param
     {
         case EventSource::keyboard:
         {
-            juce::KeyPress key;
+            KeyStroke key;
             return parseKey (params, key) ? key.getTextDescription() : noTrigger();
         }
 

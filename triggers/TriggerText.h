@@ -13,18 +13,18 @@
 #include "triggers/MyMidiMessage.h"
 #include "triggers/PendraEvent.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "core/KeyStroke.h"
 
 class TriggerText
 {
 public:
     // Keyboard triggers of Triggers rows; the text character is not kept.
-    static bool parseKey (const juce::String& text, juce::KeyPress& key);
-    static juce::KeyPress keyFromTriggerString (const juce::String& text);
-    static juce::String printKey (const juce::KeyPress& key);
+    static bool parseKey (const juce::String& text, KeyStroke& key);
+    static KeyStroke keyFromTriggerString (const juce::String& text);
+    static juce::String printKey (const KeyStroke& key);
 
     // Keyboard events of EventMappings rows, e.g. "escape" or "ctrl + P".
-    static bool parseKeyDescription (const juce::String& text, juce::KeyPress& key);
+    static bool parseKeyDescription (const juce::String& text, KeyStroke& key);
 
     // MIDI, in both tables: the first three bytes.
     static bool parseMidi (const juce::String& text, juce::MidiMessage& message);

@@ -1,5 +1,5 @@
 #include "engine/outputs/ArtNetOutput.h"
-#include "app/ConsoleLog.h"
+#include "core/ConsoleLog.h"
 
 #include <cstring>
 

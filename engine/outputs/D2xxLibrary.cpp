@@ -1,6 +1,6 @@
 #include "engine/outputs/D2xxLibrary.h"
 #include "engine/outputs/SimulatedStrobox.h"
-#include "app/DialogService.h"
+#include "core/DialogService.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 #include "engine/DmxEngine.h"
 #include "engine/outputs/DmxOutputBuilder.h"
 #include "engine/outputs/DmxOutputRow.h"
-#include "app/ConsoleLog.h"
+#include "core/ConsoleLog.h"
 #include "database/ThingModel.h"
 
 using namespace juce;

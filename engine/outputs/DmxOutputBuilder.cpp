@@ -2,8 +2,8 @@
 #include "engine/outputs/ArtNetOutput.h"
 #include "engine/outputs/DmxOutputRow.h"
 #include "engine/outputs/DmxStroboxComms.h"
-#include "app/ConsoleLog.h"
-#include "app/DialogService.h"
+#include "core/ConsoleLog.h"
+#include "core/DialogService.h"
 
 using namespace juce;
 

@@ -2,8 +2,8 @@
 #include "engine/outputs/StroboxConnectTask.h"
 #include "engine/outputs/StroboxDriver.h"
 #include "engine/outputs/StroboxInputSink.h"
-#include "app/ConsoleLog.h"
-#include "app/SteadyClock.h"
+#include "core/ConsoleLog.h"
+#include "core/SteadyClock.h"
 
 #include <juce_audio_basics/midi/juce_MidiDataConcatenator.h>
 #include <cstring>

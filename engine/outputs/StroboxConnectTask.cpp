@@ -1,8 +1,8 @@
 #include "engine/outputs/StroboxConnectTask.h"
 #include "engine/outputs/StroboxDriver.h"
-#include "app/ConsoleLog.h"
-#include "app/DialogService.h"
-#include "app/SteadyClock.h"
+#include "core/ConsoleLog.h"
+#include "core/DialogService.h"
+#include "core/SteadyClock.h"
 
 #include <juce_events/juce_events.h>
 #include <atomic>

@@ -1,5 +1,5 @@
 #include "engine/outputs/StroboxDriver.h"
-#include "app/SteadyClock.h"
+#include "core/SteadyClock.h"
 
 #include <deque>
 #include <map>

@@ -1,6 +1,6 @@
 #include "engine/scripting/DmxApi.h"
 
-#include "app/ConsoleLog.h"
+#include "core/ConsoleLog.h"
 #include "engine/scripting/PythonEngine.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 
 #include "engine/scripting/PythonEngine.h"
 
-#include "app/ConsoleLog.h"
+#include "core/ConsoleLog.h"
 #include "engine/scripting/DmxApi.h"
 
 #include <cstdio>

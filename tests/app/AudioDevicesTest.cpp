@@ -1,4 +1,4 @@
-#include "app/AudioDevices.h"
+#include "app/AudioDeviceSetup.h"
 #include "app/ShellServices.h"
 #include "support/JuceTestEnvironment.h"
 #include "support/ScriptedDialogService.h"

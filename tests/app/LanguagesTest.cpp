@@ -1,6 +1,6 @@
 #include "app/Application.h"
 #include "app/AppSettings.h"
-#include "app/ConsoleLog.h"
+#include "core/ConsoleLog.h"
 #include "app/Languages.h"
 #include "support/JuceTestEnvironment.h"
 

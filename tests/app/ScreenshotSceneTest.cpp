@@ -4,7 +4,7 @@
 // and `import -window root` while it shows.
 #include "app/AppSettings.h"
 #include "app/ColouredBox.h"
-#include "app/ConsoleLog.h"
+#include "core/ConsoleLog.h"
 #include "app/MainWindow.h"
 #include "app/Application.h"
 #include "app/GuiPalette.h"

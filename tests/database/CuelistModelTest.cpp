@@ -173,7 +173,7 @@ TEST_F (CuelistModelTest, copyingACuelistKeepsNullTimesAndTriggers)
     EXPECT_EQ (copied[0].getFinishActionText(), "Stop cuelist");
     EXPECT_EQ (copied[1].getNumberText(), "2.5");
     EXPECT_EQ (formatFadeOutTime (copied[1].getTimings()["FadeOutTime"]), "No Fade");
-    EXPECT_EQ (copied[1].getTriggerText(), "N1.60 | " + juce::KeyPress (65).getTextDescription());
+    EXPECT_EQ (copied[1].getTriggerText(), "N1.60 | " + KeyStroke (65).getTextDescription());
     EXPECT_EQ (copied[0].getTriggerText(), "none");
     EXPECT_TRUE (copied[0].getIntColumn ("LookID") == look.getId());
 

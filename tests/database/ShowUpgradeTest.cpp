@@ -1,5 +1,5 @@
 // Upgrading show files of older schema versions, and refusing the ones that cannot be.
-#include "app/ConsoleLog.h"
+#include "core/ConsoleLog.h"
 #include "database/HalvixDatabase.h"
 #include "database/ShowOpening.h"
 #include "database/ThingModel.h"

@@ -126,7 +126,7 @@ TEST_F (TriggerModelTest, decodersAndDescriptions)
     cue.addTrigger (1, "65:2");
     auto key = cue.findTrigger (1).getKeyPress();
     EXPECT_EQ (key.getKeyCode(), 65);
-    EXPECT_EQ (key.getModifiers().getRawFlags(), 2);
+    EXPECT_EQ (key.getModifierFlags(), 2);
 
     cue.addTrigger (6, "7:1:0:51");
     auto pendra = cue.findTrigger (6).getPendraEvent().event;

@@ -1,6 +1,6 @@
 #include "EngineFixture.h"
 
-#include "support/JuceTestEnvironment.h"
+#include "support/MessageLoopEnvironment.h"
 #include "triggers/HalvixEvent.h"
 #include "triggers/HalvixEventHandler.h"
 
@@ -140,12 +140,12 @@ TEST_F (LayerFixture, keyTriggerHoldsTheCueUntilTheKeyAndOtherwisePassesOn)
     auto list = threeCues();
     SnapshotCueTrigger trigger;
     trigger.source = EventSource::keyboard;
-    trigger.key = juce::KeyPress ('g', juce::ModifierKeys::shiftModifier, 0);
+    trigger.key = KeyStroke ('g', KeyStroke::shiftModifier, 0);
     list.cues[1].triggers.push_back (trigger);
     layer.loadCuelist (list);
     layer.go();
 
-    const HalvixEventKbd key (juce::KeyPress ('G', juce::ModifierKeys::shiftModifier, 'G'), false);
+    const HalvixEventKbd key (KeyStroke ('G', KeyStroke::shiftModifier, 'G'), false);
     EXPECT_TRUE (layer.eventReceived (key)); // running: passes on
 
     frames (80);
@@ -156,8 +156,8 @@ TEST_F (LayerFixture, keyTriggerHoldsTheCueUntilTheKeyAndOtherwisePassesOn)
     EXPECT_EQ (layer.getCueClock(), clock); // frozen
     EXPECT_EQ (out (0), 100);
 
-    const HalvixEventKbd otherKey (juce::KeyPress ('h', juce::ModifierKeys::shiftModifier, 0), true);
-    const HalvixEventKbd noShift (juce::KeyPress ('g'), true);
+    const HalvixEventKbd otherKey (KeyStroke ('h', KeyStroke::shiftModifier, 0), true);
+    const HalvixEventKbd noShift (KeyStroke ('g'), true);
     EXPECT_TRUE (layer.eventReceived (otherKey));
     EXPECT_TRUE (layer.eventReceived (noShift));
     EXPECT_FALSE (layer.eventReceived (key)); // a release matches too
@@ -320,7 +320,7 @@ TEST_F (EngineFixture, deletingALayerAnnouncesItAndGoIsIdleWithoutCues)
 
 TEST (DmxEngineLayerEvents, aWaitingLayerCatchesATriggerDispatchedByTheEventHandler)
 {
-    JuceTestEnvironment env;
+    MessageLoopEnvironment env;
     auto* handler = HalvixEventHandler::getInstance();
     DmxEngine::setFrameRate (40.0);
     setPatchLoaded (true);
@@ -342,7 +342,7 @@ TEST (DmxEngineLayerEvents, aWaitingLayerCatchesATriggerDispatchedByTheEventHand
         ASSERT_EQ (layer.getState(), layerWaitingForTrigger);
 
         handler->handleIncomingMidiMessage (nullptr, juce::MidiMessage::noteOn (1, 64, (juce::uint8) 20));
-        EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return layer.getState() == layerRunning; }));
+        EXPECT_TRUE (MessageLoop::runUntil ([&] { return layer.getState() == layerRunning; }));
         engine.removeLayer (&layer);
     }
     HalvixEventHandler::deleteInstance();

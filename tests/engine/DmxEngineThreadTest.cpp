@@ -1,6 +1,6 @@
 // The real engine thread paced by the fake clock: sleeps advance it at once,
 // so frame times show the grid exactly.
-#include "app/ConsoleLog.h"
+#include "core/ConsoleLog.h"
 #include "engine/DmxEngine.h"
 #include "support/FakeSteadyClock.h"
 #include "triggers/DirectControlTarget.h"

@@ -4,7 +4,7 @@
 */
 #pragma once
 
-#include "app/SteadyClock.h"
+#include "core/SteadyClock.h"
 #include <atomic>
 
 class FakeSteadyClock final : public SteadyClock

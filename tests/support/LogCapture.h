@@ -4,7 +4,7 @@
 */
 #pragma once
 
-#include "app/ConsoleLog.h"
+#include "core/ConsoleLog.h"
 
 class LogCapture final : public ConsoleTextSink
 {

@@ -5,7 +5,7 @@
 */
 #pragma once
 
-#include "app/DialogService.h"
+#include "core/DialogService.h"
 #include <deque>
 #include <mutex>
 #include <vector>

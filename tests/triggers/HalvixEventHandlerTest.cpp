@@ -6,11 +6,11 @@
 #include "triggers/RemoteActionTargets.h"
 #include "triggers/ShowControlTarget.h"
 
-#include "app/ConsoleLog.h"
+#include "core/ConsoleLog.h"
 #include "database/EventMappingModel.h"
 #include "database/HalvixDatabase.h"
 #include "database/ShowOpening.h"
-#include "support/JuceTestEnvironment.h"
+#include "support/MessageLoopEnvironment.h"
 #include "support/LogCapture.h"
 #include "support/ScriptedDialogService.h"
 
@@ -35,7 +35,7 @@ public:
     std::map<int, int> overrides;
 
     void appendToCommandLine (const juce::String& text) override { calls.add ("type " + text); }
-    void focusCommandLine (juce::Component*) override { calls.add ("focus"); }
+    void focusCommandLine() override { calls.add ("focus"); }
     void toggleWindowForAction (int action) override { calls.add ("toggle " + juce::String (action)); }
     void resetWindowLayout() override { calls.add ("reset layout"); }
     void submasterRunPause (int n) override { calls.add ("run/pause " + juce::String (n)); }
@@ -147,7 +147,7 @@ protected:
         HalvixEventHandler::loadActionMappings (rows);
     }
 
-    JuceTestEnvironment env;
+    MessageLoopEnvironment env;
     ScopedScriptedDialogs dialogs;
     LogCapture log;
     FakePendraLink pendraLink;
@@ -165,7 +165,7 @@ TEST_F (HalvixEventHandlerTest, dispatchesPendraThenKeysThenMidiAndAttachesToThe
     EXPECT_EQ (pendraLink.attached, handler);
 
     handler->handleIncomingMidiMessage (nullptr, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
-    handler->postKeyPress (juce::KeyPress ('a'));
+    handler->postKeyPress (KeyStroke ('a'));
     handler->pendraEventReceived (surfaceKey (8, 1, 10));
     handler->timerCallback();
 
@@ -207,7 +207,7 @@ TEST_F (HalvixEventHandlerTest, aFloodOfControlChangesFromAnotherThreadStaysBoun
     });
 
     // The message thread keeps dispatching on its own timer meanwhile.
-    const bool finished = JuceTestEnvironment::runUntil ([&] { return done.load(); }, 60000);
+    const bool finished = MessageLoop::runUntil ([&] { return done.load(); }, 60000);
     sender.join();
     ASSERT_TRUE (finished);
     handler->timerCallback();
@@ -229,21 +229,21 @@ TEST_F (HalvixEventHandlerTest, newestObserverFirstAndAKeepingObserverEndsTheOff
     handler->addObserver (&a);
     handler->addObserver (&b);
 
-    handler->postKeyPress (juce::KeyPress ('x'));
+    handler->postKeyPress (KeyStroke ('x'));
     handler->timerCallback();
     EXPECT_EQ (b.seen.size(), 1);
     EXPECT_EQ (a.seen.size(), 0);
     EXPECT_EQ (observer.seen.size(), 0);
 
     b.keeps = false;
-    handler->postKeyPress (juce::KeyPress ('y'));
+    handler->postKeyPress (KeyStroke ('y'));
     handler->timerCallback();
     EXPECT_EQ (a.seen, juce::StringArray { "press Y" });
     EXPECT_EQ (observer.seen, juce::StringArray { "press Y" });
 
     // An observer removed during an offer is not called afterwards.
     b.onEvent = [&] { handler->removeObserver (&a); };
-    handler->postKeyPress (juce::KeyPress ('z'));
+    handler->postKeyPress (KeyStroke ('z'));
     handler->timerCallback();
     EXPECT_EQ (a.seen.size(), 1);
     EXPECT_EQ (observer.seen.size(), 2);
@@ -254,22 +254,22 @@ TEST_F (HalvixEventHandlerTest, newestObserverFirstAndAKeepingObserverEndsTheOff
 
 TEST_F (HalvixEventHandlerTest, keysCarryTheirModifiersAndAHeldKeyIsOnePress)
 {
-    const juce::KeyPress shiftA ('A', juce::ModifierKeys::shiftModifier, 'A');
+    const KeyStroke shiftA ('A', KeyStroke::shiftModifier, 'A');
 
     keysHeld.insert ('A');
-    EXPECT_FALSE (handler->keyPressed (shiftA, nullptr));
-    EXPECT_FALSE (handler->keyPressed (shiftA, nullptr)); // the keyboard's repeat
+    EXPECT_FALSE (handler->keyPressed (shiftA));
+    EXPECT_FALSE (handler->keyPressed (shiftA)); // the keyboard's repeat
     handler->timerCallback();
     EXPECT_EQ (observer.seen, juce::StringArray { "press shift + A" });
 
     keysHeld.clear();
-    handler->keyStateChanged (false, nullptr);
+    handler->keyStateChanged();
     handler->timerCallback();
     EXPECT_EQ (observer.seen, (juce::StringArray { "press shift + A", "release shift + A" }));
 
     // A release the window never reported is found on the next tick.
-    keysHeld.insert (juce::KeyPress::F5Key);
-    handler->keyPressed (juce::KeyPress (juce::KeyPress::F5Key), nullptr);
+    keysHeld.insert (KeyStroke::F5Key);
+    handler->keyPressed (KeyStroke (KeyStroke::F5Key));
     keysHeld.clear();
     handler->timerCallback();
     handler->timerCallback();
@@ -280,10 +280,10 @@ TEST_F (HalvixEventHandlerTest, keysCarryTheirModifiersAndAHeldKeyIsOnePress)
 TEST_F (HalvixEventHandlerTest, ctrlShiftRResetsTheLayoutAndAltF4IsLeftToTheWindow)
 {
     openAllTargets();
-    const auto ctrlShift = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier);
+    const int ctrlShift = KeyStroke::ctrlModifier | KeyStroke::shiftModifier;
 
-    EXPECT_TRUE (handler->keyPressed (juce::KeyPress ('R', ctrlShift, 0), nullptr));
-    EXPECT_FALSE (handler->keyPressed (juce::KeyPress (juce::KeyPress::F4Key, juce::ModifierKeys::altModifier, 0), nullptr));
+    EXPECT_TRUE (handler->keyPressed (KeyStroke ('R', ctrlShift, 0)));
+    EXPECT_FALSE (handler->keyPressed (KeyStroke (KeyStroke::F4Key, KeyStroke::altModifier, 0)));
     handler->timerCallback();
 
     EXPECT_EQ (targets.calls, juce::StringArray { "reset layout" });
@@ -296,19 +296,19 @@ TEST_F (HalvixEventHandlerTest, aMappedKeyActsOncePerPressAndItsReleaseIsTakenTo
     map (EventSource::keyboard, "ctrl + P", RemoteAction::toggleProgrammerWindow);
     map (EventSource::keyboard, "ctrl + P", RemoteAction::tapTempo);
 
-    const juce::KeyPress ctrlP ('p', juce::ModifierKeys::ctrlModifier, 0);
+    const KeyStroke ctrlP ('p', KeyStroke::ctrlModifier, 0);
     keysHeld.insert ('p');
-    handler->keyPressed (ctrlP, nullptr);
+    handler->keyPressed (ctrlP);
     handler->timerCallback();
     keysHeld.clear();
-    handler->keyStateChanged (false, nullptr);
+    handler->keyStateChanged();
     handler->timerCallback();
 
     EXPECT_EQ (targets.calls, (juce::StringArray { "toggle 5", "tap" }));
     EXPECT_EQ (observer.seen.size(), 0);
 
     // Without the modifier the mapping does not match.
-    handler->postKeyPress (juce::KeyPress ('P'));
+    handler->postKeyPress (KeyStroke ('P'));
     handler->timerCallback();
     EXPECT_EQ (targets.calls.size(), 2);
     EXPECT_EQ (observer.seen, juce::StringArray { "press P" });
@@ -401,7 +401,7 @@ TEST_F (HalvixEventHandlerTest, aSubmasterParameterThatIsNoNumberShowsTheRemoteC
     openAllTargets();
     for (auto* param : { "1a", "", " 1", "-1" })
         HalvixEventHandler::performAction (param, RemoteAction::submasterRunPause, 1.0f);
-    JuceTestEnvironment::runUntil ([&] { return dialogs->count() == 4; });
+    MessageLoop::runUntil ([&] { return dialogs->count() == 4; });
 
     EXPECT_EQ (targets.calls.size(), 0);
     ASSERT_EQ (dialogs->count(), 4u);
@@ -428,7 +428,7 @@ TEST_F (HalvixEventHandlerTest, withShowControlClosedItsActionsDoNothingButDirec
     EXPECT_EQ (targets.overrides, (std::map<int, int> { { 0, -1 } }));
     EXPECT_EQ (log.lines(), (juce::StringArray { "[Event handler] The show control window is not open",
                                                "[Event handler] The command line is not open" }));
-    JuceTestEnvironment::runFor (20);
+    MessageLoop::runFor (20);
     EXPECT_EQ (dialogs->count(), 0u);
 }
 
@@ -503,8 +503,8 @@ TEST_F (HalvixEventHandlerTest, mappingsLoadFromTheOpenShowAndMayReloadWhileRunn
     EXPECT_EQ (mappings.back().source, EventSource::pendra);
 
     handler->pendraEventReceived (surfaceKey (EventSource::playbackPendra, 1, 3));
-    handler->postKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
-    handler->postKeyPress (juce::KeyPress ('d', juce::ModifierKeys::ctrlModifier, 0));
+    handler->postKeyPress (KeyStroke (KeyStroke::escapeKey));
+    handler->postKeyPress (KeyStroke ('d', KeyStroke::ctrlModifier, 0));
     // A row that reads as no trigger never matches anything.
     handler->handleIncomingMidiMessage (nullptr, juce::MidiMessage::noteOn (1, 0, (juce::uint8) 1));
     handler->pendraEventReceived (PendraEvent (EventSource::programPendra, PendraElementType::pageChange));
@@ -515,8 +515,8 @@ TEST_F (HalvixEventHandlerTest, mappingsLoadFromTheOpenShowAndMayReloadWhileRunn
     // An observer (or action) that reloads the mappings mid-dispatch is safe.
     observer.onEvent = [] { HalvixEventHandler::loadActionMappings ({}); };
     targets.calls.clear();
-    handler->postKeyPress (juce::KeyPress ('q'));
-    handler->postKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+    handler->postKeyPress (KeyStroke ('q'));
+    handler->postKeyPress (KeyStroke (KeyStroke::escapeKey));
     handler->timerCallback();
     EXPECT_TRUE (targets.calls.isEmpty());
     EXPECT_TRUE (HalvixEventHandler::getActionMappings().empty());
@@ -532,7 +532,7 @@ TEST_F (HalvixEventHandlerTest, listensOnlyToEnabledMidiInputsAndSaysWhenAllAreD
 
     handler->updateMidiInputs();
     handler->updateMidiInputs();
-    JuceTestEnvironment::runUntil ([&] { return dialogs->count() == 2; });
+    MessageLoop::runUntil ([&] { return dialogs->count() == 2; });
     ASSERT_EQ (dialogs->count(), 2u);
     EXPECT_EQ (dialogs->boxes()[0].title, "All MIDI inputs disabled");
     EXPECT_TRUE (midiPort.listened.empty());
@@ -546,7 +546,7 @@ TEST_F (HalvixEventHandlerTest, listensOnlyToEnabledMidiInputsAndSaysWhenAllAreD
     midiPort.enabled.clear();
     midiPort.devices.clear();
     handler->updateMidiInputs();
-    JuceTestEnvironment::runFor (20);
+    MessageLoop::runFor (20);
     EXPECT_EQ (dialogs->count(), 2u);
     EXPECT_TRUE (midiPort.listened.empty());
 

@@ -7,7 +7,7 @@
 #include "database/HalvixDatabase.h"
 #include "database/ShowOpening.h"
 #include "database/ThingModel.h"
-#include "support/JuceTestEnvironment.h"
+#include "support/MessageLoopEnvironment.h"
 #include "support/LogCapture.h"
 #include "support/ScriptedDialogService.h"
 
@@ -171,13 +171,13 @@ protected:
     void sendMarkerAndWait()
     {
         send ("/sc/gm", 0.0f);
-        ASSERT_TRUE (JuceTestEnvironment::runUntil ([this] { return fake.calls.contains ("gm 0.0"); }));
+        ASSERT_TRUE (MessageLoop::runUntil ([this] { return fake.calls.contains ("gm 0.0"); }));
         fake.calls.removeString ("gm 0.0");
     }
 
     bool logged (const juce::String& line) const { return log.lines().contains (line); }
 
-    JuceTestEnvironment env;
+    MessageLoopEnvironment env;
     ScopedScriptedDialogs dialogs;
     LogCapture log;
     juce::TemporaryFile show { ".lsf" };
@@ -294,7 +294,7 @@ TEST_F (OscTest, runMessagesSwitchButtonsAndEmptyOnesAreAnsweredDark)
     sendMarkerAndWait();
 
     EXPECT_EQ (fake.calls, juce::StringArray ({ "button 0 on", "button 0 off" }));
-    ASSERT_TRUE (JuceTestEnvironment::runUntil ([this] { return catcher.received.size() >= 4; }));
+    ASSERT_TRUE (MessageLoop::runUntil ([this] { return catcher.received.size() >= 4; }));
     EXPECT_EQ (catcher.received, juce::StringArray ({ "/sc/btn/run/1/1/2 0.000", "/sc/btn/run/0/1/1 0.000",
                                                       "/sc/btn/run/99/1/1 0.000", "/sc/snap/run/1/1/1 0.000" }));
 }
@@ -307,13 +307,13 @@ TEST_F (OscTest, withTheShowControlWindowClosedEveryMessageIsIgnored)
 
     send ("/sc/gm", 1.0f);
     send ("/sc/btn/run/1/1/2", 1.0f);
-    ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return handled.addresses.size() == 2; }));
+    ASSERT_TRUE (MessageLoop::runUntil ([&] { return handled.addresses.size() == 2; }));
 
     // The window opens: an empty button is answered now.
     RemoteActionTargets::showControl = &fake;
     send ("/sc/btn/run/1/1/1", 1.0f);
     send ("/sc/btn/run/2/2/2", 1.0f);
-    ASSERT_TRUE (JuceTestEnvironment::runUntil ([this] { return ! catcher.received.isEmpty(); }));
+    ASSERT_TRUE (MessageLoop::runUntil ([this] { return ! catcher.received.isEmpty(); }));
     handler->removeListener (&handled);
 
     EXPECT_EQ (fake.calls, juce::StringArray ({ "button 0 on" }));
@@ -336,7 +336,7 @@ TEST_F (OscTest, feedbackGoesToTheConfiguredHostAndPortWhileOscIsOn)
     EXPECT_TRUE (sender->sendLevel ("/sc/speed", 0.456f, 1));
     EXPECT_TRUE (sender->sendFloat ("/sc/tempo", "120.0 bpm", 120.0f));
     EXPECT_TRUE (sender->sendString ("/sc/btn/label/1/1/1", "Intro"));
-    ASSERT_TRUE (JuceTestEnvironment::runUntil ([this] { return catcher.received.size() >= 7; }));
+    ASSERT_TRUE (MessageLoop::runUntil ([this] { return catcher.received.size() >= 7; }));
     EXPECT_EQ (catcher.received, juce::StringArray ({ "/sc/gm 0.456", "/sc/gm/label 45%",
                                                       "/sc/speed 0.456", "/sc/speed/label 45.6%",
                                                       "/sc/tempo 120.000", "/sc/tempo/label 120.0 bpm",

@@ -135,13 +135,13 @@ TEST (TriggerTextTest, pendraEventsWithoutElementOrOddSurfacePrintAndDescribe)
 
 TEST (TriggerTextTest, keyTextsParseAndPrint)
 {
-    const auto ctrl = juce::ModifierKeys::ctrlModifier;
-    const auto shift = juce::ModifierKeys::shiftModifier;
+    const auto ctrl = KeyStroke::ctrlModifier;
+    const auto shift = KeyStroke::shiftModifier;
 
     struct KeyCase { const char* text; bool readable; int code; int flags; };
     const KeyCase cases[] = {
         { "80:2", true, 'P', ctrl },
-        { "27:0", true, juce::KeyPress::escapeKey, 0 },
+        { "27:0", true, KeyStroke::escapeKey, 0 },
         { "65:3", true, 'A', ctrl | shift },
         { "", false, 0, 0 },
         { "80", false, 0, 0 },
@@ -155,33 +155,33 @@ TEST (TriggerTextTest, keyTextsParseAndPrint)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.text);
-        juce::KeyPress key;
+        KeyStroke key;
         EXPECT_EQ (TriggerText::parseKey (c.text, key), c.readable);
         EXPECT_EQ (key.getKeyCode(), c.code);
-        EXPECT_EQ (key.getModifiers().getRawFlags(), c.flags);
+        EXPECT_EQ (key.getModifierFlags(), c.flags);
         EXPECT_EQ (key.getTextCharacter(), 0);
         if (c.readable)
             EXPECT_EQ (TriggerText::printKey (key), c.text);
     }
 
-    EXPECT_EQ (TriggerText::printKey (juce::KeyPress (juce::KeyPress::F2Key, juce::ModifierKeys (ctrl), 0)),
-               juce::String (juce::KeyPress::F2Key) + ":2");
+    EXPECT_EQ (TriggerText::printKey (KeyStroke (KeyStroke::F2Key, ctrl, 0)),
+               juce::String (KeyStroke::F2Key) + ":2");
 }
 
 TEST (TriggerTextTest, mappingKeyDescriptionMatchesByKeyPressEquality)
 {
-    juce::KeyPress stored;
+    KeyStroke stored;
     ASSERT_TRUE (TriggerText::parseKeyDescription ("ctrl + P", stored));
     EXPECT_EQ (stored.getKeyCode(), 'P');
-    EXPECT_EQ (stored.getModifiers().getRawFlags(), juce::ModifierKeys::ctrlModifier);
+    EXPECT_EQ (stored.getModifierFlags(), KeyStroke::ctrlModifier);
     EXPECT_EQ (stored.getTextCharacter(), 0);
 
-    EXPECT_TRUE (stored == juce::KeyPress ('p', juce::ModifierKeys::ctrlModifier, 'p'));
-    EXPECT_TRUE (stored == juce::KeyPress ('P', juce::ModifierKeys::ctrlModifier, 'x'));
-    EXPECT_FALSE (stored == juce::KeyPress ('P', juce::ModifierKeys(), 0));
+    EXPECT_TRUE (stored == KeyStroke ('p', KeyStroke::ctrlModifier, 'p'));
+    EXPECT_TRUE (stored == KeyStroke ('P', KeyStroke::ctrlModifier, 'x'));
+    EXPECT_FALSE (stored == KeyStroke ('P', 0, 0));
 
     ASSERT_TRUE (TriggerText::parseKeyDescription ("escape", stored));
-    EXPECT_EQ (stored.getKeyCode(), juce::KeyPress::escapeKey);
+    EXPECT_EQ (stored.getKeyCode(), KeyStroke::escapeKey);
 
     EXPECT_FALSE (TriggerText::parseKeyDescription ("", stored));
     EXPECT_FALSE (TriggerText::parseKeyDescription ("   ", stored));

@@ -6,7 +6,7 @@
 #include "engine/DmxEngine.h"
 #include "engine/EngineLocks.h"
 #include "engine/PatchLoadedFlag.h"
-#include "app/ConsoleLog.h"
+#include "core/ConsoleLog.h"
 #include "database/HalvixDatabase.h"
 #include "database/ThingModel.h"
 #include "database/ShowFileHelpers.h"

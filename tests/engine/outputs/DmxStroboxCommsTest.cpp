@@ -1,7 +1,7 @@
 #include "engine/outputs/DmxStroboxComms.h"
 #include "engine/outputs/SimulatedStrobox.h"
 #include "engine/outputs/StroboxInputSink.h"
-#include "app/ConsoleLog.h"
+#include "core/ConsoleLog.h"
 #include "support/FakeSteadyClock.h"
 #include "support/ScriptedDialogService.h"
 #include "OutputTestSupport.h"

@@ -4,7 +4,7 @@
 */
 #pragma once
 
-#include "app/ConsoleLog.h"
+#include "core/ConsoleLog.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>

@@ -7,7 +7,7 @@
 #include "triggers/MidiInputPort.h"
 #include "triggers/PendraLink.h"
 #include "support/FakeSteadyClock.h"
-#include "support/JuceTestEnvironment.h"
+#include "support/MessageLoopEnvironment.h"
 #include "support/ScriptedDialogService.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +55,7 @@ struct NoSurfaces final : PendraLink
 
 TEST (StroboxEventQueue, remoteKeyC000IsCtrlF1AndMidiBytesBecomeMessages)
 {
-    JuceTestEnvironment env;
+    MessageLoopEnvironment env;
     ScopedScriptedDialogs dialogs;
     ScopedFakeClock clock;
     NoSurfaces surfaces;

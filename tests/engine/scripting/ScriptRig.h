@@ -7,7 +7,7 @@
 */
 #pragma once
 
-#include "app/ConsoleLog.h"
+#include "core/ConsoleLog.h"
 #include "engine/scripting/PythonEngine.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "app/ConsoleLog.h"
+#include "core/ConsoleLog.h"
 
 #include <gtest/gtest.h>
 #include <thread>

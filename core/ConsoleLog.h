@@ -28,6 +28,10 @@ void setConsolePanel (ConsoleTextSink* panel);
 
 void logToConsole (const juce::String& text, bool beep = false);
 
+// The beep of logToConsole on the message thread (the shell installs the
+// look-and-feel's alert sound at start-up); set before any thread logs.
+void setConsoleAlertSound (void (*playAlertSound)());
+
 // The process-wide console lock (guards the start-up text and the panel's buffer).
 juce::CriticalSection& getConsoleLock();
 

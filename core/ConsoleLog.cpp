@@ -1,5 +1,6 @@
-#include "app/ConsoleLog.h"
-#include "app/JuceHeader.h"
+#include "core/ConsoleLog.h"
+
+#include <juce_events/juce_events.h>
 
 #include <iostream>
 
@@ -8,23 +9,29 @@ std::atomic<ConsoleTextSink*> consolePanel { nullptr };
 namespace
 {
 // Created by a static initialiser, before any thread can log.
-CriticalSection consoleLock;
-String startupText; // every logged line ends in "\n": empty means nothing is waiting
+juce::CriticalSection consoleLock;
+juce::String startupText; // every logged line ends in "\n": empty means nothing is waiting
+void (*alertSound)() = nullptr;
 } // namespace
 
-CriticalSection& getConsoleLock()
+void setConsoleAlertSound (void (*playAlertSound)())
+{
+    alertSound = playAlertSound;
+}
+
+juce::CriticalSection& getConsoleLock()
 {
     return consoleLock;
 }
 
-void logToConsole (const String& text, bool beep)
+void logToConsole (const juce::String& text, bool beep)
 {
     const auto line = text + "\n";
 
     {
         // Held across the hand-over: a panel is never withdrawn in the middle of it.
         // The panel's append takes the same (re-entrant) lock and nothing else.
-        const ScopedLock sl (consoleLock);
+        const juce::ScopedLock sl (consoleLock);
         if (auto* panel = consolePanel.load (std::memory_order_acquire))
         {
             panel->appendConsoleText (line);
@@ -37,11 +44,11 @@ void logToConsole (const String& text, bool beep)
 
     if (beep)
     {
-        // The look-and-feel may only be touched on the message thread; elsewhere
-        // the desktop's standard beep is what it would play anyway.
-        auto* mm = MessageManager::getInstanceWithoutCreating();
-        if (mm != nullptr && mm->isThisTheMessageThread())
-            LookAndFeel::getDefaultLookAndFeel().playAlertSound();
+        // The shell's alert sound may only be played on the message thread;
+        // elsewhere the desktop's standard beep is what it would play anyway.
+        auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+        if (mm != nullptr && mm->isThisTheMessageThread() && alertSound != nullptr)
+            alertSound();
         else
             std::cout << "\a" << std::flush;
     }
@@ -49,13 +56,13 @@ void logToConsole (const String& text, bool beep)
 
 void setConsolePanel (ConsoleTextSink* panel)
 {
-    const ScopedLock sl (consoleLock);
+    const juce::ScopedLock sl (consoleLock);
     consolePanel.store (panel, std::memory_order_release);
 }
 
-bool takeStartupText (String& buffer)
+bool takeStartupText (juce::String& buffer)
 {
-    const ScopedLock sl (consoleLock);
+    const juce::ScopedLock sl (consoleLock);
     if (startupText.isEmpty())
         return false;
     buffer += startupText;

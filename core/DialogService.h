@@ -1,8 +1,10 @@
 /*
     The one place where the program asks the user something or tells them
     something in a box. Every Part reaches message boxes, questions, name
-    dialogs and file choosers through getDialogService(); the program shows
-    JUCE windows, tests install a scripted answerer that records each box.
+    dialogs and file choosers through getDialogService(); the shell installs
+    the service that shows JUCE windows, tests install a scripted answerer
+    that records each box. Without either, boxes are logged and answered
+    with their default (cancel, no, nothing chosen).
 
     Call from the message thread. A box requested from another thread is not
     shown modally: it is logged and given its default answer, because the
@@ -55,8 +57,8 @@ public:
 
 DialogService& getDialogService();
 
-// Replaces the service (tests); nullptr restores the windowed one.
+// Replaces the service (tests); nullptr restores the default one.
 void setDialogService (std::shared_ptr<DialogService> service);
 
-// The service that shows JUCE windows.
-std::shared_ptr<DialogService> createWindowedDialogService();
+// The service used while none is set: the shell installs the windowed one at start-up.
+void setDefaultDialogService (std::shared_ptr<DialogService> service);

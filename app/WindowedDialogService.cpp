@@ -1,5 +1,5 @@
-#include "app/DialogService.h"
-#include "app/ConsoleLog.h"
+#include "core/DialogService.h"
+#include "core/ConsoleLog.h"
 #include "app/JuceHeader.h"
 
 #include <mutex>
@@ -104,25 +104,9 @@ public:
     }
 };
 
-std::mutex serviceMutex;
-std::shared_ptr<DialogService> currentService;
 } // namespace
 
 std::shared_ptr<DialogService> createWindowedDialogService()
 {
     return std::make_shared<WindowedDialogService>();
-}
-
-DialogService& getDialogService()
-{
-    std::lock_guard<std::mutex> lock (serviceMutex);
-    if (currentService == nullptr)
-        currentService = createWindowedDialogService();
-    return *currentService;
-}
-
-void setDialogService (std::shared_ptr<DialogService> service)
-{
-    std::lock_guard<std::mutex> lock (serviceMutex);
-    currentService = std::move (service);
 }

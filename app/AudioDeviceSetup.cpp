@@ -1,0 +1,13 @@
+#include "app/AudioDeviceSetup.h"
+#include "app/ShellServices.h"
+
+void initialiseAudioDevices (juce::AudioDeviceManager* manager)
+{
+    if (manager == nullptr)
+        return;
+
+    // Empty or malformed text gives no saved state.
+    auto saved = juce::parseXML (getShowSetting ("AudioMidiSettings"));
+    // No device at all is not an error here: the error text is ignored.
+    (void) manager->initialise (2, 2, saved.get(), true, {}, nullptr);
+}

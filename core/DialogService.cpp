@@ -1,0 +1,91 @@
+#include "core/DialogService.h"
+#include "core/ConsoleLog.h"
+
+#include <mutex>
+
+namespace
+{
+// Used below the shell when nothing is installed (benchmarks, tools): the box
+// goes to the log and gets the answer that changes nothing.
+class LoggingDialogService final : public DialogService
+{
+public:
+    void showMessage (Icon, const juce::String& title, const juce::String& text) override
+    {
+        log (title, text);
+    }
+
+    bool askOkCancel (Icon, const juce::String& title, const juce::String& text,
+                      const juce::String&, const juce::String&) override
+    {
+        log (title, text);
+        return false;
+    }
+
+    int askYesNoCancel (Icon, const juce::String& title, const juce::String& text) override
+    {
+        log (title, text);
+        return 0;
+    }
+
+    bool askText (const juce::String& title, const juce::String& text, juce::String&) override
+    {
+        log (title, text);
+        return false;
+    }
+
+    juce::File chooseFileToOpen (const juce::String& title, const juce::File&, const juce::String&) override
+    {
+        log (title, {});
+        return {};
+    }
+
+    juce::File chooseFileToSave (const juce::String& title, const juce::File&, const juce::String&) override
+    {
+        log (title, {});
+        return {};
+    }
+
+    juce::File chooseDirectory (const juce::String& title, const juce::File&) override
+    {
+        log (title, {});
+        return {};
+    }
+
+private:
+    static void log (const juce::String& title, const juce::String& text)
+    {
+        logToConsole ("[Dialog] " + title + ": " + text);
+    }
+};
+
+std::mutex serviceMutex;
+std::shared_ptr<DialogService> currentService;
+std::shared_ptr<DialogService> defaultService;
+} // namespace
+
+DialogService& getDialogService()
+{
+    std::lock_guard<std::mutex> lock (serviceMutex);
+    if (currentService == nullptr)
+    {
+        if (defaultService == nullptr)
+            defaultService = std::make_shared<LoggingDialogService>();
+        currentService = defaultService;
+    }
+    return *currentService;
+}
+
+void setDialogService (std::shared_ptr<DialogService> service)
+{
+    std::lock_guard<std::mutex> lock (serviceMutex);
+    currentService = std::move (service);
+}
+
+void setDefaultDialogService (std::shared_ptr<DialogService> service)
+{
+    std::lock_guard<std::mutex> lock (serviceMutex);
+    if (currentService == defaultService)
+        currentService = nullptr;
+    defaultService = std::move (service);
+}
