@@ -117,7 +117,7 @@ private:
 
 // A port that was free a moment ago (the receiver must bind the configured port).
 // Hears of each message in the same callback as the handler: once it has, the handler is done with it.
-class HandledMessages : public juce::OSCReceiver::Listener<juce::OSCReceiver::MessageLoopCallback>
+class HandledMessages : public OscInput::Listener
 {
 public:
     void oscMessageReceived (const juce::OSCMessage& m) override { addresses.add (m.getAddressPattern().toString()); }
@@ -303,7 +303,7 @@ TEST_F (OscTest, withTheShowControlWindowClosedEveryMessageIsIgnored)
 {
     switchOscOn();
     HandledMessages handled;
-    handler->addListener (&handled);
+    handler->getOscInput().addListener (&handled);
 
     send ("/sc/gm", 1.0f);
     send ("/sc/btn/run/1/1/2", 1.0f);
@@ -314,7 +314,7 @@ TEST_F (OscTest, withTheShowControlWindowClosedEveryMessageIsIgnored)
     send ("/sc/btn/run/1/1/1", 1.0f);
     send ("/sc/btn/run/2/2/2", 1.0f);
     ASSERT_TRUE (MessageLoop::runUntil ([this] { return ! catcher.received.isEmpty(); }));
-    handler->removeListener (&handled);
+    handler->getOscInput().removeListener (&handled);
 
     EXPECT_EQ (fake.calls, juce::StringArray ({ "button 0 on" }));
     EXPECT_EQ (catcher.received, juce::StringArray ({ "/sc/btn/run/2/2/2 0.000" }));
