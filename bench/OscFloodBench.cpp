@@ -233,8 +233,7 @@ int main (int argc, char** argv)
     std::mt19937 rng (36);
     std::vector<std::vector<uint8_t>> randomPackets;
     int64_t refusedSent = 0, messagesSent = 0;
-    const std::vector<uint8_t> crash { 0x2f, 0x73, 0x63, 0x2f, 0x81, 0x8e, 0x85, 0xe9, 0x8f, 0xfb, 0xe1, 0xb0,
-                                       0x8c, 0xaf, 0xfe, 0x00, 0x2c, 0x66, 0x00, 0x00, 0x3f, 0x80, 0x00, 0x00 };
+    const auto crash = nonAsciiAddress();
     for (int i = 0; i < randomCount; ++i)
     {
         auto p = i % 10 == 0 ? crash : oscfuzz::mutate (rng, oscPacketCases());
