@@ -93,12 +93,13 @@ GeneralComponent::GeneralComponent()
     frameRate = formatGeneralFloat (rate);
 
     const auto fonts = readNumbers ("Fonts", { 12, 16, 16 });
-    smallFont = fonts[0];
-    largeFont = fonts[1];
-    showControlFont = fonts[2];
+    smallFont = String (fonts[0]);
+    largeFont = String (fonts[1]);
+    showControlFont = String (fonts[2]);
     GuiPalette::setFontSizes (fonts[0], fonts[1], fonts[2]);
 
-    auto count = [] (int n) { return jlimit (1, 50, n); };
+    // Text rows hold text: a number here would be turned into text, and so changed, when the row shows it.
+    auto count = [] (int n) { return String (jlimit (1, 50, n)); };
     showButtonPanel = readNumber ("ShowButtonPanel", 1) != 0;
     const auto grid = readNumbers ("ShowControlGridSize", { 10, 5, 3 });
     buttonRows = count (grid[0]);
@@ -115,13 +116,13 @@ GeneralComponent::GeneralComponent()
     snapshotPages = count (snapshots[2]);
     showTimelinePanel = readNumber ("ShowTimelinePanel", 1) != 0;
     midiLatching = readNumber ("MidiLatching", 0) != 0;
-    devicesGrid = jlimit (2, 50, readNumber ("DevicesGrid", 10));
+    devicesGrid = String (jlimit (2, 50, readNumber ("DevicesGrid", 10)));
     showBeams = readNumber ("ShowBeams", 1) != 0;
     playImmediate = readNumber ("CuelistPlayImmediate", 0) != 0;
     oscOn = readNumber ("OscOn", 0) != 0;
-    oscIn = readNumber ("OscIn", 8000);
+    oscIn = String (readNumber ("OscIn", 8000));
     oscOutAddress = ThingModel::getStringValue ("OscOutAdd", "127.0.0.1");
-    oscOut = readNumber ("OscOut", 8001);
+    oscOut = String (readNumber ("OscOut", 8001));
 
     auto text = [this] (Value& v, const String& label, int limit, FieldCheck check) -> PropertyComponent* {
         auto* row = new MyTextPropertyComponent (v, TRANS (label), limit);

@@ -49,13 +49,18 @@ private:
             waitingFor = modal;
             since = Time::getMillisecondCounter();
         }
-        if (modal == nullptr)
+        if (modal == nullptr || busy)
             return;
-        if (! steps.empty() && steps.front() (*modal))
+        if (! steps.empty())
         {
-            steps.pop_front();
-            waitingFor = nullptr;
-            return;
+            // A step may pump the message loop itself; it runs once.
+            const ScopedValueSetter<bool> running (busy, true);
+            if (steps.front() (*modal))
+            {
+                steps.pop_front();
+                waitingFor = nullptr;
+                return;
+            }
         }
         if (Time::getMillisecondCounter() - since > 5000)
         {
@@ -66,6 +71,7 @@ private:
 
     std::deque<std::function<bool (Component&)>> steps;
     Component* waitingFor = nullptr;
+    bool busy = false;
     uint32 since = 0;
 };
 
@@ -95,6 +101,22 @@ inline void typeInto (PropertyComponent* row, const String& text)
     editor->keyPressed (KeyPress (KeyPress::returnKey));
     // The editor hands Return to its label by a posted message.
     EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return ! label.isBeingEdited(); }, 3000));
+}
+
+// A click's mouse event on a component (for the table models' cell clicks).
+inline MouseEvent clickOn (Component& c)
+{
+    return MouseEvent (Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                       &c, &c, Time::getCurrentTime(), {}, Time::getCurrentTime(), 1, false);
+}
+
+// Clicks a button and pumps the loop until the modal windows it ran are closed.
+inline void clickAndWait (Button* button, ModalScript& script)
+{
+    ASSERT_NE (button, nullptr);
+    button->triggerClick();
+    JuceTestEnvironment::runFor (30); // the click is a posted message
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return script.finished() && Component::getCurrentlyModalComponent() == nullptr; }, 10000));
 }
 
 inline void clickSwitch (PropertyComponent* row)
