@@ -130,7 +130,8 @@ struct Gx2Window : MainWindowFixture
         auto& tree = *panel().tree;
         JuceTestEnvironment::runFor (20); // the tree lays its rows out asynchronously
         auto* top = tree.getTopLevelComponent();
-        const auto at = top->getLocalPoint (&tree, item.getItemPosition (true).getCentre());
+        const auto row = item.getItemPosition (true); // an open folder's area holds its items too
+        const auto at = top->getLocalPoint (&tree, Point<int> (row.getX() + 10, row.getY() + item.getItemHeight() / 2));
         auto& peer = *top->getPeer();
         for (bool down : { true, false })
         {
@@ -413,4 +414,85 @@ TEST_F (Gx2Window, withoutAGx2TheConnectionIsRefusedAndClosingTheWindowRebuildsT
     window().getGx2ShowWindow()->closeButtonPressed();
     EXPECT_EQ (window().getGx2ShowWindow(), nullptr);
     EXPECT_EQ (engine().getOutputCount(), 1);
+}
+
+TEST_F (Gx2Window, draggingASliderWritesTheSettingsOnceAtTheEndOfTheDrag)
+{
+    openGx2Window();
+    connect();
+    auto& slider = *panel().countSlider;
+    JuceTestEnvironment::runFor (20);
+    auto* top = slider.getTopLevelComponent();
+    auto& peer = *top->getPeer();
+    auto send = [&] (Point<int> local, bool down) {
+        const auto at = top->getLocalPoint (&slider, local);
+        peer.handleMouseEvent (MouseInputSource::InputSourceType::mouse, at.toFloat(),
+                               down ? ModifierKeys (ModifierKeys::leftButtonModifier) : ModifierKeys(),
+                               MouseInputSource::defaultPressure, MouseInputSource::defaultOrientation,
+                               Time::currentTimeMillis());
+        JuceTestEnvironment::runFor (5);
+    };
+    const int y = slider.getHeight() / 2;
+    send ({ 20, y }, false);
+    send ({ 20, y }, true);
+    for (int x = 24; x < 60; x += 4)
+        send ({ x, y }, true);
+    EXPECT_EQ (sim->commandCount ("ERSE"), 0); // nothing while the drag goes on
+    send ({ 60, y }, false);
+    EXPECT_EQ (sim->commandCount ("ERSE"), 1);
+    EXPECT_EQ (headerOf (sim->memory()).getLoopCount(), (uint16_t) slider.getValue());
+}
+
+TEST_F (Gx2Window, theTreeListsLooseCueListsThenFoldersByName)
+{
+    openGx2Window();
+    for (auto [name, folder] : { std::pair ("Intro", "Songs"), std::pair ("Walk-in", ""), std::pair ("Encore", "Act 2"),
+                                 std::pair ("Finale", "Songs") })
+    {
+        CuelistModel list;
+        list.create (name, folder, -1);
+    }
+    auto& root = panel().tree->getRoot();
+    ASSERT_EQ (root.getNumSubItems(), 3);
+    auto textOf = [] (TreeViewItem* item) { return dynamic_cast<CuelistTreeItem*> (item)->text; };
+    EXPECT_EQ (textOf (root.getSubItem (0)), "1 : Walk-in");
+    EXPECT_EQ (textOf (root.getSubItem (1)), "Act 2");
+    EXPECT_EQ (textOf (root.getSubItem (2)), "Songs");
+    EXPECT_TRUE (root.getSubItem (2)->isOpen()); // the folder of the last new cue list
+    EXPECT_EQ (textOf (root.getSubItem (2)->getSubItem (1)), "3 : Finale");
+    EXPECT_TRUE (root.getSubItem (1)->isOpen()); // opened for Encore, and kept open since
+    root.getSubItem (1)->setOpen (false);
+    { CuelistModel list; list.create ("Bows", "", -1); }
+    EXPECT_FALSE (root.getSubItem (2)->isOpen()); // refilled, still closed
+
+    // A click on a folder selects no cue list: downloading asks for one.
+    connect();
+    clickTreeItem (*root.getSubItem (2));
+    EXPECT_EQ (panel().tree->selectedCuelistId, 0);
+    click (*panel().downloadButton);
+    EXPECT_EQ (titles(), StringArray ({ "No cuelist selected" }));
+}
+
+// The screenshot under docs/, run by hand:
+//   xvfb-run -a -s "-screen 0 1280x800x24" build/bin/LumetraTests \
+//       --gtest_also_run_disabled_tests --gtest_filter=Gx2Window.DISABLED_Scene
+TEST_F (Gx2Window, DISABLED_Scene)
+{
+    auto& w = openGx2Window();
+    for (auto [name, folder] : { std::pair ("Walk-in", ""), std::pair ("Opening", "Act 1"), std::pair ("Ballad", "Act 1"),
+                                 std::pair ("Finale", "Act 2") })
+    {
+        CuelistModel list;
+        list.create (name, folder, -1);
+    }
+    connect();
+    auto* item = panel().tree->findCuelist (2);
+    ASSERT_NE (item, nullptr);
+    clickTreeItem (*item);
+    JuceTestEnvironment::runFor (300);
+    auto image = w.createComponentSnapshot (w.getLocalBounds());
+    File out (SystemStats::getEnvironmentVariable ("LUMETRA_SCENE_OUT", "gx2-standalone-window.png"));
+    out.deleteFile();
+    FileOutputStream stream (out);
+    PNGImageFormat().writeImageToStream (image, stream);
 }
