@@ -31,7 +31,7 @@ public:
         steps.push_back ([this, act] (Component& modal) {
             // A window a step has closed may still be modal for a moment.
             auto* w = dynamic_cast<Window*> (&modal);
-            if (w == nullptr || &modal == actedOn)
+            if (w == nullptr || actedOn.getComponent() == &modal)
                 return false;
             actedOn = &modal;
             act (*w);
@@ -74,7 +74,7 @@ private:
     std::deque<std::function<bool (Component&)>> steps;
     Component* waitingFor = nullptr;
     bool busy = false;
-    Component* actedOn = nullptr;
+    Component::SafePointer<Component> actedOn; // cleared when that window goes, whatever takes its address
     uint32 since = 0;
 };
 
