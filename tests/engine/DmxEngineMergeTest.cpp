@@ -299,3 +299,13 @@ TEST_F (EngineFixture, outputsReceiveEveryFrameOfOneMerge)
     engine.clearOutputs();
     EXPECT_EQ (engine.getOutputCount(), 0);
 }
+
+TEST (EngineRate, aNewEngineStartsFromTheDefaultRateNotTheLastEnginesRate)
+{
+    {
+        DmxEngine first { DmxEngine::StartMode::manualFrames };
+        DmxEngine::setFrameRate (40.0);
+    }
+    DmxEngine second { DmxEngine::StartMode::manualFrames };
+    EXPECT_EQ (DmxEngine::getFrameRate(), 24.0);
+}
