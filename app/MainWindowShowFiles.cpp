@@ -97,6 +97,8 @@ bool MainWindow::openShow (const File& requested)
     if (! openShowDatabase (path))
         return false;
 
+    db->acceptWrites();
+
     // The patch into the engine (which starts the engine thread on first use).
     FixtureProxyFactory::getInstance()->reload();
 

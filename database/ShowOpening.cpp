@@ -69,6 +69,7 @@ bool openShowDatabase (const juce::String& path)
         switch (verdict)
         {
             case ShowVersionVerdict::current:
+                db->acceptWrites();
                 return true;
 
             case ShowVersionVerdict::missing:
