@@ -94,10 +94,9 @@ bool MainWindow::openShow (const File& requested)
     const auto path = file.getFullPathName();
     showPath = path;
 
+    // Writes are accepted once the show's version is.
     if (! openShowDatabase (path))
         return false;
-
-    db->acceptWrites();
 
     // The patch into the engine (which starts the engine thread on first use).
     FixtureProxyFactory::getInstance()->reload();
