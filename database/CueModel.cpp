@@ -86,45 +86,6 @@ std::map<juce::String, float> CueModel::getTimings() const
 }
 
 //==============================================================================
-void CueModel::loadCueData (CueData& out) const
-{
-    out = CueData();
-
-    // A fresh look handle renders the look, scripts included, for every cue.
-    {
-        auto look = getLook();
-        look.buildContent();
-        const auto content = look.getContent();
-        out.levels = content.levels;
-        out.oscillators = content.oscillators;
-    }
-
-    out.name = getStringColumn ("Name");
-    out.numberText = getNumberText();
-    out.cueId = getId();
-
-    for (int i = 0; i < 9; ++i)
-        out.timings.push_back ({ i, 0, 0, 0, 0 });
-    loadAllTimings (out);
-
-    out.finishAction = getIntColumn ("FinishAction");
-
-    for (auto& row : getTriggers())
-    {
-        SnapshotCueTrigger trigger;
-        trigger.source = row.getSource();
-        if (trigger.source == EventSource::keyboard)
-            trigger.key = row.getKeyPress();
-        else if (trigger.source == EventSource::midi)
-            trigger.midi = row.getMidiMessage();
-        else if (trigger.source == EventSource::pendra)
-            trigger.pendra = std::make_shared<HalvixEventPendra> (row.getPendraEvent().event);
-        else
-            continue;
-        out.triggers.push_back (std::move (trigger));
-    }
-}
-
 void CueModel::loadAllTimings (CueData& cue) const
 {
     // Category c (1..8) is the c-th in, hold, out triple of the category columns.

@@ -1,7 +1,6 @@
 #include "database/TweakModel.h"
 
 #include "database/LookModel.h"
-#include "engine/scripting/PythonParam.h"
 
 void TweakModel::create (int lookId, int group, int sortOrder)
 {
@@ -50,16 +49,6 @@ void TweakModel::addEffect (const juce::String& scriptPath)
     announce();
 }
 
-void TweakModel::setEffectParameters (const std::vector<PythonParam*>& parameters)
-{
-    const auto effectId = juce::String (getEffect().getId());
-    database().execQuery ("DELETE FROM EffectParameters WHERE EffectID=" + effectId);
-    for (size_t i = 0; i < parameters.size(); ++i)
-        database().execQuery ("INSERT INTO EffectParameters(EffectID, ParamOrder, ParamName, ParamValue) VALUES("
-                              + effectId + "," + juce::String ((int) i) + ",'" + escapedForSql (parameters[i]->name)
-                              + "','" + escapedForSql (parameters[i]->getValueAsString()) + "')");
-}
-
 std::vector<AttributeValueModel> TweakModel::getAttributeValues() const
 {
     return makeModels<AttributeValueModel> (
@@ -105,8 +94,9 @@ void TweakModel::deleteTweak()
     database().execQuery ("DELETE FROM AttributeValues WHERE TweakID=" + id);
     database().execQuery ("DELETE FROM Effects WHERE TweakID=" + id);
     database().execQuery ("DELETE FROM Tweaks WHERE TweakID=" + id);
+    // Silent: a private group that another row still names stays.
     if (group.getId() != 0 && group.isLibraryGroup() != 1)
-        group.deleteGroup();
+        (void) group.deleteGroup();
 }
 
 void TweakModel::setSortPosition (int position)

@@ -1,6 +1,7 @@
 #include "engine/DmxEngine.h"
 
 #include "core/ConsoleLog.h"
+#include "core/DecimalDigits.h"
 #include "core/SteadyClock.h"
 #include "engine/DmxEngineLayer.h"
 #include "engine/EngineLocks.h"
@@ -22,10 +23,11 @@ std::atomic<DmxEngine*> enginePointer { nullptr };
 class EngineDirectControl final : public DirectControlTarget
 {
 public:
-    int getUniverseCount() const override { return universeCount; }
-    void setDirectControl (int channel, int level) override { engine()->setDirectOverride (channel, level); }
-    void cancelDirectControl (int channel) override { engine()->clearDirectOverride (channel); }
-    void cancelAllDirectControl() override { engine()->cancelAllDirectControl(); }
+    void setDirectControl (const juce::String& channelList, float level) override
+    {
+        engine()->setDirectControl (channelList, level);
+    }
+    void cancelDirectControl (const juce::String& channelList) override { engine()->cancelDirectControl (channelList); }
 
 private:
     static DmxEngine* engine() { return enginePointer.load (std::memory_order_acquire); }
@@ -50,27 +52,45 @@ bool isChannelInRange (int channel)
     return channel >= 0 && channel < maxOutputChannels;
 }
 
-// Walks a direct-control channel list: only "0123456789, " are allowed; each
-// comma-separated token reads like atoi (blanks skipped, digits up to the
-// first other character, none gives 0). visit returns false to end the walk.
-template <typename Visit>
-void walkChannelList (const juce::String& text, Visit&& visit)
+// The lists come from the remote actions, so their refusals carry the event handler's tag.
+void logDirectControl (const char* text, const juce::String& arg1, const juce::String& arg2 = {})
 {
-    if (! text.containsOnly ("0123456789, "))
-        return;
-    if (text.isEmpty())
-        return;
+    logToConsole (juce::translate (juce::String ("[Event handler] ") + text).replace ("$1", arg1).replace ("$2", arg2));
+}
 
-    auto tokens = juce::StringArray::fromTokens (text, ",", "");
-    for (const auto& token : tokens)
+void logOutOfRange (int channel)
+{
+    logDirectControl ("Direct control: channel $1 is out of range (1 to $2)", juce::String (channel),
+                      juce::String (usedChannelCount()));
+}
+
+// Calls apply with each 1-based channel number of a direct-control list. A
+// list with other characters than digits, commas and spaces and a piece that
+// is not a number are refused with a log line; empty pieces are skipped.
+// apply returns false to end the list.
+template <typename Apply>
+void forEachListedChannel (const juce::String& list, Apply&& apply)
+{
+    if (! list.containsOnly ("0123456789, "))
     {
-        auto p = token.getCharPointer();
-        while (*p == ' ')
-            ++p;
-        int64_t n = 0;
-        while (*p >= '0' && *p <= '9' && n <= 1'000'000)
-            n = n * 10 + (*p++ - '0');
-        if (! visit (n))
+        logDirectControl ("Direct control: '$1' is not a list of channels", list);
+        return;
+    }
+
+    for (auto piece : juce::StringArray::fromTokens (list, ",", {}))
+    {
+        piece = piece.trim();
+        if (piece.isEmpty())
+            continue;
+
+        int channel = 0;
+        if (! readDecimalDigits (piece, channel))
+        {
+            logDirectControl ("Direct control: '$1' is not a channel number", piece);
+            continue;
+        }
+
+        if (! apply (channel))
             return;
     }
 }
@@ -441,25 +461,32 @@ void DmxEngine::cancelAllDirectControl()
 
 void DmxEngine::setDirectControl (const juce::String& channelList, float level)
 {
-    const int value = (int) (std::min (1.0, std::max (0.0, (double) level)) * 255.0) & 0xFF;
-    walkChannelList (channelList, [&] (int64_t n) {
-        if (n >= 1 && n <= usedChannelCount())
-            setDirectOverride ((int) n - 1, value);
+    const int value = (int) (juce::jlimit (0.0f, 1.0f, level) * 255.0f);
+    forEachListedChannel (channelList, [&] (int channel) {
+        if (channel < 1 || channel > usedChannelCount())
+            logOutOfRange (channel);
+        else
+            setDirectOverride (channel - 1, value);
         return true;
     });
 }
 
 void DmxEngine::cancelDirectControl (const juce::String& channelList)
 {
-    walkChannelList (channelList, [&] (int64_t n) {
-        if (n >= 1 && n <= usedChannelCount())
+    forEachListedChannel (channelList, [&] (int channel) {
+        if (channel == 0)
         {
-            clearDirectOverride ((int) n - 1);
-            return true;
-        }
-        if (n == 0)
             cancelAllDirectControl();
-        return false;
+            return false;
+        }
+        // A channel out of range ends the list.
+        if (channel > usedChannelCount())
+        {
+            logOutOfRange (channel);
+            return false;
+        }
+        clearDirectOverride (channel - 1);
+        return true;
     });
 }
 

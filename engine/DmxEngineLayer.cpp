@@ -3,7 +3,7 @@
 #include "engine/DmxEngine.h"
 #include "engine/EngineLocks.h"
 #include "triggers/HalvixEvent.h"
-#include "triggers/HalvixEventHandler.h"
+#include "triggers/HalvixEventSubscriptions.h"
 
 #include <juce_events/juce_events.h>
 
@@ -44,9 +44,9 @@ DmxEngineLayer::DmxEngineLayer (DmxEngine* owner)
     // the message thread: a layer made elsewhere (the export worker) or before
     // the handler catches no triggers.
     if (juce::MessageManager::existsAndIsCurrentThread())
-        if (auto* handler = HalvixEventHandler::getInstanceWithoutCreating())
+        if (auto* subscriptions = HalvixEventSubscriptions::getCurrent())
         {
-            handler->addObserver (this);
+            subscriptions->addObserver (this);
             subscribedToEvents = true;
         }
 }
@@ -58,8 +58,8 @@ DmxEngineLayer::~DmxEngineLayer()
     notify (this, layerDeleted, 0, 0);
     masterFade.reset();
     if (subscribedToEvents)
-        if (auto* handler = HalvixEventHandler::getInstanceWithoutCreating())
-            handler->removeObserver (this);
+        if (auto* subscriptions = HalvixEventSubscriptions::getCurrent())
+            subscriptions->removeObserver (this);
 }
 
 //==============================================================================

@@ -1,6 +1,9 @@
 #include "EngineFixture.h"
 
 #include "engine/LiveOutputLayer.h"
+#include "support/LogCapture.h"
+
+#include <map>
 
 namespace
 {
@@ -211,6 +214,78 @@ TEST_F (EngineFixture, directControlParserSetsAndCancelsByList)
     EXPECT_EQ (engine.getDirectOverride (0), 0);
     engine.cancelDirectControl ("0,4096");
     EXPECT_EQ (engine.getDirectOverride (4095), -1);
+}
+
+namespace
+{
+// The overrides that are set, by channel from 0.
+std::map<int, int> directOverrides (const DmxEngine& engine)
+{
+    std::map<int, int> set;
+    for (int c = 0; c < maxOutputChannels; ++c)
+        if (engine.getDirectOverride (c) != -1)
+            set[c] = engine.getDirectOverride (c);
+    return set;
+}
+
+// A test that runs the engine with fewer universes; the count goes back after it.
+struct UniverseCountForTest
+{
+    explicit UniverseCountForTest (int count) : saved (universeCount) { universeCount = count; }
+    ~UniverseCountForTest() { universeCount = saved; }
+    int saved;
+};
+} // namespace
+
+TEST_F (EngineFixture, directControlParsesChannelListsWithRangeChecks)
+{
+    LogCapture log;
+    struct Case { const char* list; int universes; float value; std::map<int, int> overrides; int logLines; };
+    const Case cases[] = {
+        { "1, 2,4096", 8, 1.0f, { { 0, 255 }, { 1, 255 }, { 4095, 255 } }, 0 },
+        { "1, 2,4096", 1, 1.0f, { { 0, 255 }, { 1, 255 } }, 1 },
+        { "1-3", 8, 1.0f, {}, 1 },
+        { "1 2", 8, 1.0f, {}, 1 },
+        { "0,5", 8, 1.0f, { { 4, 255 } }, 1 },
+        { "7,,8,", 8, 0.5f, { { 6, 127 }, { 7, 127 } }, 0 },
+        { "3", 8, 1.7f, { { 2, 255 } }, 0 },
+        { "3", 8, -0.2f, { { 2, 0 } }, 0 },
+        { "99999999999", 8, 1.0f, {}, 1 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.list);
+        engine.cancelAllDirectControl();
+        const UniverseCountForTest universes (c.universes);
+        const auto before = log.lines().size();
+        engine.setDirectControl (c.list, c.value);
+        EXPECT_EQ (directOverrides (engine), c.overrides);
+        EXPECT_EQ (log.lines().size() - before, c.logLines);
+    }
+    EXPECT_TRUE (log.lines().contains ("[Event handler] Direct control: channel 4096 is out of range (1 to 512)"));
+    EXPECT_TRUE (log.lines().contains ("[Event handler] Direct control: '1-3' is not a list of channels"));
+}
+
+TEST_F (EngineFixture, cancelDirectControlClearsListedChannelsAndZeroClearsAll)
+{
+    LogCapture log;
+    const UniverseCountForTest universes (1);
+
+    engine.setDirectControl ("3,5,9", 1.0f);
+    engine.cancelDirectControl ("3, 0, 5");
+    EXPECT_TRUE (directOverrides (engine).empty());
+    EXPECT_EQ (log.lines().size(), 0);
+
+    // A channel out of range ends the list: nothing after it is cancelled.
+    engine.setDirectControl ("1,4,5", 1.0f);
+    engine.cancelDirectControl ("4, 600, 0, 5");
+    engine.cancelDirectControl ("9999,1");
+    EXPECT_EQ (directOverrides (engine), (std::map<int, int> { { 0, 255 }, { 4, 255 } }));
+    EXPECT_EQ (log.lines().size(), 2);
+
+    engine.cancelDirectControl ("1;2");
+    EXPECT_EQ (directOverrides (engine).size(), 2u);
 }
 
 TEST_F (EngineFixture, layerPulledToZeroByAMasterFadeStopsInTheMergeTheFadeEnds)
