@@ -317,7 +317,7 @@ void LookModel::buildContent()
 
     auto scratch = std::make_unique<DmxEngineLayer> (DmxEngine::getInstance());
     {
-        const juce::ScopedLock sl (getEngineLayerLock());
+        const ScopedRankedLock sl (getEngineLayerLock());
         scratch->setStopped (false);
     }
 

@@ -186,7 +186,7 @@ TEST_F (Gx2ExportTest, cancellingWhileRenderingWritesNothing)
     auto* engine = DmxEngine::getInstance();
     EXPECT_FALSE (engine->isExportMode());
     {
-        const juce::ScopedLock sl (getEngineLayerLock());
+        const ScopedRankedLock sl (getEngineLayerLock());
         ASSERT_NE (engine->getTopLayer(), nullptr);
         EXPECT_EQ (engine->getTopLayer()->getState(), layerIdle); // not left playing live
     }
