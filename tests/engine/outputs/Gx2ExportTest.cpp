@@ -268,7 +268,7 @@ TEST_F (Gx2ExportTest, aCueWaitingForATriggerEndsTheRenderAsNeverEnding)
     EXPECT_FALSE (engine->isExportMode());
     EXPECT_EQ (DmxEngine::getFrameRate(), 24.0);
     {
-        const juce::ScopedLock sl (getEngineLayerLock());
+        const ScopedRankedLock sl (getEngineLayerLock());
         EXPECT_EQ (engine->getTopLayer()->getState(), layerIdle); // not left waiting live
     }
     EXPECT_EQ (sim->memory()[0], 0x11); // nothing erased
