@@ -78,7 +78,7 @@ void CuelistModel::refreshLayerTimings (DmxEngineLayer& layer)
     auto data = std::make_shared<CuelistData>();
     {
         // Copied under the lock, so a command on another thread cannot change it meanwhile.
-        const juce::ScopedLock sl (getEngineLayerLock());
+        const ScopedRankedLock sl (getEngineLayerLock());
         *data = layer.getCuelistData();
     }
 

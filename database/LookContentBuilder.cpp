@@ -142,7 +142,7 @@ LookContent buildLookContent (LookModel& look, DmxEngine& engine)
 
     auto scratch = std::make_unique<DmxEngineLayer> (&engine);
     {
-        const juce::ScopedLock sl (getEngineLayerLock());
+        const ScopedRankedLock sl (getEngineLayerLock());
         scratch->setStopped (false);
     }
 

@@ -117,7 +117,7 @@ DmxEngine::~DmxEngine()
     // a frame in progress can finish its send.
     stopThread (1000);
     liveOutputLayer.reset();
-    const juce::ScopedLock sl (getOutputLock());
+    const ScopedRankedLock sl (getOutputLock());
     outputs.clear();
     // Layers in the list belong to their owners.
 }
@@ -184,7 +184,7 @@ void DmxEngine::run()
 
 bool DmxEngine::checkRateChange (FramePacer& pacer, int64_t nowMicros)
 {
-    const juce::ScopedLock sl (getRateLock());
+    const ScopedRankedLock sl (getRateLock());
     if (! rateChanged)
         return false;
 
@@ -205,7 +205,7 @@ void DmxEngine::runFrame()
 
 void DmxEngine::computeFrame()
 {
-    const juce::ScopedLock sl (getEngineLayerLock());
+    const ScopedRankedLock sl (getEngineLayerLock());
     mergeLayers();
     if (monitor != nullptr)
         monitor->frameMerged (output.data(), usedChannelCount());
@@ -214,7 +214,7 @@ void DmxEngine::computeFrame()
 
 void DmxEngine::setMonitor (DmxMonitor* newMonitor)
 {
-    const juce::ScopedLock sl (getEngineLayerLock());
+    const ScopedRankedLock sl (getEngineLayerLock());
     monitor = newMonitor;
 }
 
@@ -222,7 +222,7 @@ void DmxEngine::sendFrame (uint32_t frameTimeMicros, bool exporting)
 {
     const int channels = usedChannelCount();
     {
-        const juce::ScopedLock sl (getOutputLock());
+        const ScopedRankedLock sl (getOutputLock());
         for (auto& o : outputs)
             o->readMidiInput (frameTimeMicros);
         for (auto& o : outputs)
@@ -240,13 +240,13 @@ void DmxEngine::sendFrame (uint32_t frameTimeMicros, bool exporting)
 //==============================================================================
 double DmxEngine::getFrameRate()
 {
-    const juce::ScopedLock sl (getRateLock());
+    const ScopedRankedLock sl (getRateLock());
     return frameRate;
 }
 
 void DmxEngine::setFrameRate (double framesPerSecond)
 {
-    const juce::ScopedLock sl (getRateLock());
+    const ScopedRankedLock sl (getRateLock());
     if (framesPerSecond == frameRate)
         return;
     // A NaN reads as the slowest rate rather than poisoning the period.
@@ -266,7 +266,7 @@ void DmxEngine::setSpeed (int speed)
     // One layer at a time under the lock, so the engine thread is not held up.
     for (size_t i = 0;; ++i)
     {
-        const juce::ScopedLock sl (getEngineLayerLock());
+        const ScopedRankedLock sl (getEngineLayerLock());
         if (i >= layers.size())
             break;
         layers[i]->applyEffectSpeed();
@@ -286,40 +286,40 @@ void DmxEngine::setGrandMaster (int level)
 uint64_t DmxEngine::getFrameStepMicros()
 {
     const auto speed = (unsigned) (speedMaster.load (std::memory_order_relaxed) * 10000);
-    const juce::ScopedLock sl (getRateLock());
+    const ScopedRankedLock sl (getRateLock());
     return (uint64_t) ((double) speed / (frameRate * 100.0));
 }
 
 int64_t DmxEngine::getMasterFadeStepMs()
 {
     const auto speed = (unsigned) (speedMaster.load (std::memory_order_relaxed) * 10);
-    const juce::ScopedLock sl (getRateLock());
+    const ScopedRankedLock sl (getRateLock());
     return (int64_t) ((double) speed / (frameRate * 100.0));
 }
 
 void DmxEngine::resyncAllEffects()
 {
-    const juce::ScopedLock sl (getEngineLayerLock());
+    const ScopedRankedLock sl (getEngineLayerLock());
     for (auto* layer : layers)
         layer->resyncEffects();
 }
 
 bool DmxEngine::hasLayers() const
 {
-    const juce::ScopedLock sl (getEngineLayerLock());
+    const ScopedRankedLock sl (getEngineLayerLock());
     return ! layers.empty();
 }
 
 //==============================================================================
 void DmxEngine::addLayer (DmxEngineLayer* layer)
 {
-    const juce::ScopedLock sl (getEngineLayerLock());
+    const ScopedRankedLock sl (getEngineLayerLock());
     layers.push_back (layer);
 }
 
 void DmxEngine::removeLayer (DmxEngineLayer* layer)
 {
-    const juce::ScopedLock sl (getEngineLayerLock());
+    const ScopedRankedLock sl (getEngineLayerLock());
     auto it = std::find (layers.begin(), layers.end(), layer);
     if (it != layers.end())
         layers.erase (it);
@@ -327,7 +327,7 @@ void DmxEngine::removeLayer (DmxEngineLayer* layer)
 
 void DmxEngine::moveLayerToTop (DmxEngineLayer* layer)
 {
-    const juce::ScopedLock sl (getEngineLayerLock());
+    const ScopedRankedLock sl (getEngineLayerLock());
     auto it = std::find (layers.begin(), layers.end(), layer);
     if (it == layers.end())
         return;
@@ -337,32 +337,33 @@ void DmxEngine::moveLayerToTop (DmxEngineLayer* layer)
 
 void DmxEngine::setHighlightLayer (DmxEngineLayer* layer)
 {
-    const juce::ScopedLock sl (getEngineLayerLock());
+    const ScopedRankedLock sl (getEngineLayerLock());
     highlightLayer = layer;
 }
 
 void DmxEngine::moveHighlightLayerToTop()
 {
-    const juce::ScopedLock sl (getEngineLayerLock());
+    const ScopedRankedLock sl (getEngineLayerLock());
     if (highlightLayer != nullptr)
         moveLayerToTop (highlightLayer);
 }
 
 DmxEngineLayer* DmxEngine::getTopLayer() const
 {
-    const juce::ScopedLock sl (getEngineLayerLock());
+    const ScopedRankedLock sl (getEngineLayerLock());
     return layers.empty() ? nullptr : layers.back();
 }
 
 bool DmxEngine::containsLayer (DmxEngineLayer* layer) const
 {
-    const juce::ScopedLock sl (getEngineLayerLock());
+    const ScopedRankedLock sl (getEngineLayerLock());
     return std::find (layers.begin(), layers.end(), layer) != layers.end();
 }
 
 //==============================================================================
 void DmxEngine::resetChannelInfo()
 {
+    const ScopedRankedLock sl (getEngineLayerLock());
     const auto n = (size_t) usedChannelCount();
     std::fill_n (category.begin(), n, 0);
     std::fill_n (subcategory.begin(), n, 0);
@@ -371,7 +372,7 @@ void DmxEngine::resetChannelInfo()
 
 void DmxEngine::resetLevelTables()
 {
-    const juce::ScopedLock sl (getEngineLayerLock());
+    const ScopedRankedLock sl (getEngineLayerLock());
     const auto n = (size_t) usedChannelCount();
     std::fill_n (defaultLevel.begin(), n, 0);
     std::fill_n (heldLevel.begin(), n, 0);
@@ -379,28 +380,33 @@ void DmxEngine::resetLevelTables()
 
 void DmxEngine::setCategory (int channel, int value)
 {
+    const ScopedRankedLock sl (getEngineLayerLock());
     if (channel >= 0 && channel < usedChannelCount())
         category[(size_t) channel] = value;
 }
 
 void DmxEngine::setSubcategory (int channel, int value)
 {
+    const ScopedRankedLock sl (getEngineLayerLock());
     if (channel >= 0 && channel < usedChannelCount())
         subcategory[(size_t) channel] = value;
 }
 
 int DmxEngine::getCategory (int channel) const
 {
+    const ScopedRankedLock sl (getEngineLayerLock());
     return isChannelInRange (channel) ? category[(size_t) channel] : 0;
 }
 
 int DmxEngine::getSubcategory (int channel) const
 {
+    const ScopedRankedLock sl (getEngineLayerLock());
     return isChannelInRange (channel) ? subcategory[(size_t) channel] : 0;
 }
 
 void DmxEngine::setDefaultLevel (int channel, uint8_t level)
 {
+    const ScopedRankedLock sl (getEngineLayerLock());
     if (channel >= 0 && channel < usedChannelCount())
     {
         defaultLevel[(size_t) channel] = level;
@@ -410,23 +416,26 @@ void DmxEngine::setDefaultLevel (int channel, uint8_t level)
 
 uint8_t DmxEngine::getDefaultLevel (int channel) const
 {
+    const ScopedRankedLock sl (getEngineLayerLock());
     return isChannelInRange (channel) ? defaultLevel[(size_t) channel] : 0;
 }
 
 void DmxEngine::setInvert (int channel)
 {
+    const ScopedRankedLock sl (getEngineLayerLock());
     if (isChannelInRange (channel))
         invert[(size_t) channel] = 1;
 }
 
 void DmxEngine::restoreDefaultLevels()
 {
-    const juce::ScopedLock sl (getEngineLayerLock());
+    const ScopedRankedLock sl (getEngineLayerLock());
     std::copy_n (defaultLevel.begin(), usedChannelCount(), heldLevel.begin());
 }
 
 uint8_t DmxEngine::getHeldLevel (int channel) const
 {
+    const ScopedRankedLock sl (getEngineLayerLock());
     return isChannelInRange (channel) ? heldLevel[(size_t) channel] : 0;
 }
 
@@ -434,6 +443,7 @@ uint8_t DmxEngine::getOutputValue (int channel) const
 {
     if (! isChannelInRange (channel))
         return 0;
+    const ScopedRankedLock sl (getEngineLayerLock());
     const unsigned held = heldLevel[(size_t) channel];
     if (! isHtpCategory (category[(size_t) channel]))
         return (uint8_t) held;
@@ -495,10 +505,16 @@ int DmxEngine::getDirectOverride (int channel) const
     return isChannelInRange (channel) ? directOverride[(size_t) channel].load (std::memory_order_relaxed) : -1;
 }
 
+std::array<uint8_t, maxOutputChannels> DmxEngine::getOutput() const
+{
+    const ScopedRankedLock sl (getEngineLayerLock());
+    return output;
+}
+
 //==============================================================================
 void DmxEngine::mergeLayers()
 {
-    const juce::ScopedLock sl (getEngineLayerLock());
+    const ScopedRankedLock sl (getEngineLayerLock());
     const auto used = (size_t) usedChannelCount();
     std::fill_n (output.begin(), used, 0);
     std::fill_n (touched.begin(), used, 0);
@@ -520,7 +536,7 @@ void DmxEngine::mergeLayers()
         layer->tick (exporting);
         if (! layer->isAdditive() || layer->isStopped() || layer->isBlind())
             continue;
-        layer->getDrivenChannels().forEach ([&] (int c) {
+        layer->forEachDrivenChannel ([&] (int c) {
             if (! isHtpCategory (category[(size_t) c]))
                 return;
             const int v = layer->mergeValue (c, true);
@@ -535,7 +551,7 @@ void DmxEngine::mergeLayers()
         if (layer->isStopped() || layer->isBlind())
             continue;
         const bool additive = layer->isAdditive();
-        layer->getDrivenChannels().forEach ([&] (int c) {
+        layer->forEachDrivenChannel ([&] (int c) {
             const bool htp = isHtpCategory (category[(size_t) c]);
             const int v = layer->mergeValue (c, htp);
             if (htp && (additive || v < output[(size_t) c]))
@@ -552,7 +568,7 @@ void DmxEngine::mergeLayers()
         if (layer->isCrossfade() && ! layer->isStopped() && ! layer->isBlind())
         {
             const int64_t m = layer->getMaster();
-            layer->getDrivenChannels().forEach ([&] (int c) {
+            layer->forEachDrivenChannel ([&] (int c) {
                 const int64_t v = layer->mergeValue (c, isHtpCategory (category[(size_t) c]));
                 const int64_t mixed = v + (int64_t) output[(size_t) c] * (65535 - m) / 65535;
                 output[(size_t) c] = (uint8_t) std::clamp<int64_t> (mixed, 0, 255);
@@ -594,19 +610,19 @@ void DmxEngine::addOutput (std::unique_ptr<DmxOutput> newOutput)
 {
     if (newOutput == nullptr)
         return;
-    const juce::ScopedLock sl (getOutputLock());
+    const ScopedRankedLock sl (getOutputLock());
     outputs.push_back (std::move (newOutput));
 }
 
 void DmxEngine::clearOutputs()
 {
-    const juce::ScopedLock sl (getOutputLock());
+    const ScopedRankedLock sl (getOutputLock());
     outputs.clear();
 }
 
 int DmxEngine::getOutputCount() const
 {
-    const juce::ScopedLock sl (getOutputLock());
+    const ScopedRankedLock sl (getOutputLock());
     return (int) outputs.size();
 }
 

@@ -10,9 +10,12 @@
     Threads: getInstance, the layer list, the registry, the channel tables,
     direct control and the masters are used from the message thread (the Python and export threads
     reach layers under the engine layer lock); run() is the engine thread. The
-    speed master, grand master, direct overrides and the export flag are atomic
-    values the engine thread reads every frame without a lock; the frame rate is
-    guarded by the rate lock.
+    layer list, the channel tables and the frame are guarded by the engine layer
+    lock, which every accessor takes itself and which no accessor's result
+    outlives (frames and records are returned as copies); the outputs by the
+    output lock. The speed master, grand master, direct overrides and the export
+    flag are atomic values the engine thread reads every frame without a lock;
+    the frame rate is guarded by the rate lock.
 */
 #pragma once
 
@@ -108,7 +111,8 @@ public:
     DmxEngineLayer* getCuelistLayer (int key) const;
     DmxEngineLayer* getLookLayer (int key) const;
 
-    // Channel tables (absolute channels from 0).
+    // Channel tables (absolute channels from 0). Every setter and getter takes
+    // the engine layer lock, so a table never changes under a merge.
     void resetChannelInfo();
     void resetLevelTables();
     void setCategory (int channel, int value);
@@ -133,8 +137,8 @@ public:
 
     // Builds one frame into the output; ticks every layer once. Takes the engine layer lock.
     void mergeLayers();
-    // The frame of the last merge (read under the engine layer lock).
-    const uint8_t* getOutput() const { return output.data(); }
+    // A copy of the last merge's frame, taken under the engine layer lock.
+    std::array<uint8_t, maxOutputChannels> getOutput() const;
 
     LiveOutputLayer* getLiveOutputLayer() const { return liveOutputLayer.get(); }
 

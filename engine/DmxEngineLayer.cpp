@@ -12,7 +12,7 @@
 
 namespace
 {
-using Lock = juce::ScopedLock;
+using Lock = ScopedRankedLock;
 
 bool isUsedChannel (int64_t channel)
 {
@@ -153,13 +153,16 @@ void DmxEngineLayer::captureContent (LookContent& out) const
                                      (uint16_t) osc->getPulseWidth() });
 }
 
-const CuelistData& DmxEngineLayer::getCuelistData() const
+CuelistData DmxEngineLayer::getCuelistData() const
 {
-    // Taking the lock once lets a frame in progress finish.
-    {
-        const Lock sl (getEngineLayerLock());
-    }
+    const Lock sl (getEngineLayerLock());
     return cuelist;
+}
+
+std::vector<int64_t> DmxEngineLayer::getCueStarts() const
+{
+    const Lock sl (getEngineLayerLock());
+    return cueStarts;
 }
 
 //==============================================================================
@@ -741,11 +744,13 @@ void DmxEngineLayer::setOscillator16 (int universe, int channel, int fineChannel
     osc.setPulseWidth (pulseWidth);
 }
 
-EffectOscillator* DmxEngineLayer::getOscillator (int channel) const
+std::optional<EffectOscillator> DmxEngineLayer::getOscillator (int channel) const
 {
     const Lock sl (getEngineLayerLock());
     auto it = oscillators.find (channel);
-    return it != oscillators.end() ? it->second.get() : nullptr;
+    if (it == oscillators.end())
+        return std::nullopt;
+    return *it->second;
 }
 
 int DmxEngineLayer::getOscillatorCount() const

@@ -22,7 +22,7 @@
 namespace
 {
 // Created by a static initialiser, before any input thread exists.
-juce::CriticalSection eventQueueLock;
+RankedLock eventQueueLock { LockRank::eventQueue, "event-queue" };
 
 // Written on the message thread; the engine thread reads it for the Gx2 remote keys.
 std::atomic<HalvixEventHandler*> instance { nullptr };
@@ -198,7 +198,7 @@ HalvixEventHandler::~HalvixEventHandler()
         link->detach (this);
 
     {
-        const juce::ScopedLock sl (eventQueueLock);
+        const ScopedRankedLock sl (eventQueueLock);
         pendingPendra.clear();
         pendingKeys.clear();
         pendingMidi.clear();
@@ -232,7 +232,7 @@ void HalvixEventHandler::deleteInstance()
     instance = nullptr;
 }
 
-juce::CriticalSection& HalvixEventHandler::getEventQueueLock()
+RankedLock& HalvixEventHandler::getEventQueueLock()
 {
     return eventQueueLock;
 }
@@ -262,7 +262,7 @@ void HalvixEventHandler::postCtrlFunctionKey (bool f2)
 
 void HalvixEventHandler::appendKey (const HalvixEventKbd& event)
 {
-    const juce::ScopedLock sl (eventQueueLock);
+    const ScopedRankedLock sl (eventQueueLock);
     pendingKeys.push_back (event);
 }
 
@@ -323,7 +323,7 @@ void HalvixEventHandler::setKeyStateReader (std::function<bool (int)> reader)
 
 void HalvixEventHandler::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
 {
-    const juce::ScopedLock sl (eventQueueLock);
+    const ScopedRankedLock sl (eventQueueLock);
 
     // A fader moved faster than the dispatch keeps one entry per channel and
     // controller, holding the latest value in the place of the first.
@@ -348,13 +348,13 @@ void HalvixEventHandler::handleIncomingMidiMessage (juce::MidiInput*, const juce
 
 void HalvixEventHandler::pendraEventReceived (const PendraEvent& event)
 {
-    const juce::ScopedLock sl (eventQueueLock);
+    const ScopedRankedLock sl (eventQueueLock);
     pendingPendra.emplace_back (event);
 }
 
 int HalvixEventHandler::getPendingMidiCount() const
 {
-    const juce::ScopedLock sl (eventQueueLock);
+    const ScopedRankedLock sl (eventQueueLock);
     return (int) pendingMidi.size();
 }
 
@@ -366,7 +366,7 @@ void HalvixEventHandler::timerCallback()
     std::vector<HalvixEventKbd> keys;
     std::vector<HalvixEventMidi> midi;
     {
-        const juce::ScopedLock sl (eventQueueLock);
+        const ScopedRankedLock sl (eventQueueLock);
         pendra.swap (pendingPendra);
         keys.swap (pendingKeys);
         midi.swap (pendingMidi);

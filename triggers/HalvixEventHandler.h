@@ -16,6 +16,7 @@
 */
 #pragma once
 
+#include "core/RankedLock.h"
 #include "triggers/HalvixActionMapping.h"
 #include "triggers/HalvixEvent.h"
 #include "triggers/HalvixEventObserver.h"
@@ -48,7 +49,7 @@ public:
     static void deleteInstance();
 
     // The lock that guards the three pending lists, created before start-up.
-    static juce::CriticalSection& getEventQueueLock();
+    static RankedLock& getEventQueueLock();
 
     // Observers are not owned; each removes itself before it is destroyed.
     void addObserver (HalvixEventObserver* observer) override;

@@ -72,7 +72,7 @@ private:
     void readInputMessages();
     bool sendMemoryCommand (const char* command, const juce::uint8* arguments, int argumentLength);
 
-    juce::CriticalSection lock;
+    RankedLock lock { LockRank::strobox, "interface" };
     bool newFrame = false;
     juce::uint8 frame[maxUniverses * 512] {};
     int frameUniverses = maxUniverses;

@@ -44,7 +44,7 @@ public:
         patch (genericDimmer, 1, 9, 5);
         FixtureProxyFactory::getInstance()->reload();
 
-        const juce::ScopedLock sl (getScriptingLock());
+        const ScopedRankedLock sl (getScriptingLock());
         engine().setDeviceSource (&fixtures);
     }
 

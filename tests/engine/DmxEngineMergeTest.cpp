@@ -5,6 +5,8 @@
 
 #include <map>
 
+#include <thread>
+
 namespace
 {
 constexpr int dimmer = 7, colour = 2, pan = 1;
@@ -373,4 +375,35 @@ TEST_F (EngineFixture, outputsReceiveEveryFrameOfOneMerge)
 
     engine.clearOutputs();
     EXPECT_EQ (engine.getOutputCount(), 0);
+}
+
+// The patch rewrites the channel tables on the message thread while the engine
+// thread merges: each setter takes the engine layer lock, so a merge sees a
+// table either before or after a change (a race here is a ThreadSanitizer report).
+TEST_F (EngineFixture, channelTablesChangeWhileAnotherThreadMerges)
+{
+    auto& layer = addLayer();
+    layer.setChannelValue (3, 200);
+    layer.setChannelValue (5, 55);
+
+    std::thread merging ([&] {
+        for (int frame = 0; frame < 200; ++frame)
+            engine.runFrame();
+    });
+    for (int round = 0; round < 200; ++round)
+    {
+        engine.resetChannelInfo();
+        engine.setCategory (3, dimmer);
+        engine.setSubcategory (3, 0);
+        engine.setDefaultLevel (4, 17);
+        engine.setInvert (5);
+    }
+    merging.join();
+
+    DmxEngine::setGrandMaster (51);
+    engine.runFrame();
+    EXPECT_EQ (out (3), 40);  // a dimmer: 200 × 51 / 255
+    EXPECT_EQ (out (4), 17);  // the default level, held
+    EXPECT_EQ (out (5), 200); // inverted
+    EXPECT_EQ (engine.getCategory (3), dimmer);
 }

@@ -196,12 +196,12 @@ class ConsoleRecorder final : public ConsoleTextSink
 public:
     void appendConsoleText (const juce::String& line) override
     {
-        const juce::ScopedLock sl (getConsoleLock());
+        const ScopedRankedLock sl (getConsoleLock());
         text += line;
     }
     juce::StringArray lines()
     {
-        const juce::ScopedLock sl (getConsoleLock());
+        const ScopedRankedLock sl (getConsoleLock());
         return juce::StringArray::fromLines (text.trimEnd());
     }
     bool contains (const juce::String& line) { return lines().contains (line); }
