@@ -1,6 +1,6 @@
 /*
     The interface language: chooses the framework's current translation table
-    from the "Languages/*.language" files in the program's folder, and keeps
+    from the "Languages/<name>.language" files in the program's folder, and keeps
     the two tables of translated names the trigger and remote-control windows
     show. English is the language of the program's own texts, so English means
     no table at all. Switching runs on the message thread; look-ups through

@@ -21,7 +21,7 @@ public:
     static constexpr float notSet = -2.0f;
     static constexpr float noFade = -1.0f;
 
-    explicit CueModel (int id = 0) : TriggerOwnerModel ("Cues", "CueID", id) {}
+    explicit CueModel (int rowId = 0) : TriggerOwnerModel ("Cues", "CueID", rowId) {}
 
     void create (int cuelistId, int lookId);
     // Copies numbers, texts, timings and triggers of the source onto this cue (not the look).

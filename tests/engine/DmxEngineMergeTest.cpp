@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P (Merge, TwoLayerMerge, ::testing::Values (
     TwoLayerCase { "additiveOnTop", dimmer, false, true, 100, 200, 200 },
     TwoLayerCase { "twoAdditiveSaturate", dimmer, true, true, 200, 100, 255 },
     TwoLayerCase { "additiveIsLatestForPan", pan, true, false, 200, 100, 100 }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 TEST_F (EngineFixture, movingALayerToTheTopMakesItWinLatestTakesPrecedence)
 {

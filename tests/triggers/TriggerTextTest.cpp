@@ -55,7 +55,9 @@ TEST (TriggerTextTest, midiTextsParsePrintAndDescribe)
         EXPECT_EQ (event.getDescription(), c.description);
         EXPECT_EQ (event.getMessage().getTimeStamp(), 0.0);
         if (! c.readable)
+        {
             EXPECT_EQ (bytesOf (event.message), std::vector<int> { 0xF0 });
+        }
     }
 }
 
@@ -161,7 +163,9 @@ TEST (TriggerTextTest, keyTextsParseAndPrint)
         EXPECT_EQ (key.getModifierFlags(), c.flags);
         EXPECT_EQ (key.getTextCharacter(), 0);
         if (c.readable)
+        {
             EXPECT_EQ (TriggerText::printKey (key), c.text);
+        }
     }
 
     EXPECT_EQ (TriggerText::printKey (KeyStroke (KeyStroke::F2Key, ctrl, 0)),
