@@ -4,12 +4,13 @@
 
 namespace
 {
-constexpr int dimmer = 7, colour = 2, pan = 1;
+constexpr auto dimmer = AttributeCategory::dimmer, colour = AttributeCategory::colour,
+               pan = AttributeCategory::position;
 
 struct TwoLayerCase
 {
     const char* name;
-    int category;
+    AttributeCategory category;
     bool bottomAdditive, topAdditive;
     int bottom, top;
     int expected;
