@@ -3,10 +3,14 @@
 #include "core/ConsoleLog.h"
 #include "core/SteadyClock.h"
 
+#include <sys/socket.h>
+
 namespace
 {
 constexpr int64_t logIntervalMicros = 1'000'000;
 constexpr int waitMillis = 100; // how soon the thread sees a stop or a pending log line
+constexpr int maxBatch = 1024;  // datagrams read in a row before the stop and log checks
+constexpr int receiveBufferBytes = 4 * 1024 * 1024; // room for a burst (the system may give less)
 } // namespace
 
 OscInput::OscInput() : juce::Thread ("OSC receiver") {}
@@ -29,6 +33,8 @@ bool OscInput::connect (int port)
     s->setEnablePortReuse (false);
     if (! s->bindToPort (port))
         return false;
+    const int bufferBytes = receiveBufferBytes;
+    setsockopt (s->getRawSocketHandle(), SOL_SOCKET, SO_RCVBUF, &bufferBytes, sizeof bufferBytes);
 
     socket = std::move (s);
     startThread();
@@ -39,9 +45,8 @@ void OscInput::disconnect()
 {
     if (socket != nullptr)
     {
-        // The thread stops before its socket goes; closing it wakes the thread's wait.
-        signalThreadShouldExit();
-        socket->shutdown();
+        // The thread stops (within its wait) before its socket is closed, so it
+        // never reads a handle that has been closed and handed out again.
         stopThread (10'000);
         socket.reset();
     }
@@ -63,18 +68,22 @@ bool OscInput::hasListener (Listener* listener) const { return listeners.contain
 void OscInput::run()
 {
     std::vector<uint8_t> buffer (OscPacket::maxPacketSize);
+    const int handle = socket->getRawSocketHandle();
 
     while (! threadShouldExit())
     {
         const int ready = socket->waitUntilReady (true, waitMillis);
-        if (ready < 0 || threadShouldExit())
+        if (ready < 0)
             break;
 
-        if (ready > 0)
+        // Reads what has arrived without a wait between datagrams; an empty
+        // datagram reads as 0 bytes and is refused like any bad packet.
+        for (int n = 0; ready > 0 && n < maxBatch && ! threadShouldExit(); ++n)
         {
-            const int bytes = socket->read (buffer.data(), (int) buffer.size(), false);
-            if (bytes >= 0)
-                handleDatagram (buffer.data(), (std::size_t) bytes);
+            const auto bytes = ::recv (handle, buffer.data(), buffer.size(), MSG_DONTWAIT);
+            if (bytes < 0)
+                break; // nothing more for now
+            handleDatagram (buffer.data(), (std::size_t) bytes);
         }
 
         logDropsAtMostOnceASecond();

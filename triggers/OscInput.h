@@ -57,8 +57,8 @@ public:
     int64_t getInvalidPacketCount() const { return invalidPackets.load(); }
     int64_t getOverflowCount() const { return overflowMessages.load(); }
 
-    // The receiving thread's step for one datagram (the bench and the fuzz
-    // driver call it directly): check, then queue or count.
+    // The receiving thread's step for one datagram (tests call it directly
+    // while the input is unbound): check, then queue or count.
     void handleDatagram (const uint8_t* data, std::size_t size);
 
 private:

@@ -46,6 +46,16 @@ inline std::vector<uint8_t> validGrandMaster()
     };
 }
 
+// "/sc/", then bytes 0x81-0xfe, ",f" 1.0: one such datagram crashed the
+// framework's parser (its address is not valid UTF-8).
+inline std::vector<uint8_t> nonAsciiAddress()
+{
+    return {
+        0x2f, 0x73, 0x63, 0x2f,   0x81, 0x8e, 0x85, 0xe9,   0x8f, 0xfb, 0xe1, 0xb0,
+        0x8c, 0xaf, 0xfe, 0x00,   0x2c, 0x66, 0x00, 0x00,   0x3f, 0x80, 0x00, 0x00,
+    };
+}
+
 // A bundle of "/sc/tap" 1.0 and "/sc/sync" ",i" 2.
 inline std::vector<uint8_t> validBundle()
 {
@@ -105,10 +115,7 @@ inline const std::vector<OscPacketCase>& oscPacketCases()
           true, {} },
         { "bundles nested eight deep", nestedBundles (8), true, { "/sc/gm f1" } },
 
-        { "the 24 bytes that crashed the framework's parser: bytes 0x81-0xfe after \"/sc/\"",
-          { 0x2f, 0x73, 0x63, 0x2f,   0x81, 0x8e, 0x85, 0xe9,   0x8f, 0xfb, 0xe1, 0xb0,
-            0x8c, 0xaf, 0xfe, 0x00,   0x2c, 0x66, 0x00, 0x00,   0x3f, 0x80, 0x00, 0x00 },
-          false, {} },
+        { "the 24 bytes that crashed the framework's parser", nonAsciiAddress(), false, {} },
         { "a control character in the address",
           { '/', 's', 'c', 0x07,   'g', 'm', 0x00, 0x00,   ',', 'f', 0x00, 0x00,   0x3f, 0x80, 0x00, 0x00 },
           false, {} },

@@ -443,8 +443,7 @@ TEST_F (OscTest, droppedPacketsAreLoggedAtMostOnceASecondWithTheirCount)
     setSteadyClock (&clock);
     switchOscOn();
     RemoteActionTargets::showControl = &fake;
-    const std::vector<uint8_t> crash { 0x2f, 0x73, 0x63, 0x2f, 0x81, 0x8e, 0x85, 0xe9, 0x8f, 0xfb, 0xe1, 0xb0,
-                                       0x8c, 0xaf, 0xfe, 0x00, 0x2c, 0x66, 0x00, 0x00, 0x3f, 0x80, 0x00, 0x00 };
+    const auto crash = nonAsciiAddress();
 
     sendRaw (crash);
     ASSERT_TRUE (MessageLoop::runUntil ([this] { return logged ("[OSC] Dropped invalid packets: 1"); }));
