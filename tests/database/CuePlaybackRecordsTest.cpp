@@ -238,9 +238,9 @@ TEST_F (CuePlaybackRecordsTest, refreshedTimingsReachOnlyTheCuesTheLayerHolds)
     const auto& loaded = layer.getCuelistData();
     ASSERT_EQ (loaded.cues.size(), 1u);
     EXPECT_EQ (loaded.cues[0].name, "first");
-    EXPECT_EQ (timingOf (loaded.cues[0], 0), (Timing { 2500, 1000, 1000, 1 }));
-    EXPECT_EQ (timingOf (loaded.cues[0], 3), (Timing { 0, 4000, 10, 1 }));
-    EXPECT_EQ (timingOf (loaded.cues[0], 7), (Timing { 2500, 1000, 1000, 1 }));
+    EXPECT_EQ (timingOf (loaded.cues[0], AttributeCategory::none), (Timing { 2500, 1000, 1000, 1 }));
+    EXPECT_EQ (timingOf (loaded.cues[0], AttributeCategory::gobo), (Timing { 0, 4000, 10, 1 }));
+    EXPECT_EQ (timingOf (loaded.cues[0], AttributeCategory::dimmer), (Timing { 2500, 1000, 1000, 1 }));
     // The cache now holds the layer's copy with the new timings.
     EXPECT_EQ (list.getCuelistData().cues.size(), 1u);
 }
