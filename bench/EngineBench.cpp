@@ -36,7 +36,7 @@ void patchAllChannels (DmxEngine& engine)
 {
     // A mix of categories: dimmer and colour merge highest-takes-precedence, the rest latest.
     for (int c = 0; c < usedChannelCount(); ++c)
-        engine.setCategory (c, c % 9);
+        engine.setCategory (c, categoryFromStored (c % (highestAttributeCategory + 1)));
     setPatchLoaded (true);
 }
 

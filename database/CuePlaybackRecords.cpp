@@ -22,7 +22,7 @@ void CueModel::loadCueData (CueData& out) const
     out.numberText = getNumberText();
     out.cueId = getId();
 
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i <= highestAttributeCategory; ++i)
         out.timings.push_back ({ i, 0, 0, 0, 0 });
     loadAllTimings (out);
 

@@ -11,7 +11,7 @@
 class GroupModel : public DbModel
 {
 public:
-    explicit GroupModel (int id = 0) : DbModel ("Groups", "GroupID", id) {}
+    explicit GroupModel (int rowId = 0) : DbModel ("Groups", "GroupID", rowId) {}
 
     std::vector<int> getDeviceNumbers() const;
     juce::String getName() const;

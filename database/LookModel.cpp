@@ -41,8 +41,8 @@ bool LookModel::isPalette() const
 
 bool LookModel::isInUse() const
 {
-    const auto id = juce::String (getId());
-    return hasRows ("SELECT * FROM Cues WHERE LookID=" + id) || hasRows ("SELECT * FROM ShowControls WHERE LookID=" + id);
+    const auto idText = juce::String (getId());
+    return hasRows ("SELECT * FROM Cues WHERE LookID=" + idText) || hasRows ("SELECT * FROM ShowControls WHERE LookID=" + idText);
 }
 
 bool LookModel::isUsedAsPalette() const

@@ -18,7 +18,7 @@ class DmxEngineLayer;
 class LookModel : public DbModel
 {
 public:
-    explicit LookModel (int id = 0) : DbModel ("Looks", "LookID", id) {}
+    explicit LookModel (int rowId = 0) : DbModel ("Looks", "LookID", rowId) {}
 
     // A copy names the same row but starts without content: the cache belongs to one handle.
     LookModel (const LookModel& other) : DbModel (other) {}

@@ -64,12 +64,12 @@ bool TweakModel::hasAttributeValue (int channel) const
 
 void TweakModel::setAttributeValue (int channel, int value)
 {
-    const auto id = juce::String (getId());
+    const auto idText = juce::String (getId());
     if (hasAttributeValue (channel))
-        database().execQuery ("UPDATE AttributeValues SET Value=" + juce::String (value) + " WHERE TweakID=" + id
+        database().execQuery ("UPDATE AttributeValues SET Value=" + juce::String (value) + " WHERE TweakID=" + idText
                               + " AND Channel=" + juce::String (channel));
     else
-        database().execQuery ("INSERT INTO AttributeValues(TweakID, Channel, Value) VALUES(" + id + ","
+        database().execQuery ("INSERT INTO AttributeValues(TweakID, Channel, Value) VALUES(" + idText + ","
                               + juce::String (channel) + "," + juce::String (value) + ")");
     announce();
 }
@@ -90,10 +90,10 @@ bool TweakModel::removeAttributeValue (int channel)
 void TweakModel::deleteTweak()
 {
     auto group = getGroup();
-    const auto id = juce::String (getId());
-    database().execQuery ("DELETE FROM AttributeValues WHERE TweakID=" + id);
-    database().execQuery ("DELETE FROM Effects WHERE TweakID=" + id);
-    database().execQuery ("DELETE FROM Tweaks WHERE TweakID=" + id);
+    const auto idText = juce::String (getId());
+    database().execQuery ("DELETE FROM AttributeValues WHERE TweakID=" + idText);
+    database().execQuery ("DELETE FROM Effects WHERE TweakID=" + idText);
+    database().execQuery ("DELETE FROM Tweaks WHERE TweakID=" + idText);
     // Silent: a private group that another row still names stays.
     if (group.getId() != 0 && group.isLibraryGroup() != 1)
         (void) group.deleteGroup();

@@ -365,7 +365,7 @@ void DmxEngine::resetChannelInfo()
 {
     const ScopedRankedLock sl (getEngineLayerLock());
     const auto n = (size_t) usedChannelCount();
-    std::fill_n (category.begin(), n, 0);
+    std::fill_n (category.begin(), n, AttributeCategory::none);
     std::fill_n (subcategory.begin(), n, 0);
     std::fill_n (invert.begin(), n, 0);
 }
@@ -378,7 +378,7 @@ void DmxEngine::resetLevelTables()
     std::fill_n (heldLevel.begin(), n, 0);
 }
 
-void DmxEngine::setCategory (int channel, int value)
+void DmxEngine::setCategory (int channel, AttributeCategory value)
 {
     const ScopedRankedLock sl (getEngineLayerLock());
     if (channel >= 0 && channel < usedChannelCount())
@@ -392,10 +392,10 @@ void DmxEngine::setSubcategory (int channel, int value)
         subcategory[(size_t) channel] = value;
 }
 
-int DmxEngine::getCategory (int channel) const
+AttributeCategory DmxEngine::getCategory (int channel) const
 {
     const ScopedRankedLock sl (getEngineLayerLock());
-    return isChannelInRange (channel) ? category[(size_t) channel] : 0;
+    return isChannelInRange (channel) ? category[(size_t) channel] : AttributeCategory::none;
 }
 
 int DmxEngine::getSubcategory (int channel) const

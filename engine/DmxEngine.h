@@ -19,6 +19,7 @@
 */
 #pragma once
 
+#include "core/AttributeCategory.h"
 #include "engine/CueData.h"
 #include "engine/DmxMonitor.h"
 #include "engine/DmxOutput.h"
@@ -45,9 +46,6 @@ constexpr int maxOutputChannels = 4096;
 extern int universeCount;
 
 inline int usedChannelCount() { return universeCount * 512; }
-
-// Categories 7 (Dimmer) and 2 (Colour) merge highest-takes-precedence and follow the masters.
-inline bool isHtpCategory (int category) { return category == 7 || category == 2; }
 
 class DmxEngine : public juce::Thread
 {
@@ -115,9 +113,9 @@ public:
     // the engine layer lock, so a table never changes under a merge.
     void resetChannelInfo();
     void resetLevelTables();
-    void setCategory (int channel, int value);
+    void setCategory (int channel, AttributeCategory value);
     void setSubcategory (int channel, int value);
-    int getCategory (int channel) const;
+    AttributeCategory getCategory (int channel) const;
     int getSubcategory (int channel) const;
     void setDefaultLevel (int channel, uint8_t level);
     uint8_t getDefaultLevel (int channel) const;
@@ -184,7 +182,7 @@ private:
     std::map<int, DmxEngineLayer*> cuelistLayers;
     std::array<uint8_t, maxOutputChannels> output {};
     std::array<uint8_t, maxOutputChannels> touched {};
-    std::array<int32_t, maxOutputChannels> category {};
+    std::array<AttributeCategory, maxOutputChannels> category {};
     std::array<int32_t, maxOutputChannels> subcategory {};
     std::array<uint8_t, maxOutputChannels> defaultLevel {};
     std::array<uint8_t, maxOutputChannels> heldLevel {};

@@ -24,11 +24,12 @@ int64_t absoluteChannel (int universe, int channel)
     return (int64_t) (universe & 0xFFFFFF) * 512 + channel;
 }
 
-const CueTiming& timingFor (const std::vector<CueTiming>& timings, int category)
+const CueTiming& timingFor (const std::vector<CueTiming>& timings, AttributeCategory category)
 {
     static const CueTiming none;
-    if (category >= 0 && (size_t) category < timings.size())
-        return timings[(size_t) category];
+    const int index = storedNumber (category);
+    if (index >= 0 && (size_t) index < timings.size())
+        return timings[(size_t) index];
     return timings.empty() ? none : timings.front();
 }
 } // namespace
@@ -829,7 +830,7 @@ void DmxEngineLayer::applyLook (const LookContent& look, bool replace, const std
         }
     }
 
-    auto categoryOf = [this] (int c) { return engine != nullptr ? engine->getCategory (c) : 0; };
+    auto categoryOf = [this] (int c) { return engine != nullptr ? engine->getCategory (c) : AttributeCategory::none; };
     auto subcategoryOf = [this] (int c) { return engine != nullptr ? engine->getSubcategory (c) : 0; };
 
     // Pairing pass: coarse and fine entries of dimmer, pan and tilt fade as one 16-bit value.
@@ -843,14 +844,16 @@ void DmxEngineLayer::applyLook (const LookContent& look, bool replace, const std
         for (size_t i = 0; i < look.levels.size(); ++i)
         {
             const int ch = look.levels[i].channel;
-            const int c = categoryOf (ch);
+            const auto c = categoryOf (ch);
             const int s = subcategoryOf (ch);
-            if (c == 1 && s == 1) pendingCoarse[panKind] = (int) i;
-            else if (c == 1 && s == 3) pendingFine[panKind] = (int) i;
-            else if (c == 1 && s == 2) pendingCoarse[tiltKind] = (int) i;
-            else if (c == 1 && s == 4) pendingFine[tiltKind] = (int) i;
-            else if (c == 7 && s == 0) pendingCoarse[dimmerKind] = (int) i;
-            else if (c == 7 && s == 1) pendingFine[dimmerKind] = (int) i;
+            const bool isPosition = c == AttributeCategory::position;
+            const bool isDimmer = c == AttributeCategory::dimmer;
+            if (isPosition && s == PositionSubcategory::pan) pendingCoarse[panKind] = (int) i;
+            else if (isPosition && s == PositionSubcategory::panFine) pendingFine[panKind] = (int) i;
+            else if (isPosition && s == PositionSubcategory::tilt) pendingCoarse[tiltKind] = (int) i;
+            else if (isPosition && s == PositionSubcategory::tiltFine) pendingFine[tiltKind] = (int) i;
+            else if (isDimmer && s == DimmerSubcategory::coarse) pendingCoarse[dimmerKind] = (int) i;
+            else if (isDimmer && s == DimmerSubcategory::fine) pendingFine[dimmerKind] = (int) i;
 
             for (int kind = 0; kind < kindCount; ++kind)
             {

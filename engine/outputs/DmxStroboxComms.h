@@ -42,7 +42,7 @@ public:
     // (microseconds) stamps the MIDI messages in seconds.
     void readMidiInput (uint32_t frameTimeMicros) override;
     void readRemoteKeys() override;
-    void sendFrame (const uint8_t* frame, int channelCount) override { setFrame (frame, channelCount); }
+    void sendFrame (const uint8_t* levels, int channelCount) override { setFrame (levels, channelCount); }
 
     // Gx2 show memory.
     bool stopShow();

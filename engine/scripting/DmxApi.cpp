@@ -371,7 +371,7 @@ void SetDimmer (int deviceIdx, float level)
 
     for (auto* a : device->getAttributes())
     {
-        const bool isDimmer = a->getName() == "Dimmer" || a->getName() == "Dim" || a->getCategory() == 7;
+        const bool isDimmer = a->getName() == "Dimmer" || a->getName() == "Dim" || a->getCategory() == AttributeCategory::dimmer;
         if (isDimmer && a->getKind() == Kind::plain)
             a->setValue (engine().getTargetLayer(), toLevel (level));
     }
@@ -429,7 +429,7 @@ void OscDimmer (int deviceIdx, int wv, float period, float phase, float amplitud
     bool anyDimmer = false;
     for (auto* a : device->getAttributes())
     {
-        if (a->getCategory() == 7 && (a->getKind() == Kind::plain || a->getKind() == Kind::stepped))
+        if (a->getCategory() == AttributeCategory::dimmer && (a->getKind() == Kind::plain || a->getKind() == Kind::stepped))
         {
             a->oscChannel (layer, osc);
             anyDimmer = true;

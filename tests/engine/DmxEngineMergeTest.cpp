@@ -9,12 +9,13 @@
 
 namespace
 {
-constexpr int dimmer = 7, colour = 2, pan = 1;
+constexpr auto dimmer = AttributeCategory::dimmer, colour = AttributeCategory::colour,
+               pan = AttributeCategory::position;
 
 struct TwoLayerCase
 {
     const char* name;
-    int category;
+    AttributeCategory category;
     bool bottomAdditive, topAdditive;
     int bottom, top;
     int expected;
@@ -49,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P (Merge, TwoLayerMerge, ::testing::Values (
     TwoLayerCase { "additiveOnTop", dimmer, false, true, 100, 200, 200 },
     TwoLayerCase { "twoAdditiveSaturate", dimmer, true, true, 200, 100, 255 },
     TwoLayerCase { "additiveIsLatestForPan", pan, true, false, 200, 100, 100 }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 TEST_F (EngineFixture, movingALayerToTheTopMakesItWinLatestTakesPrecedence)
 {
