@@ -15,7 +15,8 @@
     outlives (frames and records are returned as copies); the outputs by the
     output lock. The speed master, grand master, direct overrides and the export
     flag are atomic values the engine thread reads every frame without a lock;
-    the frame rate is guarded by the rate lock.
+    the frame rate is guarded by the rate lock. The engine thread
+    asks for real-time scheduling and logs what it got.
 */
 #pragma once
 
