@@ -84,6 +84,7 @@ void HalvixDatabase::closeConnection()
 {
     db.close();
     openFlag = false;
+    showPath.clear();
 }
 
 bool HalvixDatabase::open (const juce::String& path)
@@ -122,6 +123,7 @@ bool HalvixDatabase::open (const juce::String& path)
     }
 
     openFlag = true;
+    showPath = path;
     return true;
 }
 
@@ -181,6 +183,7 @@ bool HalvixDatabase::create (const juce::String& path)
 
     execDML (ShowSchema::createScript());
     openFlag = true;
+    showPath = path;
     return true;
 }
 

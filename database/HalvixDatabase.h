@@ -36,6 +36,8 @@ public:
     bool upgrade (const juce::String& path, int fromVersion);
     bool close();
     bool isOpen() const { return openFlag; }
+    // The full path of the open show file; empty while none is open.
+    const juce::String& getShowPath() const { return showPath; }
 
     // Runs the first statement of the text; a failure is shown in one alert
     // and reads as a result without rows.
@@ -74,6 +76,7 @@ private:
 
     CppSQLite3DB db;
     bool openFlag = false;
+    juce::String showPath;
     int transactionDepth = 0;
     juce::String lastOpenProblem;
 
