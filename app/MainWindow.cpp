@@ -7,6 +7,7 @@
 #include "core/DialogService.h"
 #include "app/DmxMonitorWindow.h"
 #include "app/GuiPalette.h"
+#include "app/Gx2ShowWindow.h"
 #include "app/ShellServices.h"
 #include "commandline/CliPanel.h"
 #include "database/HalvixDatabase.h"
@@ -443,5 +444,6 @@ void MainWindow::runCommand (int commandId)
 ShellWindow* createMainWindow()
 {
     registerDmxMonitorWindow();
+    registerGx2ShowWindow();
     return new MainWindow();
 }

@@ -110,6 +110,9 @@ public:
     TextButton& getButton (ToolWindowKind kind) { return *buttons[(size_t) kind]; }
     CliPanel& getConsolePanel() { return *console; }
     const ConnectProgressDialog& getConnectProgress() const { return connectProgress; }
+    // The window is being deleted with the program's services.
+    bool isClosing() const { return closing; }
+    SnapWindow* getGx2ShowWindow() const { return gx2ShowWindow; }
 
 private:
     void runCommand (int commandId);

@@ -9,7 +9,7 @@
 #include "engine/DmxEngine.h"
 #include "engine/MediaFolder.h"
 #include "engine/PatchLoadedFlag.h"
-#include "support/TestAudioFiles.h"
+#include "tests/support/TestAudioFiles.h"
 
 #include <chrono>
 #include <cstdio>

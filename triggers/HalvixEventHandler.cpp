@@ -257,9 +257,8 @@ HalvixEventHandler::HalvixEventHandler()
 
 HalvixEventHandler::~HalvixEventHandler()
 {
-    disconnectOsc();
-    if (oscListening)
-        removeListener (this);
+    oscInput.disconnect();
+    oscInput.removeListener (this);
 
     for (auto& identifier : midiInputs)
         midiPort().removeCallback (identifier, this);
@@ -514,7 +513,7 @@ void HalvixEventHandler::reloadSettings()
 
     if (ThingModel::getIntValue ("OscOn", 0) == 0)
     {
-        disconnectOsc();
+        oscInput.disconnect();
         if (auto* sender = OscFeedbackSender::getInstanceWithoutCreating())
             sender->disconnect();
         logToConsole ("[OSC] OSC communication is OFF");
@@ -523,11 +522,8 @@ void HalvixEventHandler::reloadSettings()
 
     setUpOscReceiver();
 
-    if (! oscListening)
-    {
-        addListener (this);
-        oscListening = true;
-    }
+    if (! oscInput.hasListener (this))
+        oscInput.addListener (this);
 
     // The first use creates and connects it; a later reload connects it again.
     if (auto* sender = OscFeedbackSender::getInstanceWithoutCreating())
@@ -536,47 +532,18 @@ void HalvixEventHandler::reloadSettings()
         OscFeedbackSender::getInstance();
 }
 
-void HalvixEventHandler::disconnectOsc()
-{
-    // The receiving thread stops before its socket goes.
-    disconnect();
-    oscSocket.reset();
-}
-
 void HalvixEventHandler::setUpOscReceiver()
 {
     const int port = ThingModel::getIntValue ("OscIn", 8000);
-    disconnectOsc();
-
-    auto socket = std::make_unique<juce::DatagramSocket> (false);
-    // A port that another program holds fails here instead of sharing its messages.
-    socket->setEnablePortReuse (false);
-    // Port 0 would bind a port nobody configured.
-    if (port >= 1 && port <= 65535 && socket->bindToPort (port) && connectToSocket (*socket))
-    {
-        oscSocket = std::move (socket);
+    if (oscInput.connect (port))
         logToConsole (juce::translate ("[OSC] OSC activated, listening to port $1").replace ("$1", juce::String (port)));
-    }
     else
-    {
         logToConsole (juce::translate ("[Event handler] FAILED connecting to OSC port $1").replace ("$1", juce::String (port)));
-    }
 }
 
 int HalvixEventHandler::getOscPort() const
 {
-    return oscSocket != nullptr ? oscSocket->getBoundPort() : 0;
-}
-
-void HalvixEventHandler::oscBundleReceived (const juce::OSCBundle& bundle)
-{
-    for (const auto& element : bundle)
-    {
-        if (element.isMessage())
-            oscMessageReceived (element.getMessage());
-        else if (element.isBundle())
-            oscBundleReceived (element.getBundle());
-    }
+    return oscInput.getBoundPort();
 }
 
 void HalvixEventHandler::oscMessageReceived (const juce::OSCMessage& message)

@@ -8,8 +8,8 @@
     dispatches Pendra events, then keys, then MIDI: first to the show's event
     mappings, and when no mapping takes an event, to the observers, newest
     first, until one keeps it. While the show switches OSC on, the handler
-    also receives OSC messages ("JUCE OSC server" thread reads, the message
-    thread handles) and plays the show control window with them.
+    also receives OSC messages (its OscInput's thread reads and checks them,
+    the message thread handles them) and plays the show control window with them.
 
     Created, used and deleted on the message thread, except the input
     callbacks and the post functions, which any thread may call.
@@ -20,6 +20,7 @@
 #include "triggers/HalvixEvent.h"
 #include "triggers/HalvixEventObserver.h"
 #include "triggers/MidiInputPort.h"
+#include "triggers/OscInput.h"
 #include "triggers/PendraObserver.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -35,8 +36,7 @@
 class HalvixEventHandler : public juce::MidiInputCallback,
                            public PendraObserver,
                            public juce::Timer,
-                           public juce::OSCReceiver,
-                           private juce::OSCReceiver::Listener<juce::OSCReceiver::MessageLoopCallback>
+                           public OscInput::Listener
 {
 public:
     ~HalvixEventHandler() override;
@@ -67,9 +67,12 @@ public:
     // The UDP port the OSC receiver is bound to; 0 while unbound.
     int getOscPort() const;
 
-    // Message thread: "/sc" messages play the show control window while it is open.
+    // The OSC receiver (message thread), for listeners besides the handler.
+    OscInput& getOscInput() { return oscInput; }
+
+    // Message thread: "/sc" messages play the show control window while it is
+    // open. The receiver hands over the messages of a bundle one by one, in order.
     void oscMessageReceived (const juce::OSCMessage& message) override;
-    void oscBundleReceived (const juce::OSCBundle& bundle) override;
 
     // The event mappings, in load order (message thread): from the open
     // show's EventMappings rows (none without a show), or from given rows.
@@ -115,7 +118,6 @@ private:
     void notifyObservers (const HalvixEvent& event);
     MidiInputPort& midiPort();
     void setUpOscReceiver();
-    void disconnectOsc();
 
     std::deque<HalvixEventObserver*> observers;
 
@@ -130,8 +132,7 @@ private:
     juce::StringArray midiInputs; // identifiers of the inputs the handler listens to
     std::unique_ptr<MidiInputPort> ownMidiPort;
 
-    std::unique_ptr<juce::DatagramSocket> oscSocket; // the receiver's socket while bound
-    bool oscListening = false;                       // registered as the receiver's listener
+    OscInput oscInput;
 
     JUCE_DECLARE_NON_COPYABLE (HalvixEventHandler)
 };

@@ -252,6 +252,14 @@ bool DmxStroboxComms::eraseMemoryBlock (int block)
     return sendMemoryCommand ("ERAS", argument, 2) && waitUntilReady();
 }
 
+bool DmxStroboxComms::eraseSettingsArea()
+{
+    if (! isGx2)
+        return false;
+    const uint8 argument[2] = { 0, 0 };
+    return sendMemoryCommand ("ERSE", argument, 2) && waitUntilReady();
+}
+
 bool DmxStroboxComms::writeMemoryBlock (int& position, const MemoryBlock& image)
 {
     const int size = (int) image.getSize();

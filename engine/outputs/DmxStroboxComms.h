@@ -52,6 +52,8 @@ public:
     bool getMemoryBlockCount (int& blocks);
     bool waitUntilReady();
     bool eraseMemoryBlock (int block);
+    // "ERSE": erases the 4 KB settings area at the start of the show memory, then waits until ready.
+    bool eraseSettingsArea();
     bool writeMemoryBlock (int& position, const juce::MemoryBlock& image);
     bool readMemory (juce::uint8* buffer, int length);
     bool readShowHeader (juce::uint8* header);

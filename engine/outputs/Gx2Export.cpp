@@ -9,6 +9,7 @@
 #include "fixtures/FixtureProxyFactory.h"
 
 #include <algorithm>
+#include <cmath>
 
 Gx2Export::Gx2Export (DmxStroboxComms& c, int list, int port, bool powerOn, uint8_t delay, uint16_t loops)
     : comms (c), portFlag (port), playAtPowerOn (powerOn), loopDelay (delay), loopCount (loops), cuelistId (list)
@@ -44,10 +45,24 @@ juce::String Gx2Export::renderStatus (float quality)
     return "Too large, trying quality = " + juce::String ((int) (quality * 100.0f / fullQuality)) + "%";
 }
 
-void Gx2Export::engineLayerChanged (DmxEngineLayer*, int event, int, int)
+size_t Gx2Export::renderLimit (float quality, uint32_t memory)
 {
-    if (event != 0)
+    // nextQuality < lowest exactly when image > memory × quality / (lowest + 1).
+    return (size_t) std::ceil ((double) memory * quality / (lowestQuality + 1.0)) + 1;
+}
+
+void Gx2Export::engineLayerChanged (DmxEngineLayer* changed, int event, int, int)
+{
+    if (event != layerIdle && event != layerWaitingForTrigger)
         return;
+    if (event == layerWaitingForTrigger)
+    {
+        // No trigger reaches a render: the list would wait for ever.
+        const auto& cues = changed->getCuelistData().cues;
+        const int next = changed->getNextCue();
+        waitingCue = next >= 0 && next < (int) cues.size() ? cues[(size_t) next].numberText : juce::String();
+        waitsForTrigger.store (true);
+    }
     // The frame in which the layer ends is not recorded.
     if (auto* engine = DmxEngine::getInstanceWithoutCreating())
         engine->setExportRecorder (nullptr);
@@ -76,7 +91,7 @@ bool Gx2Export::render (float quality, Gx2ExportProgress& progress, int totalMs)
     // No more levels than the engine's frame holds.
     const int channels = std::min (FixtureProxyFactory::getInstance()->getUsedChannelCount(), usedChannelCount());
     auto& recorder = getGx2ShowRecorder();
-    recorder.prepare (channels, quality);
+    recorder.prepare (channels, quality, renderLimit (quality, memorySize));
     {
         // Taking frames only once the layer runs keeps frames merged before the
         // start out of the image; a list that ends at once records none.
@@ -87,7 +102,7 @@ bool Gx2Export::render (float quality, Gx2ExportProgress& progress, int totalMs)
             recorder.start();
     }
 
-    while (! finished.load())
+    while (! finished.load() && ! recorder.hasOverflowed())
     {
         if (progress.shouldCancel())
         {
@@ -99,7 +114,12 @@ bool Gx2Export::render (float quality, Gx2ExportProgress& progress, int totalMs)
             progress.setProgress (juce::jlimit (0.0, 1.0, (double) layer->getCueClock() / 1000.0 / totalMs));
         finishedEvent.wait (250);
     }
-    imageSize = (uint32_t) getGx2ShowRecorder().getImageSize();
+    if (! finished.load() || waitsForTrigger.load())
+    {
+        endExport();
+        layer->stop(); // ended early: the list must not go on playing live
+    }
+    imageSize = (uint32_t) recorder.getImageSize();
     return true;
 }
 
@@ -126,6 +146,16 @@ bool Gx2Export::run (Gx2ExportProgress& progress)
     {
         if (! render (quality, progress, totalMs))
             return false;
+        if (waitsForTrigger.load())
+        {
+            result = neverEnds;
+            return true;
+        }
+        if (getGx2ShowRecorder().hasOverflowed())
+        {
+            result = tooLarge;
+            return true;
+        }
         if (imageSize <= memorySize)
             break;
         quality = memorySize == 0 ? 0.0f : nextQuality (quality, imageSize, memorySize);
@@ -159,7 +189,7 @@ bool Gx2Export::run (Gx2ExportProgress& progress)
         progress.setProgress ((double) i / blocks);
     }
 
-    auto image = getGx2ShowRecorder().getImage();
+    image = getGx2ShowRecorder().getImage();
     const int channels = getGx2ShowRecorder().getChannelCount();
     Gx2ShowHeader header;
     header.setName (name);
@@ -172,7 +202,18 @@ bool Gx2Export::run (Gx2ExportProgress& progress)
     image.copyFrom (header.data(), 0, Gx2ShowHeader::size);
 
     progress.setStatus ("Downloading...");
-    int position = 0;
+    if (! write (progress))
+        return false;
+    return true;
+}
+
+bool Gx2Export::write (Gx2ExportProgress& progress)
+{
+    // The records first and the header's block last: until the image is complete
+    // the erased header says the memory holds no show, so a cancel or a failed
+    // write never leaves a header over records that are not there.
+    const int size = (int) image.getSize();
+    int position = size > Gx2ShowHeader::size ? Gx2ShowHeader::size : 0;
     while (position != -1)
     {
         if (progress.shouldCancel())
@@ -182,7 +223,16 @@ bool Gx2Export::run (Gx2ExportProgress& progress)
             result = writeFailed;
             return true;
         }
-        progress.setProgress (position < 0 ? 1.0 : (double) position / (double) image.getSize());
+        progress.setProgress (position < 0 ? 1.0 : (double) position / (double) size);
     }
+    if (size > Gx2ShowHeader::size)
+    {
+        if (progress.shouldCancel())
+            return false;
+        int headerPosition = 0;
+        if (! comms.writeMemoryBlock (headerPosition, image))
+            result = writeFailed;
+    }
+    progress.setProgress (1.0);
     return true;
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-void Gx2ShowRecorder::prepare (int channelCount, double framesPerSecond)
+void Gx2ShowRecorder::prepare (int channelCount, double framesPerSecond, size_t limitBytes)
 {
     const std::lock_guard<std::mutex> sl (mutex);
     const Gx2ShowHeader header;
@@ -14,6 +14,8 @@ void Gx2ShowRecorder::prepare (int channelCount, double framesPerSecond)
     channels = std::clamp (channelCount, 0, 0xFFFF);
     previous.assign ((size_t) channels, 0);
     recording = false;
+    overflowed = false;
+    limit = limitBytes;
 }
 
 void Gx2ShowRecorder::start()
@@ -46,6 +48,12 @@ void Gx2ShowRecorder::sendFrame (const uint8_t* frame, int channelCount)
         putLe32 (record.data(), timeMs);
         std::copy (levels.begin(), levels.end(), record.begin() + 4);
         putLe16 (record.data() + 4 + channels, Gx2ShowHeader::crc16 (record.data(), (size_t) channels + 4));
+        if (limit > 0 && image.getSize() + record.size() > limit)
+        {
+            overflowed = true;
+            recording = false;
+            return;
+        }
         image.append (record.data(), record.size());
     }
     timeMs += stepMs;
@@ -56,6 +64,12 @@ size_t Gx2ShowRecorder::getImageSize() const
 {
     const std::lock_guard<std::mutex> sl (mutex);
     return image.getSize();
+}
+
+bool Gx2ShowRecorder::hasOverflowed() const
+{
+    const std::lock_guard<std::mutex> sl (mutex);
+    return overflowed;
 }
 
 juce::MemoryBlock Gx2ShowRecorder::getImage() const

@@ -24,20 +24,25 @@
 class Gx2ShowRecorder : public DmxOutput
 {
 public:
-    // A new image holding one new header; frames are taken from start until stop.
-    void prepare (int channelCount, double framesPerSecond);
+    // A new image holding one new header; frames are taken from start until stop,
+    // or until the image would grow past limitBytes (0: no limit).
+    void prepare (int channelCount, double framesPerSecond, size_t limitBytes = 0);
     void start();
     void stop();
 
     void sendFrame (const uint8_t* frame, int channelCount) override;
 
     size_t getImageSize() const;
+    // The image reached its limit and stopped taking frames.
+    bool hasOverflowed() const;
     juce::MemoryBlock getImage() const;
     int getChannelCount() const;
 
 private:
     mutable std::mutex mutex;
     bool recording = false;
+    bool overflowed = false;
+    size_t limit = 0;
     juce::MemoryBlock image;
     uint32_t timeMs = 0;
     uint32_t stepMs = 41;

@@ -127,6 +127,7 @@ SimulatedStrobox::SimulatedStrobox (int serialNumber, bool isGx2Model, bool repo
       gx2 (isGx2Model),
       remoteKeys (reportsRemoteKeys),
       serialReply ((uint32_t) String (serialNumber).getHexValue32()), // kept in BCD
+      firmwareMajor (reportsRemoteKeys ? 111 : isGx2Model ? 5 : 4),
       showMemory (memorySize, 0xFF)
 {
 }
@@ -149,6 +150,50 @@ void SimulatedStrobox::setBusyReplies (int n)
 {
     const std::lock_guard<std::mutex> l (mutex);
     busyReplies = n;
+}
+
+void SimulatedStrobox::setFirmware (int major, int minor)
+{
+    const std::lock_guard<std::mutex> l (mutex);
+    firmwareMajor = major;
+    firmwareMinor = minor;
+}
+
+void SimulatedStrobox::holdAtCommand (const std::string& command, int occurrence)
+{
+    const std::lock_guard<std::mutex> l (mutex);
+    holdCommand = command;
+    holdOccurrence = occurrence;
+}
+
+bool SimulatedStrobox::waitUntilHeld (int timeoutMs) const
+{
+    std::unique_lock<std::mutex> l (mutex);
+    return holdChanged.wait_for (l, std::chrono::milliseconds (timeoutMs), [&] { return held; });
+}
+
+bool SimulatedStrobox::isHeld() const
+{
+    const std::lock_guard<std::mutex> l (mutex);
+    return held;
+}
+
+void SimulatedStrobox::releaseHold()
+{
+    const std::lock_guard<std::mutex> l (mutex);
+    holdCommand.clear();
+    held = false;
+    holdChanged.notify_all();
+}
+
+int SimulatedStrobox::commandCount (const std::string& command) const
+{
+    const std::lock_guard<std::mutex> l (mutex);
+    int n = 0;
+    for (auto& m : messages)
+        if (m.label == 138 && m.payload.size() >= 4 && std::string (m.payload.begin(), m.payload.begin() + 4) == command)
+            ++n;
+    return n;
 }
 
 void SimulatedStrobox::injectMidi (const std::vector<uint8_t>& bytes)
@@ -276,7 +321,7 @@ void SimulatedStrobox::hostClose()
 
 bool SimulatedStrobox::hostWrite (const uint8_t* data, uint32_t length)
 {
-    const std::lock_guard<std::mutex> l (mutex);
+    std::unique_lock<std::mutex> l (mutex);
     if (unplugged)
     {
         ++refusedWrites;
@@ -287,10 +332,20 @@ bool SimulatedStrobox::hostWrite (const uint8_t* data, uint32_t length)
         return false;
     fromHost.insert (fromHost.end(), data, data + length);
     Message m;
+    bool hold = false;
     while (takeHostMessage (fromHost, m))
     {
         messages.push_back (m);
         handleMessage (m);
+        if (! holdCommand.empty() && m.label == 138 && m.payload.size() >= 4
+            && std::string (m.payload.begin(), m.payload.begin() + 4) == holdCommand && --holdOccurrence == 0)
+            hold = true;
+    }
+    if (hold)
+    {
+        held = true;
+        holdChanged.notify_all();
+        holdChanged.wait (l, [this] { return ! held; });
     }
     return true;
 }
@@ -336,7 +391,7 @@ void SimulatedStrobox::handleMessage (const Message& m)
     switch (m.label)
     {
         case 3: // parameters: firmware minor, major, three unused bytes
-            reply (3, { 2, (uint8_t) (remoteKeys ? 111 : gx2 ? 5 : 4), 0, 0, 0 });
+            reply (3, { (uint8_t) firmwareMinor, (uint8_t) firmwareMajor, 0, 0, 0 });
             break;
         case 10:
             reply (10, uint32Bytes (serialReply));
@@ -405,9 +460,11 @@ void SimulatedStrobox::handleMemoryCommand (const std::vector<uint8_t>& p)
             showMemory[i] = 0xFF;
         busyLeft = busyReplies;
     }
-    else if (command == "ERSE")
+    else if (command == "ERSE" && p.size() == 6)
     {
-        std::fill (showMemory.begin(), showMemory.end(), 0xFF);
+        const uint32_t sector = (uint32_t) p[4] | ((uint32_t) p[5] << 8);
+        for (uint32_t i = sector << 12; i < ((sector + 1) << 12) && i < memorySize; ++i)
+            showMemory[i] = 0xFF;
         busyLeft = busyReplies;
     }
     else if (command == "WRIT" && p.size() == 264)

@@ -4,7 +4,8 @@
     byte protocol: messages 0x7E, label, payload length (low byte first),
     payload, 0xE7. They answer the parameter (3), serial-number (10, in BCD)
     and port (212, Gx2 only) queries, take DMX frames on labels 6 and 163,
-    keep a show memory for the Gx2 memory commands (138, 198, 207) and produce
+    keep a show memory for the Gx2 memory commands (138, 198, 207; "ERSE"
+    erases one 4 KB sector, "ERAS" one 64 KB block) and produce
     MIDI input (139) and remote keys (64) when a test or demo injects them.
 
     Chosen by the environment variable LUMETRA_SIMULATED_STROBOX, a list of
@@ -24,6 +25,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 class SimulatedStrobox
@@ -55,6 +57,14 @@ public:
     void setUnplugged (bool unplugged);
     void setSerialReply (uint32_t raw);           // the raw label 10 value (BCD of the serial by default)
     void setBusyReplies (int count);              // status replies reporting busy after each erase or write
+    void setFirmware (int major, int minor);      // the label 3 reply (5.2 for a Gx2 by default)
+    // The host's write that carries the occurrence-th memory command (138) of
+    // that name waits, after the command took effect, until releaseHold.
+    void holdAtCommand (const std::string& command, int occurrence);
+    bool waitUntilHeld (int timeoutMs) const;
+    bool isHeld() const;
+    void releaseHold();
+    int commandCount (const std::string& command) const; // memory commands of that name so far
     void injectMidi (const std::vector<uint8_t>& bytes); // one label 139 message per byte
     void injectRemoteKey (uint16_t value);        // one label 64 message
     void injectRaw (const std::vector<uint8_t>& bytes);  // bytes as they are, garbage included
@@ -98,6 +108,11 @@ private:
     bool open = false;
     uint32_t serialReply;
     int busyReplies = 2;
+    int firmwareMajor = 0, firmwareMinor = 2;
+    std::string holdCommand;
+    int holdOccurrence = 0;
+    bool held = false;
+    mutable std::condition_variable holdChanged;
     int busyLeft = 0;
     std::deque<uint8_t> toHost;
     std::vector<uint8_t> fromHost;

@@ -7,14 +7,18 @@
 #include "database/HalvixDatabase.h"
 #include "database/ShowOpening.h"
 #include "database/ThingModel.h"
+#include "support/FakeSteadyClock.h"
 #include "support/MessageLoopEnvironment.h"
 #include "support/LogCapture.h"
 #include "support/ScriptedDialogService.h"
+
+#include "tests/triggers/OscPacketCases.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <set>
 
 namespace
@@ -117,7 +121,7 @@ private:
 
 // A port that was free a moment ago (the receiver must bind the configured port).
 // Hears of each message in the same callback as the handler: once it has, the handler is done with it.
-class HandledMessages : public juce::OSCReceiver::Listener<juce::OSCReceiver::MessageLoopCallback>
+class HandledMessages : public OscInput::Listener
 {
 public:
     void oscMessageReceived (const juce::OSCMessage& m) override { addresses.add (m.getAddressPattern().toString()); }
@@ -176,6 +180,16 @@ protected:
     }
 
     bool logged (const juce::String& line) const { return log.lines().contains (line); }
+
+    // Sends a datagram as it is, from outside the framework's OSC classes.
+    void sendRaw (const std::vector<uint8_t>& bytes)
+    {
+        ASSERT_EQ (raw.write ("127.0.0.1", handler->getOscPort(), bytes.data(), (int) bytes.size()), (int) bytes.size());
+    }
+
+    int64_t invalidCount() { return handler->getOscInput().getInvalidPacketCount(); }
+
+    juce::DatagramSocket raw { false };
 
     MessageLoopEnvironment env;
     ScopedScriptedDialogs dialogs;
@@ -303,7 +317,7 @@ TEST_F (OscTest, withTheShowControlWindowClosedEveryMessageIsIgnored)
 {
     switchOscOn();
     HandledMessages handled;
-    handler->addListener (&handled);
+    handler->getOscInput().addListener (&handled);
 
     send ("/sc/gm", 1.0f);
     send ("/sc/btn/run/1/1/2", 1.0f);
@@ -314,7 +328,7 @@ TEST_F (OscTest, withTheShowControlWindowClosedEveryMessageIsIgnored)
     send ("/sc/btn/run/1/1/1", 1.0f);
     send ("/sc/btn/run/2/2/2", 1.0f);
     ASSERT_TRUE (MessageLoop::runUntil ([this] { return ! catcher.received.isEmpty(); }));
-    handler->removeListener (&handled);
+    handler->getOscInput().removeListener (&handled);
 
     EXPECT_EQ (fake.calls, juce::StringArray ({ "button 0 on" }));
     EXPECT_EQ (catcher.received, juce::StringArray ({ "/sc/btn/run/2/2/2 0.000" }));
@@ -379,4 +393,90 @@ TEST_F (OscTest, aPortInUseIsLoggedAndTheFeedbackStillConnects)
     EXPECT_TRUE (logged ("[Event handler] FAILED connecting to OSC port 70000"));
     EXPECT_TRUE (logged ("[OSC] Failed to connect to 127.0.0.1:0"));
     EXPECT_FALSE (OscFeedbackSender::getInstance()->isConnected());
+}
+
+TEST_F (OscTest, everyBadPacketIsDroppedAndCountedAndTheNextGoodMessageStillActs)
+{
+    switchOscOn();
+    RemoteActionTargets::showControl = &fake;
+
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> bad;
+    for (const auto& c : oscPacketCases())
+        if (! c.ok)
+            bad.push_back ({ c.name, c.bytes });
+
+    // Random bytes after "/", at least one of them outside printable ASCII.
+    std::mt19937 rng (36);
+    for (int i = 0; i < 20; ++i)
+    {
+        std::vector<uint8_t> p { '/', (uint8_t) (0x80 + rng() % 0x80) };
+        for (int n = (int) (rng() % 12); n > 0; --n)
+            p.push_back ((uint8_t) (1 + rng() % 255));
+        do p.push_back (0); while (p.size() % 4 != 0);
+        p.insert (p.end(), { ',', 'f', 0x00, 0x00, 0x3f, 0x80, 0x00, 0x00 });
+        bad.push_back ({ "random bytes after the slash", p });
+    }
+
+    for (const auto& [name, bytes] : bad)
+    {
+        SCOPED_TRACE (name);
+        const auto before = invalidCount();
+        sendRaw (bytes);
+        // The receiver reads in order: once the good message acts, the bad one was counted.
+        sendMarkerAndWait();
+        EXPECT_EQ (invalidCount(), before + 1);
+    }
+    EXPECT_TRUE (fake.calls.isEmpty());
+    EXPECT_TRUE (logged ("[OSC] Dropped invalid packets: 1"));
+
+    // Good packets sent as raw bytes act as the framework's sender's do.
+    for (const auto& c : oscPacketCases())
+        if (c.ok && c.name == std::string ("a bundle, in order"))
+            sendRaw (c.bytes);
+    sendMarkerAndWait();
+    EXPECT_EQ (fake.calls, juce::StringArray ({ "tap" })); // "/sc/sync" with an int32 is ignored
+}
+
+TEST_F (OscTest, droppedPacketsAreLoggedAtMostOnceASecondWithTheirCount)
+{
+    FakeSteadyClock clock;
+    setSteadyClock (&clock);
+    switchOscOn();
+    RemoteActionTargets::showControl = &fake;
+    const auto crash = nonAsciiAddress();
+
+    sendRaw (crash);
+    ASSERT_TRUE (MessageLoop::runUntil ([this] { return logged ("[OSC] Dropped invalid packets: 1"); }));
+
+    for (int i = 0; i < 3; ++i)
+        sendRaw (crash);
+    sendMarkerAndWait();
+    EXPECT_EQ (invalidCount(), 4);
+    // Within the second nothing more is logged; once it has passed, the count is.
+    EXPECT_FALSE (logged ("[OSC] Dropped invalid packets: 3"));
+    clock.advance (1'000'000);
+    EXPECT_TRUE (MessageLoop::runUntil ([this] { return logged ("[OSC] Dropped invalid packets: 3"); }));
+
+    setSteadyClock (nullptr);
+}
+
+TEST (OscInputTest, messagesBeyondWhatTheMessageThreadCanTakeAreCountedNotQueued)
+{
+    MessageLoopEnvironment env;
+    struct Counter : OscInput::Listener
+    {
+        void oscMessageReceived (const juce::OSCMessage&) override { ++count; }
+        size_t count = 0;
+    } counter;
+
+    OscInput input;
+    input.addListener (&counter);
+    const auto packet = validGrandMaster();
+    const auto sent = OscInput::maxPendingMessages + 10;
+    for (size_t i = 0; i < sent; ++i)
+        input.handleDatagram (packet.data(), packet.size());
+
+    EXPECT_EQ (input.getOverflowCount(), 10);
+    EXPECT_TRUE (MessageLoop::runUntil ([&] { return counter.count == OscInput::maxPendingMessages; }));
+    input.removeListener (&counter);
 }

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <thread>
 
 namespace
 {
@@ -73,7 +74,7 @@ protected:
         return look;
     }
 
-    static void addCue (CuelistModel& list, int number, const LookModel& look, float in, float hold, int finish)
+    static CueModel addCue (CuelistModel& list, int number, const LookModel& look, float in, float hold, int finish)
     {
         CueModel cue;
         cue.create (list.getId(), look.getId());
@@ -82,6 +83,7 @@ protected:
         cue.setFloatColumn ("HoldTime", hold, 1);
         cue.setFloatColumn ("FadeOutTime", 0.0f, 1);
         cue.setIntColumn ("FinishAction", finish, 1);
+        return cue;
     }
 
     Gx2ShowImage readMemory()
@@ -204,4 +206,70 @@ TEST_F (Gx2ExportTest, anInterfaceThatDoesNotAnswerIsReportedAndLeftAlone)
     EXPECT_EQ (exportTask.getResult(), Gx2Export::eraseFailed);
     EXPECT_FALSE (DmxEngine::getInstance()->isExportMode());
     EXPECT_EQ (sim->memory()[0], 0x11);
+}
+
+TEST_F (Gx2ExportTest, theHeaderIsWrittenLastSoAnUnfinishedWriteLeavesNoShow)
+{
+    PatchedFixtureModel par;
+    par.create (900002, 0, 0, 1, "Par");
+    FixtureProxyFactory::getInstance()->reload();
+    CuelistModel list;
+    list.create ("Fade", "", -1);
+    addCue (list, 1, makeLook ("Red", 0, 255), 2.0f, 0.0f, 0); // 80 records: several blocks
+
+    RecordingProgress progress;
+    Gx2Export exportTask (*comms, list.getId(), 0, false, 0, 0);
+    ASSERT_TRUE (exportTask.run (progress));
+    ASSERT_EQ (exportTask.getResult(), Gx2Export::success);
+    std::vector<uint32_t> offsets;
+    for (auto& m : sim->received())
+        if (m.label == 138 && std::string (m.payload.begin(), m.payload.begin() + 4) == "WRIT")
+            offsets.push_back ((uint32_t) m.payload[4] | ((uint32_t) m.payload[5] << 8) | ((uint32_t) m.payload[6] << 16));
+    ASSERT_GE (offsets.size(), 3u);
+    EXPECT_EQ (offsets.front(), 256u);
+    EXPECT_EQ (offsets.back(), 0u);
+    const auto& image = exportTask.getImage();
+    const auto memory = sim->memory();
+    EXPECT_TRUE (std::equal (memory.begin(), memory.begin() + (long) image.getSize(), static_cast<const uint8_t*> (image.getData())));
+
+    // A write that fails half-way leaves the header erased.
+    sim->holdAtCommand ("WRIT", 2);
+    Gx2Export again (*comms, list.getId(), 0, false, 0, 0);
+    std::thread unplug ([this] {
+        if (sim->waitUntilHeld (10000))
+        {
+            sim->setUnplugged (true);
+            sim->releaseHold();
+        }
+    });
+    ASSERT_TRUE (again.run (progress));
+    unplug.join();
+    EXPECT_EQ (again.getResult(), Gx2Export::writeFailed);
+    EXPECT_EQ (sim->memory()[0], 0xFF);
+}
+
+TEST_F (Gx2ExportTest, aCueWaitingForATriggerEndsTheRenderAsNeverEnding)
+{
+    PatchedFixtureModel par;
+    par.create (900002, 0, 0, 1, "Par");
+    FixtureProxyFactory::getInstance()->reload();
+    CuelistModel list;
+    list.create ("Waits", "", -1);
+    addCue (list, 1, makeLook ("Red", 0, 255), 0.5f, 0.5f, 0);
+    auto waiting = addCue (list, 2, makeLook ("Green", 1, 128), 0.5f, 0.5f, 0);
+    waiting.addTrigger (2, "144:60:100");
+
+    RecordingProgress progress;
+    Gx2Export exportTask (*comms, list.getId(), 0, false, 0, 0);
+    ASSERT_TRUE (exportTask.run (progress));
+    EXPECT_EQ (exportTask.getResult(), Gx2Export::neverEnds);
+    EXPECT_EQ (exportTask.getWaitingCueNumber(), "2");
+    auto* engine = DmxEngine::getInstance();
+    EXPECT_FALSE (engine->isExportMode());
+    EXPECT_EQ (DmxEngine::getFrameRate(), 24.0);
+    {
+        const juce::ScopedLock sl (getEngineLayerLock());
+        EXPECT_EQ (engine->getTopLayer()->getState(), layerIdle); // not left waiting live
+    }
+    EXPECT_EQ (sim->memory()[0], 0x11); // nothing erased
 }

@@ -175,3 +175,25 @@ TEST (Gx2Export, aTooLargeImageLowersTheQuality)
     EXPECT_EQ (Gx2Export::renderStatus (40.0f), "Rendering cuelist @ full quality");
     EXPECT_LT (Gx2Export::nextQuality (40.0f, 9'000'000, 1'000'000), Gx2Export::lowestQuality);
 }
+
+TEST (Gx2Export, aRenderStopsWhereItsImageCanNoLongerFitAtAnyQuality)
+{
+    for (float quality : { 40.0f, 15.0f })
+    {
+        const auto limit = Gx2Export::renderLimit (quality, 1'000'000);
+        EXPECT_LT (Gx2Export::nextQuality (quality, (uint32_t) limit, 1'000'000), Gx2Export::lowestQuality) << quality;
+        EXPECT_GE (Gx2Export::nextQuality (quality, (uint32_t) limit - 2, 1'000'000), Gx2Export::lowestQuality) << quality;
+    }
+
+    Gx2ShowRecorder recorder;
+    recorder.prepare (3, 40.0, 256 + 2 * 9);
+    recorder.start();
+    Bytes frame (4096, 0);
+    for (int i = 0; i < 5; ++i)
+    {
+        frame[0] = (uint8_t) i;
+        recorder.sendFrame (frame.data(), 4096);
+    }
+    EXPECT_TRUE (recorder.hasOverflowed());
+    EXPECT_EQ (recorder.getImageSize(), 256u + 2 * 9);
+}
