@@ -30,6 +30,16 @@ void sayCommsError (const String& text)
     tell (DialogService::Icon::none, TRANS ("Strobox Gx2 comms error"), text);
 }
 
+bool cuelistExists (int cuelistId)
+{
+    if (! HalvixDatabase::getInstance()->isOpen())
+        return false;
+    for (auto& list : CuelistModel::getAll())
+        if (list.getId() == cuelistId)
+            return true;
+    return false;
+}
+
 // The main window is deleting its windows: the outputs are not rebuilt for a program that is quitting.
 bool programIsQuitting()
 {
@@ -465,7 +475,15 @@ void Gx2Panel::downloadCuelist()
         runButton->setToggleState (false, dontSendNotification);
         comms->stopShow(); // the toggle says the show is stopped: so it is
     }
-    // A folder (0) is no cue list either.
+    // A folder (0) is no cue list either, nor one that is gone with its show.
+    if (tree->selectedCuelistId > 0 && ! cuelistExists (tree->selectedCuelistId))
+    {
+        tree->selectedCuelistId = -1;
+        if (HalvixDatabase::getInstance()->isOpen())
+            tree->fill (0);
+        else
+            tree->getRoot().clearSubItems();
+    }
     if (tree->selectedCuelistId <= 0)
     {
         tell (DialogService::Icon::none, TRANS ("No cuelist selected"), TRANS ("Please select a cuelist to download!"));

@@ -1,4 +1,5 @@
 #include "app/HtmlView.h"
+#include "app/DesktopOpener.h"
 #include "app/GuiPalette.h"
 
 namespace
@@ -418,7 +419,7 @@ void HtmlView::followLink (const String& href)
 {
     if (href.startsWithIgnoreCase ("http://") || href.startsWithIgnoreCase ("https://"))
     {
-        URL (href).launchInDefaultBrowser();
+        openWithDesktop (href);
         return;
     }
 

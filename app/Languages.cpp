@@ -51,12 +51,25 @@ String getLanguageNameOfFile (const File& file)
     return file.getFileNameWithoutExtension();
 }
 
+File getSavedLanguageFile (const String& name)
+{
+    // The setting names a file directly in the languages folder, nothing else.
+    if (name.isEmpty() || name.containsAnyOf ("/\\") || name == "." || name == "..")
+        return {};
+    return File (getLanguagesFolder()).getChildFile (name + ".language");
+}
+
 void loadSavedLanguage()
 {
     Languages::getInstance();
     const auto name = getAppSetting ("language");
     if (name.isNotEmpty())
-        installTableFromFile (File (getLanguagesFolder() + name + ".language"));
+    {
+        if (const auto file = getSavedLanguageFile (name); file != File())
+            installTableFromFile (file);
+        else
+            logToConsole ("Language \"" + name + "\" refused: not a file of the Languages folder");
+    }
     rebuildTranslatedNameTables();
 }
 

@@ -1,6 +1,6 @@
 /*
     The interface language: chooses the framework's current translation table
-    from the "Languages/*.language" files in the program's folder, and keeps
+    from the ".language" files of the program's "Languages" folder, and keeps
     the two tables of translated names the trigger and remote-control windows
     show. English is the language of the program's own texts, so English means
     no table at all. Switching runs on the message thread; look-ups through
@@ -26,6 +26,10 @@ String getLanguagesFolder();
 
 // Every "*.language" file in the languages folder and its subfolders.
 Array<File> findLanguageFiles();
+
+// The file a saved language name stands for, directly in the languages folder;
+// File() for a name that would reach outside it.
+File getSavedLanguageFile (const String& name);
 
 // Start-up: the language named by the "language" setting.
 void loadSavedLanguage();

@@ -1,6 +1,8 @@
 // The main window's window and help commands: preferences, Gx2 standalone
 // window, window layout, user manual and the release check.
+#include "app/DesktopOpener.h"
 #include "app/MainWindow.h"
+#include "app/PreferencesWindow.h"
 #include "core/ConsoleLog.h"
 #include "core/DialogService.h"
 #include "database/HalvixDatabase.h"
@@ -35,7 +37,7 @@ bool MainWindow::openPreferencesWindow()
     else if (auto& maker = getToolWindowMaker (ToolWindowKind::preferences); maker.create)
         preferencesWindow = maker.create (-1);
     else
-        sayNotAvailable ("preferences window");
+        preferencesWindow = new PreferencesWindow(); // shows itself
     return true;
 }
 
@@ -65,8 +67,7 @@ bool MainWindow::openUserManual()
     const auto manual = File::getSpecialLocation (File::currentExecutableFile)
                             .getParentDirectory()
                             .getChildFile ("Documentation/lumetra.pdf");
-    // Handed to the desktop's default application as a file, never through a shell command line.
-    if (! manual.existsAsFile() || ! manual.startAsProcess())
+    if (! manual.existsAsFile() || ! openWithDesktop (manual.getFullPathName()))
         getDialogService().showMessage (DialogService::Icon::warning, TRANS ("Manual not found!"),
                                         TRANS ("Failed to open the user manual.\nPlease reinstall the latest version of Lumetra"));
     return true;
@@ -78,6 +79,6 @@ bool MainWindow::checkForNewRelease()
                                         TRANS ("Check ") + makerSiteName + TRANS (" for new releases"),
                                         TRANS ("Please visit the Brastel Lumetra product page to check for new software releases."),
                                         TRANS ("Open in browser"), TRANS ("Cancel")))
-        URL (productPage).launchInDefaultBrowser();
+        openWithDesktop (productPage);
     return true;
 }

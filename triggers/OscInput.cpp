@@ -67,7 +67,18 @@ bool OscInput::hasListener (Listener* listener) const { return listeners.contain
 
 void OscInput::run()
 {
-    std::vector<uint8_t> buffer (OscPacket::maxPacketSize);
+    // Several datagrams a system call: a slot each, each as large as any datagram.
+    constexpr int slots = 16;
+    std::vector<uint8_t> buffer (OscPacket::maxPacketSize * slots);
+    iovec parts[slots];
+    mmsghdr headers[slots];
+    for (int k = 0; k < slots; ++k)
+    {
+        parts[k] = { buffer.data() + (std::size_t) k * OscPacket::maxPacketSize, OscPacket::maxPacketSize };
+        headers[k] = {};
+        headers[k].msg_hdr.msg_iov = &parts[k];
+        headers[k].msg_hdr.msg_iovlen = 1;
+    }
     const int handle = socket->getRawSocketHandle();
 
     while (! threadShouldExit())
@@ -78,12 +89,13 @@ void OscInput::run()
 
         // Reads what has arrived without a wait between datagrams; an empty
         // datagram reads as 0 bytes and is refused like any bad packet.
-        for (int n = 0; ready > 0 && n < maxBatch && ! threadShouldExit(); ++n)
+        for (int n = 0; ready > 0 && n < maxBatch && ! threadShouldExit(); n += slots)
         {
-            const auto bytes = ::recv (handle, buffer.data(), buffer.size(), MSG_DONTWAIT);
-            if (bytes < 0)
+            const int got = ::recvmmsg (handle, headers, slots, MSG_DONTWAIT, nullptr);
+            if (got <= 0)
                 break; // nothing more for now
-            handleDatagram (buffer.data(), (std::size_t) bytes);
+            for (int k = 0; k < got; ++k)
+                handleDatagram ((const uint8_t*) parts[k].iov_base, headers[k].msg_len);
         }
 
         logDropsAtMostOnceASecond();

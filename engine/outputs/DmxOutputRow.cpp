@@ -5,10 +5,7 @@
 
 using namespace juce;
 
-namespace
-{
-// A whole field of decimal digits with an optional leading minus; nothing else.
-bool readInt (const String& field, int64_t minValue, int64_t maxValue, int& value)
+bool DmxOutputRow::readWholeNumber (const String& field, int64 minValue, int64 maxValue, int& value)
 {
     auto text = field.getCharPointer();
     bool negative = false;
@@ -38,7 +35,7 @@ bool readInt (const String& field, int64_t minValue, int64_t maxValue, int& valu
     return true;
 }
 
-bool readAddress (const String& field, String& address)
+bool DmxOutputRow::readNodeAddress (const String& field, String& address)
 {
     StringArray parts;
     parts.addTokens (field, ".", {});
@@ -46,12 +43,14 @@ bool readAddress (const String& field, String& address)
         return false;
     int bytes[4];
     for (int i = 0; i < 4; ++i)
-        if (! readInt (parts[i], 0, 255, bytes[i]))
+        if (! readWholeNumber (parts[i], 0, 255, bytes[i]))
             return false;
     address = String (bytes[0]) + "." + String (bytes[1]) + "." + String (bytes[2]) + "." + String (bytes[3]);
     return true;
 }
 
+namespace
+{
 DmxOutputRow refuse (const String& why)
 {
     DmxOutputRow row;
@@ -85,9 +84,9 @@ DmxOutputRow DmxOutputRow::parse (const String& rowText, int universes)
 
     DmxOutputRow row;
     row.kind = kind;
-    if (! readInt (fields[0], -intMax, intMax, row.rowId))
+    if (! readWholeNumber (fields[0], -intMax, intMax, row.rowId))
         return refuse ("the row id is not a number");
-    if (! readInt (fields[2], 0, intMax, row.universeMask))
+    if (! readWholeNumber (fields[2], 0, intMax, row.universeMask))
         return refuse ("the universe mask is not a number of 0 or more");
 
     if (kind == Kind::artNet)
@@ -95,15 +94,15 @@ DmxOutputRow DmxOutputRow::parse (const String& rowText, int universes)
         // Rows written before the last two fields existed have five fields.
         if (fields.size() != 5 && fields.size() != 7)
             return refuse ("an Art-Net row has 5 or 7 fields, this one has " + String (fields.size()));
-        if (! readInt (fields[3], 1, 65535, row.port))
+        if (! readWholeNumber (fields[3], 1, 65535, row.port))
             return refuse ("the port is not a number from 1 to 65535");
-        if (! readAddress (fields[4], row.nodeAddress))
+        if (! readNodeAddress (fields[4], row.nodeAddress))
             return refuse ("the node address is not four numbers from 0 to 255");
         if (fields.size() == 7)
         {
-            if (! readInt (fields[5], -intMax, intMax, row.physical))
+            if (! readWholeNumber (fields[5], -intMax, intMax, row.physical))
                 return refuse ("the first sub-net is not a number");
-            if (! readInt (fields[6], 0, 0x7FFF, row.firstUniverse))
+            if (! readWholeNumber (fields[6], 0, 0x7FFF, row.firstUniverse))
                 return refuse ("the first universe is not a number from 0 to 32767");
         }
         for (int u = 0; u < jmin (universes, 16); ++u)
@@ -116,10 +115,10 @@ DmxOutputRow DmxOutputRow::parse (const String& rowText, int universes)
     if (fields.size() > maxFields)
         return refuse ("too many fields");
     // A missing serial number means any interface; a missing MIDI flag means off.
-    if (fields.size() > 3 && ! readInt (fields[3], 0, intMax, row.serialNumber))
+    if (fields.size() > 3 && ! readWholeNumber (fields[3], 0, intMax, row.serialNumber))
         return refuse ("the serial number is not a number of 0 or more");
     int midi = 0;
-    if (fields.size() > 4 && ! readInt (fields[4], -intMax, intMax, midi))
+    if (fields.size() > 4 && ! readWholeNumber (fields[4], -intMax, intMax, midi))
         return refuse ("the MIDI flag is not a number");
     row.midiEnabled = midi == 1;
     return row;

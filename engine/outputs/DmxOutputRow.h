@@ -35,6 +35,12 @@ struct DmxOutputRow
     // The log line for a refused row; names the row.
     juce::String refusalLogLine (const juce::String& rowText) const;
 
+    // The field readers of the row format, for writers that check a field
+    // before it is stored: a whole decimal number (optional leading minus,
+    // nothing else) within the limits, and four numbers 0..255 joined with ".".
+    static bool readWholeNumber (const juce::String& field, juce::int64 minValue, juce::int64 maxValue, int& value);
+    static bool readNodeAddress (const juce::String& field, juce::String& dottedAddress);
+
     // A "DmxRefreshRate" row, "id|rate", read in the "C" locale; false when it is not a number.
     static bool parseRefreshRate (const juce::String& rowText, float& rate);
 };

@@ -53,14 +53,18 @@ Gx2ShowHeader headerOf (const Bytes& memory)
 }
 
 // Presses the progress window's Cancel once the simulated Gx2 holds the export
-// at a chosen command, then lets the Gx2 go on.
+// at a chosen command (or, without one, once the status reads renderStatus),
+// then lets the Gx2 go on.
 struct CancelWhenHeld final : Timer
 {
-    explicit CancelWhenHeld (SimulatedStrobox& s) : sim (s) { startTimer (5); }
+    explicit CancelWhenHeld (SimulatedStrobox& s, String whileRendering = {}) : sim (s), renderStatus (whileRendering)
+    {
+        startTimer (5);
+    }
     void timerCallback() override
     {
         auto* task = ExportGx2Task::getRunning();
-        if (task == nullptr || ! sim.isHeld())
+        if (task == nullptr || (renderStatus.isEmpty() ? ! sim.isHeld() : task->getStatus() != renderStatus))
             return;
         title = task->getWindowTitle();
         status = task->getStatus();
@@ -74,6 +78,7 @@ struct CancelWhenHeld final : Timer
         stopTimer();
     }
     SimulatedStrobox& sim;
+    String renderStatus;
     String title, status;
 };
 
@@ -363,6 +368,26 @@ TEST_F (Gx2Window, cancellingHalfWayLeavesAnEmptyMemoryThatIsReportedAndTheOutpu
     }
 }
 
+TEST_F (Gx2Window, cancellingWhileRenderingLeavesTheStoredShowAndSaysSo)
+{
+    openGx2Window();
+    connect();
+    auto list = twoCueList();
+    addCue (list, 3, makeLook ("Hold", 2, 40), 0.0f, 36000.0f); // ten hours to render
+    CancelWhenHeld canceller (*sim, "Rendering cuelist @ full quality");
+    dialogs->answer (1);
+    click (*panel().downloadButton);
+
+    EXPECT_EQ (canceller.status, "Rendering cuelist @ full quality");
+    const auto boxes = dialogs->boxes();
+    ASSERT_EQ (boxes.size(), 2u) << boxTexts().joinIntoString ("\n");
+    EXPECT_EQ (boxes[1].title, "Download cancelled");
+    EXPECT_EQ (boxes[1].text, "The show memory still holds the show 'Old show'.");
+    EXPECT_EQ (sim->commandCount ("ERAS"), 0);
+    EXPECT_FALSE (engine().isExportMode());
+    EXPECT_EQ (DmxEngine::getFrameRate(), 24.0);
+}
+
 TEST_F (Gx2Window, aCueListThatNeverEndsStopsWithAClearMessageAndKeepsTheStoredShow)
 {
     openGx2Window();
@@ -471,6 +496,19 @@ TEST_F (Gx2Window, theTreeListsLooseCueListsThenFoldersByName)
     EXPECT_EQ (panel().tree->selectedCuelistId, 0);
     click (*panel().downloadButton);
     EXPECT_EQ (titles(), StringArray ({ "No cuelist selected" }));
+}
+
+TEST_F (Gx2Window, aCueListGoneWithItsShowIsNotDownloaded)
+{
+    openGx2Window();
+    connect();
+    twoCueList();
+    window().closeShow();
+    dialogs->answer (1);
+    click (*panel().downloadButton);
+    EXPECT_EQ (titles(), StringArray ({ "No cuelist selected" }));
+    EXPECT_EQ (headerOf (sim->memory()).getName(), "Old show");
+    EXPECT_EQ (panel().tree->getRoot().getNumSubItems(), 0);
 }
 
 // The screenshot under docs/, run by hand:

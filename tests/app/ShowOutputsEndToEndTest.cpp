@@ -1,5 +1,6 @@
 // A show opened through the main window drives its DMX outputs: the engine's
 // own thread sends frames to a simulated Strobox and Art-Net to 127.0.0.1.
+#include "LoopbackReceiver.h"
 #include "MainWindowFixture.h"
 #include "engine/DmxEngine.h"
 #include "engine/outputs/SimulatedStrobox.h"
@@ -8,36 +9,6 @@
 
 namespace
 {
-class LoopbackReceiver
-{
-public:
-    LoopbackReceiver()
-    {
-        socket.setEnablePortReuse (false); // the port is ours alone while the test runs
-        EXPECT_TRUE (socket.bindToPort (0, "127.0.0.1"));
-    }
-    int port() const { return socket.getBoundPort(); }
-
-    // Datagrams until one satisfies done, or an empty vector after the time-out.
-    std::vector<juce::uint8> receiveUntil (const std::function<bool (const std::vector<juce::uint8>&)>& done, int timeoutMs = 5000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (juce::Time::getMillisecondCounter() < end)
-        {
-            if (socket.waitUntilReady (true, 100) != 1)
-                continue;
-            std::vector<juce::uint8> data (2048);
-            data.resize ((size_t) juce::jmax (0, socket.read (data.data(), (int) data.size(), false)));
-            if (done (data))
-                return data;
-        }
-        return {};
-    }
-
-private:
-    juce::DatagramSocket socket { false };
-};
-
 struct ShowOutputs : MainWindowFixture
 {
     ~ShowOutputs() override
