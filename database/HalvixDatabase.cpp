@@ -85,6 +85,7 @@ void HalvixDatabase::closeConnection()
     db.close();
     openFlag = false;
     showPath.clear();
+    writable = false;
 }
 
 bool HalvixDatabase::open (const juce::String& path)
@@ -115,6 +116,7 @@ bool HalvixDatabase::open (const juce::String& path)
         // cleanup reads columns its tables do not have yet.
         if (storedSchemaVersion() == ShowSchema::currentVersion)
             ::deleteTemporaryLooksAndCuelists();
+        db.execDML ("PRAGMA query_only = ON;");
     }
     catch (CppSQLite3Exception& e)
     {
@@ -168,6 +170,21 @@ bool HalvixDatabase::isIntactShowFile()
     return true;
 }
 
+void HalvixDatabase::acceptWrites()
+{
+    if (! openFlag || writable)
+        return;
+    try
+    {
+        db.execDML ("PRAGMA query_only = OFF;");
+        writable = true;
+    }
+    catch (CppSQLite3Exception& e)
+    {
+        reportError (e);
+    }
+}
+
 bool HalvixDatabase::create (const juce::String& path)
 {
     closeConnection();
@@ -184,6 +201,7 @@ bool HalvixDatabase::create (const juce::String& path)
     execDML (ShowSchema::createScript());
     openFlag = true;
     showPath = path;
+    writable = true;
     return true;
 }
 
