@@ -84,6 +84,7 @@ void HalvixDatabase::closeConnection()
 {
     db.close();
     openFlag = false;
+    showPath.clear();
     writable = false;
 }
 
@@ -124,6 +125,7 @@ bool HalvixDatabase::open (const juce::String& path)
     }
 
     openFlag = true;
+    showPath = path;
     return true;
 }
 
@@ -198,6 +200,7 @@ bool HalvixDatabase::create (const juce::String& path)
 
     execDML (ShowSchema::createScript());
     openFlag = true;
+    showPath = path;
     writable = true;
     return true;
 }
