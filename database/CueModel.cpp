@@ -91,20 +91,22 @@ void CueModel::loadAllTimings (CueData& cue) const
     // Category c (1..8) is the c-th in, hold, out triple of the category columns.
     const auto& overall = overallTimeColumns();
     const auto& categories = categoryTimeColumns();
-    loadTiming (cue, 0, overall[0], overall[1], overall[2]);
-    for (int c = 1; c < 9; ++c)
-        loadTiming (cue, c, categories[3 * c - 3], categories[3 * c - 2], categories[3 * c - 1]);
+    loadTiming (cue, AttributeCategory::none, overall[0], overall[1], overall[2]);
+    for (int c = 1; c <= highestAttributeCategory; ++c)
+        loadTiming (cue, categoryFromStored (c), categories[3 * c - 3], categories[3 * c - 2], categories[3 * c - 1]);
 }
 
-void CueModel::loadTiming (CueData& cue, int category, const juce::String& inColumn,
+void CueModel::loadTiming (CueData& cue, AttributeCategory category, const juce::String& inColumn,
                            const juce::String& holdColumn, const juce::String& outColumn) const
 {
-    if (category < 0 || (size_t) category >= cue.timings.size())
+    const int index = storedNumber (category);
+    if (index < 0 || (size_t) index >= cue.timings.size())
         return;
 
     const auto overall = cue.timings[0];
-    auto& entry = cue.timings[(size_t) category];
-    if (category == 1 || category == 2 || category == 7)
+    auto& entry = cue.timings[(size_t) index];
+    if (category == AttributeCategory::position || category == AttributeCategory::colour
+        || category == AttributeCategory::dimmer)
     {
         // Position, Colour and Dimmer start from the overall times.
         entry.fadeInMs = overall.fadeInMs;
