@@ -121,6 +121,11 @@ DmxEngine::~DmxEngine()
     const ScopedRankedLock sl (getOutputLock());
     outputs.clear();
     // Layers in the list belong to their owners.
+
+    // The rate is process-wide: the next engine starts from the default, not this one's.
+    const juce::ScopedLock rl (getRateLock());
+    frameRate = 24.0;
+    rateChanged = true;
 }
 
 DmxEngine* DmxEngine::getInstance()

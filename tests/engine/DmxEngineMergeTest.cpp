@@ -408,3 +408,13 @@ TEST_F (EngineFixture, channelTablesChangeWhileAnotherThreadMerges)
     EXPECT_EQ (out (5), 200); // inverted
     EXPECT_EQ (engine.getCategory (3), dimmer);
 }
+
+TEST (EngineRate, aNewEngineStartsFromTheDefaultRateNotTheLastEnginesRate)
+{
+    {
+        DmxEngine first { DmxEngine::StartMode::manualFrames };
+        DmxEngine::setFrameRate (40.0);
+    }
+    DmxEngine second { DmxEngine::StartMode::manualFrames };
+    EXPECT_EQ (DmxEngine::getFrameRate(), 24.0);
+}
