@@ -122,6 +122,13 @@ void HwEditWindow::closeButtonPressed()
     exitModalState (0);
 }
 
+void HwEditWindow::resized()
+{
+    SnapWindow::resized();
+    if (content != nullptr)
+        panel->setBounds (content->getLocalBounds().reduced (10));
+}
+
 PropertyComponent* HwEditWindow::findRow (const String& label) const
 {
     for (auto* row : rows)

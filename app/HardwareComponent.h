@@ -34,6 +34,7 @@ public:
     ~HwEditWindow() override;
 
     void closeButtonPressed() override;
+    void resized() override;
 
     // Writes the row from the dialog's values; false (and a box) when the row would not be read back.
     bool storeRow();
