@@ -2,6 +2,7 @@
 #include "app/AppMenus.h"
 #include "app/AppSettings.h"
 #include "core/ConsoleLog.h"
+#include "core/ProcessLocale.h"
 #include "app/CrashReporter.h"
 #include "app/WindowedDialogService.h"
 #include "app/GuiPalette.h"
@@ -57,6 +58,13 @@ String getLegalNotice()
     return TRANS ("Copyright (C) 2026 the Lumetra developers. All rights reserved.");
 }
 
+int runLumetraApp (int argc, char* argv[])
+{
+    fixProcessLocale();
+    JUCEApplicationBase::createInstance = [] () -> JUCEApplicationBase* { return new LumetraApp(); };
+    return JUCEApplicationBase::main (argc, (const char**) argv);
+}
+
 LumetraApp::LumetraApp()
 {
     commandManager = new ApplicationCommandManager();
@@ -65,6 +73,9 @@ LumetraApp::LumetraApp()
 
 LumetraApp::~LumetraApp()
 {
+    // The menu-bar model listens to the manager: it stops before the manager goes,
+    // or its own destructor would unregister from the freed manager.
+    setApplicationCommandManagerToWatch (nullptr);
     delete commandManager;
     commandManager = nullptr;
 }

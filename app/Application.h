@@ -13,6 +13,9 @@
 // Defined once by each executable: true in Lumetra-Player.
 bool isPlayerBuild();
 
+// The program's entry: fixes the process locale before any thread runs, then runs LumetraApp.
+int runLumetraApp (int argc, char* argv[]);
+
 // The application's command manager: created by LumetraApp's constructor, deleted by its destructor.
 extern ApplicationCommandManager* commandManager;
 

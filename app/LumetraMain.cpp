@@ -2,4 +2,7 @@
 
 bool isPlayerBuild() { return false; }
 
-START_JUCE_APPLICATION (LumetraApp)
+int main (int argc, char* argv[])
+{
+    return runLumetraApp (argc, argv);
+}

@@ -1,4 +1,5 @@
 #include "database/AttributeValueModel.h"
+#include "core/OutsideText.h"
 
 #include <cstdio>
 
@@ -37,7 +38,7 @@ juce::String AttributeValueModel::getChannelName() const
         + " AND FdChannels.ChannelNumber=" + juce::String (channel + 1));
     if (q.eof())
         return "UNKNOWN";
-    return juce::String::fromUTF8 (q.getStringField (0, ""));
+    return textFromOutsideBytes (q.getStringField (0, ""));
 }
 
 juce::String AttributeValueModel::getSummaryText() const

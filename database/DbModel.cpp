@@ -1,4 +1,5 @@
 #include "database/DbModel.h"
+#include "core/OutsideText.h"
 
 #include "core/ConsoleLog.h"
 #include "database/ShowSchema.h"
@@ -46,7 +47,7 @@ float DbModel::getFloatColumn (const juce::String& column) const
 juce::String DbModel::getStringColumn (const juce::String& column) const
 {
     auto q = selectColumn (column);
-    return q.eof() ? juce::String() : juce::String::fromUTF8 (q.getStringField (0, ""));
+    return q.eof() ? juce::String() : textFromOutsideBytes (q.getStringField (0, ""));
 }
 
 void DbModel::update (const juce::String& column, const juce::String& valueSql, int kind)

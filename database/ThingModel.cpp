@@ -1,4 +1,5 @@
 #include "database/ThingModel.h"
+#include "core/OutsideText.h"
 
 namespace
 {
@@ -33,7 +34,7 @@ juce::StringArray ThingModel::getValues (const juce::String& name)
         return values;
     for (auto q = database().execQuery ("SELECT ThingID,Value FROM Things WHERE Name='" + escapedForSql (name) + "'");
          ! q.eof(); q.nextRow())
-        values.add (juce::String (q.getIntField (0, 0)) + "|" + juce::String::fromUTF8 (q.getStringField (1, "")));
+        values.add (juce::String (q.getIntField (0, 0)) + "|" + textFromOutsideBytes (q.getStringField (1, "")));
     return values;
 }
 
@@ -90,7 +91,7 @@ juce::String ThingModel::getValueForIdentifier (const juce::String& name, int id
 {
     auto q = database().execQuery ("SELECT Value FROM Things WHERE Name='" + escapedForSql (name)
                                    + "' AND Identifier=" + juce::String (identifier));
-    return q.eof() ? juce::String() : juce::String::fromUTF8 (q.getStringField (0, ""));
+    return q.eof() ? juce::String() : textFromOutsideBytes (q.getStringField (0, ""));
 }
 
 void ThingModel::setValueForIdentifier (const juce::String& name, int identifier, const juce::String& value)

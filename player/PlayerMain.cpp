@@ -2,4 +2,7 @@
 
 bool isPlayerBuild() { return true; }
 
-START_JUCE_APPLICATION (LumetraApp)
+int main (int argc, char* argv[])
+{
+    return runLumetraApp (argc, argv);
+}

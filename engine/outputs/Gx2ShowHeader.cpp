@@ -1,4 +1,5 @@
 #include "engine/outputs/Gx2ShowHeader.h"
+#include "core/OutsideText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -38,7 +39,7 @@ juce::String Gx2ShowHeader::getName() const
 {
     const auto* start = reinterpret_cast<const char*> (bytes.data() + 4);
     const auto length = std::find (start, start + nameSize, '\0') - start;
-    return juce::String::fromUTF8 (start, (int) length);
+    return textFromOutsideBytes (start, (int) length);
 }
 
 void Gx2ShowHeader::setRecordCount (uint32_t count) { putLe32 (bytes.data() + 132, count); }

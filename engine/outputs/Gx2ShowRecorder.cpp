@@ -39,7 +39,9 @@ void Gx2ShowRecorder::sendFrame (const uint8_t* frame, int channelCount)
     // Levels past the end of the engine's frame read as 0.
     const size_t available = (size_t) std::clamp (channelCount, 0, channels);
     std::vector<uint8_t> levels ((size_t) channels, 0);
-    std::memcpy (levels.data(), frame, available);
+    // An empty frame may come as a null pointer: copying nothing from it is still undefined.
+    if (available > 0)
+        std::memcpy (levels.data(), frame, available);
 
     const bool first = image.getSize() <= (size_t) Gx2ShowHeader::size;
     if (first || levels != previous)

@@ -137,6 +137,17 @@ void PythonEngine::run()
 void PythonEngine::startInterpreter()
 {
     PyImport_AppendInittab ("_DmxApi", &PyInit__DmxApi);
+    // The process locale was fixed before any thread ran and other threads read it:
+    // the interpreter takes it as it is instead of setting it from the environment.
+    PyPreConfig preConfig;
+    PyPreConfig_InitPythonConfig (&preConfig);
+    preConfig.configure_locale = 0;
+    preConfig.coerce_c_locale = 0;
+    preConfig.coerce_c_locale_warn = 0;
+    preConfig.utf8_mode = 0;
+    preConfig.parse_argv = 0;
+    if (PyStatus status = Py_PreInitialize (&preConfig); PyStatus_Exception (status))
+        logToConsole ("[Python engine] Could not keep the process locale");
     // No signal handlers: the program, not the interpreter, owns the process's signals.
     Py_InitializeEx (0);
     pythonThreadId = PyThread_get_thread_ident();

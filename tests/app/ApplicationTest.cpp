@@ -143,3 +143,14 @@ TEST_F (QuitFixture, aQuitDuringAModalBoxWaitsUntilTheBoxsCallerHasReturned)
     EXPECT_EQ (calls, StringArray ({ "closeShow", "deleted" }));
     EXPECT_EQ (mainWindow, nullptr);
 }
+
+TEST (ApplicationLifetime, theMenuBarModelStopsWatchingTheCommandsBeforeTheyGo)
+{
+    // Under the address sanitizer a model still listening to the deleted manager fails this test.
+    WindowTestEnvironment env;
+    auto app = std::make_unique<LumetraApp>();
+    app->setApplicationCommandManagerToWatch (commandManager);
+    commandManager->registerAllCommandsForTarget (app.get());
+    app.reset();
+    EXPECT_EQ (commandManager, nullptr);
+}

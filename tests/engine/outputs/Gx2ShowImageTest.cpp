@@ -137,6 +137,18 @@ TEST (Gx2ShowRecorder, zeroChannelsGiveOneSixByteRecord)
     EXPECT_EQ (readBack (finish (recorder)).records.size(), 1u);
 }
 
+TEST (Gx2ShowRecorder, anEmptyNullFrameRecordsZeroLevels)
+{
+    // Under the undefined-behaviour sanitizer a copy from the null frame fails this test.
+    Gx2ShowRecorder recorder;
+    recorder.prepare (3, 40.0);
+    recorder.start();
+    recorder.sendFrame (nullptr, 0);
+    const auto image = readBack (finish (recorder));
+    ASSERT_EQ (image.records.size(), 1u);
+    EXPECT_EQ (image.records[0].levels, Bytes (3, 0));
+}
+
 TEST (Gx2ShowImageReader, refusesDamagedImages)
 {
     Gx2ShowRecorder recorder;

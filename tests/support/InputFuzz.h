@@ -1,0 +1,121 @@
+/*
+    A seeded mutation driver for the parsers of outside bytes: takes a target's
+    seed inputs, mutates them (bit flips, chosen bytes, cuts, inserts, deletes,
+    pieces of other seeds, duplicated runs) or makes random bytes, hands each
+    to the target and counts what it accepted. A crash shows as the process
+    dying; a target that finds a broken rule reports it with the bytes. Run for
+    a couple of seconds by the tests and as long as wanted by bench/InputFuzz.
+    Runs on the calling thread.
+*/
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+using FuzzBytes = std::vector<uint8_t>;
+
+struct FuzzFigures
+{
+    uint64_t inputs = 0;
+    uint64_t accepted = 0;
+    uint64_t broken = 0;
+};
+
+struct FuzzTarget
+{
+    std::string name;
+    std::vector<FuzzBytes> seeds;
+    // Mutations land in the first `hotBytes` bytes three times in four (a header, a first page).
+    std::size_t hotBytes = 64;
+    // Returns true when the input was accepted; sets why when it broke a rule.
+    std::function<bool (const FuzzBytes&, std::string& why)> run;
+};
+
+namespace inputfuzz
+{
+inline FuzzBytes mutate (std::mt19937& rng, const FuzzTarget& target)
+{
+    auto pick = [&rng] (std::size_t n) { return n == 0 ? (std::size_t) 0 : (std::size_t) (rng() % n); };
+    static const uint8_t chosenBytes[] = { 0x00, 0x01, 0x7f, 0x80, 0xff, '|', ',', ' ', '-', '0', '9', '.', 0x0a };
+
+    if (rng() % 16 == 0 || target.seeds.empty())
+    {
+        FuzzBytes p (pick (96));
+        for (auto& b : p) b = (uint8_t) rng();
+        return p;
+    }
+
+    auto p = target.seeds[pick (target.seeds.size())];
+    auto at = [&] {
+        const bool hot = rng() % 4 != 0 && target.hotBytes > 0;
+        return pick (hot ? std::min (p.size(), target.hotBytes) : p.size());
+    };
+    for (int n = 1 + (int) pick (5); n > 0; --n)
+    {
+        switch (rng() % 8)
+        {
+            case 0: if (! p.empty()) p[at()] ^= (uint8_t) (1u << (rng() % 8)); break;
+            case 1: if (! p.empty()) p[at()] = chosenBytes[pick (sizeof chosenBytes)]; break;
+            case 2: if (! p.empty()) p[at()] = (uint8_t) rng(); break;
+            case 3: if (! p.empty() && rng() % 4 == 0) p.resize (pick (p.size() + 1)); break;
+            case 4: p.insert (p.begin() + (std::ptrdiff_t) std::min (p.size(), at()), 1 + pick (8), (uint8_t) rng()); break;
+            case 5:
+                if (! p.empty())
+                {
+                    const auto from = at();
+                    p.erase (p.begin() + (std::ptrdiff_t) from, p.begin() + (std::ptrdiff_t) std::min (p.size(), from + 1 + pick (8)));
+                }
+                break;
+            case 6:
+            {
+                const auto& other = target.seeds[pick (target.seeds.size())];
+                if (! other.empty())
+                {
+                    const auto from = pick (other.size());
+                    const auto len = std::min (other.size() - from, 1 + pick (24));
+                    p.insert (p.begin() + (std::ptrdiff_t) std::min (p.size(), at()), other.begin() + (std::ptrdiff_t) from,
+                              other.begin() + (std::ptrdiff_t) (from + len));
+                }
+                break;
+            }
+            default: // a run of bytes repeated
+                if (! p.empty() && p.size() < 4096)
+                {
+                    const auto from = at();
+                    const auto len = std::min (p.size() - from, 1 + pick (8));
+                    const FuzzBytes run (p.begin() + (std::ptrdiff_t) from, p.begin() + (std::ptrdiff_t) (from + len));
+                    for (int k = (int) pick (16); k > 0; --k)
+                        p.insert (p.begin() + (std::ptrdiff_t) from, run.begin(), run.end());
+                }
+                break;
+        }
+    }
+    return p;
+}
+} // namespace inputfuzz
+
+inline FuzzFigures fuzzInput (const FuzzTarget& target, uint32_t seed, double seconds,
+                              const std::function<void (const FuzzBytes&, const std::string&)>& onBroken)
+{
+    std::mt19937 rng (seed);
+    FuzzFigures figures;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double> (seconds);
+    do
+    {
+        const auto bytes = inputfuzz::mutate (rng, target);
+        std::string why;
+        ++figures.inputs;
+        if (target.run (bytes, why))
+            ++figures.accepted;
+        if (! why.empty())
+        {
+            ++figures.broken;
+            onBroken (bytes, why);
+        }
+    } while (figures.inputs % 64 != 0 || std::chrono::steady_clock::now() < end);
+    return figures;
+}
