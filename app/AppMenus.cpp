@@ -13,6 +13,12 @@ PopupMenu createRecentShowsMenu (const StringArray& recentShows)
     return menu;
 }
 
+void addRecentShowsSubmenu (PopupMenu& fileMenu, const StringArray& recentShows)
+{
+    fileMenu.addSubMenu (TRANS ("Open recent show"), createRecentShowsMenu (recentShows), true, nullptr, false,
+                         recentShowsSubmenuItem);
+}
+
 PopupMenu createLanguageMenu (const Array<File>& languageFiles, const String& currentLanguage)
 {
     PopupMenu menu;

@@ -8,6 +8,7 @@
 
 enum AppMenuIds
 {
+    recentShowsSubmenuItem = 99, // the submenu's own id: selecting it does nothing
     firstRecentShowItem = 100,
     lastRecentShowItem = 199,
     englishLanguageItem = 1000,
@@ -17,6 +18,9 @@ enum AppMenuIds
 
 // Entry i of recentShows becomes id 100 + i; empty entries and missing files are left out.
 PopupMenu createRecentShowsMenu (const StringArray& recentShows);
+// Adds "Open recent show", always enabled even with no entry (the framework
+// greys out an empty submenu that has no id of its own).
+void addRecentShowsSubmenu (PopupMenu& fileMenu, const StringArray& recentShows);
 
 // "English" (1000), then file i as id 1001 + i, ticked when it is the current language;
 // a file named master is not listed.

@@ -274,7 +274,7 @@ PopupMenu LumetraApp::getMenuForIndex (int topLevelMenuIndex, const String&)
         menu.addCommandItem (commandManager, openShowCommand);
         menu.addCommandItem (commandManager, saveShowAsCommand);
         menu.addCommandItem (commandManager, closeShowCommand);
-        menu.addSubMenu (TRANS ("Open recent show"), createRecentShowsMenu (StringArray::fromLines (getAppSetting ("recentShows"))), true);
+        addRecentShowsSubmenu (menu, StringArray::fromLines (getAppSetting ("recentShows")));
         menu.addSeparator();
         menu.addCommandItem (commandManager, preferencesCommand);
         menu.addSeparator();

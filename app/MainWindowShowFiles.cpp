@@ -149,6 +149,8 @@ bool MainWindow::openShow (const File& requested)
         }
     }
 
+    db->acceptWrites();
+
     // The patch into the engine (which starts the engine thread on first use).
     FixtureProxyFactory::getInstance()->reload();
 

@@ -84,6 +84,7 @@ void HalvixDatabase::closeConnection()
 {
     db.close();
     openFlag = false;
+    writable = false;
 }
 
 bool HalvixDatabase::open (const juce::String& path)
@@ -114,6 +115,7 @@ bool HalvixDatabase::open (const juce::String& path)
         // cleanup reads columns its tables do not have yet.
         if (storedSchemaVersion() == ShowSchema::currentVersion)
             ::deleteTemporaryLooksAndCuelists();
+        db.execDML ("PRAGMA query_only = ON;");
     }
     catch (CppSQLite3Exception& e)
     {
@@ -166,6 +168,21 @@ bool HalvixDatabase::isIntactShowFile()
     return true;
 }
 
+void HalvixDatabase::acceptWrites()
+{
+    if (! openFlag || writable)
+        return;
+    try
+    {
+        db.execDML ("PRAGMA query_only = OFF;");
+        writable = true;
+    }
+    catch (CppSQLite3Exception& e)
+    {
+        reportError (e);
+    }
+}
+
 bool HalvixDatabase::create (const juce::String& path)
 {
     closeConnection();
@@ -181,6 +198,7 @@ bool HalvixDatabase::create (const juce::String& path)
 
     execDML (ShowSchema::createScript());
     openFlag = true;
+    writable = true;
     return true;
 }
 

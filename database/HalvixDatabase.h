@@ -26,9 +26,15 @@ public:
     // Shut-down: takes the pointer under the creation lock, clears it and deletes the object.
     static void deleteInstance();
 
-    // Opens an existing show file; false (without an alert) when the file is
-    // no intact show file, with the reason in getLastOpenProblem().
+    // Opens an existing show file for reading only; false (without an alert)
+    // when the file is no intact show file, with the reason in
+    // getLastOpenProblem(). Until acceptWrites() the connection refuses every
+    // write, so a show that is then refused, or whose upgrade is still being
+    // asked, stays exactly as it was (window positions are not stored in it).
     bool open (const juce::String& path);
+    // The opener has accepted the show's version: edits may be written.
+    void acceptWrites();
+    bool acceptsWrites() const { return writable; }
     // A new show: the version-11 schema and its default rows.
     bool create (const juce::String& path);
     // Brings a file of version 6 to 10 up to the current version after a
@@ -74,6 +80,7 @@ private:
 
     CppSQLite3DB db;
     bool openFlag = false;
+    bool writable = false;
     int transactionDepth = 0;
     juce::String lastOpenProblem;
 

@@ -53,6 +53,7 @@ bool openShowDatabase (const juce::String& path)
         switch (judgeSchemaVersion (version))
         {
             case ShowVersionVerdict::current:
+                db->acceptWrites();
                 return true;
 
             case ShowVersionVerdict::missing:

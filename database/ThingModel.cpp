@@ -66,7 +66,7 @@ void ThingModel::setValues (const juce::String& name, const juce::StringArray& v
 
 void ThingModel::setStringValue (const juce::String& name, const juce::String& value)
 {
-    if (database().isOpen())
+    if (database().acceptsWrites())
         setValues (name, juce::StringArray (value));
 }
 

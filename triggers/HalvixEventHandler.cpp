@@ -238,7 +238,12 @@ bool mappingMatches (const HalvixActionMapping& mapping, const HalvixEvent& even
 
     if (auto* pendra = dynamic_cast<const HalvixEventPendra*> (&event))
     {
-        value = 0.0f;
+        // A fader brings its level, so a fader mapped to a level action sets
+        // that level instead of always 0; keys and flashes bring 0.0.
+        const auto& faders = pendra->event.faders;
+        value = pendra->event.elementType == PendraElementType::fader && ! faders.empty()
+                    ? (float) faders.front().value / 255.0f
+                    : 0.0f;
         return mapping.source == EventSource::pendra && mapping.pendra.event == pendra->event;
     }
 

@@ -2,34 +2,10 @@
 #include "triggers/EventSource.h"
 
 #include <array>
+#include <climits>
 
 namespace
 {
-// Reads minCount..maxCount decimal numbers joined by ":" into numbers.
-// Only digits are accepted in a field, and at most nine of them, so a
-// number is never negative and never overflows.
-bool readNumbers (const juce::String& text, int minCount, int maxCount, std::vector<int>& numbers)
-{
-    numbers.clear();
-    const auto fields = juce::StringArray::fromTokens (text.trim(), ":", {});
-
-    if (fields.size() < minCount || fields.size() > maxCount)
-        return false;
-
-    for (auto& field : fields)
-    {
-        if (field.isEmpty() || field.length() > 9 || ! field.containsOnly ("0123456789"))
-            return false;
-
-        int value = 0;
-        for (auto c : field)
-            value = value * 10 + (int) (c - '0');
-        numbers.push_back (value);
-    }
-
-    return true;
-}
-
 int midiChannel (int status)
 {
     return status >= 0xF0 ? 0 : (status & 15) + 1;
@@ -43,6 +19,47 @@ std::array<int, 3> firstBytes (const juce::MidiMessage& message)
     for (int i = 0; i < juce::jmin (3, message.getRawDataSize()); ++i)
         bytes[(size_t) i] = raw[i];
     return bytes;
+}
+
+// Reads "n1:n2:…" the way stored shows were written and have always been
+// read: decimal numbers with an optional sign, joined by ":", up to maxCount
+// of them; reading stops at the first field that is not a number and the rest
+// is ignored. Numbers beyond the int range are held at its ends.
+std::vector<int> scanNumbers (const juce::String& text, int maxCount)
+{
+    std::vector<int> numbers;
+    auto p = text.getCharPointer();
+
+    while ((int) numbers.size() < maxCount)
+    {
+        if (! numbers.empty())
+        {
+            if (*p != ':')
+                break;
+            ++p;
+        }
+
+        while (numbers.empty() && p.isWhitespace())
+            ++p;
+
+        bool negative = false;
+        if (*p == '-' || *p == '+')
+        {
+            negative = *p == '-';
+            ++p;
+        }
+
+        if (! p.isDigit())
+            break;
+
+        juce::int64 value = 0;
+        for (; p.isDigit(); ++p)
+            value = juce::jmin (value * 10 + (*p - '0'), (juce::int64) INT_MAX + 1);
+
+        numbers.push_back ((int) juce::jlimit ((juce::int64) INT_MIN, (juce::int64) INT_MAX, negative ? -value : value));
+    }
+
+    return numbers;
 }
 
 juce::String noTrigger()
@@ -61,15 +78,11 @@ bool isController (const std::array<int, 3>& b) { return (b[0] & 0xF0) == 0xB0; 
 
 bool TriggerText::parseKey (const juce::String& text, KeyStroke& key)
 {
-    key = {};
-    std::vector<int> n;
-
-    if (! readNumbers (text, 2, 2, n) || n[0] == 0
-        || (n[1] & ~KeyStroke::allKeyboardModifiers) != 0)
-        return false;
-
+    // Key code and raw modifier flags; a missing flag field reads as 0.
+    auto n = scanNumbers (text, 2);
+    n.resize (2, 0);
     key = KeyStroke (n[0], n[1], 0);
-    return true;
+    return key.isValid();
 }
 
 KeyStroke TriggerText::keyFromTriggerString (const juce::String& text)
@@ -97,16 +110,16 @@ bool TriggerText::parseKeyDescription (const juce::String& text, KeyStroke& key)
 
 bool TriggerText::parseMidi (const juce::String& text, juce::MidiMessage& message)
 {
-    std::vector<int> n;
-
-    // A status byte has its top bit set; data bytes are 0..255 as stored.
-    if (! readNumbers (text, 3, 3, n) || n[0] < 0x80 || n[0] > 255 || n[1] > 255 || n[2] > 255)
+    // Three numbers, each kept as its low byte; missing ones read as 0.
+    auto n = scanNumbers (text, 3);
+    if (n.empty())
     {
         message = MyMidiMessage();
         return false;
     }
 
-    message = MyMidiMessage (n[0], n[1], n[2]);
+    n.resize (3, 0);
+    message = MyMidiMessage (n[0] & 0xFF, n[1] & 0xFF, n[2] & 0xFF);
     return true;
 }
 
@@ -138,44 +151,25 @@ juce::String TriggerText::describeMidi (const juce::MidiMessage& message)
 bool TriggerText::parsePendra (const juce::String& text, PendraEvent& event)
 {
     event = {};
-    std::vector<int> n;
-
-    if (! readNumbers (text, 2, 4, n)
-        || n[0] < EventSource::programPendra || n[0] > EventSource::shortcutPendra)
+    const auto n = scanNumbers (text, 4);
+    if (n.empty())
         return false;
 
-    const auto count = n.size();
-    PendraEvent read (n[0], n[1]);
+    // Missing numbers keep the default event's values: no element type, 0.
+    auto at = [&n] (size_t i, int missing) { return i < n.size() ? n[i] : missing; };
+    PendraEvent read (n[0], at (1, PendraElementType::none));
+    const int a = at (2, 0), b = at (3, 0);
 
-    switch (n[1])
+    // A stored key or flash reads as a press, a fader as level 0; any other
+    // element type is an event without an element.
+    switch (read.elementType)
     {
-        case PendraElementType::pageChange:
-            if (count < 3)
-                return false;
-            read.page = n[2];
-            break;
-
-        case PendraElementType::key:
-        case PendraElementType::fader:
-        case PendraElementType::flash:
-        {
-            if (count < 4)
-                return false;
-            // A stored key or flash reads as a press, a fader as level 0.
-            const bool fader = n[1] == PendraElementType::fader;
-            auto& list = fader ? read.faders : (n[1] == PendraElementType::key ? read.keys : read.flashes);
-            list.push_back ({ n[2], n[3], (juce::uint8) (fader ? 0 : 1) });
-            break;
-        }
-
-        case PendraElementType::encoder:
-            if (count < 3)
-                return false;
-            read.encoders.push_back ({ n[2], 0 });
-            break;
-
-        default:
-            return false;
+        case PendraElementType::pageChange: read.page = a; break;
+        case PendraElementType::key:        read.keys.push_back ({ a, b, 1 }); break;
+        case PendraElementType::fader:      read.faders.push_back ({ a, b, 0 }); break;
+        case PendraElementType::flash:      read.flashes.push_back ({ a, b, 1 }); break;
+        case PendraElementType::encoder:    read.encoders.push_back ({ a, 0 }); break;
+        default: break;
     }
 
     event = read;

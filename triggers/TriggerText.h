@@ -4,9 +4,11 @@
     description (EventMappings rows), MIDI "status:data1:data2" and Pendra
     "surface:type[:a[:b]]". Numbers are plain decimal in every locale.
 
-    A text that cannot be read (missing fields, non-numbers, numbers out of
-    range) reads as "no trigger": a key with code 0, the one-byte MIDI message
-    0xF0, a default Pendra event. Any thread may call these.
+    Stored texts are read as shows have always been read: numbers up to the
+    first field that is not one, missing numbers 0, MIDI bytes their low byte,
+    Pendra surface and element type numbers kept as stored. Only a text with
+    no number at all reads as "no trigger": a key with code 0, the one-byte
+    MIDI message 0xF0, a default Pendra event. Any thread may call these.
 */
 #pragma once
 

@@ -41,6 +41,21 @@ TEST (AppMenus, recentShowsListOnlyExistingFilesAtTheirListPosition)
     dir.deleteRecursively();
 }
 
+TEST (AppMenus, openRecentShowIsEnabledEvenWithoutEntries)
+{
+    JuceTestEnvironment env;
+    for (const StringArray recent : { StringArray(), StringArray ("/no/such/show.lsf") })
+    {
+        PopupMenu file;
+        addRecentShowsSubmenu (file, recent);
+        PopupMenu::MenuItemIterator it (file);
+        ASSERT_TRUE (it.next());
+        EXPECT_EQ (it.getItem().text, "Open recent show");
+        EXPECT_TRUE (it.getItem().isEnabled);
+        EXPECT_EQ (it.getItem().subMenu->getNumItems(), 0);
+    }
+}
+
 TEST (AppMenus, languageMenuTicksTheChoiceAndSkipsMaster)
 {
     JuceTestEnvironment env;

@@ -28,10 +28,12 @@ public:
     template <typename Window>
     ModalScript& then (std::function<void (Window&)> act)
     {
-        steps.push_back ([act] (Component& modal) {
+        steps.push_back ([this, act] (Component& modal) {
+            // A window a step has closed may still be modal for a moment.
             auto* w = dynamic_cast<Window*> (&modal);
-            if (w == nullptr)
+            if (w == nullptr || actedOn.getComponent() == &modal)
                 return false;
+            actedOn = &modal;
             act (*w);
             return true;
         });
@@ -72,6 +74,7 @@ private:
     std::deque<std::function<bool (Component&)>> steps;
     Component* waitingFor = nullptr;
     bool busy = false;
+    Component::SafePointer<Component> actedOn; // cleared when that window goes, whatever takes its address
     uint32 since = 0;
 };
 

@@ -108,6 +108,43 @@ TEST_F (ShowFiles, openingRefusesOrUpgradesByTheShowsSchemaVersion)
     }
 }
 
+TEST_F (ShowFiles, aRefusedOrNotYetUpgradedShowStaysByteForByteAsItWas)
+{
+    createWindow();
+    const struct { int version; const char* box; } cases[] = {
+        { -1, "Invalid show file" }, { 12, "Incompatible show file" }, { 5, "Upgrade show" }, { 9, "Upgrade show" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.version);
+        auto showFolder = folder.file ("refused" + juce::String (c.version));
+        showFolder.createDirectory();
+        const auto show = showFolder.getChildFile ("Show.lsf");
+        makeShowOfVersion (show, c.version < 6 || c.version > 11 ? 11 : c.version);
+        if (c.version == -1)
+            runSql (show, "DELETE FROM Things WHERE Name='SchemaVersion'");
+        else if (c.version < 6 || c.version > 11)
+            runSql (show, "UPDATE Things SET Value='" + juce::String (c.version) + "' WHERE Name='SchemaVersion'");
+        juce::MemoryBlock before;
+        ASSERT_TRUE (show.loadFileAsData (before));
+
+        // A moved window wants its position stored while the box is up.
+        window().setTopLeftPosition (window().getX() + 7, window().getY() + 5);
+        dialogs->clear();
+        dialogs->whileShown = [] { JuceTestEnvironment::runFor (1500); };
+        EXPECT_FALSE (window().openShow (show));
+        dialogs->whileShown = nullptr;
+        JuceTestEnvironment::runFor (600);
+
+        EXPECT_EQ (titles()[0], c.box);
+        juce::MemoryBlock after;
+        ASSERT_TRUE (show.loadFileAsData (after));
+        EXPECT_TRUE (after == before);
+        EXPECT_EQ (showFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    }
+}
+
 TEST_F (ShowFiles, aFileThatIsNoShowIsRefusedByName)
 {
     createWindow();

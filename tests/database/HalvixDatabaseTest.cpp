@@ -1,5 +1,6 @@
 // Opening, failure reports, transactions and change notification of the show database.
 #include "database/HalvixDatabase.h"
+#include "database/ThingModel.h"
 #include "database/ShowOpening.h"
 #include "support/ScriptedDialogService.h"
 #include "ShowFileHelpers.h"
@@ -37,6 +38,7 @@ protected:
     {
         makeNewShow (show);
         ASSERT_TRUE (db->open (show.getFullPathName()));
+        db->acceptWrites();
         dialogs->clear();
     }
     void TearDown() override { db->close(); }
@@ -47,6 +49,32 @@ protected:
     HalvixDatabase* db = HalvixDatabase::getInstance();
 };
 } // namespace
+
+TEST (HalvixDatabaseOpen, nothingIsWrittenBeforeTheOpenerAcceptsTheShow)
+{
+    ScopedScriptedDialogs dialogs;
+    TempFolder folder;
+    const auto show = folder.file ("pending.lsf");
+    makeNewShow (show);
+    juce::MemoryBlock before;
+    ASSERT_TRUE (show.loadFileAsData (before));
+
+    auto* db = HalvixDatabase::getInstance();
+    ASSERT_TRUE (db->open (show.getFullPathName()));
+    EXPECT_FALSE (db->acceptsWrites());
+    ThingModel::setStringValue ("LumetraPos", "dropped");   // settings are dropped quietly
+    EXPECT_EQ (db->execDML ("UPDATE Looks SET Name = 'x'"), -1); // anything else is refused
+    db->close();
+    juce::MemoryBlock after;
+    ASSERT_TRUE (show.loadFileAsData (after));
+    EXPECT_TRUE (after == before);
+
+    ASSERT_TRUE (db->open (show.getFullPathName()));
+    db->acceptWrites();
+    ThingModel::setStringValue ("LumetraPos", "kept");
+    EXPECT_EQ (ThingModel::getStringValue ("LumetraPos", {}), "kept");
+    db->close();
+}
 
 TEST (HalvixDatabaseSingleton, oneInstanceUntilDeleted)
 {

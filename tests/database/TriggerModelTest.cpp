@@ -115,12 +115,20 @@ TEST_F (TriggerModelTest, decodersAndDescriptions)
     EXPECT_EQ (midi.getRawData()[0], 176);
     EXPECT_EQ (midi.getRawData()[1], 7);
     EXPECT_EQ (midi.getRawData()[2], 127);
-    // Texts that do not match their form read as no trigger.
-    for (auto* bad : { "400:60:0", "144:60", "x:y:z" })
+    // Stored texts keep the low byte of each number, missing ones read as 0;
+    // only a text without a number is no trigger.
+    const struct { const char* params; bool trigger; int status, data1, data2; } stored[] = {
+        { "400:60:0", true, 144, 60, 0 }, { "144:60", true, 144, 60, 0 }, { "x:y:z", false, 0xF0, 0, 0 },
+    };
+    for (auto& c : stored)
     {
         cue.deleteTriggersBySource (2);
-        cue.addTrigger (2, bad);
-        EXPECT_FALSE (cue.findTrigger (2).getMidiMessage().isTrigger()) << bad;
+        cue.addTrigger (2, c.params);
+        const auto m = cue.findTrigger (2).getMidiMessage();
+        EXPECT_EQ (m.isTrigger(), c.trigger) << c.params;
+        EXPECT_EQ (m.getRawData()[0], c.status) << c.params;
+        if (c.trigger)
+            EXPECT_EQ (std::vector<int> (m.getRawData() + 1, m.getRawData() + 3), (std::vector<int> { c.data1, c.data2 }));
     }
 
     cue.addTrigger (1, "65:2");

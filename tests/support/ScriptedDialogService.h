@@ -7,6 +7,7 @@
 
 #include "core/DialogService.h"
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -32,6 +33,10 @@ public:
     std::vector<Box> boxes() const { std::lock_guard<std::mutex> l (lock); return shown; }
     size_t count() const { std::lock_guard<std::mutex> l (lock); return shown.size(); }
     void clear() { std::lock_guard<std::mutex> l (lock); shown.clear(); answers.clear(); }
+
+    // Runs while each box is "up", before it is answered (e.g. the message
+    // loop, as a real modal box runs it). Set from the test's thread only.
+    std::function<void()> whileShown;
 
     void showMessage (Icon, const juce::String& title, const juce::String& text) override
     {
@@ -76,6 +81,8 @@ public:
 private:
     Answer next (const juce::String& kind, const juce::String& title, const juce::String& text)
     {
+        if (whileShown)
+            whileShown();
         std::lock_guard<std::mutex> l (lock);
         shown.push_back ({ kind, title, text });
         if (answers.empty())

@@ -110,6 +110,13 @@ PendraEvent surfaceKey (int surface, int page, int index)
     return e;
 }
 
+PendraEvent surfaceFader (int surface, int page, int index, juce::uint8 level)
+{
+    PendraEvent e (surface, PendraElementType::fader);
+    e.faders.push_back ({ page, index, level });
+    return e;
+}
+
 class HalvixEventHandlerTest : public ::testing::Test
 {
 protected:
@@ -321,6 +328,7 @@ TEST_F (HalvixEventHandlerTest, midiAndSurfaceMappingsBringTheirValues)
     map (EventSource::midi, "176:7:0", RemoteAction::setSpeed);
     map (EventSource::pendra, "8:1:1:10", RemoteAction::setSpeed);
     map (EventSource::pendra, "8:1:1:11", RemoteAction::tapTempo);
+    map (EventSource::pendra, "8:2:1:3", RemoteAction::setGrandMaster);
 
     struct Case { std::function<void()> send; const char* call; bool offered; };
     const Case cases[] = {
@@ -333,6 +341,9 @@ TEST_F (HalvixEventHandlerTest, midiAndSurfaceMappingsBringTheirValues)
         { [&] { handler->handleIncomingMidiMessage (nullptr, cc (1, 7, 0)); }, "speed 10.00", false },
         { [&] { handler->pendraEventReceived (surfaceKey (9, 1, 10)); }, "speed 10.00", false },
         { [&] { handler->pendraEventReceived (surfaceKey (8, 1, 11)); }, nullptr, false }, // value 0 taps nothing
+        // A surface fader brings its level, not 0.
+        { [&] { handler->pendraEventReceived (surfaceFader (8, 1, 3, 255)); }, "grand master 255.00", false },
+        { [&] { handler->pendraEventReceived (surfaceFader (8, 1, 3, 51)); }, "grand master 51.00", false },
     };
 
     for (auto& c : cases)

@@ -30,17 +30,19 @@ TEST (TriggerTextTest, midiTextsParsePrintAndDescribe)
         { "128:60:0", true, "128:60:0", "(unknown MIDI event)" },
         { "144:60:0", true, "144:60:0", "(unknown MIDI event)" },
         { " 144:60:100 ", true, "144:60:100", "Note 1/60" },
-        // Malformed: read as no trigger, the one-byte 0xF0 message.
+        // Stored texts read leniently: low bytes, missing numbers 0, extra fields ignored.
+        { "144:60", true, "144:60:0", "(unknown MIDI event)" },
+        { "144:60:100:5", true, "144:60:100", "Note 1/60" },
+        { "144:x:100", true, "144:0:0", "(unknown MIDI event)" },
+        { "144::100", true, "144:0:0", "(unknown MIDI event)" },
+        { "144:-1:100", true, "144:255:100", "Note 1/255" },
+        { "400:60:100", true, "144:60:100", "Note 1/60" },
+        { "144:256:100", true, "144:0:100", "Note 1/0" },
+        { "60:60:100", true, "60:60:100", "(unknown MIDI event)" },
+        { "99999999999:1:1", true, "255:1:1", "(unknown MIDI event)" },
+        // No number at all: no trigger, the one-byte 0xF0 message.
         { "", false, "240:0:0", "(unknown MIDI event)" },
-        { "144:60", false, "240:0:0", "(unknown MIDI event)" },
-        { "144:60:100:5", false, "240:0:0", "(unknown MIDI event)" },
-        { "144:x:100", false, "240:0:0", "(unknown MIDI event)" },
-        { "144::100", false, "240:0:0", "(unknown MIDI event)" },
-        { "144:-1:100", false, "240:0:0", "(unknown MIDI event)" },
-        { "400:60:100", false, "240:0:0", "(unknown MIDI event)" },
-        { "144:256:100", false, "240:0:0", "(unknown MIDI event)" },
-        { "60:60:100", false, "240:0:0", "(unknown MIDI event)" },
-        { "99999999999:1:1", false, "240:0:0", "(unknown MIDI event)" },
+        { "x:60:100", false, "240:0:0", "(unknown MIDI event)" },
     };
 
     for (auto& c : cases)
@@ -79,17 +81,21 @@ TEST (TriggerTextTest, pendraTextsParsePrintAndDescribe)
         { "7:7:2", true, "7:7:2", "Program Pendra Encoder 2" },
         // An encoder text with a second value (written by older shows) keeps the number only.
         { "7:7:2:5", true, "7:7:2", "Program Pendra Encoder 2" },
-        // Malformed: a default event, which prints as surface 0, type 8.
+        // Surface and element type numbers are kept as stored; missing numbers
+        // take the default event's values (no element type, 0); extra fields are ignored.
+        { "8", true, "8:8", "Playback Pendra" },
+        { "8:1", true, "8:1:0:0", "Playback Pendra Page 0 Key 1" },
+        { "8:1:1", true, "8:1:1:0", "Playback Pendra Page 1 Key 1" },
+        { "8:0", true, "8:0:0", "Playback Pendra" },
+        { "8:5:1:1", true, "8:5", "Playback Pendra" },
+        { "6:1:1:1", true, "6:1:1:1", "Pendra Key 2" },
+        { "12:1:0:4", true, "12:1:0:4", " Key 5" },
+        { "8:1:a:1", true, "8:1:0:0", "Playback Pendra Page 0 Key 1" },
+        { "8:1:1:1:1", true, "8:1:1:1", "Playback Pendra Page 1 Key 2" },
+        { "8:1:-1:1", true, "8:1:-1:1", "Playback Pendra Page -1 Key 2" },
+        // No number at all: a default event, which prints as surface 0, type 8.
         { "", false, "0:8", "Source undefined" },
-        { "8", false, "0:8", "Source undefined" },
-        { "8:1", false, "0:8", "Source undefined" },
-        { "8:1:1", false, "0:8", "Source undefined" },
-        { "8:0", false, "0:8", "Source undefined" },
-        { "8:5:1:1", false, "0:8", "Source undefined" },
-        { "6:1:1:1", false, "0:8", "Source undefined" },
-        { "8:1:a:1", false, "0:8", "Source undefined" },
-        { "8:1:1:1:1", false, "0:8", "Source undefined" },
-        { "8:1:-1:1", false, "0:8", "Source undefined" },
+        { "x:1:1:1", false, "0:8", "Source undefined" },
     };
 
     for (auto& c : cases)
@@ -143,13 +149,12 @@ TEST (TriggerTextTest, keyTextsParseAndPrint)
         { "80:2", true, 'P', ctrl },
         { "27:0", true, KeyStroke::escapeKey, 0 },
         { "65:3", true, 'A', ctrl | shift },
+        { "80", true, 'P', 0 },
+        { "80:2:1", true, 'P', ctrl },
+        { "80:16", true, 'P', 16 }, // kept as stored, though no key press carries it
         { "", false, 0, 0 },
-        { "80", false, 0, 0 },
-        { "80:2:1", false, 0, 0 },
-        { "0:2", false, 0, 0 },
+        { "0:2", false, 0, 2 },
         { "P:2", false, 0, 0 },
-        { "80:-2", false, 0, 0 },
-        { "80:16", false, 0, 0 }, // a mouse button is not a key modifier
     };
 
     for (auto& c : cases)
@@ -160,10 +165,9 @@ TEST (TriggerTextTest, keyTextsParseAndPrint)
         EXPECT_EQ (key.getKeyCode(), c.code);
         EXPECT_EQ (key.getModifierFlags(), c.flags);
         EXPECT_EQ (key.getTextCharacter(), 0);
-        if (c.readable)
-            EXPECT_EQ (TriggerText::printKey (key), c.text);
     }
 
+    EXPECT_EQ (TriggerText::printKey (TriggerText::keyFromTriggerString ("80:2")), "80:2");
     EXPECT_EQ (TriggerText::printKey (KeyStroke (KeyStroke::F2Key, ctrl, 0)),
                juce::String (KeyStroke::F2Key) + ":2");
 }
@@ -197,13 +201,16 @@ TEST (TriggerTextTest, triggerRowDescriptions)
         { EventSource::midi, "176:7:127", "CC1.7" },
         { EventSource::midi, "191:1:0", "CC16.1" },
         { EventSource::midi, "144:60:0", "(unknown MIDI event)" },
-        { EventSource::midi, "144:60", "(no trigger)" },
-        { EventSource::midi, "144:999:1", "(no trigger)" },
+        { EventSource::midi, "144:60", "(unknown MIDI event)" },
+        { EventSource::midi, "144:999:1", "N1.231" },
+        { EventSource::midi, "junk", "(no trigger)" },
         { EventSource::audio, "song.wav", "Audio song.wav" },
         { EventSource::delay, "2.5", "DELAY 2.5" },
         { EventSource::clock, "20:00", "Date/Time 20:00" },
         { EventSource::pendra, "7:1:0:51", "Program Pendra Key 52" },
-        { EventSource::pendra, "7:1", "(no trigger)" },
+        { EventSource::pendra, "7:1", "Program Pendra Key 1" },
+        { EventSource::pendra, "8:5", "Playback Pendra" },
+        { EventSource::pendra, "junk", "(no trigger)" },
         { EventSource::programPendra, "x", "Program Pendra x" },
         { EventSource::playbackPendra, "x", "Playback Pendra x" },
         { EventSource::shortcutPendra, "x", "Shortcut Pendra x" },
