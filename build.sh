@@ -12,7 +12,7 @@ JOBS=${LUMETRA_JOBS:-$(nproc)}
 PACKAGES=(
     build-essential cmake ninja-build pkg-config ccache
     juce-modules-source juce-tools
-    libsqlite3-dev sqlite3 libpython3-dev python3 swig
+    libsqlite3-dev sqlite3 libpython3-dev python3 swig qlcplus-data
     libboost-dev libboost-system-dev libftdi1-dev
     libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev libcurl4-openssl-dev libasound2-dev
     libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev

@@ -28,6 +28,15 @@ protected:
         return f;
     }
 
+    // Our own manufacturers sit among the converted collection's, ordered by name.
+    static FdManufacturerModel manufacturerNamed (const juce::String& name)
+    {
+        for (auto& m : FdManufacturerModel::getAll())
+            if (m.getStringColumn ("Name") == name)
+                return m;
+        return FdManufacturerModel (0);
+    }
+
     ScopedScriptedDialogs dialogs;
     TempFolder folder;
     juce::File show = folder.file ("patch.lsf");
@@ -38,15 +47,15 @@ TEST_F (PatchedFixtureModelTest, aNewShowAttachesTheGeneratedLibrary)
 {
     ASSERT_TRUE (HalvixDatabase::getFixtureLibraryFile().existsAsFile());
     auto manufacturers = FdManufacturerModel::getAll();
-    ASSERT_EQ (manufacturers.size(), 2u);
-    EXPECT_EQ (manufacturers[0].getStringColumn ("Name"), "Brightwater Lighting");
-    EXPECT_EQ (manufacturers[1].getStringColumn ("Name"), "Kestrel Stage Systems");
+    EXPECT_GT (manufacturers.size(), 100u);
+    EXPECT_EQ (manufacturerNamed ("Brightwater Lighting").getId(), 1);
+    EXPECT_EQ (manufacturerNamed ("Kestrel Stage Systems").getId(), 2);
     EXPECT_TRUE (dialogs->boxes().empty());
 }
 
 TEST_F (PatchedFixtureModelTest, libraryWalkFromManufacturerToChannels)
 {
-    auto fixtures = FdManufacturerModel::getAll()[1].getFixtures();
+    auto fixtures = manufacturerNamed ("Kestrel Stage Systems").getFixtures();
     ASSERT_EQ (fixtures.size(), 2u);
     auto modes = fixtures[1].getModes();
     ASSERT_EQ (modes.size(), 1u);
