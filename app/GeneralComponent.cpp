@@ -29,16 +29,6 @@ int readNumber (const String& key, int defaultValue)
     return readNumbers (key, { defaultValue })[0];
 }
 
-// A whole number within the limits, or why not.
-String checkWholeNumber (const String& text, int low, int high, const String& what)
-{
-    int value = 0;
-    if (DmxOutputRow::readWholeNumber (text.trim(), low, high, value))
-        return {};
-    return TRANS ("The $1 must be a whole number from $2 to $3.")
-        .replace ("$1", TRANS (what)).replace ("$2", String (low)).replace ("$3", String (high));
-}
-
 int wholeNumber (const Value& value)
 {
     int number = 0;
@@ -72,14 +62,6 @@ String GeneralComponent::checkFontSize (const String& text)   { return checkWhol
 String GeneralComponent::checkGridCount (const String& text)  { return checkWholeNumber (text, 1, 50, "number"); }
 String GeneralComponent::checkDevicesPerRow (const String& text) { return checkWholeNumber (text, 2, 50, "number of devices per row"); }
 String GeneralComponent::checkPort (const String& text)       { return checkWholeNumber (text, 1, 65535, "port"); }
-
-String GeneralComponent::checkIpAddress (const String& text)
-{
-    String address;
-    if (DmxOutputRow::readNodeAddress (text.trim(), address))
-        return {};
-    return TRANS ("The IP address must be four numbers from 0 to 255 joined with dots, like 127.0.0.1.");
-}
 
 GeneralComponent::GeneralComponent()
     : ColouredBox (GuiPalette::baseColour)
@@ -169,7 +151,7 @@ GeneralComponent::GeneralComponent()
     panel.addSection (TRANS ("OSC Remote Control"),
                       { toggle (oscOn, "Enable OSC", "Enable"),
                         text (oscIn, "Receive port", unlimited, checkPort),
-                        text (oscOutAddress, "Transmit to IP address", unlimited, checkIpAddress),
+                        text (oscOutAddress, "Transmit to IP address", unlimited, ::checkIpAddress),
                         text (oscOut, "Transmit port", unlimited, checkPort) });
     addAndMakeVisible (panel);
 

@@ -35,7 +35,6 @@ public:
     static String checkGridCount (const String& text);
     static String checkDevicesPerRow (const String& text);
     static String checkPort (const String& text);
-    static String checkIpAddress (const String& text);
 
 private:
     void valueChanged (Value& value) override;

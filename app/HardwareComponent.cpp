@@ -27,11 +27,6 @@ bool isReadable (const DmxOutputRow& row)
     return deviceTypeOf (row.kind) != 0;
 }
 
-String wholeNumberRefusal (const String& what, juce::int64 low, juce::int64 high)
-{
-    return TRANS ("The $1 must be a whole number from $2 to $3.")
-        .replace ("$1", TRANS (what)).replace ("$2", String (low)).replace ("$3", String (high));
-}
 } // namespace
 
 String universeMaskToText (int mask)
@@ -129,6 +124,16 @@ void HwEditWindow::resized()
         panel->setBounds (content->getLocalBounds().reduced (10));
 }
 
+void HwEditWindow::lookAndFeelChanged()
+{
+    SnapWindow::lookAndFeelChanged();
+    if (content != nullptr)
+    {
+        content->fillColour = GuiPalette::darkerColour;
+        content->repaint();
+    }
+}
+
 PropertyComponent* HwEditWindow::findRow (const String& label) const
 {
     for (auto* row : rows)
@@ -180,25 +185,13 @@ String HwEditWindow::checkField (Field field, const String& typed) const
 {
     const auto text = typed.trim();
     int number = 0;
-    String address;
+    String refusal;
     switch (field)
     {
-        case Field::nodeAddress:
-            if (! DmxOutputRow::readNodeAddress (text, address))
-                return TRANS ("The IP address must be four numbers from 0 to 255 joined with dots, like 127.0.0.1.");
-            break;
-        case Field::nodePort:
-            if (! DmxOutputRow::readWholeNumber (text, 1, 65535, number))
-                return wholeNumberRefusal ("port", 1, 65535);
-            break;
-        case Field::firstSubNet:
-            if (! DmxOutputRow::readWholeNumber (text, 0, 255, number))
-                return wholeNumberRefusal ("first sub-net", 0, 255);
-            break;
-        case Field::firstUniverse:
-            if (! DmxOutputRow::readWholeNumber (text, 0, 32767, number))
-                return wholeNumberRefusal ("first universe", 0, 32767);
-            break;
+        case Field::nodeAddress:   refusal = checkIpAddress (text); break;
+        case Field::nodePort:      refusal = checkWholeNumber (text, 1, 65535, "port"); break;
+        case Field::firstSubNet:   refusal = checkWholeNumber (text, 0, 255, "first sub-net"); break;
+        case Field::firstUniverse: refusal = checkWholeNumber (text, 0, 32767, "first universe"); break;
         case Field::serialNumber:
             if (! isAnyBox (text) && ! DmxOutputRow::readWholeNumber (text, 0, 0x7FFFFFFF, number))
                 return TRANS ("The serial number must be a whole number, or blank for any connected box.");
@@ -206,6 +199,8 @@ String HwEditWindow::checkField (Field field, const String& typed) const
         case Field::none:
             break;
     }
+    if (refusal.isNotEmpty())
+        return refusal;
     // The row built with the new text must read back as it was meant.
     const auto row = DmxOutputRow::parse ("0|" + buildValue (field, text), universeCount);
     if (row.kind == DmxOutputRow::Kind::refused)

@@ -35,6 +35,7 @@ public:
 
     void closeButtonPressed() override;
     void resized() override;
+    void lookAndFeelChanged() override;
 
     // Writes the row from the dialog's values; false (and a box) when the row would not be read back.
     bool storeRow();

@@ -2,6 +2,24 @@
 #include "app/GeneralComponent.h"
 #include "app/GuiPalette.h"
 #include "core/DialogService.h"
+#include "engine/outputs/DmxOutputRow.h"
+
+String checkWholeNumber (const String& text, juce::int64 low, juce::int64 high, const String& what)
+{
+    int value = 0;
+    if (DmxOutputRow::readWholeNumber (text.trim(), low, high, value))
+        return {};
+    return TRANS ("The $1 must be a whole number from $2 to $3.")
+        .replace ("$1", TRANS (what)).replace ("$2", String (low)).replace ("$3", String (high));
+}
+
+String checkIpAddress (const String& text)
+{
+    String address;
+    if (DmxOutputRow::readNodeAddress (text.trim(), address))
+        return {};
+    return TRANS ("The IP address must be four numbers from 0 to 255 joined with dots, like 127.0.0.1.");
+}
 
 void showFieldRefusal (const String& rowName, const String& refusal)
 {

@@ -85,5 +85,10 @@ private:
     ColourSelector selector { ColourSelector::showColourspace, 4, 7 };
 };
 
+// The checks shared by the pages: a whole number within the limits, and an
+// IPv4 address of four numbers 0..255; each gives why not, or nothing.
+String checkWholeNumber (const String& text, juce::int64 low, juce::int64 high, const String& what);
+String checkIpAddress (const String& text);
+
 // Shows a field's refusal in a box titled with the row's name.
 void showFieldRefusal (const String& rowName, const String& refusal);

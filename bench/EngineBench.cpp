@@ -1,7 +1,9 @@
 // Engine benchmark: merge cost per frame for 8 universes with many layers,
-// static and fading, the tick cost of fades and oscillators, and the pacing
-// of the real engine thread at 40 frames a second, against the 25,000 µs period;
-// and the time to load a 200-cue list whose looks run effect scripts into a layer.
+// static and fading, the tick cost of fades and oscillators, the frame of a cue
+// start with a fade on every channel, a two-cue chaser played through the
+// registry with Art-Net to 127.0.0.1, and the pacing of the real engine thread
+// at 40 frames a second, against the 25,000 µs period; and the time to load a
+// 200-cue list whose looks run effect scripts into a layer.
 #include "core/SteadyClock.h"
 #include "database/CuelistModel.h"
 #include "database/PatchedFixtureModel.h"
@@ -12,6 +14,8 @@
 #include "engine/DmxEngine.h"
 #include "engine/DmxEngineLayer.h"
 #include "engine/PatchLoadedFlag.h"
+#include "engine/ThreadScheduling.h"
+#include "engine/outputs/ArtNetOutput.h"
 
 #include <algorithm>
 #include <chrono>
@@ -125,6 +129,114 @@ void benchFadesAndOscillators (DmxEngine& engine)
     layer.applyLook (look, true, slowTimings(), 0, 0);
     printFigure ("4096 channels fading, 1024 oscillators", microsPerMerge (engine, 500));
     engine.removeLayer (&layer);
+}
+
+void benchOscillatorLook (DmxEngine& engine)
+{
+    DmxEngineLayer layer (&engine);
+    engine.addLayer (&layer);
+    layer.setStopped (false);
+    auto look = fullLook (128);
+    for (int c = 0; c < usedChannelCount(); ++c)
+        look.oscillators.push_back ({ c, -1, c % 5, 2000, (c * 16) % 65536, 500, 5000 });
+    layer.applyLook (look, true, {}, 0, 0);
+    printFigure ("a look of 4096 oscillators", microsPerMerge (engine, 500));
+    engine.removeLayer (&layer);
+}
+
+// Two cues with 5 s fades on every channel, each at other levels.
+CuelistData twoCueChaser()
+{
+    CuelistData list;
+    list.name = "Chaser";
+    for (int i = 0; i < 2; ++i)
+    {
+        CueData cue;
+        cue.name = "Cue " + juce::String (i + 1);
+        cue.levels = fullLook (i == 0 ? 255 : 20).levels;
+        for (int t = 0; t < 9; ++t)
+            cue.timings.push_back ({ t, 5000, 0, 5000, 1 });
+        list.cues.push_back (std::move (cue));
+    }
+    return list;
+}
+
+// Times every frame of a running cue list; returns the frames in which a cue started.
+struct FrameTimes
+{
+    std::vector<double> all, cueStarts;
+};
+
+// The frames run on this thread with the engine thread's scheduling.
+FrameTimes timeFrames (DmxEngine& engine, DmxEngineLayer& layer, int frames)
+{
+    FrameTimes times;
+    const auto scheduling = raiseCallingThreadPriority();
+    int lastCue = -1;
+    int64_t lastClock = -1;
+    for (int i = 0; i < frames; ++i)
+    {
+        const auto start = nowMicros();
+        engine.runFrame();
+        const auto took = nowMicros() - start;
+        times.all.push_back (took);
+        const int cue = layer.getCurrentCue();
+        const auto clock = layer.getCueClock();
+        if (cue != lastCue || clock < lastClock)
+            times.cueStarts.push_back (took);
+        lastCue = cue;
+        lastClock = clock;
+    }
+    lowerCallingThreadPriority();
+    std::printf ("  frames timed with %s scheduling\n", scheduling.toRawUTF8());
+    return times;
+}
+
+double worstOf (const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element (v.begin(), v.end()); }
+
+double medianOf (std::vector<double> v)
+{
+    if (v.empty())
+        return 0.0;
+    std::sort (v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void benchCueStarts (DmxEngine& engine)
+{
+    std::printf ("Cue starts with a 5 s fade on every one of the 4096 channels, at 40 frames a second:\n");
+    DmxEngine::setFrameRate (40.0);
+    DmxEngineLayer layer (&engine);
+    engine.addLayer (&layer);
+    layer.setStopped (false);
+    layer.loadCuelist (twoCueChaser());
+    layer.go();
+    // A cue every 200 frames: 20 cue starts after the first.
+    const auto times = timeFrames (engine, layer, 21 * 200 + 10);
+    std::vector<double> starts (times.cueStarts.begin() + 1, times.cueStarts.end());
+    std::printf ("  %zu cue starts, %zu frames\n", starts.size(), times.all.size());
+    printFigure ("frame of a cue start, worst of the starts", worstOf (starts));
+    printFigure ("frame of a cue start, median", medianOf (starts));
+    printFigure ("frame between cue starts, median", medianOf (times.all));
+    layer.stop();
+    engine.removeLayer (&layer);
+}
+
+void benchRegistryChaser()
+{
+    std::printf ("A two-cue chaser through the registry for 30 s at 40 frames a second, Art-Net to 127.0.0.1:\n");
+    DmxEngine::setFrameRate (40.0);
+    DmxEngine engine (DmxEngine::StartMode::manualFrames);
+    patchAllChannels (engine);
+    engine.addOutput (std::make_unique<ArtNetOutput> (0xFF, "127.0.0.1", 16454, 0, 0));
+    engine.loadCuelist (1, twoCueChaser());
+    engine.playCuelist (1, false, false, 65535);
+    auto* layer = engine.getCuelistLayer (1);
+    const auto times = timeFrames (engine, *layer, 30 * 40);
+    std::printf ("  %zu frames, %zu cue starts\n", times.all.size(), times.cueStarts.size());
+    printFigure ("worst frame (merge and send)", worstOf (times.all));
+    printFigure ("median frame (merge and send)", medianOf (times.all));
+    engine.unloadAll();
 }
 
 struct TimedOutput final : DmxOutput
@@ -284,7 +396,10 @@ int main()
         patchAllChannels (engine);
         benchMerge (engine);
         benchFadesAndOscillators (engine);
+        benchOscillatorLook (engine);
+        benchCueStarts (engine);
     }
+    benchRegistryChaser();
     benchPacing();
     setPatchLoaded (false);
     std::printf ("\n");

@@ -6,6 +6,7 @@
 #include "engine/EngineLocks.h"
 #include "engine/LiveOutputLayer.h"
 #include "engine/PatchLoadedFlag.h"
+#include "engine/ThreadScheduling.h"
 #include "triggers/DirectControlTarget.h"
 #include "triggers/RemoteActionTargets.h"
 
@@ -133,15 +134,29 @@ void DmxEngine::run()
     FramePacer pacer;
     pacer.restart (clock.nowMicros(), 41666);
     logToConsole (TRANS ("[DMX engine] Started!"));
+    auto scheduling = raiseCallingThreadPriority();
 
     bool wasExporting = false;
     while (! threadShouldExit())
     {
         checkRateChange (pacer, clock.nowMicros());
+        // After the rate line, so the start-up lines keep their order.
+        if (scheduling.isNotEmpty())
+        {
+            logToConsole (TRANS ("[DMX engine] Scheduling: ") + scheduling);
+            scheduling.clear();
+        }
 
         const bool exporting = exportMode.load();
+        // An export renders without sleeping: on a real-time policy it would
+        // starve every other thread of its core.
+        if (exporting && ! wasExporting)
+            lowerCallingThreadPriority();
         if (wasExporting && ! exporting)
+        {
             pacer.restart (clock.nowMicros(), pacer.getPeriod()); // the grid did not run meanwhile
+            raiseCallingThreadPriority();
+        }
         wasExporting = exporting;
         if (! exporting)
             pacer.nextDeadline();

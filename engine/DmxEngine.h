@@ -12,7 +12,8 @@
     reach layers under the engine layer lock); run() is the engine thread. The
     speed master, grand master, direct overrides and the export flag are atomic
     values the engine thread reads every frame without a lock; the frame rate is
-    guarded by the rate lock.
+    guarded by the rate lock. The engine thread asks for real-time scheduling
+    and logs what it got.
 */
 #pragma once
 

@@ -147,10 +147,11 @@ void DmxEngineLayer::captureContent (LookContent& out) const
     drivenChannels.forEach ([&] (int c) {
         out.levels.push_back ({ (uint16_t) c, baseLevel[(size_t) c] });
     });
-    for (const auto& [channel, osc] : oscillators)
-        out.oscillators.push_back ({ channel, osc->getFineChannel(), osc->getWaveform(), osc->getPeriod(),
-                                     osc->getPhase(), (uint16_t) osc->getAmplitude(),
-                                     (uint16_t) osc->getPulseWidth() });
+    oscillators.forEach ([&] (int channel, const EffectOscillator& osc) {
+        out.oscillators.push_back ({ channel, osc.getFineChannel(), osc.getWaveform(), osc.getPeriod(),
+                                     osc.getPhase(), (uint16_t) osc.getAmplitude(),
+                                     (uint16_t) osc.getPulseWidth() });
+    });
 }
 
 const CuelistData& DmxEngineLayer::getCuelistData() const
@@ -569,24 +570,22 @@ void DmxEngineLayer::startNextCue()
 
 void DmxEngineLayer::tickOscillators()
 {
-    for (auto& [channel, osc] : oscillators)
-    {
-        if (channel < 0 || channel >= maxOutputChannels)
-            continue;
-        osc->advance();
-        const auto v = (int16_t) osc->value();
+    oscillators.forEach ([this] (int channel, EffectOscillator& osc) {
+        osc.advance();
+        const auto v = (int16_t) osc.value();
         effectOffset[(size_t) channel] = (int8_t) (v >> 8);
         if (isUsedChannel (channel))
             drivenChannels.add (channel);
 
-        const int fine = osc->getFineChannel();
+        const int fine = osc.getFineChannel();
         if (fine >= 0 && fine < maxOutputChannels)
         {
             baseLevel[(size_t) fine] = 0;
             effectOffset[(size_t) fine] = (int16_t) (v & 0xFF);
-            markChannelUsed (fine);
+            if (isUsedChannel (fine))
+                drivenChannels.add (fine);
         }
-    }
+    });
 }
 
 void DmxEngineLayer::tickMasterFade()
@@ -637,20 +636,12 @@ void DmxEngineLayer::tickFades (uint64_t step)
     writtenThisTick.clear();
 
     // A fade finished when its level was written is dropped; the others close up in order.
-    size_t kept = 0;
-    for (size_t i = 0; i < fades.size(); ++i)
-    {
-        auto& fade = fades[i];
+    fades.visitAndDrop ([&] (ChannelFade& fade) {
         writeFadeLevel (fade);
         const bool finished = fade.isFinished();
         fade.advance (step);
-        if (finished)
-            continue;
-        if (kept != i)
-            fades[kept] = fade;
-        ++kept;
-    }
-    fades.erase (fades.begin() + (std::ptrdiff_t) kept, fades.end());
+        return ! finished;
+    });
 }
 
 //==============================================================================
@@ -658,18 +649,16 @@ void DmxEngineLayer::addChannelFade (int channel, int fineChannel, int start, in
                                      int fadeInMs, int holdMs, int fadeOutMs, int64_t startClockUs)
 {
     const Lock sl (getEngineLayerLock());
-    for (auto& older : fades)
-    {
-        const bool sameChannel = older.channel == channel && (fineChannel < 0 || older.fineChannel == fineChannel);
-        if (! sameChannel)
-            continue;
+    fades.forEachOfChannel (channel, [&] (ChannelFade& older) {
+        if (fineChannel >= 0 && older.fineChannel != fineChannel)
+            return;
         // The older fade fades out while this one fades in: a crossfade. One
         // without fade-out hands over the same way instead of adding on top.
         older.fadeOutMs = fadeInMs;
         older.noFadeOut = false;
-    }
-    fades.emplace_back (channel, fineChannel, start, target, fadeInMs, holdMs, fadeOutMs, startClockUs,
-                        state == layerPaused);
+    });
+    fades.add ({ channel, fineChannel, start, target, fadeInMs, holdMs, fadeOutMs, startClockUs,
+                 state == layerPaused });
 }
 
 void DmxEngineLayer::addFade (int channel, uint8_t target, int fadeInMs, int holdMs, int fadeOutMs,
@@ -703,15 +692,6 @@ int DmxEngineLayer::getFadeCount() const
     return (int) fades.size();
 }
 
-EffectOscillator& DmxEngineLayer::findOrCreateOscillator (int channel, int waveform, bool& created)
-{
-    auto& slot = oscillators[channel];
-    created = slot == nullptr;
-    if (created)
-        slot = std::make_unique<EffectOscillator> (waveform);
-    return *slot;
-}
-
 void DmxEngineLayer::setOscillator (int universe, int channel, int waveform, int periodMs, uint16_t phase,
                                     uint16_t amplitude, int pulseWidth)
 {
@@ -727,7 +707,7 @@ void DmxEngineLayer::setOscillator16 (int universe, int channel, int fineChannel
 
     const Lock sl (getEngineLayerLock());
     bool created = false;
-    auto& osc = findOrCreateOscillator ((int) c, waveform, created);
+    auto& osc = oscillators.findOrCreate ((int) c, waveform, created);
     if (created && fineChannel >= 0)
     {
         const auto f = absoluteChannel (universe, fineChannel);
@@ -744,14 +724,13 @@ void DmxEngineLayer::setOscillator16 (int universe, int channel, int fineChannel
 EffectOscillator* DmxEngineLayer::getOscillator (int channel) const
 {
     const Lock sl (getEngineLayerLock());
-    auto it = oscillators.find (channel);
-    return it != oscillators.end() ? it->second.get() : nullptr;
+    return const_cast<EffectOscillator*> (oscillators.find (channel));
 }
 
 int DmxEngineLayer::getOscillatorCount() const
 {
     const Lock sl (getEngineLayerLock());
-    return (int) oscillators.size();
+    return oscillators.size();
 }
 
 void DmxEngineLayer::setEffectSpeed (float speed)
@@ -765,9 +744,10 @@ void DmxEngineLayer::applyEffectSpeed()
 {
     const Lock sl (getEngineLayerLock());
     const auto layerSpeed = (unsigned) (std::max (0.0f, effectSpeed) * 10000.0f);
-    for (auto& [channel, osc] : oscillators)
-        if (osc->getPeriod() != 0)
-            osc->setPeriod (osc->getPeriod(), layerSpeed);
+    oscillators.forEach ([&] (int, EffectOscillator& osc) {
+        if (osc.getPeriod() != 0)
+            osc.setPeriod (osc.getPeriod(), layerSpeed);
+    });
 }
 
 float DmxEngineLayer::getEffectSpeed() const
@@ -783,15 +763,13 @@ void DmxEngineLayer::setEffectPhase (float phase)
     if (oscillators.empty())
         return;
     const int p = (int) (std::min (1.0f, std::max (0.0f, phase)) * 65535.0f);
-    for (auto& [channel, osc] : oscillators)
-        osc->setLayerPhase (p);
+    oscillators.forEach ([&] (int, EffectOscillator& osc) { osc.setLayerPhase (p); });
 }
 
 void DmxEngineLayer::resyncEffects()
 {
     const Lock sl (getEngineLayerLock());
-    for (auto& [channel, osc] : oscillators)
-        osc->resync();
+    oscillators.forEach ([] (int, EffectOscillator& osc) { osc.resync(); });
 }
 
 //==============================================================================
@@ -888,14 +866,14 @@ void DmxEngineLayer::applyLook (const LookContent& look, bool replace, const std
     {
         if (setting.channel < 0 || setting.channel >= maxOutputChannels)
             continue;
-        auto osc = std::make_unique<EffectOscillator> (setting.waveform);
-        osc->setPhase (setting.phase);
+        EffectOscillator osc (setting.waveform);
+        osc.setPhase (setting.phase);
         if (setting.periodMs != 0)
-            osc->setPeriod (setting.periodMs, 10000);
-        osc->setAmplitude (setting.amplitude);
-        osc->setFineChannel (setting.fineChannel);
-        osc->setPulseWidth (setting.pulseWidth);
-        oscillators[setting.channel] = std::move (osc);
+            osc.setPeriod (setting.periodMs, 10000);
+        osc.setAmplitude (setting.amplitude);
+        osc.setFineChannel (setting.fineChannel);
+        osc.setPulseWidth (setting.pulseWidth);
+        oscillators.set (setting.channel, osc);
     }
 }
 

@@ -12,19 +12,19 @@
 */
 #pragma once
 
-#include "engine/ChannelFade.h"
+#include "engine/ChannelFadeList.h"
 #include "engine/CueData.h"
 #include "engine/DrivenChannelSet.h"
 #include "engine/EffectOscillator.h"
 #include "engine/EngineObservable.h"
 #include "engine/LayerMasterFade.h"
 #include "engine/LookContent.h"
+#include "engine/OscillatorBank.h"
 #include "triggers/HalvixEventObserver.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -155,16 +155,15 @@ private:
     void writeFadeLevel (const ChannelFade& fade);
     void addChannelFade (int channel, int fineChannel, int start, int target,
                          int fadeInMs, int holdMs, int fadeOutMs, int64_t startClockUs);
-    EffectOscillator& findOrCreateOscillator (int channel, int waveform, bool& created);
 
     std::array<uint8_t, 4096> baseLevel {};
     std::array<int16_t, 4096> effectOffset {};
     DrivenChannelSet drivenChannels;
     DrivenChannelSet writtenThisTick;
     CuelistData cuelist;
-    std::map<int, std::unique_ptr<EffectOscillator>> oscillators;
+    OscillatorBank oscillators;
     std::unique_ptr<LayerMasterFade> masterFade;
-    std::vector<ChannelFade> fades;
+    ChannelFadeList fades;
     int32_t master = 65535;
     int32_t state = layerIdle;
     int32_t currentCue = 0;

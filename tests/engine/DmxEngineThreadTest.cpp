@@ -14,6 +14,8 @@
 #include <mutex>
 #include "support/LogCapture.h"
 
+#include <pthread.h>
+#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -158,4 +160,62 @@ TEST (DmxEngineInstance, theSingletonStartsItsThreadAndServesDirectControlAction
     DmxEngine::deleteInstance();
     EXPECT_EQ (DmxEngine::getInstanceWithoutCreating(), nullptr);
     EXPECT_EQ (RemoteActionTargets::directControl, nullptr);
+}
+
+namespace
+{
+// Records the scheduling policy of the thread that sends each frame.
+struct PolicyOutput final : DmxOutput
+{
+    void sendFrame (const uint8_t*, int) override
+    {
+        int policy = 0;
+        sched_param param {};
+        pthread_getschedparam (pthread_self(), &policy, &param);
+        const std::lock_guard lock (mutex);
+        policies.push_back (policy);
+        changed.notify_all();
+    }
+
+    // Waits (with a time-out) for count more frames; returns the policy of the last.
+    int waitForFrames (size_t count)
+    {
+        std::unique_lock lock (mutex);
+        const auto target = policies.size() + count;
+        changed.wait_for (lock, std::chrono::seconds (10), [&] { return policies.size() >= target; });
+        return policies.empty() ? -1 : policies.back();
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<int> policies;
+};
+} // namespace
+
+TEST_F (ThreadFixture, theThreadLogsTheSchedulingItGotAndRendersAnExportAtNormalPriority)
+{
+    auto output = std::make_unique<PolicyOutput>();
+    auto* sent = output.get();
+    engine = std::make_unique<DmxEngine> (DmxEngine::StartMode::manualFrames);
+    engine->addOutput (std::move (output));
+    engine->startThread();
+    const int policy = sent->waitForFrames (3);
+
+    const auto lines = log.lines();
+    ASSERT_GE (lines.size(), 3);
+    EXPECT_TRUE (lines[2].startsWith ("[DMX engine] Scheduling: ")) << lines[2];
+    EXPECT_EQ (countLines (lines, "[DMX engine] Scheduling: "), 1);
+    if (lines[2].contains ("SCHED_FIFO"))
+        EXPECT_EQ (policy, SCHED_FIFO);
+    else if (lines[2].contains ("SCHED_RR"))
+        EXPECT_EQ (policy, SCHED_RR);
+    else
+        EXPECT_EQ (policy, SCHED_OTHER);
+
+    PolicyOutput recorder;
+    engine->setExportRecorder (&recorder);
+    EXPECT_EQ (recorder.waitForFrames (3), SCHED_OTHER);
+    engine->setExportRecorder (nullptr);
+    EXPECT_EQ (sent->waitForFrames (3), policy);
+    engine->stopThread (2000);
 }
