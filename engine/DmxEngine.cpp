@@ -123,7 +123,7 @@ DmxEngine::~DmxEngine()
     // Layers in the list belong to their owners.
 
     // The rate is process-wide: the next engine starts from the default, not this one's.
-    const juce::ScopedLock rl (getRateLock());
+    const ScopedRankedLock rl (getRateLock());
     frameRate = 24.0;
     rateChanged = true;
 }
