@@ -3,10 +3,34 @@
 #   ./build.sh run    installs what is missing, builds, starts Lumetra
 #   ./build.sh test   installs what is missing, builds, runs every test
 #   ./build.sh build  installs what is missing, builds
+# Options after the command:
+#   --sanitize=thread   ThreadSanitizer build in build-tsan/
+#   --sanitize=address  AddressSanitizer + UBSan build in build-asan/
+#   --threaded          test: only the engine, output, trigger and scripting tests
+# Anything else after the command goes to the program (run) or ctest (test).
 set -euo pipefail
 cd "$(dirname "$0")"
 
-BUILD_DIR=${LUMETRA_BUILD_DIR:-build}
+cmd=${1:-test}
+shift || true
+SANITIZE=""
+THREADED=0
+ARGS=()
+for arg in "$@"; do
+    case "$arg" in
+        --sanitize=*) SANITIZE=${arg#--sanitize=} ;;
+        --threaded) THREADED=1 ;;
+        *) ARGS+=("$arg") ;;
+    esac
+done
+
+case "$SANITIZE" in
+    "") DEFAULT_DIR=build ;;
+    thread) DEFAULT_DIR=build-tsan ;;
+    address) DEFAULT_DIR=build-asan ;;
+    *) echo "usage: --sanitize=thread or --sanitize=address" >&2; exit 2 ;;
+esac
+BUILD_DIR=${LUMETRA_BUILD_DIR:-$DEFAULT_DIR}
 JOBS=${LUMETRA_JOBS:-$(nproc)}
 
 PACKAGES=(
@@ -36,7 +60,7 @@ install_missing() {
 
 configure_and_build() {
     if [ ! -f "$BUILD_DIR/build.ninja" ]; then
-        cmake -S . -B "$BUILD_DIR" -G Ninja
+        cmake -S . -B "$BUILD_DIR" -G Ninja -DLUMETRA_SANITIZE="$SANITIZE"
     fi
     cmake --build "$BUILD_DIR" -j "$JOBS"
 }
@@ -50,22 +74,40 @@ with_display() {
     fi
 }
 
-cmd=${1:-test}
+# The sanitizers' run-time settings; a report fails the test that made it.
+# Each suppression file lists, with a reason per entry, reports proven to come
+# from the framework or a system library.
+sanitizer_environment() {
+    local supp="$PWD/tools/sanitizers"
+    case "$SANITIZE" in
+        thread)
+            export TSAN_OPTIONS="suppressions=$supp/tsan.supp second_deadlock_stack=1 history_size=4 exitcode=66"
+            ;;
+        address)
+            export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=0:strict_string_checks=0:abort_on_error=0"
+            export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
+            export UBSAN_OPTIONS="suppressions=$supp/ubsan.supp:print_stacktrace=1:halt_on_error=1"
+            ;;
+    esac
+}
+
 install_missing
 configure_and_build
+sanitizer_environment
 
 case "$cmd" in
     build)
         ;;
     run)
-        shift || true
-        with_display "$BUILD_DIR/bin/Lumetra" "$@"
+        with_display "$BUILD_DIR/bin/Lumetra" "${ARGS[@]}"
         ;;
     test)
-        shift || true
         # Tests run with their own HOME (set by the test main) and talk to 127.0.0.1 only.
+        if [ "$THREADED" -eq 1 ]; then
+            ARGS+=(-R "$(cat "$BUILD_DIR/threaded-tests.regex")")
+        fi
         cd "$BUILD_DIR"
-        with_display ctest --output-on-failure -j "$JOBS" "$@"
+        with_display ctest --output-on-failure -j "$JOBS" "${ARGS[@]}"
         ;;
     *)
         echo "usage: $0 [run|test|build]" >&2

@@ -19,19 +19,19 @@ void MonitorGrid::copyFrame (const uint8_t* output, int channelCount)
 
 void MonitorGrid::setUniverse (int newUniverse)
 {
-    const ScopedLock sl (getEngineLayerLock());
+    const ScopedRankedLock sl (getEngineLayerLock());
     universe = newUniverse;
 }
 
 int MonitorGrid::getUniverse() const
 {
-    const ScopedLock sl (getEngineLayerLock());
+    const ScopedRankedLock sl (getEngineLayerLock());
     return universe;
 }
 
 std::array<uint8_t, 512> MonitorGrid::getLevels() const
 {
-    const ScopedLock sl (getEngineLayerLock());
+    const ScopedRankedLock sl (getEngineLayerLock());
     return levels;
 }
 
@@ -45,7 +45,7 @@ void MonitorGrid::timerCallback()
 {
     bool repaintNeeded = false;
     {
-        const ScopedLock sl (getEngineLayerLock());
+        const ScopedRankedLock sl (getEngineLayerLock());
         repaintNeeded = dirty;
         dirty = false;
     }
@@ -79,7 +79,7 @@ void MonitorGrid::paint (Graphics& g)
     std::array<uint8_t, 512> shown;
     int watched = 0;
     {
-        const ScopedLock sl (getEngineLayerLock());
+        const ScopedRankedLock sl (getEngineLayerLock());
         shown = levels;
         watched = universe;
     }

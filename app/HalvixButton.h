@@ -9,5 +9,5 @@
 class HalvixButton : public TextButton
 {
 public:
-    explicit HalvixButton (const String& text) : TextButton (text, {}) {}
+    explicit HalvixButton (const String& buttonText) : TextButton (buttonText, {}) {}
 };

@@ -1,7 +1,7 @@
 #include "app/HalvixTableListBox.h"
 
-HalvixTableListBox::HalvixTableListBox (const String& componentName, TableListBoxModel* model)
-    : TableListBox (componentName, model)
+HalvixTableListBox::HalvixTableListBox (const String& listName, TableListBoxModel* tableModel)
+    : TableListBox (listName, tableModel)
 {
     setOutlineThickness (1);
     setHeaderHeight (18);

@@ -18,7 +18,7 @@ class HalvixTableListBox : public TableListBox,
                            private AsyncUpdater
 {
 public:
-    HalvixTableListBox (const String& componentName, TableListBoxModel* model);
+    HalvixTableListBox (const String& listName, TableListBoxModel* tableModel);
     ~HalvixTableListBox() override;
 
     void mouseWheelMove (const MouseEvent&, const MouseWheelDetails&) override {}

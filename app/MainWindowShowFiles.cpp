@@ -19,7 +19,6 @@
 
 namespace
 {
-const char* const supportAddress = "support@brastel.example";
 const char* const onlineLibraryAddress = "https://fixtures.brastel.example";
 
 void tell (const String& title, const String& text, DialogService::Icon icon = DialogService::Icon::none)
@@ -69,7 +68,6 @@ File MainWindow::chooserStartFolder() const
 
 bool MainWindow::openShow (const File& requested)
 {
-    auto* db = HalvixDatabase::getInstance();
     if (! confirmClosingActiveShow (TRANS ("Close current Lumetra show?")))
         return false;
 
@@ -96,60 +94,9 @@ bool MainWindow::openShow (const File& requested)
     const auto path = file.getFullPathName();
     showPath = path;
 
-    if (! file.existsAsFile() || ! db->open (path))
-    {
-        db->close();
-        tell (TRANS ("Error"), translate (file.getFileName() + " is not a valid Lumetra show file."));
+    // Writes are accepted once the show's version is.
+    if (! openShowDatabase (path))
         return false;
-    }
-
-    db->attachFixtureLibrary();
-
-    const int version = ThingModel::getIntValue ("SchemaVersion", -1);
-    switch (judgeSchemaVersion (version))
-    {
-        case ShowVersionVerdict::current:
-            break;
-
-        case ShowVersionVerdict::missing:
-            tell (TRANS ("Invalid show file"), TRANS ("There is a problem with this show file. Please contact ") + supportAddress
-                                                   + TRANS (" for assistance.") + "\n\n" + path);
-            db->close();
-            return false;
-
-        case ShowVersionVerdict::tooNew:
-            tell (TRANS ("Incompatible show file"),
-                  TRANS ("This show was created with an newer version of Lumetra. Before you can open it, you must download and run the latest Lumetra installer.")
-                      + "\n\n" + path);
-            db->close();
-            return false;
-
-        case ShowVersionVerdict::upgradable:
-        case ShowVersionVerdict::tooOld:
-        {
-            const bool upgrade = getDialogService().askOkCancel (
-                DialogService::Icon::none, TRANS ("Upgrade show"),
-                TRANS ("This show was created with an old version of Lumetra.\nDo you want to upgrade it to work with this version?\n\nNote: You should backup the show file before upgrading.\nOnce upgraded, the show will not load into older versions of Lumetra.")
-                    + "\n\n" + path,
-                TRANS ("Upgrade Show"), TRANS ("Cancel"));
-            if (! upgrade)
-            {
-                db->close();
-                return false;
-            }
-            if (judgeSchemaVersion (version) == ShowVersionVerdict::tooOld)
-            {
-                tell (TRANS ("Cannot upgrade beta show"), TRANS ("This show was created with a beta version of Lumetra, and cannot be upgraded."));
-                db->close();
-                return false;
-            }
-            db->upgrade (path, version);
-            db->close(); // opened again from the start, as a closed show
-            return openShow (file);
-        }
-    }
-
-    db->acceptWrites();
 
     // The patch into the engine (which starts the engine thread on first use).
     FixtureProxyFactory::getInstance()->reload();
@@ -184,7 +131,7 @@ bool MainWindow::openShow (const File& requested)
         if (patchWindow != nullptr)
             tell (TRANS ("Hint - patch some fixtures first!"),
                   TRANS ("Before you can start creating your show, you need to patch your lighting fixtures.\n\nDrag your fixtures from the manufacturer list on the top-left into the correct DMX address in patch panel on the right.If your fixture is not on the list, click on 'Get new fixtures' - this lets you import additional fixture definitions from the online fixture library.\n\nIf your fixture is not in the online library, you can log into ")
-                      + onlineLibraryAddress + TRANS (" and build a new one - or email ") + supportAddress
+                      + onlineLibraryAddress + TRANS (" and build a new one - or email ") + lumetraSupportAddress
                       + TRANS (" for assistance.\n\nOnce you have patched your fixtures, you can close the patch window and start creating your show."));
     }
 

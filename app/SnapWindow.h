@@ -16,7 +16,7 @@ class SnapWindow;
 class SnapConstrainer : public ComponentBoundsConstrainer
 {
 public:
-    explicit SnapConstrainer (SnapWindow* owner) : owner (owner) {}
+    explicit SnapConstrainer (SnapWindow* window) : owner (window) {}
 
     void checkBounds (Rectangle<int>& bounds, const Rectangle<int>& previousBounds, const Rectangle<int>& limits,
                       bool isStretchingTop, bool isStretchingLeft, bool isStretchingBottom, bool isStretchingRight) override;

@@ -40,7 +40,7 @@ void patchAllChannels (DmxEngine& engine)
 {
     // A mix of categories: dimmer and colour merge highest-takes-precedence, the rest latest.
     for (int c = 0; c < usedChannelCount(); ++c)
-        engine.setCategory (c, c % 9);
+        engine.setCategory (c, categoryFromStored (c % (highestAttributeCategory + 1)));
     setPatchLoaded (true);
 }
 
@@ -351,7 +351,7 @@ void benchCuelistLoading()
     FixtureProxyFactory::getInstance()->reload();
     FixtureDeviceSource source;
     {
-        const juce::ScopedLock sl (getScriptingLock());
+        const ScopedRankedLock sl (getScriptingLock());
         PythonEngine::getInstance()->setDeviceSource (&source);
     }
     PythonEngine::getInstance()->waitUntilIdle();
@@ -368,16 +368,17 @@ void benchCuelistLoading()
     const auto timings = nowMicros() - start;
 
     size_t oscillators = 0;
-    for (auto& cue : layer.getCuelistData().cues)
+    const auto loaded = layer.getCuelistData();
+    for (auto& cue : loaded.cues)
         oscillators += cue.oscillators.size();
-    std::printf ("  %zu cues loaded, %zu oscillators in all\n", layer.getCuelistData().cues.size(), oscillators);
+    std::printf ("  %zu cues loaded, %zu oscillators in all\n", loaded.cues.size(), oscillators);
     std::printf ("  %-44s %10.1f ms  (%.2f ms a cue)\n", "first load (every look rendered)", first / 1000.0,
                  first / 1000.0 / 200.0);
     std::printf ("  %-44s %10.1f ms\n", "second load from the handle's cache", cached / 1000.0);
     std::printf ("  %-44s %10.1f ms\n", "new timings for the loaded layer", timings / 1000.0);
 
     {
-        const juce::ScopedLock sl (getScriptingLock());
+        const ScopedRankedLock sl (getScriptingLock());
         PythonEngine::getInstance()->setDeviceSource (nullptr);
     }
     PythonEngine::deleteInstance();

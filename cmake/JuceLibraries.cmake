@@ -27,6 +27,8 @@ target_compile_definitions(LumetraJuceConfig INTERFACE
     JUCE_STANDALONE_APPLICATION=1
     JUCE_MODAL_LOOPS_PERMITTED=1
     JUCE_USE_CURL=1
+    # The framework's own MP3 decoder stands in for the Windows-only media format.
+    JUCE_USE_MP3AUDIOFORMAT=1
     JUCE_WEB_BROWSER=0
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_REPORT_APP_USAGE=0

@@ -36,7 +36,7 @@ CliPanel::CliPanel()
     addAndMakeVisible (helpButton);
 
     {
-        const ScopedLock sl (getConsoleLock());
+        const ScopedRankedLock sl (getConsoleLock());
         if (takeStartupText (consoleText))
             consoleDirty = true;
     }
@@ -54,7 +54,7 @@ CliPanel::~CliPanel()
 
 void CliPanel::appendConsoleText (const String& text)
 {
-    const ScopedLock sl (getConsoleLock());
+    const ScopedRankedLock sl (getConsoleLock());
     consoleText += text;
     consoleDirty = true;
 }
@@ -63,7 +63,7 @@ void CliPanel::timerCallback()
 {
     String text;
     {
-        const ScopedLock sl (getConsoleLock());
+        const ScopedRankedLock sl (getConsoleLock());
         if (! consoleDirty)
             return;
         text = consoleText;

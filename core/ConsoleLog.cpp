@@ -9,7 +9,7 @@ std::atomic<ConsoleTextSink*> consolePanel { nullptr };
 namespace
 {
 // Created by a static initialiser, before any thread can log.
-juce::CriticalSection consoleLock;
+RankedLock consoleLock { LockRank::console, "console" };
 juce::String startupText; // every logged line ends in "\n": empty means nothing is waiting
 void (*alertSound)() = nullptr;
 } // namespace
@@ -19,7 +19,7 @@ void setConsoleAlertSound (void (*playAlertSound)())
     alertSound = playAlertSound;
 }
 
-juce::CriticalSection& getConsoleLock()
+RankedLock& getConsoleLock()
 {
     return consoleLock;
 }
@@ -31,7 +31,7 @@ void logToConsole (const juce::String& text, bool beep)
     {
         // Held across the hand-over: a panel is never withdrawn in the middle of it.
         // The panel's append takes the same (re-entrant) lock and nothing else.
-        const juce::ScopedLock sl (consoleLock);
+        const ScopedRankedLock sl (consoleLock);
         if (auto* panel = consolePanel.load (std::memory_order_acquire))
         {
             panel->appendConsoleText (line);
@@ -56,13 +56,13 @@ void logToConsole (const juce::String& text, bool beep)
 
 void setConsolePanel (ConsoleTextSink* panel)
 {
-    const juce::ScopedLock sl (consoleLock);
+    const ScopedRankedLock sl (consoleLock);
     consolePanel.store (panel, std::memory_order_release);
 }
 
 bool takeStartupText (juce::String& buffer)
 {
-    const juce::ScopedLock sl (consoleLock);
+    const ScopedRankedLock sl (consoleLock);
     if (startupText.isEmpty())
         return false;
     buffer += startupText;

@@ -6,6 +6,8 @@
 */
 #pragma once
 
+#include "core/RankedLock.h"
+
 #include <juce_core/juce_core.h>
 #include <atomic>
 
@@ -33,7 +35,7 @@ void logToConsole (const juce::String& text, bool beep = false);
 void setConsoleAlertSound (void (*playAlertSound)());
 
 // The process-wide console lock (guards the start-up text and the panel's buffer).
-juce::CriticalSection& getConsoleLock();
+RankedLock& getConsoleLock();
 
 // Hands the lines logged before the panel existed to the panel's constructor:
 // appends them to buffer and empties the start-up text, under the console lock.

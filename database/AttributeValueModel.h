@@ -10,7 +10,7 @@
 class AttributeValueModel : public DbModel
 {
 public:
-    explicit AttributeValueModel (int id = 0) : DbModel ("AttributeValues", "AttrValueID", id) {}
+    explicit AttributeValueModel (int rowId = 0) : DbModel ("AttributeValues", "AttrValueID", rowId) {}
 
     int getChannel() const;
     int getValue() const;

@@ -9,7 +9,7 @@
 class AudioEventModel : public DbModel
 {
 public:
-    explicit AudioEventModel (int id = 0) : DbModel ("AudioEvents", "AudioEventID", id) {}
+    explicit AudioEventModel (int rowId = 0) : DbModel ("AudioEvents", "AudioEventID", rowId) {}
 
     void create (int cuelistId, const juce::String& path, float volume, int fadeInMs, int fadeOutMs, int startTimeMs,
                  int lengthMs);

@@ -86,64 +86,27 @@ std::map<juce::String, float> CueModel::getTimings() const
 }
 
 //==============================================================================
-void CueModel::loadCueData (CueData& out) const
-{
-    out = CueData();
-
-    // A fresh look handle renders the look, scripts included, for every cue.
-    {
-        auto look = getLook();
-        look.buildContent();
-        const auto content = look.getContent();
-        out.levels = content.levels;
-        out.oscillators = content.oscillators;
-    }
-
-    out.name = getStringColumn ("Name");
-    out.numberText = getNumberText();
-    out.cueId = getId();
-
-    for (int i = 0; i < 9; ++i)
-        out.timings.push_back ({ i, 0, 0, 0, 0 });
-    loadAllTimings (out);
-
-    out.finishAction = getIntColumn ("FinishAction");
-
-    for (auto& row : getTriggers())
-    {
-        SnapshotCueTrigger trigger;
-        trigger.source = row.getSource();
-        if (trigger.source == EventSource::keyboard)
-            trigger.key = row.getKeyPress();
-        else if (trigger.source == EventSource::midi)
-            trigger.midi = row.getMidiMessage();
-        else if (trigger.source == EventSource::pendra)
-            trigger.pendra = std::make_shared<HalvixEventPendra> (row.getPendraEvent().event);
-        else
-            continue;
-        out.triggers.push_back (std::move (trigger));
-    }
-}
-
 void CueModel::loadAllTimings (CueData& cue) const
 {
     // Category c (1..8) is the c-th in, hold, out triple of the category columns.
     const auto& overall = overallTimeColumns();
     const auto& categories = categoryTimeColumns();
-    loadTiming (cue, 0, overall[0], overall[1], overall[2]);
-    for (int c = 1; c < 9; ++c)
-        loadTiming (cue, c, categories[3 * c - 3], categories[3 * c - 2], categories[3 * c - 1]);
+    loadTiming (cue, AttributeCategory::none, overall[0], overall[1], overall[2]);
+    for (int c = 1; c <= highestAttributeCategory; ++c)
+        loadTiming (cue, categoryFromStored (c), categories[3 * c - 3], categories[3 * c - 2], categories[3 * c - 1]);
 }
 
-void CueModel::loadTiming (CueData& cue, int category, const juce::String& inColumn,
+void CueModel::loadTiming (CueData& cue, AttributeCategory category, const juce::String& inColumn,
                            const juce::String& holdColumn, const juce::String& outColumn) const
 {
-    if (category < 0 || (size_t) category >= cue.timings.size())
+    const int index = storedNumber (category);
+    if (index < 0 || (size_t) index >= cue.timings.size())
         return;
 
     const auto overall = cue.timings[0];
-    auto& entry = cue.timings[(size_t) category];
-    if (category == 1 || category == 2 || category == 7)
+    auto& entry = cue.timings[(size_t) index];
+    if (category == AttributeCategory::position || category == AttributeCategory::colour
+        || category == AttributeCategory::dimmer)
     {
         // Position, Colour and Dimmer start from the overall times.
         entry.fadeInMs = overall.fadeInMs;

@@ -21,7 +21,7 @@ public:
     static constexpr float notSet = -2.0f;
     static constexpr float noFade = -1.0f;
 
-    explicit CueModel (int id = 0) : TriggerOwnerModel ("Cues", "CueID", id) {}
+    explicit CueModel (int rowId = 0) : TriggerOwnerModel ("Cues", "CueID", rowId) {}
 
     void create (int cuelistId, int lookId);
     // Copies numbers, texts, timings and triggers of the source onto this cue (not the look).
@@ -42,8 +42,8 @@ public:
     void loadCueData (CueData& out) const;
     // Sets timing entry category of the cue from three time columns of this row;
     // entry 0 must be final before entries 1 to 8 are set.
-    void loadTiming (CueData& cue, int category, const juce::String& inColumn, const juce::String& holdColumn,
-                     const juce::String& outColumn) const;
+    void loadTiming (CueData& cue, AttributeCategory category, const juce::String& inColumn,
+                     const juce::String& holdColumn, const juce::String& outColumn) const;
     // Runs loadTiming for categories 0 to 8 in order.
     void loadAllTimings (CueData& cue) const;
 

@@ -1,8 +1,5 @@
 #include "database/CuelistModel.h"
 
-#include "engine/DmxEngineLayer.h"
-#include "engine/EngineLocks.h"
-
 namespace
 {
 // A cue placed just below the next major number takes a minor number half way to this.
@@ -228,52 +225,4 @@ std::vector<CuelistModel> CuelistModel::getAll()
 std::vector<CuelistModel> CuelistModel::getTemporaryCuelists()
 {
     return makeModels<CuelistModel> (queryIds ("SELECT CuelistID FROM Cuelists WHERE IsTemp=1 ORDER BY Number"));
-}
-
-//==============================================================================
-void CuelistModel::loadCuelistData()
-{
-    cache.reset();
-    auto data = std::make_shared<CuelistData>();
-    data->name = getName();
-    for (auto& cue : getCues())
-    {
-        CueData record;
-        cue.loadCueData (record);
-        data->cues.push_back (std::move (record));
-    }
-    cache = std::move (data);
-}
-
-CuelistData CuelistModel::getCuelistData()
-{
-    if (cache == nullptr)
-        loadCuelistData();
-    return *cache;
-}
-
-void CuelistModel::loadIntoLayer (DmxEngineLayer& layer)
-{
-    if (cache == nullptr)
-        loadCuelistData();
-    layer.loadCuelist (*cache);
-}
-
-void CuelistModel::refreshLayerTimings (DmxEngineLayer& layer)
-{
-    cache.reset();
-    auto data = std::make_shared<CuelistData>();
-    {
-        // Copied under the lock, so a command on another thread cannot change it meanwhile.
-        const juce::ScopedLock sl (getEngineLayerLock());
-        *data = layer.getCuelistData();
-    }
-
-    const auto cues = getCues();
-    const auto count = std::min (cues.size(), data->cues.size());
-    for (size_t i = 0; i < count; ++i)
-        cues[i].loadAllTimings (data->cues[i]);
-
-    cache = std::move (data);
-    layer.updateCuelist (*cache);
 }

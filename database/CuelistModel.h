@@ -17,7 +17,7 @@ class DmxEngineLayer;
 class CuelistModel : public DbModel
 {
 public:
-    explicit CuelistModel (int id = 0) : DbModel ("Cuelists", "CuelistID", id) {}
+    explicit CuelistModel (int rowId = 0) : DbModel ("Cuelists", "CuelistID", rowId) {}
 
     // A copy names the same row but starts without records: the cache belongs to one handle.
     CuelistModel (const CuelistModel& other) : DbModel (other) {}

@@ -10,7 +10,7 @@
 class CuesHavePalettesModel : public DbModel
 {
 public:
-    explicit CuesHavePalettesModel (int id = 0) : DbModel ("CuesHavePalettes", "UniqueID", id) {}
+    explicit CuesHavePalettesModel (int rowId = 0) : DbModel ("CuesHavePalettes", "UniqueID", rowId) {}
 
     void setSortPosition (int position);
 };

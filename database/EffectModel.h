@@ -9,7 +9,7 @@
 class EffectModel : public DbModel
 {
 public:
-    explicit EffectModel (int id = 0) : DbModel ("Effects", "EffectID", id) {}
+    explicit EffectModel (int rowId = 0) : DbModel ("Effects", "EffectID", rowId) {}
 
     // In the order the script declared them.
     std::vector<EffectParameterModel> getParameters() const;

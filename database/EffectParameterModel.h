@@ -9,5 +9,5 @@
 class EffectParameterModel : public DbModel
 {
 public:
-    explicit EffectParameterModel (int id = 0) : DbModel ("EffectParameters", "EffectParameterID", id) {}
+    explicit EffectParameterModel (int rowId = 0) : DbModel ("EffectParameters", "EffectParameterID", rowId) {}
 };

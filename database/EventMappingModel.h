@@ -11,7 +11,7 @@
 class EventMappingModel : public DbModel
 {
 public:
-    explicit EventMappingModel (int id = 0) : DbModel ("EventMappings", "EventMappingID", id) {}
+    explicit EventMappingModel (int rowId = 0) : DbModel ("EventMappings", "EventMappingID", rowId) {}
 
     void create (int source, const juce::String& event, int action, const juce::String& actionParam);
     void deleteMapping();

@@ -10,5 +10,5 @@
 class FdChannelModeModel : public DbModel
 {
 public:
-    explicit FdChannelModeModel (int id = 0) : DbModel ("FdChannelModes", "ChannelModeID", id) {}
+    explicit FdChannelModeModel (int rowId = 0) : DbModel ("FdChannelModes", "ChannelModeID", rowId) {}
 };

@@ -11,5 +11,5 @@
 class FdChannelModel : public DbModel
 {
 public:
-    explicit FdChannelModel (int id = 0) : DbModel ("FdChannels", "ChannelID", id) {}
+    explicit FdChannelModel (int rowId = 0) : DbModel ("FdChannels", "ChannelID", rowId) {}
 };

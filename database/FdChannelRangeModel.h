@@ -10,5 +10,5 @@
 class FdChannelRangeModel : public DbModel
 {
 public:
-    explicit FdChannelRangeModel (int id = 0) : DbModel ("FdChannelRange", "ChannelRangeID", id) {}
+    explicit FdChannelRangeModel (int rowId = 0) : DbModel ("FdChannelRange", "ChannelRangeID", rowId) {}
 };

@@ -15,7 +15,7 @@ class FdFixtureModeModel : public DbModel
 public:
     static constexpr int genericDimmerId = -1;
 
-    explicit FdFixtureModeModel (int id = 0) : DbModel ("FdFixtureModes", "FixtureModeID", id) {}
+    explicit FdFixtureModeModel (int rowId = 0) : DbModel ("FdFixtureModes", "FixtureModeID", rowId) {}
 
     std::vector<FdChannelModel> getChannels() const;
     // "fixture name:mode name"; "Dimmer" for the generic dimmer.

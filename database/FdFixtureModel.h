@@ -11,7 +11,7 @@
 class FdFixtureModel : public DbModel
 {
 public:
-    explicit FdFixtureModel (int id = 0) : DbModel ("FdFixtures", "FixtureID", id) {}
+    explicit FdFixtureModel (int rowId = 0) : DbModel ("FdFixtures", "FixtureID", rowId) {}
 
     std::vector<FdFixtureModeModel> getModes() const;
 };

@@ -11,7 +11,7 @@
 class FdManufacturerModel : public DbModel
 {
 public:
-    explicit FdManufacturerModel (int id = 0) : DbModel ("FdManufacturers", "ManufacturerID", id) {}
+    explicit FdManufacturerModel (int rowId = 0) : DbModel ("FdManufacturers", "ManufacturerID", rowId) {}
 
     // Every manufacturer, ordered by name.
     static std::vector<FdManufacturerModel> getAll();

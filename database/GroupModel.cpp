@@ -1,7 +1,5 @@
 #include "database/GroupModel.h"
 
-#include "core/DialogService.h"
-
 std::vector<int> GroupModel::getDeviceNumbers() const
 {
     return queryIds ("SELECT DeviceNumber FROM GroupDevices WHERE GroupID=" + juce::String (getId())
@@ -93,17 +91,19 @@ void GroupModel::create (bool isLibrary, const juce::String& name, const juce::S
         announce();
 }
 
-void GroupModel::deleteGroup()
+GroupModel::DeleteResult GroupModel::deleteGroup()
 {
     // Checked first, so a group that is still used never loses its devices.
     if (isUsedByTweaks() || hasRows ("SELECT * FROM CuesHavePalettes WHERE GroupID=" + juce::String (getId())))
-    {
-        getDialogService().showMessage (DialogService::Icon::warning, "Delete group",
-                                        "The group is still used by looks and was not deleted.");
-        return;
-    }
+        return DeleteResult::usedByLooks;
     database().execQuery ("DELETE FROM GroupDevices WHERE GroupID=" + juce::String (getId()));
     database().execQuery ("DELETE FROM Groups WHERE GroupID=" + juce::String (getId()));
+    return DeleteResult::deleted;
+}
+
+juce::String GroupModel::getDeleteRefusedText()
+{
+    return "The group is still used by looks and was not deleted.";
 }
 
 bool GroupModel::findLibraryGroupByNumber (int number)

@@ -11,7 +11,7 @@
 class GroupModel : public DbModel
 {
 public:
-    explicit GroupModel (int id = 0) : DbModel ("Groups", "GroupID", id) {}
+    explicit GroupModel (int rowId = 0) : DbModel ("Groups", "GroupID", rowId) {}
 
     std::vector<int> getDeviceNumbers() const;
     juce::String getName() const;
@@ -27,8 +27,13 @@ public:
     // number -1: one above the highest library-group number. Announces library groups only.
     void create (bool isLibraryGroup, const juce::String& name, const juce::String& folder,
                  std::vector<int> deviceNumbers, int number);
-    // Silent; refused (one box, nothing deleted) while a look still uses the group.
-    void deleteGroup();
+    // What deleteGroup did: deleted the group, or refused (nothing deleted) because a look uses it.
+    enum class DeleteResult { deleted, usedByLooks };
+    // Silent; refused while a tweak or a palette reference still uses the group: the
+    // window that asked shows getDeleteRefusedText under deleteRefusedTitle.
+    [[nodiscard]] DeleteResult deleteGroup();
+    static constexpr const char* deleteRefusedTitle = "Delete group";
+    static juce::String getDeleteRefusedText();
 
     bool findLibraryGroupByNumber (int number);
     bool findByName (const juce::String& name);

@@ -12,7 +12,7 @@ namespace
 constexpr int busyTimeoutMs = 60000;
 
 // Created by a static initialiser before the application starts.
-juce::CriticalSection creationLock;
+RankedLock creationLock { LockRank::databaseCreation, "database creation" };
 // Read without the lock by every caller, so published atomically.
 std::atomic<HalvixDatabase*> instance { nullptr };
 bool creationInProgress = false;
@@ -42,7 +42,7 @@ HalvixDatabase::HalvixDatabase()
 HalvixDatabase::~HalvixDatabase()
 {
     closeConnection();
-    const juce::ScopedLock sl (creationLock);
+    const ScopedRankedLock sl (creationLock);
     auto* self = this;
     instance.compare_exchange_strong (self, nullptr);
 }
@@ -52,7 +52,7 @@ HalvixDatabase* HalvixDatabase::getInstance()
     if (auto* existing = instance.load (std::memory_order_acquire))
         return existing;
 
-    const juce::ScopedLock sl (creationLock);
+    const ScopedRankedLock sl (creationLock);
     if (instance.load() == nullptr && ! creationInProgress)
     {
         creationInProgress = true;
@@ -67,7 +67,7 @@ void HalvixDatabase::deleteInstance()
 {
     HalvixDatabase* doomed = nullptr;
     {
-        const juce::ScopedLock sl (creationLock);
+        const ScopedRankedLock sl (creationLock);
         doomed = instance.exchange (nullptr);
     }
     delete doomed;
@@ -84,6 +84,7 @@ void HalvixDatabase::closeConnection()
 {
     db.close();
     openFlag = false;
+    showPath.clear();
     writable = false;
 }
 
@@ -124,6 +125,7 @@ bool HalvixDatabase::open (const juce::String& path)
     }
 
     openFlag = true;
+    showPath = path;
     return true;
 }
 
@@ -198,6 +200,7 @@ bool HalvixDatabase::create (const juce::String& path)
 
     execDML (ShowSchema::createScript());
     openFlag = true;
+    showPath = path;
     writable = true;
     return true;
 }

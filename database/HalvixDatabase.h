@@ -42,6 +42,8 @@ public:
     bool upgrade (const juce::String& path, int fromVersion);
     bool close();
     bool isOpen() const { return openFlag; }
+    // The full path of the open show file; empty while none is open.
+    const juce::String& getShowPath() const { return showPath; }
 
     // Runs the first statement of the text; a failure is shown in one alert
     // and reads as a result without rows.
@@ -80,6 +82,7 @@ private:
 
     CppSQLite3DB db;
     bool openFlag = false;
+    juce::String showPath;
     bool writable = false;
     int transactionDepth = 0;
     juce::String lastOpenProblem;

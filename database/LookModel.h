@@ -18,7 +18,7 @@ class DmxEngineLayer;
 class LookModel : public DbModel
 {
 public:
-    explicit LookModel (int id = 0) : DbModel ("Looks", "LookID", id) {}
+    explicit LookModel (int rowId = 0) : DbModel ("Looks", "LookID", rowId) {}
 
     // A copy names the same row but starts without content: the cache belongs to one handle.
     LookModel (const LookModel& other) : DbModel (other) {}
@@ -54,8 +54,13 @@ public:
     // groupId -1: the first attribute tweak whose private group holds exactly these devices in order.
     TweakModel findTweak (int groupId, const std::vector<int>& deviceNumbers) const;
     void deleteAllTweaks();
-    // Refused (one box, nothing deleted) while cues, show-control elements or other looks use it.
-    void deleteLook();
+    // What deleteLook did: deleted the look, or refused (nothing deleted) because it is still used.
+    enum class DeleteResult { deleted, usedByCuesOrShowControls, usedAsPalette };
+    // Refused while cues, show-control elements or other looks use it; shows nothing:
+    // the window that asked shows getDeleteRefusedText under deleteRefusedTitle.
+    [[nodiscard]] DeleteResult deleteLook();
+    static constexpr const char* deleteRefusedTitle = "Delete look";
+    juce::String getDeleteRefusedText() const;
     // Replaces this look's tweaks and palette references by copies of the source's.
     void copyFrom (LookModel source);
 

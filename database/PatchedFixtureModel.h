@@ -11,7 +11,7 @@
 class PatchedFixtureModel : public DbModel
 {
 public:
-    explicit PatchedFixtureModel (int id = 0) : DbModel ("PatchedFixtures", "PatchedFixtureID", id) {}
+    explicit PatchedFixtureModel (int rowId = 0) : DbModel ("PatchedFixtures", "PatchedFixtureID", rowId) {}
 
     void create (int fixtureModeId, int universe, int channel, int deviceNumber, const juce::String& customName);
     void deleteFixture();

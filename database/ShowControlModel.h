@@ -10,7 +10,7 @@
 class ShowControlModel : public TriggerOwnerModel
 {
 public:
-    explicit ShowControlModel (int id = 0) : TriggerOwnerModel ("ShowControls", "ShowControlID", id) {}
+    explicit ShowControlModel (int rowId = 0) : TriggerOwnerModel ("ShowControls", "ShowControlID", rowId) {}
 
     void create (int lookId, int cuelistId);
     // Its triggers first (one announcement each), then the row and its snapshot elements.

@@ -8,12 +8,27 @@
 
 namespace
 {
-// Closes the show, then explains the refusal in one box; false for the caller to return.
+// Closes the show before the box, so nothing reaches the refused file while it is up; false for the caller to return.
 bool closeAndRefuse (const juce::String& title, const juce::String& text)
 {
     HalvixDatabase::getInstance()->close();
-    getDialogService().showMessage (DialogService::Icon::warning, title, text);
+    getDialogService().showMessage (DialogService::Icon::none, title, text);
     return false;
+}
+
+juce::String problemText (const juce::String& path)
+{
+    return TRANS ("There is a problem with this show file. Please contact ") + lumetraSupportAddress
+           + TRANS (" for assistance.") + "\n\n" + path;
+}
+
+bool askToUpgrade (const juce::String& path)
+{
+    return getDialogService().askOkCancel (
+        DialogService::Icon::none, TRANS ("Upgrade show"),
+        TRANS ("This show was created with an old version of Lumetra.\nDo you want to upgrade it to work with this version?\n\nNote: You should backup the show file before upgrading.\nOnce upgraded, the show will not load into older versions of Lumetra.")
+            + "\n\n" + path,
+        TRANS ("Upgrade Show"), TRANS ("Cancel"));
 }
 } // namespace
 
@@ -44,47 +59,49 @@ bool openShowDatabase (const juce::String& path)
             const auto problem = file.existsAsFile() ? db->getLastOpenProblem() : juce::String ("file not found");
             if (problem.isNotEmpty())
                 logToConsole ("Cannot open '" + path + "': " + problem);
-            return closeAndRefuse ("Open show", path + " is not a valid Lumetra show file.");
+            return closeAndRefuse (TRANS ("Error"), juce::translate (file.getFileName() + " is not a valid Lumetra show file."));
         }
 
         db->attachFixtureLibrary();
 
         const int version = ThingModel::getIntValue ("SchemaVersion", -1);
-        switch (judgeSchemaVersion (version))
+        const auto verdict = judgeSchemaVersion (version);
+        switch (verdict)
         {
             case ShowVersionVerdict::current:
                 db->acceptWrites();
                 return true;
 
             case ShowVersionVerdict::missing:
-                return closeAndRefuse ("Invalid show file", path + " holds no schema version.");
+                return closeAndRefuse (TRANS ("Invalid show file"), problemText (path));
 
             case ShowVersionVerdict::tooNew:
-                return closeAndRefuse ("Incompatible show file", path + " was made by a newer release of Lumetra "
-                                                                 "(schema version " + juce::String (version) + ").");
-
-            case ShowVersionVerdict::tooOld:
-                return closeAndRefuse ("Cannot upgrade beta show",
-                                       path + " was made by a beta release (schema version " + juce::String (version)
-                                           + ") and cannot be upgraded.");
+                return closeAndRefuse (TRANS ("Incompatible show file"),
+                                       TRANS ("This show was created with an newer version of Lumetra. Before you can open it, you must download and run the latest Lumetra installer.")
+                                           + "\n\n" + path);
 
             case ShowVersionVerdict::upgradable:
+            case ShowVersionVerdict::tooOld:
                 // An upgrade that left an old version behind is never run twice.
                 if (upgraded)
-                    return closeAndRefuse ("Invalid show file", path + " still has schema version "
-                                                                    + juce::String (version) + " after its upgrade.");
-                if (! getDialogService().askOkCancel (DialogService::Icon::question, "Upgrade show",
-                                                      path + " was made by an earlier release of Lumetra (schema "
-                                                             "version " + juce::String (version)
-                                                          + "). Upgrade it? A copy of the original is kept beside it.",
-                                                      "Upgrade", "Cancel")
-                    || ! db->upgrade (path, version))
+                    return closeAndRefuse (TRANS ("Invalid show file"), problemText (path));
+                if (! askToUpgrade (path))
                 {
                     db->close();
                     return false;
                 }
+                if (verdict == ShowVersionVerdict::tooOld)
+                    return closeAndRefuse (TRANS ("Cannot upgrade beta show"),
+                                           TRANS ("This show was created with a beta version of Lumetra, and cannot be upgraded."));
+                // A failed upgrade has said so in its own box and left the file as it was.
+                if (! db->upgrade (path, version))
+                {
+                    db->close();
+                    return false;
+                }
+                db->close(); // opened again from the start, as a closed show
                 upgraded = true;
-                break; // opened again from the start
+                break;
         }
     }
 }

@@ -1,9 +1,9 @@
 /*
-    The database half of opening a show: open the show database, attach the
-    fixture library, judge the schema version (current, upgrade after asking,
-    or refuse) and leave the show open or closed. The rest of the sequence
-    (fixture proxies, engine, windows) is the application shell's.
-    Message thread.
+    The database steps of opening a show: open the show database, attach the
+    fixture library, judge the schema version and, for an old show, ask and
+    upgrade it (a copy of the original is kept beside it), or refuse it in a
+    box. The rest of the sequence (fixture proxies, engine, windows) is the
+    main window's. Message thread.
 */
 #pragma once
 
@@ -20,7 +20,11 @@ enum class ShowVersionVerdict
 
 ShowVersionVerdict judgeSchemaVersion (int version);
 
-// True when the show is open at the current version; every refusal is shown in one box.
+// Where the show-file and patch boxes send the user for help.
+inline constexpr const char* lumetraSupportAddress = "support@brastel.example";
+
+// True when the show is open at the current version; otherwise it is closed and
+// every refusal has been shown in a box (a declined upgrade shows none).
 bool openShowDatabase (const juce::String& path);
 
 // A new show: created, then opened like any other.

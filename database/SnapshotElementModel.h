@@ -10,5 +10,5 @@
 class SnapshotElementModel : public DbModel
 {
 public:
-    explicit SnapshotElementModel (int id = 0) : DbModel ("SnapshotElements", "SnapshotElementID", id) {}
+    explicit SnapshotElementModel (int rowId = 0) : DbModel ("SnapshotElements", "SnapshotElementID", rowId) {}
 };

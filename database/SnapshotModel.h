@@ -11,7 +11,7 @@
 class SnapshotModel : public TriggerOwnerModel
 {
 public:
-    explicit SnapshotModel (int id = 0) : TriggerOwnerModel ("Snapshots", "SnapshotID", id) {}
+    explicit SnapshotModel (int rowId = 0) : TriggerOwnerModel ("Snapshots", "SnapshotID", rowId) {}
 
     void create (const juce::String& name);
     // Silent: observers hear of a stored snapshot from create or deleteElements.

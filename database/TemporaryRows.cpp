@@ -5,7 +5,7 @@
 void deleteTemporaryLooksAndCuelists()
 {
     for (auto& look : LookModel::getTemporaryLooks())
-        look.deleteLook();
+        (void) look.deleteLook(); // silent: a temporary look that a cue still uses stays
     for (auto& list : CuelistModel::getTemporaryCuelists())
         list.deleteCuelist();
 }

@@ -12,7 +12,7 @@
 class ThingModel : public DbModel
 {
 public:
-    explicit ThingModel (int id = 0) : DbModel ("Things", "ThingID", id) {}
+    explicit ThingModel (int rowId = 0) : DbModel ("Things", "ThingID", rowId) {}
 
     void setValue (const juce::String& value);
     void deleteThing();

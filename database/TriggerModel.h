@@ -13,7 +13,7 @@
 class TriggerModel : public DbModel
 {
 public:
-    explicit TriggerModel (int id = 0) : DbModel ("Triggers", "TriggerID", id) {}
+    explicit TriggerModel (int rowId = 0) : DbModel ("Triggers", "TriggerID", rowId) {}
 
     int getSource() const { return getIntColumn ("Source"); }
     juce::String getParams() const { return getStringColumn ("Params"); }

@@ -22,8 +22,8 @@ public:
     std::vector<TriggerModel> getTriggers() const;
 
 protected:
-    TriggerOwnerModel (const juce::String& table, const juce::String& idColumn, int id)
-        : DbModel (table, idColumn, id)
+    TriggerOwnerModel (const juce::String& tableName, const juce::String& idColumnName, int rowId)
+        : DbModel (tableName, idColumnName, rowId)
     {
     }
 };

@@ -1,7 +1,6 @@
 #include "database/TweakModel.h"
 
 #include "database/LookModel.h"
-#include "engine/scripting/PythonParam.h"
 
 void TweakModel::create (int lookId, int group, int sortOrder)
 {
@@ -50,16 +49,6 @@ void TweakModel::addEffect (const juce::String& scriptPath)
     announce();
 }
 
-void TweakModel::setEffectParameters (const std::vector<PythonParam*>& parameters)
-{
-    const auto effectId = juce::String (getEffect().getId());
-    database().execQuery ("DELETE FROM EffectParameters WHERE EffectID=" + effectId);
-    for (size_t i = 0; i < parameters.size(); ++i)
-        database().execQuery ("INSERT INTO EffectParameters(EffectID, ParamOrder, ParamName, ParamValue) VALUES("
-                              + effectId + "," + juce::String ((int) i) + ",'" + escapedForSql (parameters[i]->name)
-                              + "','" + escapedForSql (parameters[i]->getValueAsString()) + "')");
-}
-
 std::vector<AttributeValueModel> TweakModel::getAttributeValues() const
 {
     return makeModels<AttributeValueModel> (
@@ -75,12 +64,12 @@ bool TweakModel::hasAttributeValue (int channel) const
 
 void TweakModel::setAttributeValue (int channel, int value)
 {
-    const auto id = juce::String (getId());
+    const auto idText = juce::String (getId());
     if (hasAttributeValue (channel))
-        database().execQuery ("UPDATE AttributeValues SET Value=" + juce::String (value) + " WHERE TweakID=" + id
+        database().execQuery ("UPDATE AttributeValues SET Value=" + juce::String (value) + " WHERE TweakID=" + idText
                               + " AND Channel=" + juce::String (channel));
     else
-        database().execQuery ("INSERT INTO AttributeValues(TweakID, Channel, Value) VALUES(" + id + ","
+        database().execQuery ("INSERT INTO AttributeValues(TweakID, Channel, Value) VALUES(" + idText + ","
                               + juce::String (channel) + "," + juce::String (value) + ")");
     announce();
 }
@@ -101,12 +90,13 @@ bool TweakModel::removeAttributeValue (int channel)
 void TweakModel::deleteTweak()
 {
     auto group = getGroup();
-    const auto id = juce::String (getId());
-    database().execQuery ("DELETE FROM AttributeValues WHERE TweakID=" + id);
-    database().execQuery ("DELETE FROM Effects WHERE TweakID=" + id);
-    database().execQuery ("DELETE FROM Tweaks WHERE TweakID=" + id);
+    const auto idText = juce::String (getId());
+    database().execQuery ("DELETE FROM AttributeValues WHERE TweakID=" + idText);
+    database().execQuery ("DELETE FROM Effects WHERE TweakID=" + idText);
+    database().execQuery ("DELETE FROM Tweaks WHERE TweakID=" + idText);
+    // Silent: a private group that another row still names stays.
     if (group.getId() != 0 && group.isLibraryGroup() != 1)
-        group.deleteGroup();
+        (void) group.deleteGroup();
 }
 
 void TweakModel::setSortPosition (int position)

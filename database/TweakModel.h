@@ -14,7 +14,7 @@ class PythonParam;
 class TweakModel : public DbModel
 {
 public:
-    explicit TweakModel (int id = 0) : DbModel ("Tweaks", "TweakID", id) {}
+    explicit TweakModel (int rowId = 0) : DbModel ("Tweaks", "TweakID", rowId) {}
 
     // groupId -1 makes a new private group for this tweak.
     void create (int lookId, int groupId, int sortOrder);

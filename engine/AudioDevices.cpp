@@ -12,6 +12,11 @@ juce::AudioDeviceManager* getAudioDeviceManager()
     return audioDeviceManager;
 }
 
+juce::AudioDeviceManager* getAudioDeviceManagerWithoutCreating()
+{
+    return audioDeviceManager;
+}
+
 void deleteAudioDeviceManager()
 {
     delete audioDeviceManager;

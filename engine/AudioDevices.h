@@ -8,6 +8,8 @@
 
 // The manager, created (not yet initialised) on first use.
 juce::AudioDeviceManager* getAudioDeviceManager();
+// The manager when it exists; nullptr otherwise.
+juce::AudioDeviceManager* getAudioDeviceManagerWithoutCreating();
 
 // The main window's destructor: deletes the manager.
 void deleteAudioDeviceManager();

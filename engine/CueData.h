@@ -7,6 +7,7 @@
 */
 #pragma once
 
+#include "core/AttributeCategory.h"
 #include "engine/LookContent.h"
 #include "triggers/SnapshotCueTrigger.h"
 
@@ -15,8 +16,8 @@
 #include <cstdint>
 #include <vector>
 
-// One timing entry of a cue; entry i belongs to attribute category i
-// (0 overall, 1 Position, 2 Colour, 3 Gobo, 4 Focus, 5 Shape, 6 Beam, 7 Dimmer, 8 Control).
+// One timing entry of a cue; entry i belongs to the attribute category whose
+// stored number is i (entry 0: the cue's overall timing).
 struct CueTiming
 {
     int32_t group = 0;
@@ -33,7 +34,7 @@ struct CueData
     juce::String numberText;
     std::vector<ChannelLevel> levels;
     std::vector<OscillatorSetting> oscillators;
-    std::vector<CueTiming> timings; // always nine entries
+    std::vector<CueTiming> timings; // one per category number, 0 to highestAttributeCategory
     int32_t finishAction = 0;       // 1: stop the cue list when this cue has played
     std::vector<SnapshotCueTrigger> triggers; // empty: the cue starts without waiting
 };

@@ -1,6 +1,7 @@
 #include "engine/DmxEngine.h"
 
 #include "core/ConsoleLog.h"
+#include "core/DecimalDigits.h"
 #include "core/SteadyClock.h"
 #include "engine/DmxEngineLayer.h"
 #include "engine/EngineLocks.h"
@@ -23,10 +24,11 @@ std::atomic<DmxEngine*> enginePointer { nullptr };
 class EngineDirectControl final : public DirectControlTarget
 {
 public:
-    int getUniverseCount() const override { return universeCount; }
-    void setDirectControl (int channel, int level) override { engine()->setDirectOverride (channel, level); }
-    void cancelDirectControl (int channel) override { engine()->clearDirectOverride (channel); }
-    void cancelAllDirectControl() override { engine()->cancelAllDirectControl(); }
+    void setDirectControl (const juce::String& channelList, float level) override
+    {
+        engine()->setDirectControl (channelList, level);
+    }
+    void cancelDirectControl (const juce::String& channelList) override { engine()->cancelDirectControl (channelList); }
 
 private:
     static DmxEngine* engine() { return enginePointer.load (std::memory_order_acquire); }
@@ -51,27 +53,45 @@ bool isChannelInRange (int channel)
     return channel >= 0 && channel < maxOutputChannels;
 }
 
-// Walks a direct-control channel list: only "0123456789, " are allowed; each
-// comma-separated token reads like atoi (blanks skipped, digits up to the
-// first other character, none gives 0). visit returns false to end the walk.
-template <typename Visit>
-void walkChannelList (const juce::String& text, Visit&& visit)
+// The lists come from the remote actions, so their refusals carry the event handler's tag.
+void logDirectControl (const char* text, const juce::String& arg1, const juce::String& arg2 = {})
 {
-    if (! text.containsOnly ("0123456789, "))
-        return;
-    if (text.isEmpty())
-        return;
+    logToConsole (juce::translate (juce::String ("[Event handler] ") + text).replace ("$1", arg1).replace ("$2", arg2));
+}
 
-    auto tokens = juce::StringArray::fromTokens (text, ",", "");
-    for (const auto& token : tokens)
+void logOutOfRange (int channel)
+{
+    logDirectControl ("Direct control: channel $1 is out of range (1 to $2)", juce::String (channel),
+                      juce::String (usedChannelCount()));
+}
+
+// Calls apply with each 1-based channel number of a direct-control list. A
+// list with other characters than digits, commas and spaces and a piece that
+// is not a number are refused with a log line; empty pieces are skipped.
+// apply returns false to end the list.
+template <typename Apply>
+void forEachListedChannel (const juce::String& list, Apply&& apply)
+{
+    if (! list.containsOnly ("0123456789, "))
     {
-        auto p = token.getCharPointer();
-        while (*p == ' ')
-            ++p;
-        int64_t n = 0;
-        while (*p >= '0' && *p <= '9' && n <= 1'000'000)
-            n = n * 10 + (*p++ - '0');
-        if (! visit (n))
+        logDirectControl ("Direct control: '$1' is not a list of channels", list);
+        return;
+    }
+
+    for (auto piece : juce::StringArray::fromTokens (list, ",", {}))
+    {
+        piece = piece.trim();
+        if (piece.isEmpty())
+            continue;
+
+        int channel = 0;
+        if (! readDecimalDigits (piece, channel))
+        {
+            logDirectControl ("Direct control: '$1' is not a channel number", piece);
+            continue;
+        }
+
+        if (! apply (channel))
             return;
     }
 }
@@ -98,12 +118,12 @@ DmxEngine::~DmxEngine()
     // a frame in progress can finish its send.
     stopThread (1000);
     liveOutputLayer.reset();
-    const juce::ScopedLock sl (getOutputLock());
+    const ScopedRankedLock sl (getOutputLock());
     outputs.clear();
     // Layers in the list belong to their owners.
 
     // The rate is process-wide: the next engine starts from the default, not this one's.
-    const juce::ScopedLock rl (getRateLock());
+    const ScopedRankedLock rl (getRateLock());
     frameRate = 24.0;
     rateChanged = true;
 }
@@ -184,7 +204,7 @@ void DmxEngine::run()
 
 bool DmxEngine::checkRateChange (FramePacer& pacer, int64_t nowMicros)
 {
-    const juce::ScopedLock sl (getRateLock());
+    const ScopedRankedLock sl (getRateLock());
     if (! rateChanged)
         return false;
 
@@ -205,7 +225,7 @@ void DmxEngine::runFrame()
 
 void DmxEngine::computeFrame()
 {
-    const juce::ScopedLock sl (getEngineLayerLock());
+    const ScopedRankedLock sl (getEngineLayerLock());
     mergeLayers();
     if (monitor != nullptr)
         monitor->frameMerged (output.data(), usedChannelCount());
@@ -214,7 +234,7 @@ void DmxEngine::computeFrame()
 
 void DmxEngine::setMonitor (DmxMonitor* newMonitor)
 {
-    const juce::ScopedLock sl (getEngineLayerLock());
+    const ScopedRankedLock sl (getEngineLayerLock());
     monitor = newMonitor;
 }
 
@@ -222,7 +242,7 @@ void DmxEngine::sendFrame (uint32_t frameTimeMicros, bool exporting)
 {
     const int channels = usedChannelCount();
     {
-        const juce::ScopedLock sl (getOutputLock());
+        const ScopedRankedLock sl (getOutputLock());
         for (auto& o : outputs)
             o->readMidiInput (frameTimeMicros);
         for (auto& o : outputs)
@@ -240,13 +260,13 @@ void DmxEngine::sendFrame (uint32_t frameTimeMicros, bool exporting)
 //==============================================================================
 double DmxEngine::getFrameRate()
 {
-    const juce::ScopedLock sl (getRateLock());
+    const ScopedRankedLock sl (getRateLock());
     return frameRate;
 }
 
 void DmxEngine::setFrameRate (double framesPerSecond)
 {
-    const juce::ScopedLock sl (getRateLock());
+    const ScopedRankedLock sl (getRateLock());
     if (framesPerSecond == frameRate)
         return;
     // A NaN reads as the slowest rate rather than poisoning the period.
@@ -266,7 +286,7 @@ void DmxEngine::setSpeed (int speed)
     // One layer at a time under the lock, so the engine thread is not held up.
     for (size_t i = 0;; ++i)
     {
-        const juce::ScopedLock sl (getEngineLayerLock());
+        const ScopedRankedLock sl (getEngineLayerLock());
         if (i >= layers.size())
             break;
         layers[i]->applyEffectSpeed();
@@ -286,40 +306,40 @@ void DmxEngine::setGrandMaster (int level)
 uint64_t DmxEngine::getFrameStepMicros()
 {
     const auto speed = (unsigned) (speedMaster.load (std::memory_order_relaxed) * 10000);
-    const juce::ScopedLock sl (getRateLock());
+    const ScopedRankedLock sl (getRateLock());
     return (uint64_t) ((double) speed / (frameRate * 100.0));
 }
 
 int64_t DmxEngine::getMasterFadeStepMs()
 {
     const auto speed = (unsigned) (speedMaster.load (std::memory_order_relaxed) * 10);
-    const juce::ScopedLock sl (getRateLock());
+    const ScopedRankedLock sl (getRateLock());
     return (int64_t) ((double) speed / (frameRate * 100.0));
 }
 
 void DmxEngine::resyncAllEffects()
 {
-    const juce::ScopedLock sl (getEngineLayerLock());
+    const ScopedRankedLock sl (getEngineLayerLock());
     for (auto* layer : layers)
         layer->resyncEffects();
 }
 
 bool DmxEngine::hasLayers() const
 {
-    const juce::ScopedLock sl (getEngineLayerLock());
+    const ScopedRankedLock sl (getEngineLayerLock());
     return ! layers.empty();
 }
 
 //==============================================================================
 void DmxEngine::addLayer (DmxEngineLayer* layer)
 {
-    const juce::ScopedLock sl (getEngineLayerLock());
+    const ScopedRankedLock sl (getEngineLayerLock());
     layers.push_back (layer);
 }
 
 void DmxEngine::removeLayer (DmxEngineLayer* layer)
 {
-    const juce::ScopedLock sl (getEngineLayerLock());
+    const ScopedRankedLock sl (getEngineLayerLock());
     auto it = std::find (layers.begin(), layers.end(), layer);
     if (it != layers.end())
         layers.erase (it);
@@ -327,7 +347,7 @@ void DmxEngine::removeLayer (DmxEngineLayer* layer)
 
 void DmxEngine::moveLayerToTop (DmxEngineLayer* layer)
 {
-    const juce::ScopedLock sl (getEngineLayerLock());
+    const ScopedRankedLock sl (getEngineLayerLock());
     auto it = std::find (layers.begin(), layers.end(), layer);
     if (it == layers.end())
         return;
@@ -337,70 +357,76 @@ void DmxEngine::moveLayerToTop (DmxEngineLayer* layer)
 
 void DmxEngine::setHighlightLayer (DmxEngineLayer* layer)
 {
-    const juce::ScopedLock sl (getEngineLayerLock());
+    const ScopedRankedLock sl (getEngineLayerLock());
     highlightLayer = layer;
 }
 
 void DmxEngine::moveHighlightLayerToTop()
 {
-    const juce::ScopedLock sl (getEngineLayerLock());
+    const ScopedRankedLock sl (getEngineLayerLock());
     if (highlightLayer != nullptr)
         moveLayerToTop (highlightLayer);
 }
 
 DmxEngineLayer* DmxEngine::getTopLayer() const
 {
-    const juce::ScopedLock sl (getEngineLayerLock());
+    const ScopedRankedLock sl (getEngineLayerLock());
     return layers.empty() ? nullptr : layers.back();
 }
 
 bool DmxEngine::containsLayer (DmxEngineLayer* layer) const
 {
-    const juce::ScopedLock sl (getEngineLayerLock());
+    const ScopedRankedLock sl (getEngineLayerLock());
     return std::find (layers.begin(), layers.end(), layer) != layers.end();
 }
 
 //==============================================================================
 void DmxEngine::resetChannelInfo()
 {
+    const ScopedRankedLock sl (getEngineLayerLock());
     const auto n = (size_t) usedChannelCount();
-    std::fill_n (category.begin(), n, 0);
+    std::fill_n (category.begin(), n, AttributeCategory::none);
     std::fill_n (subcategory.begin(), n, 0);
     std::fill_n (invert.begin(), n, 0);
 }
 
 void DmxEngine::resetLevelTables()
 {
-    const juce::ScopedLock sl (getEngineLayerLock());
+    const ScopedRankedLock sl (getEngineLayerLock());
     const auto n = (size_t) usedChannelCount();
     std::fill_n (defaultLevel.begin(), n, 0);
     std::fill_n (heldLevel.begin(), n, 0);
 }
 
-void DmxEngine::setCategory (int channel, int value)
+void DmxEngine::setCategory (int channel, AttributeCategory value)
 {
+    const ScopedRankedLock sl (getEngineLayerLock());
     if (channel >= 0 && channel < usedChannelCount())
         category[(size_t) channel] = value;
 }
 
 void DmxEngine::setSubcategory (int channel, int value)
 {
+    const ScopedRankedLock sl (getEngineLayerLock());
     if (channel >= 0 && channel < usedChannelCount())
         subcategory[(size_t) channel] = value;
 }
 
-int DmxEngine::getCategory (int channel) const
+AttributeCategory DmxEngine::getCategory (int channel) const
 {
-    return isChannelInRange (channel) ? category[(size_t) channel] : 0;
+    const ScopedRankedLock sl (getEngineLayerLock());
+    return isChannelInRange (channel) ? category[(size_t) channel] : AttributeCategory::none;
 }
 
 int DmxEngine::getSubcategory (int channel) const
 {
+    const ScopedRankedLock sl (getEngineLayerLock());
     return isChannelInRange (channel) ? subcategory[(size_t) channel] : 0;
 }
 
 void DmxEngine::setDefaultLevel (int channel, uint8_t level)
 {
+    const ScopedRankedLock sl (getEngineLayerLock());
     if (channel >= 0 && channel < usedChannelCount())
     {
         defaultLevel[(size_t) channel] = level;
@@ -410,23 +436,26 @@ void DmxEngine::setDefaultLevel (int channel, uint8_t level)
 
 uint8_t DmxEngine::getDefaultLevel (int channel) const
 {
+    const ScopedRankedLock sl (getEngineLayerLock());
     return isChannelInRange (channel) ? defaultLevel[(size_t) channel] : 0;
 }
 
 void DmxEngine::setInvert (int channel)
 {
+    const ScopedRankedLock sl (getEngineLayerLock());
     if (isChannelInRange (channel))
         invert[(size_t) channel] = 1;
 }
 
 void DmxEngine::restoreDefaultLevels()
 {
-    const juce::ScopedLock sl (getEngineLayerLock());
+    const ScopedRankedLock sl (getEngineLayerLock());
     std::copy_n (defaultLevel.begin(), usedChannelCount(), heldLevel.begin());
 }
 
 uint8_t DmxEngine::getHeldLevel (int channel) const
 {
+    const ScopedRankedLock sl (getEngineLayerLock());
     return isChannelInRange (channel) ? heldLevel[(size_t) channel] : 0;
 }
 
@@ -434,6 +463,7 @@ uint8_t DmxEngine::getOutputValue (int channel) const
 {
     if (! isChannelInRange (channel))
         return 0;
+    const ScopedRankedLock sl (getEngineLayerLock());
     const unsigned held = heldLevel[(size_t) channel];
     if (! isHtpCategory (category[(size_t) channel]))
         return (uint8_t) held;
@@ -461,25 +491,32 @@ void DmxEngine::cancelAllDirectControl()
 
 void DmxEngine::setDirectControl (const juce::String& channelList, float level)
 {
-    const int value = (int) (std::min (1.0, std::max (0.0, (double) level)) * 255.0) & 0xFF;
-    walkChannelList (channelList, [&] (int64_t n) {
-        if (n >= 1 && n <= usedChannelCount())
-            setDirectOverride ((int) n - 1, value);
+    const int value = (int) (juce::jlimit (0.0f, 1.0f, level) * 255.0f);
+    forEachListedChannel (channelList, [&] (int channel) {
+        if (channel < 1 || channel > usedChannelCount())
+            logOutOfRange (channel);
+        else
+            setDirectOverride (channel - 1, value);
         return true;
     });
 }
 
 void DmxEngine::cancelDirectControl (const juce::String& channelList)
 {
-    walkChannelList (channelList, [&] (int64_t n) {
-        if (n >= 1 && n <= usedChannelCount())
+    forEachListedChannel (channelList, [&] (int channel) {
+        if (channel == 0)
         {
-            clearDirectOverride ((int) n - 1);
-            return true;
-        }
-        if (n == 0)
             cancelAllDirectControl();
-        return false;
+            return false;
+        }
+        // A channel out of range ends the list.
+        if (channel > usedChannelCount())
+        {
+            logOutOfRange (channel);
+            return false;
+        }
+        clearDirectOverride (channel - 1);
+        return true;
     });
 }
 
@@ -488,10 +525,16 @@ int DmxEngine::getDirectOverride (int channel) const
     return isChannelInRange (channel) ? directOverride[(size_t) channel].load (std::memory_order_relaxed) : -1;
 }
 
+std::array<uint8_t, maxOutputChannels> DmxEngine::getOutput() const
+{
+    const ScopedRankedLock sl (getEngineLayerLock());
+    return output;
+}
+
 //==============================================================================
 void DmxEngine::mergeLayers()
 {
-    const juce::ScopedLock sl (getEngineLayerLock());
+    const ScopedRankedLock sl (getEngineLayerLock());
     const auto used = (size_t) usedChannelCount();
     std::fill_n (output.begin(), used, 0);
     std::fill_n (touched.begin(), used, 0);
@@ -513,7 +556,7 @@ void DmxEngine::mergeLayers()
         layer->tick (exporting);
         if (! layer->isAdditive() || layer->isStopped() || layer->isBlind())
             continue;
-        layer->getDrivenChannels().forEach ([&] (int c) {
+        layer->forEachDrivenChannel ([&] (int c) {
             if (! isHtpCategory (category[(size_t) c]))
                 return;
             const int v = layer->mergeValue (c, true);
@@ -528,7 +571,7 @@ void DmxEngine::mergeLayers()
         if (layer->isStopped() || layer->isBlind())
             continue;
         const bool additive = layer->isAdditive();
-        layer->getDrivenChannels().forEach ([&] (int c) {
+        layer->forEachDrivenChannel ([&] (int c) {
             const bool htp = isHtpCategory (category[(size_t) c]);
             const int v = layer->mergeValue (c, htp);
             if (htp && (additive || v < output[(size_t) c]))
@@ -545,7 +588,7 @@ void DmxEngine::mergeLayers()
         if (layer->isCrossfade() && ! layer->isStopped() && ! layer->isBlind())
         {
             const int64_t m = layer->getMaster();
-            layer->getDrivenChannels().forEach ([&] (int c) {
+            layer->forEachDrivenChannel ([&] (int c) {
                 const int64_t v = layer->mergeValue (c, isHtpCategory (category[(size_t) c]));
                 const int64_t mixed = v + (int64_t) output[(size_t) c] * (65535 - m) / 65535;
                 output[(size_t) c] = (uint8_t) std::clamp<int64_t> (mixed, 0, 255);
@@ -587,19 +630,19 @@ void DmxEngine::addOutput (std::unique_ptr<DmxOutput> newOutput)
 {
     if (newOutput == nullptr)
         return;
-    const juce::ScopedLock sl (getOutputLock());
+    const ScopedRankedLock sl (getOutputLock());
     outputs.push_back (std::move (newOutput));
 }
 
 void DmxEngine::clearOutputs()
 {
-    const juce::ScopedLock sl (getOutputLock());
+    const ScopedRankedLock sl (getOutputLock());
     outputs.clear();
 }
 
 int DmxEngine::getOutputCount() const
 {
-    const juce::ScopedLock sl (getOutputLock());
+    const ScopedRankedLock sl (getOutputLock());
     return (int) outputs.size();
 }
 

@@ -10,13 +10,17 @@
     Threads: getInstance, the layer list, the registry, the channel tables,
     direct control and the masters are used from the message thread (the Python and export threads
     reach layers under the engine layer lock); run() is the engine thread. The
-    speed master, grand master, direct overrides and the export flag are atomic
-    values the engine thread reads every frame without a lock; the frame rate is
-    guarded by the rate lock. The engine thread asks for real-time scheduling
-    and logs what it got.
+    layer list, the channel tables and the frame are guarded by the engine layer
+    lock, which every accessor takes itself and which no accessor's result
+    outlives (frames and records are returned as copies); the outputs by the
+    output lock. The speed master, grand master, direct overrides and the export
+    flag are atomic values the engine thread reads every frame without a lock;
+    the frame rate is guarded by the rate lock. The engine thread
+    asks for real-time scheduling and logs what it got.
 */
 #pragma once
 
+#include "core/AttributeCategory.h"
 #include "engine/CueData.h"
 #include "engine/DmxMonitor.h"
 #include "engine/DmxOutput.h"
@@ -43,9 +47,6 @@ constexpr int maxOutputChannels = 4096;
 extern int universeCount;
 
 inline int usedChannelCount() { return universeCount * 512; }
-
-// Categories 7 (Dimmer) and 2 (Colour) merge highest-takes-precedence and follow the masters.
-inline bool isHtpCategory (int category) { return category == 7 || category == 2; }
 
 class DmxEngine : public juce::Thread
 {
@@ -109,12 +110,13 @@ public:
     DmxEngineLayer* getCuelistLayer (int key) const;
     DmxEngineLayer* getLookLayer (int key) const;
 
-    // Channel tables (absolute channels from 0).
+    // Channel tables (absolute channels from 0). Every setter and getter takes
+    // the engine layer lock, so a table never changes under a merge.
     void resetChannelInfo();
     void resetLevelTables();
-    void setCategory (int channel, int value);
+    void setCategory (int channel, AttributeCategory value);
     void setSubcategory (int channel, int value);
-    int getCategory (int channel) const;
+    AttributeCategory getCategory (int channel) const;
     int getSubcategory (int channel) const;
     void setDefaultLevel (int channel, uint8_t level);
     uint8_t getDefaultLevel (int channel) const;
@@ -134,8 +136,8 @@ public:
 
     // Builds one frame into the output; ticks every layer once. Takes the engine layer lock.
     void mergeLayers();
-    // The frame of the last merge (read under the engine layer lock).
-    const uint8_t* getOutput() const { return output.data(); }
+    // A copy of the last merge's frame, taken under the engine layer lock.
+    std::array<uint8_t, maxOutputChannels> getOutput() const;
 
     LiveOutputLayer* getLiveOutputLayer() const { return liveOutputLayer.get(); }
 
@@ -181,7 +183,7 @@ private:
     std::map<int, DmxEngineLayer*> cuelistLayers;
     std::array<uint8_t, maxOutputChannels> output {};
     std::array<uint8_t, maxOutputChannels> touched {};
-    std::array<int32_t, maxOutputChannels> category {};
+    std::array<AttributeCategory, maxOutputChannels> category {};
     std::array<int32_t, maxOutputChannels> subcategory {};
     std::array<uint8_t, maxOutputChannels> defaultLevel {};
     std::array<uint8_t, maxOutputChannels> heldLevel {};

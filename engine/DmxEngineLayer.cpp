@@ -3,7 +3,7 @@
 #include "engine/DmxEngine.h"
 #include "engine/EngineLocks.h"
 #include "triggers/HalvixEvent.h"
-#include "triggers/HalvixEventHandler.h"
+#include "triggers/HalvixEventSubscriptions.h"
 
 #include <juce_events/juce_events.h>
 
@@ -12,7 +12,7 @@
 
 namespace
 {
-using Lock = juce::ScopedLock;
+using Lock = ScopedRankedLock;
 
 bool isUsedChannel (int64_t channel)
 {
@@ -24,11 +24,12 @@ int64_t absoluteChannel (int universe, int channel)
     return (int64_t) (universe & 0xFFFFFF) * 512 + channel;
 }
 
-const CueTiming& timingFor (const std::vector<CueTiming>& timings, int category)
+const CueTiming& timingFor (const std::vector<CueTiming>& timings, AttributeCategory category)
 {
     static const CueTiming none;
-    if (category >= 0 && (size_t) category < timings.size())
-        return timings[(size_t) category];
+    const int index = storedNumber (category);
+    if (index >= 0 && (size_t) index < timings.size())
+        return timings[(size_t) index];
     return timings.empty() ? none : timings.front();
 }
 } // namespace
@@ -44,9 +45,9 @@ DmxEngineLayer::DmxEngineLayer (DmxEngine* owner)
     // the message thread: a layer made elsewhere (the export worker) or before
     // the handler catches no triggers.
     if (juce::MessageManager::existsAndIsCurrentThread())
-        if (auto* handler = HalvixEventHandler::getInstanceWithoutCreating())
+        if (auto* subscriptions = HalvixEventSubscriptions::getCurrent())
         {
-            handler->addObserver (this);
+            subscriptions->addObserver (this);
             subscribedToEvents = true;
         }
 }
@@ -58,8 +59,8 @@ DmxEngineLayer::~DmxEngineLayer()
     notify (this, layerDeleted, 0, 0);
     masterFade.reset();
     if (subscribedToEvents)
-        if (auto* handler = HalvixEventHandler::getInstanceWithoutCreating())
-            handler->removeObserver (this);
+        if (auto* subscriptions = HalvixEventSubscriptions::getCurrent())
+            subscriptions->removeObserver (this);
 }
 
 //==============================================================================
@@ -154,13 +155,16 @@ void DmxEngineLayer::captureContent (LookContent& out) const
     });
 }
 
-const CuelistData& DmxEngineLayer::getCuelistData() const
+CuelistData DmxEngineLayer::getCuelistData() const
 {
-    // Taking the lock once lets a frame in progress finish.
-    {
-        const Lock sl (getEngineLayerLock());
-    }
+    const Lock sl (getEngineLayerLock());
     return cuelist;
+}
+
+std::vector<int64_t> DmxEngineLayer::getCueStarts() const
+{
+    const Lock sl (getEngineLayerLock());
+    return cueStarts;
 }
 
 //==============================================================================
@@ -721,10 +725,13 @@ void DmxEngineLayer::setOscillator16 (int universe, int channel, int fineChannel
     osc.setPulseWidth (pulseWidth);
 }
 
-EffectOscillator* DmxEngineLayer::getOscillator (int channel) const
+std::optional<EffectOscillator> DmxEngineLayer::getOscillator (int channel) const
 {
     const Lock sl (getEngineLayerLock());
-    return const_cast<EffectOscillator*> (oscillators.find (channel));
+    const auto* osc = oscillators.find (channel);
+    if (osc == nullptr)
+        return std::nullopt;
+    return *osc;
 }
 
 int DmxEngineLayer::getOscillatorCount() const
@@ -802,7 +809,7 @@ void DmxEngineLayer::applyLook (const LookContent& look, bool replace, const std
         }
     }
 
-    auto categoryOf = [this] (int c) { return engine != nullptr ? engine->getCategory (c) : 0; };
+    auto categoryOf = [this] (int c) { return engine != nullptr ? engine->getCategory (c) : AttributeCategory::none; };
     auto subcategoryOf = [this] (int c) { return engine != nullptr ? engine->getSubcategory (c) : 0; };
 
     // Pairing pass: coarse and fine entries of dimmer, pan and tilt fade as one 16-bit value.
@@ -816,14 +823,16 @@ void DmxEngineLayer::applyLook (const LookContent& look, bool replace, const std
         for (size_t i = 0; i < look.levels.size(); ++i)
         {
             const int ch = look.levels[i].channel;
-            const int c = categoryOf (ch);
+            const auto c = categoryOf (ch);
             const int s = subcategoryOf (ch);
-            if (c == 1 && s == 1) pendingCoarse[panKind] = (int) i;
-            else if (c == 1 && s == 3) pendingFine[panKind] = (int) i;
-            else if (c == 1 && s == 2) pendingCoarse[tiltKind] = (int) i;
-            else if (c == 1 && s == 4) pendingFine[tiltKind] = (int) i;
-            else if (c == 7 && s == 0) pendingCoarse[dimmerKind] = (int) i;
-            else if (c == 7 && s == 1) pendingFine[dimmerKind] = (int) i;
+            const bool isPosition = c == AttributeCategory::position;
+            const bool isDimmer = c == AttributeCategory::dimmer;
+            if (isPosition && s == PositionSubcategory::pan) pendingCoarse[panKind] = (int) i;
+            else if (isPosition && s == PositionSubcategory::panFine) pendingFine[panKind] = (int) i;
+            else if (isPosition && s == PositionSubcategory::tilt) pendingCoarse[tiltKind] = (int) i;
+            else if (isPosition && s == PositionSubcategory::tiltFine) pendingFine[tiltKind] = (int) i;
+            else if (isDimmer && s == DimmerSubcategory::coarse) pendingCoarse[dimmerKind] = (int) i;
+            else if (isDimmer && s == DimmerSubcategory::fine) pendingFine[dimmerKind] = (int) i;
 
             for (int kind = 0; kind < kindCount; ++kind)
             {

@@ -16,6 +16,7 @@
 #include "engine/CueData.h"
 #include "engine/DrivenChannelSet.h"
 #include "engine/EffectOscillator.h"
+#include "engine/EngineLocks.h"
 #include "engine/EngineObservable.h"
 #include "engine/LayerMasterFade.h"
 #include "engine/LookContent.h"
@@ -26,6 +27,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class DmxEngine;
@@ -61,7 +63,8 @@ public:
     bool hasChannelAt (int universe, int channel) const;
     void clear();
     void captureContent (LookContent& out) const;
-    const CuelistData& getCuelistData() const;
+    // A copy of the loaded cue list, taken under the engine layer lock.
+    CuelistData getCuelistData() const;
     int getTotalLengthMs() const { return (int) (totalLength.load() / 1000); }
 
     // Flags and master.
@@ -96,7 +99,8 @@ public:
     int getNextCue() const;
     int64_t getCueClock() const;
     int64_t getRemaining() const;
-    const std::vector<int64_t>& getCueStarts() const { return cueStarts; }
+    // Each cue's start on the cue clock (microseconds), copied under the lock.
+    std::vector<int64_t> getCueStarts() const;
 
     // Called once per frame by the merge (and once by jumpToCue).
     void tick (bool exportMode);
@@ -115,7 +119,8 @@ public:
                         uint16_t amplitude, int pulseWidth);
     void setOscillator16 (int universe, int channel, int fineChannel, int waveform, int periodMs,
                           uint16_t phase, uint16_t amplitude, int pulseWidth);
-    EffectOscillator* getOscillator (int channel) const;
+    // A copy of the channel's oscillator, if it has one.
+    std::optional<EffectOscillator> getOscillator (int channel) const;
     int getOscillatorCount() const;
     void setEffectSpeed (float speed);
     void applyEffectSpeed();
@@ -125,9 +130,15 @@ public:
     void applyLook (const LookContent& look, bool replace, const std::vector<CueTiming>& timings,
                     int masterFadeMs, int64_t startClockUs);
 
-    // For the merge, which holds the engine layer lock: the driven channels and
-    // the level of one of them (htp: the channel merges highest-takes-precedence).
-    const DrivenChannelSet& getDrivenChannels() const { return drivenChannels; }
+    // For the merge: visits every driven channel under the engine layer lock.
+    template <typename Visit>
+    void forEachDrivenChannel (Visit&& visit) const
+    {
+        const ScopedRankedLock sl (getEngineLayerLock());
+        drivenChannels.forEach (std::forward<Visit> (visit));
+    }
+    // The merge level of one channel (htp: it merges highest-takes-precedence);
+    // the caller holds the engine layer lock.
     int mergeValue (int channel, bool htp) const
     {
         const int64_t f = (crossfade.load (std::memory_order_relaxed) || htp) ? master : 65535;

@@ -22,7 +22,7 @@ void DmxEngine::dropLayer (std::map<int, DmxEngineLayer*>& layerMap, int key)
     std::unique_ptr<DmxEngineLayer> layer (it->second);
     layerMap.erase (it);
     removeLayer (layer.get());
-    const juce::ScopedLock sl (getEngineLayerLock());
+    const ScopedRankedLock sl (getEngineLayerLock());
     layer.reset();
 }
 
@@ -141,7 +141,7 @@ bool DmxEngine::releaseLook (int key, bool additive, bool crossfade, bool immedi
 
     layer->setAdditive (additive);
     layer->setCrossfade (crossfade);
-    const juce::ScopedLock sl (getEngineLayerLock());
+    const ScopedRankedLock sl (getEngineLayerLock());
     layer->fadeMasterTo (0, immediate ? 0u : (unsigned) std::max (0, lookFadeOut[key]));
     return true;
 }
@@ -166,7 +166,7 @@ void DmxEngine::unloadAll()
         {
             layer->stop();
             removeLayer (layer);
-            const juce::ScopedLock sl (getEngineLayerLock());
+            const ScopedRankedLock sl (getEngineLayerLock());
             delete layer;
         }
         layerMap->clear();

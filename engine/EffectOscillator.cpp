@@ -73,7 +73,7 @@ void EffectOscillator::setPeriod (int newPeriodMs, unsigned layerSpeed)
     periodMs = newPeriodMs;
     if (newPeriodMs == 0)
         return; // a period of 0 leaves the step as it is
-    const juce::ScopedLock sl (getRateLock());
+    const ScopedRankedLock sl (getRateLock());
     step = stepFor (newPeriodMs, layerSpeed);
 }
 

@@ -2,11 +2,11 @@
 
 namespace
 {
-juce::CriticalSection engineLayerLock;
-juce::CriticalSection outputLock;
-juce::CriticalSection rateLock;
+RankedLock engineLayerLock { LockRank::engineLayer, "engine layer" };
+RankedLock outputLock { LockRank::output, "output" };
+RankedLock rateLock { LockRank::rate, "rate" };
 } // namespace
 
-juce::CriticalSection& getEngineLayerLock() { return engineLayerLock; }
-juce::CriticalSection& getOutputLock() { return outputLock; }
-juce::CriticalSection& getRateLock() { return rateLock; }
+RankedLock& getEngineLayerLock() { return engineLayerLock; }
+RankedLock& getOutputLock() { return outputLock; }
+RankedLock& getRateLock() { return rateLock; }

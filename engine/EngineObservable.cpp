@@ -6,13 +6,13 @@
 
 void EngineObservable::addObserver (EngineObserver* observer)
 {
-    const juce::ScopedLock sl (getEngineLayerLock());
+    const ScopedRankedLock sl (getEngineLayerLock());
     observers.push_back (observer);
 }
 
 void EngineObservable::removeObserver (EngineObserver* observer)
 {
-    const juce::ScopedLock sl (getEngineLayerLock());
+    const ScopedRankedLock sl (getEngineLayerLock());
     auto it = std::find (observers.begin(), observers.end(), observer);
     if (it != observers.end())
         observers.erase (it);

@@ -10,6 +10,6 @@ uint8_t LiveOutputLayer::getStaticValue (int channel) const
 
 uint8_t LiveOutputLayer::getValue (int channel) const
 {
-    const juce::ScopedLock sl (getEngineLayerLock());
+    const ScopedRankedLock sl (getEngineLayerLock());
     return engine != nullptr ? engine->getOutputValue (channel) : 0;
 }

@@ -12,7 +12,7 @@
 class LiveOutputLayer final : public DmxEngineLayer
 {
 public:
-    explicit LiveOutputLayer (DmxEngine* engine) : DmxEngineLayer (engine) {}
+    explicit LiveOutputLayer (DmxEngine* owner) : DmxEngineLayer (owner) {}
 
     bool hasChannel (int) const override { return true; }
     uint8_t getStaticValue (int channel) const override;

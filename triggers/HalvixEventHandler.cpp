@@ -10,6 +10,7 @@
 
 #include "engine/AudioDevices.h"
 #include "core/ConsoleLog.h"
+#include "core/DecimalDigits.h"
 #include "core/DialogService.h"
 #include "database/EventMappingModel.h"
 #include "database/HalvixDatabase.h"
@@ -17,12 +18,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <climits>
 
 namespace
 {
 // Created by a static initialiser, before any input thread exists.
-juce::CriticalSection eventQueueLock;
+RankedLock eventQueueLock { LockRank::eventQueue, "event-queue" };
 
 // Written on the message thread; the engine thread reads it for the Gx2 remote keys.
 std::atomic<HalvixEventHandler*> instance { nullptr };
@@ -81,22 +81,9 @@ DirectControlTarget* directControl()
     return findTarget (RemoteActionTargets::directControl, directControlReported, "The DMX engine");
 }
 
-// A decimal number of digits only; more than nine digits read as INT_MAX.
-bool readDigits (const juce::String& text, int& number)
-{
-    if (text.isEmpty() || ! text.containsOnly ("0123456789"))
-        return false;
-
-    long long value = 0;
-    for (auto c : text)
-        value = std::min<long long> (value * 10 + (c - '0'), INT_MAX);
-    number = (int) value;
-    return true;
-}
-
 bool readSubmaster (const juce::String& param, int& submaster)
 {
-    if (readDigits (param, submaster))
+    if (readDecimalDigits (param, submaster))
         return true;
 
     showBoxLater (juce::translate ("Remote Control error"),
@@ -105,79 +92,16 @@ bool readSubmaster (const juce::String& param, int& submaster)
     return false;
 }
 
-// Calls apply with each 1-based channel of a direct-control list that lies in
-// 1..limit. A list with other characters than digits, commas and spaces, a
-// piece that is not a number and a channel out of range are refused with a
-// log line; empty pieces are skipped. apply returns false to end the list.
-void forEachListedChannel (const juce::String& list, const std::function<bool (int)>& apply)
-{
-    if (! list.containsOnly ("0123456789, "))
-    {
-        logLine ("Direct control: '$1' is not a list of channels", list);
-        return;
-    }
-
-    for (auto piece : juce::StringArray::fromTokens (list, ",", {}))
-    {
-        piece = piece.trim();
-        if (piece.isEmpty())
-            continue;
-
-        int channel = 0;
-        if (! readDigits (piece, channel))
-        {
-            logLine ("Direct control: '$1' is not a channel number", piece);
-            continue;
-        }
-
-        if (! apply (channel))
-            return;
-    }
-}
-
 void setDirectControl (const juce::String& list, float value)
 {
-    auto* engine = directControl();
-    if (engine == nullptr)
-        return;
-
-    const int limit = engine->getUniverseCount() * 512;
-    const int level = (int) (juce::jlimit (0.0f, 1.0f, value) * 255.0f);
-
-    forEachListedChannel (list, [&] (int channel)
-    {
-        if (channel < 1 || channel > limit)
-            logLine ("Direct control: channel $1 is out of range (1 to $2)", juce::String (channel), juce::String (limit));
-        else
-            engine->setDirectControl (channel - 1, level);
-        return true;
-    });
+    if (auto* engine = directControl())
+        engine->setDirectControl (list, value);
 }
 
 void cancelDirectControl (const juce::String& list)
 {
-    auto* engine = directControl();
-    if (engine == nullptr)
-        return;
-
-    const int limit = engine->getUniverseCount() * 512;
-
-    forEachListedChannel (list, [&] (int channel)
-    {
-        if (channel == 0)
-        {
-            engine->cancelAllDirectControl();
-            return false;
-        }
-        // As the engine's own cancel does, a channel out of range ends the list.
-        if (channel > limit)
-        {
-            logLine ("Direct control: channel $1 is out of range (1 to $2)", juce::String (channel), juce::String (limit));
-            return false;
-        }
-        engine->cancelDirectControl (channel - 1);
-        return true;
-    });
+    if (auto* engine = directControl())
+        engine->cancelDirectControl (list);
 }
 
 // The special texts of "Type on command line" and the keys they post.
@@ -257,6 +181,7 @@ HalvixEventHandler::HalvixEventHandler()
     if (auto* link = PendraLink::get())
         link->attach (this);
 
+    install (this);
     startTimer (10);
 }
 
@@ -273,13 +198,14 @@ HalvixEventHandler::~HalvixEventHandler()
         link->detach (this);
 
     {
-        const juce::ScopedLock sl (eventQueueLock);
+        const ScopedRankedLock sl (eventQueueLock);
         pendingPendra.clear();
         pendingKeys.clear();
         pendingMidi.clear();
     }
 
     actionMappings.clear();
+    uninstall (this);
     observers.clear();
 
     HalvixEventHandler* self = this;
@@ -306,7 +232,7 @@ void HalvixEventHandler::deleteInstance()
     instance = nullptr;
 }
 
-juce::CriticalSection& HalvixEventHandler::getEventQueueLock()
+RankedLock& HalvixEventHandler::getEventQueueLock()
 {
     return eventQueueLock;
 }
@@ -336,7 +262,7 @@ void HalvixEventHandler::postCtrlFunctionKey (bool f2)
 
 void HalvixEventHandler::appendKey (const HalvixEventKbd& event)
 {
-    const juce::ScopedLock sl (eventQueueLock);
+    const ScopedRankedLock sl (eventQueueLock);
     pendingKeys.push_back (event);
 }
 
@@ -397,7 +323,7 @@ void HalvixEventHandler::setKeyStateReader (std::function<bool (int)> reader)
 
 void HalvixEventHandler::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
 {
-    const juce::ScopedLock sl (eventQueueLock);
+    const ScopedRankedLock sl (eventQueueLock);
 
     // A fader moved faster than the dispatch keeps one entry per channel and
     // controller, holding the latest value in the place of the first.
@@ -422,13 +348,13 @@ void HalvixEventHandler::handleIncomingMidiMessage (juce::MidiInput*, const juce
 
 void HalvixEventHandler::pendraEventReceived (const PendraEvent& event)
 {
-    const juce::ScopedLock sl (eventQueueLock);
+    const ScopedRankedLock sl (eventQueueLock);
     pendingPendra.emplace_back (event);
 }
 
 int HalvixEventHandler::getPendingMidiCount() const
 {
-    const juce::ScopedLock sl (eventQueueLock);
+    const ScopedRankedLock sl (eventQueueLock);
     return (int) pendingMidi.size();
 }
 
@@ -440,7 +366,7 @@ void HalvixEventHandler::timerCallback()
     std::vector<HalvixEventKbd> keys;
     std::vector<HalvixEventMidi> midi;
     {
-        const juce::ScopedLock sl (eventQueueLock);
+        const ScopedRankedLock sl (eventQueueLock);
         pendra.swap (pendingPendra);
         keys.swap (pendingKeys);
         midi.swap (pendingMidi);

@@ -16,9 +16,11 @@
 */
 #pragma once
 
+#include "core/RankedLock.h"
 #include "triggers/HalvixActionMapping.h"
 #include "triggers/HalvixEvent.h"
 #include "triggers/HalvixEventObserver.h"
+#include "triggers/HalvixEventSubscriptions.h"
 #include "triggers/MidiInputPort.h"
 #include "triggers/OscInput.h"
 #include "triggers/PendraObserver.h"
@@ -33,7 +35,8 @@
 #include <memory>
 #include <vector>
 
-class HalvixEventHandler : public juce::MidiInputCallback,
+class HalvixEventHandler : public HalvixEventSubscriptions,
+                           public juce::MidiInputCallback,
                            public PendraObserver,
                            public juce::Timer,
                            public OscInput::Listener
@@ -46,11 +49,11 @@ public:
     static void deleteInstance();
 
     // The lock that guards the three pending lists, created before start-up.
-    static juce::CriticalSection& getEventQueueLock();
+    static RankedLock& getEventQueueLock();
 
     // Observers are not owned; each removes itself before it is destroyed.
-    void addObserver (HalvixEventObserver* observer);
-    void removeObserver (HalvixEventObserver* observer);
+    void addObserver (HalvixEventObserver* observer) override;
+    void removeObserver (HalvixEventObserver* observer) override;
 
     // Queues a key press for the next dispatch; any thread. Returns false.
     bool postKeyPress (const KeyStroke& key);

@@ -29,7 +29,7 @@ struct PendingDisplay
 };
 
 // Everything below is guarded by the Pendra lock, except the atomics.
-juce::CriticalSection pendraLock;
+RankedLock pendraLock { LockRank::pendra, "Pendra" };
 std::map<juce::String, std::unique_ptr<PendraModel>> surfaces;
 bool pollRequested = false;
 PendingNumber pendingNumber;
@@ -198,7 +198,7 @@ PendraComms::~PendraComms()
     stopThread (1000);
 
     {
-        const juce::ScopedLock sl (pendraLock);
+        const ScopedRankedLock sl (pendraLock);
         surfaces.clear();
     }
 
@@ -224,7 +224,7 @@ void PendraComms::deleteInstance()
     instance = nullptr;
 }
 
-juce::CriticalSection& PendraComms::getPendraLock()
+RankedLock& PendraComms::getPendraLock()
 {
     return pendraLock;
 }
@@ -236,38 +236,38 @@ void PendraComms::installLink()
 
 void PendraComms::rescan()
 {
-    const juce::ScopedLock sl (pendraLock);
+    const ScopedRankedLock sl (pendraLock);
     surfaces.clear();
     pollRequested = true;
 }
 
 void PendraComms::queueNumber (const PendraEndpoint& target, juce::uint8 value)
 {
-    const juce::ScopedLock sl (pendraLock);
+    const ScopedRankedLock sl (pendraLock);
     pendingNumber = { true, target, value };
 }
 
 void PendraComms::queueDisplayLines (const PendraEndpoint& target, const juce::StringArray& lines)
 {
-    const juce::ScopedLock sl (pendraLock);
+    const ScopedRankedLock sl (pendraLock);
     pendingDisplay = { true, target, lines };
 }
 
 void PendraComms::setSettings (const Settings& newSettings)
 {
-    const juce::ScopedLock sl (pendraLock);
+    const ScopedRankedLock sl (pendraLock);
     settings = newSettings;
 }
 
 PendraComms::Settings PendraComms::getSettings()
 {
-    const juce::ScopedLock sl (pendraLock);
+    const ScopedRankedLock sl (pendraLock);
     return settings;
 }
 
 void PendraComms::setModelFactory (ModelFactory factory)
 {
-    const juce::ScopedLock sl (pendraLock);
+    const ScopedRankedLock sl (pendraLock);
     modelFactory = std::move (factory);
 }
 
@@ -278,7 +278,7 @@ int PendraComms::getBoundSurfacePort() const { return boundSurfacePort; }
 
 juce::StringArray PendraComms::getSurfaceKeys()
 {
-    const juce::ScopedLock sl (pendraLock);
+    const ScopedRankedLock sl (pendraLock);
     juce::StringArray keys;
 
     for (auto& [key, model] : surfaces)
@@ -289,7 +289,7 @@ juce::StringArray PendraComms::getSurfaceKeys()
 
 bool PendraComms::isPollRequested()
 {
-    const juce::ScopedLock sl (pendraLock);
+    const ScopedRankedLock sl (pendraLock);
     return pollRequested;
 }
 
@@ -319,7 +319,7 @@ void PendraComms::run()
     while (! threadShouldExit())
     {
         {
-            const juce::ScopedLock sl (pendraLock);
+            const ScopedRankedLock sl (pendraLock);
 
             if (pollRequested)
             {

@@ -11,6 +11,7 @@
 */
 #pragma once
 
+#include "core/RankedLock.h"
 #include "triggers/PendraModel.h"
 #include "triggers/PendraObservable.h"
 
@@ -30,7 +31,7 @@ public:
     static PendraComms* getInstanceWithoutCreating();
     static void deleteInstance();
 
-    static juce::CriticalSection& getPendraLock();
+    static RankedLock& getPendraLock();
 
     // Makes the event handler attach to the comms through the Pendra link.
     static void installLink();

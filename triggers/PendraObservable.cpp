@@ -6,13 +6,13 @@
 
 void PendraObservable::addObserver (PendraObserver* observer)
 {
-    const juce::ScopedLock sl (PendraComms::getPendraLock());
+    const ScopedRankedLock sl (PendraComms::getPendraLock());
     observers.push_back (observer);
 }
 
 void PendraObservable::removeObserver (PendraObserver* observer)
 {
-    const juce::ScopedLock sl (PendraComms::getPendraLock());
+    const ScopedRankedLock sl (PendraComms::getPendraLock());
 
     if (auto it = std::find (observers.begin(), observers.end(), observer); it != observers.end())
         observers.erase (it);
@@ -20,7 +20,7 @@ void PendraObservable::removeObserver (PendraObserver* observer)
 
 void PendraObservable::notify (const PendraEvent& event)
 {
-    const juce::ScopedLock sl (PendraComms::getPendraLock());
+    const ScopedRankedLock sl (PendraComms::getPendraLock());
 
     for (auto* observer : observers)
         observer->pendraEventReceived (event);
@@ -28,6 +28,6 @@ void PendraObservable::notify (const PendraEvent& event)
 
 int PendraObservable::getObserverCount() const
 {
-    const juce::ScopedLock sl (PendraComms::getPendraLock());
+    const ScopedRankedLock sl (PendraComms::getPendraLock());
     return (int) observers.size();
 }

@@ -9,7 +9,7 @@ using namespace juce;
 namespace
 {
 // Created by a static initialiser before the application starts.
-CriticalSection driverLock;
+RankedLock driverLock { LockRank::driver, "driver" };
 
 struct Functions
 {
@@ -42,7 +42,7 @@ void showDriverError (const String& text)
 template <typename Fn>
 FtStatus call (Fn fn, auto&&... args)
 {
-    const ScopedLock sl (driverLock);
+    const ScopedRankedLock sl (driverLock);
     if (! resolved || fn == nullptr)
         return ftOtherError;
     return fn (args...);
@@ -121,7 +121,7 @@ String loadBackend()
 }
 } // namespace
 
-CriticalSection& getDriverLock()
+RankedLock& getDriverLock()
 {
     return driverLock;
 }
@@ -136,7 +136,7 @@ bool loadD2xxLibrary()
 {
     String error;
     {
-        const ScopedLock sl (driverLock);
+        const ScopedRankedLock sl (driverLock);
         if (loaded)
             return true;
         error = loadBackend();
@@ -149,7 +149,7 @@ bool loadD2xxLibrary()
 
 void unloadD2xxLibrary()
 {
-    const ScopedLock sl (driverLock);
+    const ScopedRankedLock sl (driverLock);
     functions = {};
     resolved = false;
     loaded = false;
@@ -159,19 +159,19 @@ void unloadD2xxLibrary()
 
 bool isD2xxLibraryLoaded()
 {
-    const ScopedLock sl (driverLock);
+    const ScopedRankedLock sl (driverLock);
     return loaded && resolved;
 }
 
 int getD2xxLibraryLoadCount()
 {
-    const ScopedLock sl (driverLock);
+    const ScopedRankedLock sl (driverLock);
     return loadCount;
 }
 
 String getD2xxBackendName()
 {
-    const ScopedLock sl (driverLock);
+    const ScopedRankedLock sl (driverLock);
     return backendName;
 }
 
@@ -232,7 +232,7 @@ FtStatus ftRestartInTask (FtHandle device)
 
 FtStatus ftClose (FtHandle& device)
 {
-    const ScopedLock sl (driverLock);
+    const ScopedRankedLock sl (driverLock);
     const auto status = call (functions.close, device);
     device = nullptr;
     return status;

@@ -16,6 +16,8 @@
 */
 #pragma once
 
+#include "core/RankedLock.h"
+
 #include <juce_core/juce_core.h>
 #include <cstdint>
 #include <functional>
@@ -49,7 +51,7 @@ using FtHandleFn = FtStatus (*) (FtHandle); // FT_StopInTask, FT_RestartInTask, 
 using FtPurgeFn = FtStatus (*) (FtHandle, unsigned long);
 
 // The process-wide driver lock.
-juce::CriticalSection& getDriverLock();
+RankedLock& getDriverLock();
 
 // Loads and resolves the library (true at once when loaded). Shows the
 // "Driver Error" boxes on failure. Message thread.

@@ -75,7 +75,7 @@ void DmxStroboxComms::setFrame (const uint8_t* output, int channelCount)
     if (! connected)
         return;
     const int universes = jlimit (0, maxUniverses, channelCount / 512);
-    const ScopedLock sl (lock);
+    const ScopedRankedLock sl (lock);
     std::memcpy (frame, output, (size_t) universes * 512);
     frameUniverses = universes;
     newFrame = true;
@@ -89,7 +89,7 @@ void DmxStroboxComms::run()
         int universes = 0;
         bool have = false;
         {
-            const ScopedLock sl (lock);
+            const ScopedRankedLock sl (lock);
             if (newFrame)
             {
                 universes = frameUniverses;

@@ -42,7 +42,7 @@ public:
     // (microseconds) stamps the MIDI messages in seconds.
     void readMidiInput (uint32_t frameTimeMicros) override;
     void readRemoteKeys() override;
-    void sendFrame (const uint8_t* frame, int channelCount) override { setFrame (frame, channelCount); }
+    void sendFrame (const uint8_t* levels, int channelCount) override { setFrame (levels, channelCount); }
 
     // Gx2 show memory.
     bool stopShow();
@@ -72,7 +72,7 @@ private:
     void readInputMessages();
     bool sendMemoryCommand (const char* command, const juce::uint8* arguments, int argumentLength);
 
-    juce::CriticalSection lock;
+    RankedLock lock { LockRank::strobox, "interface" };
     bool newFrame = false;
     juce::uint8 frame[maxUniverses * 512] {};
     int frameUniverses = maxUniverses;

@@ -16,7 +16,7 @@ Gx2Export::Gx2Export (DmxStroboxComms& c, int list, int port, bool powerOn, uint
 {
     auto* engine = DmxEngine::getInstance();
     layer = std::make_unique<DmxEngineLayer> (engine);
-    const juce::ScopedLock sl (getEngineLayerLock());
+    const ScopedRankedLock sl (getEngineLayerLock());
     layer->addObserver (this);
     layer->setStopped (false);
     engine->addLayer (layer.get());
@@ -26,7 +26,7 @@ Gx2Export::~Gx2Export()
 {
     endExport();
     auto* engine = DmxEngine::getInstanceWithoutCreating();
-    const juce::ScopedLock sl (getEngineLayerLock());
+    const ScopedRankedLock sl (getEngineLayerLock());
     layer->removeObserver (this);
     if (engine != nullptr)
         engine->removeLayer (layer.get());
@@ -95,7 +95,7 @@ bool Gx2Export::render (float quality, Gx2ExportProgress& progress, int totalMs)
     {
         // Taking frames only once the layer runs keeps frames merged before the
         // start out of the image; a list that ends at once records none.
-        const juce::ScopedLock sl (getEngineLayerLock());
+        const ScopedRankedLock sl (getEngineLayerLock());
         engine->setExportRecorder (&recorder);
         layer->go();
         if (! finished.load())

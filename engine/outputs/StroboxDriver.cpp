@@ -63,7 +63,7 @@ int stroboxReceiveMessage (FtHandle device, uint8_t label, uint8_t* payload, int
 int stroboxReceiveAnyMessage (FtHandle device, const StroboxWantedMessage* wanted, int count,
                               uint8_t* payload, int& takenLabel)
 {
-    const ScopedLock sl (getDriverLock());
+    const ScopedRankedLock sl (getDriverLock());
     takenLabel = -1;
     if (device == nullptr || count <= 0)
         return -1;
@@ -126,7 +126,7 @@ int stroboxReceiveAnyMessage (FtHandle device, const StroboxWantedMessage* wante
 
 void stroboxCloseDevice (FtHandle& device)
 {
-    const ScopedLock sl (getDriverLock());
+    const ScopedRankedLock sl (getDriverLock());
     if (device == nullptr)
         return;
     receiveQueues.erase (device);
@@ -144,7 +144,7 @@ int stroboxOpenDevice (FtHandle& device, int deviceIndex, int& firmwareMajor, in
         return -1;
     }
     {
-        const ScopedLock sl (getDriverLock());
+        const ScopedRankedLock sl (getDriverLock());
         receiveQueues[device].clear();
     }
     pause (100);

@@ -118,7 +118,7 @@ const Colour rgbSlots[] = { ScriptAttribute::red, ScriptAttribute::green, Script
 template <typename Add>
 void declare (Add&& add)
 {
-    const juce::ScopedLock sl (getScriptingLock());
+    const ScopedRankedLock sl (getScriptingLock());
     add (engine());
 }
 } // namespace
@@ -134,7 +134,7 @@ void logScriptLine (const juce::String& line)
 
 bool QueryParams()
 {
-    const juce::ScopedLock sl (getScriptingLock());
+    const ScopedRankedLock sl (getScriptingLock());
     return engine().isQueryingParams();
 }
 
@@ -186,7 +186,7 @@ void AddSwitch5 (char* name, char* l1, char* l2, char* l3, char* l4, char* l5, i
 
 void AddAttributeMenu (char* name, int defaultVal)
 {
-    const juce::ScopedLock sl (getScriptingLock());
+    const ScopedRankedLock sl (getScriptingLock());
     auto& devices = engine().getDevices();
     if (devices.empty() || devices.front() == nullptr)
         return;
@@ -248,20 +248,20 @@ int GetColourParamBlue (char* name)
 
 void QueryParamsComplete()
 {
-    const juce::ScopedLock sl (getScriptingLock());
+    const ScopedRankedLock sl (getScriptingLock());
     engine().setQueryingParams (false);
 }
 
 int HalvixWrite (char* s)
 {
-    const juce::ScopedLock sl (getScriptingLock());
+    const ScopedRankedLock sl (getScriptingLock());
     logScriptLine (text (s));
     return 0;
 }
 
 int GetNumSelDevices()
 {
-    const juce::ScopedLock sl (getScriptingLock());
+    const ScopedRankedLock sl (getScriptingLock());
     auto* source = engine().getDeviceSource();
     return source != nullptr ? (int) source->getGroupDeviceNumbers (engine().getGroupId()).size() : 0;
 }
@@ -371,7 +371,7 @@ void SetDimmer (int deviceIdx, float level)
 
     for (auto* a : device->getAttributes())
     {
-        const bool isDimmer = a->getName() == "Dimmer" || a->getName() == "Dim" || a->getCategory() == 7;
+        const bool isDimmer = a->getName() == "Dimmer" || a->getName() == "Dim" || a->getCategory() == AttributeCategory::dimmer;
         if (isDimmer && a->getKind() == Kind::plain)
             a->setValue (engine().getTargetLayer(), toLevel (level));
     }
@@ -429,7 +429,7 @@ void OscDimmer (int deviceIdx, int wv, float period, float phase, float amplitud
     bool anyDimmer = false;
     for (auto* a : device->getAttributes())
     {
-        if (a->getCategory() == 7 && (a->getKind() == Kind::plain || a->getKind() == Kind::stepped))
+        if (a->getCategory() == AttributeCategory::dimmer && (a->getKind() == Kind::plain || a->getKind() == Kind::stepped))
         {
             a->oscChannel (layer, osc);
             anyDimmer = true;

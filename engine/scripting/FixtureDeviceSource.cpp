@@ -3,6 +3,7 @@
 #include "database/FdFixtureModeModel.h"
 #include "database/GroupModel.h"
 #include "database/PatchedFixtureModel.h"
+#include "fixtures/FixtureDefinitionStore.h"
 #include "fixtures/FixtureProxyFactory.h"
 
 std::vector<int> FixtureDeviceSource::getGroupDeviceNumbers (int groupId)
@@ -27,7 +28,8 @@ bool FixtureDeviceSource::hasDimmer (int deviceNumber)
         return false;
 
     for (const auto& channel : FdFixtureModeModel (fixture.getFixtureModeId()).getChannels())
-        if (channel.getId() == -1 || channel.getIntColumn ("Category") == 7 || channel.getStringColumn ("Name") == "Dimmer")
+        if (FixtureDefinitionStore::getCategory (channel) == AttributeCategory::dimmer
+            || channel.getStringColumn ("Name") == "Dimmer")
             return true;
     return false;
 }

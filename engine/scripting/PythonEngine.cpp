@@ -15,7 +15,7 @@ extern "C" PyObject* PyInit__DmxApi();
 namespace
 {
 // Created by a static initialiser, before the application starts.
-juce::CriticalSection scriptingLock;
+RankedLock scriptingLock { LockRank::scripting, "scripting" };
 
 PythonEngine* instance = nullptr;
 juce::File programFolderOverride;
@@ -56,7 +56,7 @@ std::wstring toWide (const juce::String& text)
 }
 } // namespace
 
-juce::CriticalSection& getScriptingLock()
+RankedLock& getScriptingLock()
 {
     return scriptingLock;
 }
@@ -113,7 +113,7 @@ PythonEngine::~PythonEngine()
 
 void PythonEngine::setDeviceSource (ScriptDeviceSource* source)
 {
-    const juce::ScopedLock sl (scriptingLock);
+    const ScopedRankedLock sl (scriptingLock);
     deviceSource = source;
 }
 
@@ -178,7 +178,7 @@ void PythonEngine::startInterpreter()
 
 void PythonEngine::runQueuedScripts()
 {
-    const juce::ScopedLock sl (scriptingLock);
+    const ScopedRankedLock sl (scriptingLock);
     for (size_t i = 0; i < scriptQueue.size(); ++i)
     {
         const auto path = scriptQueue[i];
@@ -312,7 +312,7 @@ void PythonEngine::queryScriptParams (int tweak, const juce::String& name, int g
     if (! waitUntilIdle())
         return;
     {
-        const juce::ScopedLock sl (scriptingLock);
+        const ScopedRankedLock sl (scriptingLock);
         tweakId = tweak;
         fillDevicesFromGroup (group);
         runScriptPhaseOne (name, target);
@@ -330,14 +330,14 @@ void PythonEngine::runScript (int tweak, const std::vector<juce::String>& paramV
     tweakId = tweak;
     {
         // The device source is read under the lock like every database read of a script.
-        const juce::ScopedLock sl (scriptingLock);
+        const ScopedRankedLock sl (scriptingLock);
         fillDevicesFromGroup (group);
     }
     deviceFilter = filter;
     targetLayer = target;
 
     {
-        const juce::ScopedLock sl (scriptingLock);
+        const ScopedRankedLock sl (scriptingLock);
         for (size_t i = 0; i < params.size() && i < paramValues.size(); ++i)
             params[i]->setValueFromString (paramValues[i]);
         scriptQueue.push_back (scriptPath);

@@ -12,6 +12,7 @@
 */
 #pragma once
 
+#include "core/RankedLock.h"
 #include "engine/scripting/PythonParam.h"
 #include "engine/scripting/ScriptDevice.h"
 
@@ -22,7 +23,7 @@
 class DmxEngineLayer;
 
 // The process-wide, re-entrant scripting lock (created by a static initialiser).
-juce::CriticalSection& getScriptingLock();
+RankedLock& getScriptingLock();
 
 class PythonEngine final : public juce::Thread
 {

@@ -9,6 +9,8 @@
 */
 #pragma once
 
+#include "core/AttributeCategory.h"
+
 #include <juce_core/juce_core.h>
 #include <vector>
 
@@ -37,7 +39,7 @@ public:
 
     virtual Kind getKind() const = 0;
     virtual juce::String getName() const = 0;
-    virtual int getCategory() const = 0;
+    virtual AttributeCategory getCategory() const = 0;
 
     // Plain and stepped channels: the static 8-bit value, a clamped write, an oscillator.
     virtual int getValue (DmxEngineLayer*) { return 0; }

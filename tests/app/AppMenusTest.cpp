@@ -44,7 +44,7 @@ TEST (AppMenus, recentShowsListOnlyExistingFilesAtTheirListPosition)
 TEST (AppMenus, openRecentShowIsEnabledEvenWithoutEntries)
 {
     JuceTestEnvironment env;
-    for (const StringArray recent : { StringArray(), StringArray ("/no/such/show.lsf") })
+    for (const StringArray& recent : { StringArray(), StringArray ("/no/such/show.lsf") })
     {
         PopupMenu file;
         addRecentShowsSubmenu (file, recent);

@@ -1,7 +1,7 @@
-// A manual scene for docs/colour-selector.png: not run by ctest.
-//   LUMETRA_SCENE_SECONDS=6 xvfb-run -a -s "-screen 0 640x420x24" \
-//       build/bin/LumetraTests --gtest_also_run_disabled_tests --gtest_filter=DISABLED_ColourSelectorScene.*
-// and `import -window root` while it shows.
+/* A manual scene for docs/colour-selector.png: not run by ctest.
+     LUMETRA_SCENE_SECONDS=6 xvfb-run -a -s "-screen 0 640x420x24" \
+         build/bin/LumetraTests --gtest_also_run_disabled_tests --gtest_filter=DISABLED_ColourSelectorScene.*
+   and `import -window root` while it shows. */
 #include "app/ColouredBox.h"
 #include "app/GuiPalette.h"
 #include "app/LumetraColourSelector.h"

@@ -121,9 +121,9 @@ TEST_F (DmxMonitorWindowTest, FramesFromTheEngineThreadReachTheGridUntilItCloses
     }
 }
 
-// A manual scene for docs/dmx-output-window.png: not run by ctest.
-//   LUMETRA_SCENE_OUT=docs/dmx-output-window.png xvfb-run -a build/bin/LumetraTests \
-//       --gtest_also_run_disabled_tests --gtest_filter=DmxMonitorWindowTest.DISABLED_Scene
+/* A manual scene for docs/dmx-output-window.png: not run by ctest.
+     LUMETRA_SCENE_OUT=docs/dmx-output-window.png xvfb-run -a build/bin/LumetraTests \
+         --gtest_also_run_disabled_tests --gtest_filter=DmxMonitorWindowTest.DISABLED_Scene */
 TEST_F (DmxMonitorWindowTest, DISABLED_Scene)
 {
     click();

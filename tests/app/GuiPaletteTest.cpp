@@ -91,9 +91,13 @@ TEST_F (PaletteFixture, toolbarButtonWidthsFollowTheBarWidth)
         ASSERT_FALSE (bar.leftButtons.isEmpty());
         EXPECT_EQ (bar.leftButtons[0]->getBounds(), Rectangle<int> (5, 5, c.buttonWidth, 30));
         if (c.left > 1)
+        {
             EXPECT_EQ (bar.leftButtons[1]->getX(), 5 + c.buttonWidth + 10);
+        }
         if (! bar.rightButtons.isEmpty())
+        {
             EXPECT_EQ (bar.rightButtons.getLast()->getRight(), c.width - 5);
+        }
     }
 }
 

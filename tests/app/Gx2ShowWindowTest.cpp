@@ -471,11 +471,11 @@ TEST_F (Gx2Window, draggingASliderWritesTheSettingsOnceAtTheEndOfTheDrag)
 TEST_F (Gx2Window, theTreeListsLooseCueListsThenFoldersByName)
 {
     openGx2Window();
-    for (auto [name, folder] : { std::pair ("Intro", "Songs"), std::pair ("Walk-in", ""), std::pair ("Encore", "Act 2"),
-                                 std::pair ("Finale", "Songs") })
+    for (auto [name, folderName] : { std::pair ("Intro", "Songs"), std::pair ("Walk-in", ""), std::pair ("Encore", "Act 2"),
+                                     std::pair ("Finale", "Songs") })
     {
         CuelistModel list;
-        list.create (name, folder, -1);
+        list.create (name, folderName, -1);
     }
     auto& root = panel().tree->getRoot();
     ASSERT_EQ (root.getNumSubItems(), 3);
@@ -511,17 +511,17 @@ TEST_F (Gx2Window, aCueListGoneWithItsShowIsNotDownloaded)
     EXPECT_EQ (panel().tree->getRoot().getNumSubItems(), 0);
 }
 
-// The screenshot under docs/, run by hand:
-//   xvfb-run -a -s "-screen 0 1280x800x24" build/bin/LumetraTests \
-//       --gtest_also_run_disabled_tests --gtest_filter=Gx2Window.DISABLED_Scene
+/* The screenshot under docs/, run by hand:
+     xvfb-run -a -s "-screen 0 1280x800x24" build/bin/LumetraTests \
+         --gtest_also_run_disabled_tests --gtest_filter=Gx2Window.DISABLED_Scene */
 TEST_F (Gx2Window, DISABLED_Scene)
 {
     auto& w = openGx2Window();
-    for (auto [name, folder] : { std::pair ("Walk-in", ""), std::pair ("Opening", "Act 1"), std::pair ("Ballad", "Act 1"),
-                                 std::pair ("Finale", "Act 2") })
+    for (auto [name, folderName] : { std::pair ("Walk-in", ""), std::pair ("Opening", "Act 1"), std::pair ("Ballad", "Act 1"),
+                                     std::pair ("Finale", "Act 2") })
     {
         CuelistModel list;
-        list.create (name, folder, -1);
+        list.create (name, folderName, -1);
     }
     connect();
     auto* item = panel().tree->findCuelist (2);

@@ -54,7 +54,9 @@ TEST_F (LanguageFixture, savedGermanIsLoadedAndTranslatesEveryName)
     for (auto* names : { &eventSourceNames, &remoteActionNames })
         for (auto& n : *names)
             if (! sameInGerman.contains (n))
+            {
                 EXPECT_TRUE (LocalisedStrings::getCurrentMappings()->getMappings().getAllValues().contains (n)) << n;
+            }
 
     // Every command of the application has a German name and description.
     LumetraApp app;

@@ -15,7 +15,7 @@ namespace
 class TestToolWindow final : public SnapWindow
 {
 public:
-    TestToolWindow (ToolWindowKind k, int windowKind) : SnapWindow (windowKind, "Tool"), kind (k) { setVisible (true); }
+    TestToolWindow (ToolWindowKind k, int snapKind) : SnapWindow (snapKind, "Tool"), kind (k) { setVisible (true); }
     ~TestToolWindow() override
     {
         if (auto* w = getMainWindow())

@@ -1,7 +1,7 @@
-// A manual scene for the screenshots under docs/: not run by ctest.
-//   LUMETRA_SCENE_SECONDS=6 LUMETRA_SCENE_COLOUR=-13739425 xvfb-run -a -s "-screen 0 1280x800x24" \
-//       build/bin/LumetraTests --gtest_also_run_disabled_tests --gtest_filter=DISABLED_Scene.*
-// and `import -window root` while it shows.
+/* A manual scene for the screenshots under docs/: not run by ctest.
+     LUMETRA_SCENE_SECONDS=6 LUMETRA_SCENE_COLOUR=-13739425 xvfb-run -a -s "-screen 0 1280x800x24" \
+         build/bin/LumetraTests --gtest_also_run_disabled_tests --gtest_filter=DISABLED_Scene.*
+   and `import -window root` while it shows. */
 #include "app/AppSettings.h"
 #include "app/ColouredBox.h"
 #include "core/ConsoleLog.h"

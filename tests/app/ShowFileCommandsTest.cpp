@@ -104,7 +104,9 @@ TEST_F (ShowFiles, openingRefusesOrUpgradesByTheShowsSchemaVersion)
             EXPECT_TRUE (show.getSiblingFile (show.getFileName() + ".backup").existsAsFile());
         }
         if (c.version == 12)
+        {
             EXPECT_TRUE (dialogs->boxes()[0].text.endsWith ("\n\n" + show.getFullPathName()));
+        }
     }
 }
 

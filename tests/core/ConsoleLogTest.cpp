@@ -10,7 +10,7 @@ struct RecordingPanel final : ConsoleTextSink
 {
     void appendConsoleText (const juce::String& line) override
     {
-        const juce::ScopedLock sl (getConsoleLock());
+        const ScopedRankedLock sl (getConsoleLock());
         buffer += line;
     }
     juce::String buffer;

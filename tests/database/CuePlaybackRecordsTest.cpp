@@ -63,10 +63,10 @@ void PrintTo (const Timing& t, std::ostream* os)
     *os << "{" << t.fadeIn << ", " << t.hold << ", " << t.fadeOut << ", explicit " << t.isExplicit << "}";
 }
 
-Timing timingOf (const CueData& cue, int category)
+Timing timingOf (const CueData& cue, AttributeCategory category)
 {
-    const auto& t = cue.timings.at ((size_t) category);
-    EXPECT_EQ (t.group, category);
+    const auto& t = cue.timings.at ((size_t) storedNumber (category));
+    EXPECT_EQ (t.group, storedNumber (category));
     return { t.fadeInMs, t.holdMs, t.fadeOutMs, t.isExplicit };
 }
 } // namespace
@@ -77,19 +77,25 @@ TEST_F (CuePlaybackRecordsTest, timingRule)
     {
         const char* name;
         std::vector<std::pair<const char*, double>> columns; // set; -99 stores NULL
-        std::vector<std::pair<int, Timing>> expected;        // category, timing
+        std::vector<std::pair<AttributeCategory, Timing>> expected;
     };
+    constexpr auto overall = AttributeCategory::none, position = AttributeCategory::position,
+                   colour = AttributeCategory::colour, gobo = AttributeCategory::gobo,
+                   focus = AttributeCategory::focus, shape = AttributeCategory::shape, beam = AttributeCategory::beam,
+                   dimmer = AttributeCategory::dimmer, control = AttributeCategory::control;
     const std::vector<Case> cases = {
         { "a new cue", {},
-          { { 0, { 1000, 1000, 1000, 1 } }, { 1, { 1000, 1000, 1000, 1 } }, { 2, { 1000, 1000, 1000, 1 } },
-            { 7, { 1000, 1000, 1000, 1 } }, { 3, { 0, 2000, 10, 0 } }, { 4, { 0, 2000, 10, 0 } },
-            { 5, { 0, 2000, 10, 0 } }, { 6, { 0, 2000, 10, 0 } }, { 8, { 0, 2000, 10, 0 } } } },
+          { { overall, { 1000, 1000, 1000, 1 } }, { position, { 1000, 1000, 1000, 1 } },
+            { colour, { 1000, 1000, 1000, 1 } }, { dimmer, { 1000, 1000, 1000, 1 } }, { gobo, { 0, 2000, 10, 0 } },
+            { focus, { 0, 2000, 10, 0 } }, { shape, { 0, 2000, 10, 0 } }, { beam, { 0, 2000, 10, 0 } },
+            { control, { 0, 2000, 10, 0 } } } },
         { "own gobo fade-in", { { "FadeInTime", 2.0 }, { "HoldTime", 3.0 }, { "GoboIn", 0.5 } },
-          { { 3, { 500, 5000, 10, 1 } }, { 4, { 0, 5000, 10, 0 } } } },
+          { { gobo, { 500, 5000, 10, 1 } }, { focus, { 0, 5000, 10, 0 } } } },
         { "own position hold", { { "FadeInTime", 2.0 }, { "FadeOutTime", 4.0 }, { "PosHold", 7.25 } },
-          { { 1, { 2000, 7250, 4000, 1 } }, { 2, { 2000, 1000, 4000, 1 } } } },
+          { { position, { 2000, 7250, 4000, 1 } }, { colour, { 2000, 1000, 4000, 1 } } } },
         { "truncated, no fade", { { "FadeInTime", 1.005 }, { "DimOut", -1.0 }, { "CtrlIn", 0.0 } },
-          { { 0, { 1004, 1000, 1000, 1 } }, { 7, { 1004, 1000, -1000, 1 } }, { 8, { 0, 2004, 10, 1 } } } },
+          { { overall, { 1004, 1000, 1000, 1 } }, { dimmer, { 1004, 1000, -1000, 1 } },
+            { control, { 0, 2004, 10, 1 } } } },
     };
 
     for (const auto& c : cases)
@@ -101,7 +107,7 @@ TEST_F (CuePlaybackRecordsTest, timingRule)
         const auto data = recordOf (cue);
         ASSERT_EQ (data.timings.size(), 9u);
         for (auto& [category, expected] : c.expected)
-            EXPECT_EQ (timingOf (data, category), expected) << "category " << category;
+            EXPECT_EQ (timingOf (data, category), expected) << "category " << storedNumber (category);
         cue.deleteCue();
     }
 }
@@ -232,9 +238,9 @@ TEST_F (CuePlaybackRecordsTest, refreshedTimingsReachOnlyTheCuesTheLayerHolds)
     const auto& loaded = layer.getCuelistData();
     ASSERT_EQ (loaded.cues.size(), 1u);
     EXPECT_EQ (loaded.cues[0].name, "first");
-    EXPECT_EQ (timingOf (loaded.cues[0], 0), (Timing { 2500, 1000, 1000, 1 }));
-    EXPECT_EQ (timingOf (loaded.cues[0], 3), (Timing { 0, 4000, 10, 1 }));
-    EXPECT_EQ (timingOf (loaded.cues[0], 7), (Timing { 2500, 1000, 1000, 1 }));
+    EXPECT_EQ (timingOf (loaded.cues[0], AttributeCategory::none), (Timing { 2500, 1000, 1000, 1 }));
+    EXPECT_EQ (timingOf (loaded.cues[0], AttributeCategory::gobo), (Timing { 0, 4000, 10, 1 }));
+    EXPECT_EQ (timingOf (loaded.cues[0], AttributeCategory::dimmer), (Timing { 2500, 1000, 1000, 1 }));
     // The cache now holds the layer's copy with the new timings.
     EXPECT_EQ (list.getCuelistData().cues.size(), 1u);
 }

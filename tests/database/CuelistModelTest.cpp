@@ -86,9 +86,13 @@ TEST (CueNumbering, numbersBetweenNeighbours)
             EXPECT_EQ (result.minor, c.expected->minor);
             // Never out of order.
             if (c.before)
+            {
                 EXPECT_TRUE (std::make_pair (c.before->major, c.before->minor) < std::make_pair (result.major, result.minor));
+            }
             if (c.after)
+            {
                 EXPECT_TRUE (std::make_pair (result.major, result.minor) < std::make_pair (c.after->major, c.after->minor));
+            }
         }
     }
 }

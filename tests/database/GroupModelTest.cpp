@@ -74,8 +74,14 @@ TEST_F (GroupModelTest, deleteAndTweakUse)
     EXPECT_TRUE (used.isUsedByTweaks());
     EXPECT_FALSE (unused.isUsedByTweaks());
 
-    unused.deleteGroup();
+    EXPECT_EQ (unused.deleteGroup(), GroupModel::DeleteResult::deleted);
     EXPECT_EQ (GroupModel::getLibraryGroups().size(), 1u);
+
+    // A group a look uses is kept whole, and no box comes from the model.
+    EXPECT_EQ (used.deleteGroup(), GroupModel::DeleteResult::usedByLooks);
+    EXPECT_EQ (used.getDeviceNumbers(), std::vector<int> { 1 });
+    EXPECT_EQ (juce::String (GroupModel::deleteRefusedTitle), "Delete group");
+    EXPECT_EQ (GroupModel::getDeleteRefusedText(), "The group is still used by looks and was not deleted.");
     EXPECT_EQ (unused.getName(), "");
     EXPECT_EQ (unused.isLibraryGroup(), 0);
     EXPECT_TRUE (GroupModel (0).getDeviceNumbers().empty());

@@ -4,6 +4,7 @@
 #include "engine/scripting/ScriptRig.h"
 
 #include "database/FixtureLibraryHelpers.h"
+#include "database/LookContentBuilder.h"
 #include "database/LookModel.h"
 #include "database/PatchedFixtureModel.h"
 #include "database/ShowOpening.h"
@@ -43,7 +44,7 @@ public:
         patch (genericDimmer, 1, 9, 5);
         FixtureProxyFactory::getInstance()->reload();
 
-        const juce::ScopedLock sl (getScriptingLock());
+        const ScopedRankedLock sl (getScriptingLock());
         engine().setDeviceSource (&fixtures);
     }
 
@@ -145,6 +146,20 @@ TEST_F (LookContentTest, laterWritesOverrideEarlierOnes)
     other.addPaletteRef (paletteB.getId(), 0, -1);
     other.addPaletteRef (paletteA.getId(), 0, 5);
     EXPECT_EQ (levelsOf (other.getContent()), (Levels { { 0, 255 }, { 1, 20 } }));
+}
+
+TEST_F (LookContentTest, theBuilderRendersIntoAScratchLayerOfTheEngineItIsGiven)
+{
+    auto palette = makeLook (true);
+    addTweak (palette, { 1 }, { { 0, 255 }, { 1, 10 } });
+    auto look = makeLook();
+    look.addPaletteRef (palette.getId(), 0, 0);
+    addTweak (look, { 1 }, { { 1, 30 } });
+
+    DmxEngine manual (DmxEngine::StartMode::manualFrames);
+    EXPECT_EQ (levelsOf (buildLookContent (look, manual)), (Levels { { 0, 255 }, { 1, 30 } }));
+    EXPECT_FALSE (manual.hasLayers()); // the scratch layer never joins the merge
+    EXPECT_EQ (levelsOf (look.getContent()), (Levels { { 0, 255 }, { 1, 30 } }));
 }
 
 TEST_F (LookContentTest, paletteReferencesAreLimitedToTheirGroup)

@@ -186,15 +186,17 @@ TEST_F (LookModelTest, deletingALookInUseIsRefusedWhole)
     tweak.create (palette.getId(), -1, 0);
     tweak.setAttributeValue (0, 1);
 
-    palette.deleteLook();
-    ASSERT_EQ (dialogs->count(), 1u);
-    EXPECT_EQ (dialogs->boxes()[0].title, "Delete look");
+    // Refused without a box: the window that asked shows the text.
+    EXPECT_EQ (palette.deleteLook(), LookModel::DeleteResult::usedAsPalette);
+    EXPECT_TRUE (dialogs->boxes().empty());
+    EXPECT_EQ (juce::String (LookModel::deleteRefusedTitle), "Delete look");
+    EXPECT_EQ (palette.getDeleteRefusedText(),
+               "\"P\" is still used by cues, show-control elements or other looks and was not deleted.");
     EXPECT_EQ (palette.getTweaks().size(), 1u);
 
-    dialogs->clear();
     observer.tables.clear();
-    user.deleteLook();
-    palette.deleteLook();
+    EXPECT_EQ (user.deleteLook(), LookModel::DeleteResult::deleted);
+    EXPECT_EQ (palette.deleteLook(), LookModel::DeleteResult::deleted);
     EXPECT_TRUE (dialogs->boxes().empty());
     EXPECT_TRUE (HalvixDatabase::getInstance()->execQuery ("SELECT * FROM Looks").eof());
     EXPECT_TRUE (HalvixDatabase::getInstance()->execQuery ("SELECT * FROM Groups").eof());
@@ -203,7 +205,7 @@ TEST_F (LookModelTest, deletingALookInUseIsRefusedWhole)
     LookModel temp;
     temp.createTemporary (false);
     observer.tables.clear();
-    temp.deleteLook();
+    EXPECT_EQ (temp.deleteLook(), LookModel::DeleteResult::deleted);
     EXPECT_TRUE (observer.tables.empty());
 }
 

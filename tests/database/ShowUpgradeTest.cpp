@@ -109,9 +109,10 @@ TEST_F (ShowUpgradeTest, versionsOutsideSixToTenAreRefusedUntouched)
     {
         int version;
         const char* title;
+        size_t boxes; // a beta show is refused after the upgrade question was answered
     };
-    for (auto c : { Case { 5, "Cannot upgrade beta show" }, Case { 12, "Incompatible show file" },
-                    Case { -1, "Invalid show file" } })
+    for (auto c : { Case { 5, "Cannot upgrade beta show", 2 }, Case { 12, "Incompatible show file", 1 },
+                    Case { -1, "Invalid show file", 1 } })
     {
         SCOPED_TRACE (c.version);
         makeNewShow (show);
@@ -122,11 +123,12 @@ TEST_F (ShowUpgradeTest, versionsOutsideSixToTenAreRefusedUntouched)
         juce::MemoryBlock before;
         show.loadFileAsData (before);
         dialogs->clear();
+        dialogs->answer (1);
 
         EXPECT_FALSE (openShowDatabase (show.getFullPathName()));
         EXPECT_FALSE (HalvixDatabase::getInstance()->isOpen());
-        ASSERT_EQ (dialogs->count(), 1u);
-        EXPECT_EQ (dialogs->boxes()[0].title, c.title);
+        ASSERT_EQ (dialogs->count(), c.boxes);
+        EXPECT_EQ (dialogs->boxes().back().title, c.title);
         EXPECT_FALSE (folder.file ("old.lsf.backup").exists());
         EXPECT_FALSE (HalvixDatabase::getInstance()->upgrade (show.getFullPathName(), c.version));
 

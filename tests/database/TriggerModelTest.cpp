@@ -128,7 +128,9 @@ TEST_F (TriggerModelTest, decodersAndDescriptions)
         EXPECT_EQ (m.isTrigger(), c.trigger) << c.params;
         EXPECT_EQ (m.getRawData()[0], c.status) << c.params;
         if (c.trigger)
+        {
             EXPECT_EQ (std::vector<int> (m.getRawData() + 1, m.getRawData() + 3), (std::vector<int> { c.data1, c.data2 }));
+        }
     }
 
     cue.addTrigger (1, "65:2");

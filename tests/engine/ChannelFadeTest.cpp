@@ -122,16 +122,16 @@ TEST_F (EngineFixture, panPairsFadeAsOne16BitValueWithThePositionTiming)
 {
     DmxEngine::setFrameRate (40.0);
     const int panCoarse = 10, panFine = 11, tilt = 12, dimmerChannel = 13;
-    engine.setCategory (panCoarse, 1);
-    engine.setSubcategory (panCoarse, 1);
-    engine.setCategory (panFine, 1);
-    engine.setSubcategory (panFine, 3);
-    engine.setCategory (tilt, 1);
-    engine.setSubcategory (tilt, 2); // no fine partner: 8 bits
-    engine.setCategory (dimmerChannel, 7);
+    engine.setCategory (panCoarse, AttributeCategory::position);
+    engine.setSubcategory (panCoarse, PositionSubcategory::pan);
+    engine.setCategory (panFine, AttributeCategory::position);
+    engine.setSubcategory (panFine, PositionSubcategory::panFine);
+    engine.setCategory (tilt, AttributeCategory::position);
+    engine.setSubcategory (tilt, PositionSubcategory::tilt); // no fine partner: 8 bits
+    engine.setCategory (dimmerChannel, AttributeCategory::dimmer);
 
     auto timings = allCategories (0, 10000, 0);
-    timings[1] = { 1, 1000, 10000, 0, 1 };
+    timings[(size_t) storedNumber (AttributeCategory::position)] = { 1, 1000, 10000, 0, 1 };
     LookContent look;
     look.levels = { { panCoarse, 200 }, { panFine, 100 }, { tilt, 201 }, { dimmerChannel, 77 } };
 
@@ -176,7 +176,7 @@ TEST_F (EngineFixture, oscillatorOffsetsAndFineBytesFollowTheSineTable)
 
 TEST_F (EngineFixture, lookWithMasterFadeSetsLevelsAtOnceAndFadesTheMaster)
 {
-    engine.setCategory (0, 7);
+    engine.setCategory (0, AttributeCategory::dimmer);
     LookContent look;
     look.levels = { { 0, 255 } };
     auto& layer = addLayer();

@@ -150,8 +150,8 @@ TEST_F (CuePlaybackEndToEndTest, aCueListPlaysFromTheShowFileToArtNet)
     dimmer.create (-1, 0, 3, 2, "Dimmer");
     FixtureProxyFactory::getInstance()->reload();
     auto* engine = DmxEngine::getInstance();
-    ASSERT_EQ (engine->getCategory (0), 2);
-    ASSERT_EQ (engine->getCategory (3), 7);
+    ASSERT_EQ (engine->getCategory (0), AttributeCategory::colour);
+    ASSERT_EQ (engine->getCategory (3), AttributeCategory::dimmer);
     engine->addOutput (std::make_unique<ArtNetOutput> (1, "127.0.0.1", socket.getBoundPort(), 0, 0));
 
     const auto red = makeLook ("Red", { { 1, { 0, 255 } }, { 2, { 0, 200 } } });

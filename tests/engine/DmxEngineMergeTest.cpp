@@ -1,15 +1,21 @@
 #include "EngineFixture.h"
 
 #include "engine/LiveOutputLayer.h"
+#include "support/LogCapture.h"
+
+#include <map>
+
+#include <thread>
 
 namespace
 {
-constexpr int dimmer = 7, colour = 2, pan = 1;
+constexpr auto dimmer = AttributeCategory::dimmer, colour = AttributeCategory::colour,
+               pan = AttributeCategory::position;
 
 struct TwoLayerCase
 {
     const char* name;
-    int category;
+    AttributeCategory category;
     bool bottomAdditive, topAdditive;
     int bottom, top;
     int expected;
@@ -44,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P (Merge, TwoLayerMerge, ::testing::Values (
     TwoLayerCase { "additiveOnTop", dimmer, false, true, 100, 200, 200 },
     TwoLayerCase { "twoAdditiveSaturate", dimmer, true, true, 200, 100, 255 },
     TwoLayerCase { "additiveIsLatestForPan", pan, true, false, 200, 100, 100 }),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 TEST_F (EngineFixture, movingALayerToTheTopMakesItWinLatestTakesPrecedence)
 {
@@ -213,6 +219,78 @@ TEST_F (EngineFixture, directControlParserSetsAndCancelsByList)
     EXPECT_EQ (engine.getDirectOverride (4095), -1);
 }
 
+namespace
+{
+// The overrides that are set, by channel from 0.
+std::map<int, int> directOverrides (const DmxEngine& engine)
+{
+    std::map<int, int> set;
+    for (int c = 0; c < maxOutputChannels; ++c)
+        if (engine.getDirectOverride (c) != -1)
+            set[c] = engine.getDirectOverride (c);
+    return set;
+}
+
+// A test that runs the engine with fewer universes; the count goes back after it.
+struct UniverseCountForTest
+{
+    explicit UniverseCountForTest (int count) : saved (universeCount) { universeCount = count; }
+    ~UniverseCountForTest() { universeCount = saved; }
+    int saved;
+};
+} // namespace
+
+TEST_F (EngineFixture, directControlParsesChannelListsWithRangeChecks)
+{
+    LogCapture log;
+    struct Case { const char* list; int universes; float value; std::map<int, int> overrides; int logLines; };
+    const Case cases[] = {
+        { "1, 2,4096", 8, 1.0f, { { 0, 255 }, { 1, 255 }, { 4095, 255 } }, 0 },
+        { "1, 2,4096", 1, 1.0f, { { 0, 255 }, { 1, 255 } }, 1 },
+        { "1-3", 8, 1.0f, {}, 1 },
+        { "1 2", 8, 1.0f, {}, 1 },
+        { "0,5", 8, 1.0f, { { 4, 255 } }, 1 },
+        { "7,,8,", 8, 0.5f, { { 6, 127 }, { 7, 127 } }, 0 },
+        { "3", 8, 1.7f, { { 2, 255 } }, 0 },
+        { "3", 8, -0.2f, { { 2, 0 } }, 0 },
+        { "99999999999", 8, 1.0f, {}, 1 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.list);
+        engine.cancelAllDirectControl();
+        const UniverseCountForTest universes (c.universes);
+        const auto before = log.lines().size();
+        engine.setDirectControl (c.list, c.value);
+        EXPECT_EQ (directOverrides (engine), c.overrides);
+        EXPECT_EQ (log.lines().size() - before, c.logLines);
+    }
+    EXPECT_TRUE (log.lines().contains ("[Event handler] Direct control: channel 4096 is out of range (1 to 512)"));
+    EXPECT_TRUE (log.lines().contains ("[Event handler] Direct control: '1-3' is not a list of channels"));
+}
+
+TEST_F (EngineFixture, cancelDirectControlClearsListedChannelsAndZeroClearsAll)
+{
+    LogCapture log;
+    const UniverseCountForTest universes (1);
+
+    engine.setDirectControl ("3,5,9", 1.0f);
+    engine.cancelDirectControl ("3, 0, 5");
+    EXPECT_TRUE (directOverrides (engine).empty());
+    EXPECT_EQ (log.lines().size(), 0);
+
+    // A channel out of range ends the list: nothing after it is cancelled.
+    engine.setDirectControl ("1,4,5", 1.0f);
+    engine.cancelDirectControl ("4, 600, 0, 5");
+    engine.cancelDirectControl ("9999,1");
+    EXPECT_EQ (directOverrides (engine), (std::map<int, int> { { 0, 255 }, { 4, 255 } }));
+    EXPECT_EQ (log.lines().size(), 2);
+
+    engine.cancelDirectControl ("1;2");
+    EXPECT_EQ (directOverrides (engine).size(), 2u);
+}
+
 TEST_F (EngineFixture, layerPulledToZeroByAMasterFadeStopsInTheMergeTheFadeEnds)
 {
     engine.setCategory (0, dimmer);
@@ -298,6 +376,37 @@ TEST_F (EngineFixture, outputsReceiveEveryFrameOfOneMerge)
 
     engine.clearOutputs();
     EXPECT_EQ (engine.getOutputCount(), 0);
+}
+
+// The patch rewrites the channel tables on the message thread while the engine
+// thread merges: each setter takes the engine layer lock, so a merge sees a
+// table either before or after a change (a race here is a ThreadSanitizer report).
+TEST_F (EngineFixture, channelTablesChangeWhileAnotherThreadMerges)
+{
+    auto& layer = addLayer();
+    layer.setChannelValue (3, 200);
+    layer.setChannelValue (5, 55);
+
+    std::thread merging ([&] {
+        for (int frame = 0; frame < 200; ++frame)
+            engine.runFrame();
+    });
+    for (int round = 0; round < 200; ++round)
+    {
+        engine.resetChannelInfo();
+        engine.setCategory (3, dimmer);
+        engine.setSubcategory (3, 0);
+        engine.setDefaultLevel (4, 17);
+        engine.setInvert (5);
+    }
+    merging.join();
+
+    DmxEngine::setGrandMaster (51);
+    engine.runFrame();
+    EXPECT_EQ (out (3), 40);  // a dimmer: 200 × 51 / 255
+    EXPECT_EQ (out (4), 17);  // the default level, held
+    EXPECT_EQ (out (5), 200); // inverted
+    EXPECT_EQ (engine.getCategory (3), dimmer);
 }
 
 TEST (EngineRate, aNewEngineStartsFromTheDefaultRateNotTheLastEnginesRate)

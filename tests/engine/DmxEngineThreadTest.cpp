@@ -151,10 +151,9 @@ TEST (DmxEngineInstance, theSingletonStartsItsThreadAndServesDirectControlAction
 
     auto* target = RemoteActionTargets::directControl;
     ASSERT_NE (target, nullptr);
-    EXPECT_EQ (target->getUniverseCount(), 8);
-    target->setDirectControl (7, 100);
+    target->setDirectControl ("8", 100.0f / 255.0f);
     EXPECT_EQ (engine->getDirectOverride (7), 100);
-    target->cancelAllDirectControl();
+    target->cancelDirectControl ("0");
     EXPECT_EQ (engine->getDirectOverride (7), -1);
 
     DmxEngine::deleteInstance();

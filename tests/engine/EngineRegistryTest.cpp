@@ -88,7 +88,7 @@ TEST_F (EngineRegistryTest, loadingAKeyAgainReplacesItsLayer)
 
 TEST_F (EngineRegistryTest, playingARunningListOnlyChangesItsMaster)
 {
-    engine.setCategory (1, 7);
+    engine.setCategory (1, AttributeCategory::dimmer);
     auto* layer = engine.loadCuelist (1, listOf ({ { 1, 200 }, { 1, 100 } }));
     ASSERT_TRUE (engine.playCuelist (1, false, false, 65535));
     frames (30);
@@ -111,7 +111,7 @@ TEST_F (EngineRegistryTest, playingARunningListOnlyChangesItsMaster)
 
 TEST_F (EngineRegistryTest, looksFadeTheirMasterInAndOut)
 {
-    engine.setCategory (4, 7);
+    engine.setCategory (4, AttributeCategory::dimmer);
     auto* layer = engine.loadLook (2, lookOf (4, 200), 2000, 1000);
     EXPECT_TRUE (layer->isStopped());
     EXPECT_TRUE (layer->hasChannel (4));

@@ -14,13 +14,13 @@ public:
 
     void appendConsoleText (const juce::String& line) override
     {
-        const juce::ScopedLock sl (getConsoleLock());
+        const ScopedRankedLock sl (getConsoleLock());
         text += line;
     }
 
     juce::StringArray lines() const
     {
-        const juce::ScopedLock sl (getConsoleLock());
+        const ScopedRankedLock sl (getConsoleLock());
         return juce::StringArray::fromLines (text.trimEnd());
     }
 

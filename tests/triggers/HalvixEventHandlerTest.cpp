@@ -31,8 +31,7 @@ class FakeTargets : public CommandLineTarget,
 {
 public:
     juce::StringArray calls;
-    int universes = 8;
-    std::map<int, int> overrides;
+    juce::StringArray directControl;
 
     void appendToCommandLine (const juce::String& text) override { calls.add ("type " + text); }
     void focusCommandLine() override { calls.add ("focus"); }
@@ -47,10 +46,11 @@ public:
     void tapTempo() override { calls.add ("tap"); }
     void resyncFx() override { calls.add ("resync"); }
     void resetOutput() override { calls.add ("reset output"); }
-    int getUniverseCount() const override { return universes; }
-    void setDirectControl (int channel, int level) override { overrides[channel] = level; }
-    void cancelDirectControl (int channel) override { overrides[channel] = -1; }
-    void cancelAllDirectControl() override { calls.add ("cancel all"); }
+    void setDirectControl (const juce::String& list, float level) override
+    {
+        directControl.add ("set '" + list + "' " + juce::String (level, 2));
+    }
+    void cancelDirectControl (const juce::String& list) override { directControl.add ("cancel '" + list + "'"); }
 };
 
 // Writes down every event offered to it; keeps it or passes it on.
@@ -436,63 +436,26 @@ TEST_F (HalvixEventHandlerTest, withShowControlClosedItsActionsDoNothingButDirec
     HalvixEventHandler::performAction ("1", RemoteAction::cancelDirectControl, 1.0f);
 
     EXPECT_EQ (targets.calls.size(), 0);
-    EXPECT_EQ (targets.overrides, (std::map<int, int> { { 0, -1 } }));
+    EXPECT_EQ (targets.directControl, (juce::StringArray { "set '1' 1.00", "cancel '1'" }));
     EXPECT_EQ (log.lines(), (juce::StringArray { "[Event handler] The show control window is not open",
                                                "[Event handler] The command line is not open" }));
     MessageLoop::runFor (20);
     EXPECT_EQ (dialogs->count(), 0u);
 }
 
-TEST_F (HalvixEventHandlerTest, directControlParsesChannelListsWithRangeChecks)
+// The engine parses the lists (tests/engine/DmxEngineMergeTest.cpp); the actions hand them over as written.
+TEST_F (HalvixEventHandlerTest, directControlActionsHandTheListAndValueToTheEngine)
 {
     RemoteActionTargets::directControl = &targets;
 
-    struct Case { const char* list; int universes; float value; std::map<int, int> overrides; int logLines; };
-    const Case cases[] = {
-        { "1, 2,4096", 8, 1.0f, { { 0, 255 }, { 1, 255 }, { 4095, 255 } }, 0 },
-        { "1, 2,4096", 1, 1.0f, { { 0, 255 }, { 1, 255 } }, 1 },
-        { "1-3", 8, 1.0f, {}, 1 },
-        { "1 2", 8, 1.0f, {}, 1 },
-        { "0,5", 8, 1.0f, { { 4, 255 } }, 1 },
-        { "7,,8,", 8, 0.5f, { { 6, 127 }, { 7, 127 } }, 0 },
-        { "3", 8, 1.7f, { { 2, 255 } }, 0 },
-        { "3", 8, -0.2f, { { 2, 0 } }, 0 },
-        { "99999999999", 8, 1.0f, {}, 1 },
-    };
-
-    for (auto& c : cases)
-    {
-        SCOPED_TRACE (c.list);
-        targets.overrides.clear();
-        targets.universes = c.universes;
-        const auto before = log.lines().size();
-        HalvixEventHandler::performAction (c.list, RemoteAction::directControl, c.value);
-        EXPECT_EQ (targets.overrides, c.overrides);
-        EXPECT_EQ (log.lines().size() - before, c.logLines);
-    }
-}
-
-TEST_F (HalvixEventHandlerTest, cancelDirectControlClearsListedChannelsAndZeroClearsAll)
-{
-    RemoteActionTargets::directControl = &targets;
-    targets.universes = 1;
-
+    HalvixEventHandler::performAction ("1, 2,4096", RemoteAction::directControl, 0.5f);
+    HalvixEventHandler::performAction ("1 2", RemoteAction::directControl, 1.7f);
     HalvixEventHandler::performAction ("3, 0, 5", RemoteAction::cancelDirectControl, 0.0f);
-    EXPECT_EQ (targets.overrides, (std::map<int, int> { { 2, -1 } }));
-    EXPECT_EQ (targets.calls, juce::StringArray { "cancel all" });
-    EXPECT_EQ (log.lines().size(), 0);
 
-    // A channel out of range ends the list: nothing after it is cancelled.
-    targets.overrides.clear();
-    targets.calls.clear();
-    HalvixEventHandler::performAction ("4, 600, 0, 5", RemoteAction::cancelDirectControl, 0.0f);
-    HalvixEventHandler::performAction ("9999,1", RemoteAction::cancelDirectControl, 0.0f);
-    EXPECT_EQ (targets.overrides, (std::map<int, int> { { 3, -1 } }));
+    EXPECT_EQ (targets.directControl,
+               (juce::StringArray { "set '1, 2,4096' 0.50", "set '1 2' 1.70", "cancel '3, 0, 5'" }));
     EXPECT_TRUE (targets.calls.isEmpty());
-    EXPECT_EQ (log.lines().size(), 2);
-
-    HalvixEventHandler::performAction ("1;2", RemoteAction::cancelDirectControl, 0.0f);
-    EXPECT_EQ (targets.overrides.size(), 1u);
+    EXPECT_TRUE (log.lines().isEmpty());
 }
 
 TEST_F (HalvixEventHandlerTest, mappingsLoadFromTheOpenShowAndMayReloadWhileRunning)

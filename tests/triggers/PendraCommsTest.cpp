@@ -186,7 +186,7 @@ TEST_F (PendraCommsTest, aSecondReplyFromOneAddressReplacesTheModelAndOnlyTheLas
 
     {
         // Both replies wait for the same cycle.
-        const juce::ScopedLock sl (PendraComms::getPendraLock());
+        const ScopedRankedLock sl (PendraComms::getPendraLock());
         first.send (discoveryReply (PendraSurfaceType::playback), comms->getBoundReplyPort());
         second.send (discoveryReply (PendraSurfaceType::shortcut), comms->getBoundReplyPort());
     }
@@ -205,7 +205,7 @@ TEST_F (PendraCommsTest, aNumberQueuedBeforeARescanStillLeaves)
     FakeSurface surface;
 
     {
-        const juce::ScopedLock sl (PendraComms::getPendraLock());
+        const ScopedRankedLock sl (PendraComms::getPendraLock());
         PendraComms::queueNumber (surface.endpoint(), 7);
         PendraComms::rescan();
     }
@@ -235,7 +235,7 @@ TEST_F (PendraCommsTest, inputReachesTheModelAndItsEventsTheAttachedObserver)
     pollTarget.send (surfaceInput (1), comms->getBoundSurfacePort());
     PendraComms::queueNumber (pollTarget.endpoint(), 99);
     EXPECT_EQ (pollTarget.receive(), numberPacket (99));
-    { const juce::ScopedLock sl (PendraComms::getPendraLock()); } // that cycle has read the input
+    { const ScopedRankedLock sl (PendraComms::getPendraLock()); } // that cycle has read the input
 
     pollTarget.send (discoveryReply (PendraSurfaceType::playback), comms->getBoundReplyPort());
     EXPECT_EQ (pollTarget.receive(), numberPacket (1));
@@ -251,7 +251,7 @@ TEST_F (PendraCommsTest, inputReachesTheModelAndItsEventsTheAttachedObserver)
     ASSERT_TRUE (waitFor ([&observer] { return observer.count >= 1; }));
 
     {
-        const juce::ScopedLock sl (PendraComms::getPendraLock());
+        const ScopedRankedLock sl (PendraComms::getPendraLock());
         EXPECT_EQ (model.load()->inputs, (std::vector<juce::uint8> { 4 }));
         EXPECT_EQ (observer.indices, (std::vector<int> { 4 }));
     }

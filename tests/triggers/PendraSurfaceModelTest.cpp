@@ -335,7 +335,7 @@ TEST (PendraSurfaceModelCommsTest, aPlaybackSurfaceGetsItsDefaultModel)
 
     EXPECT_TRUE (observer.waitForCount (2));
     {
-        const juce::ScopedLock sl (PendraComms::getPendraLock());
+        const ScopedRankedLock sl (PendraComms::getPendraLock());
         EXPECT_EQ (observer.events, (Strings { "8:0:2", "8:1:2 k{2,0,1}" }));
     }
 

@@ -57,7 +57,9 @@ TEST (TriggerTextTest, midiTextsParsePrintAndDescribe)
         EXPECT_EQ (event.getDescription(), c.description);
         EXPECT_EQ (event.getMessage().getTimeStamp(), 0.0);
         if (! c.readable)
+        {
             EXPECT_EQ (bytesOf (event.message), std::vector<int> { 0xF0 });
+        }
     }
 }
 

@@ -57,7 +57,7 @@ struct OutputBuilderFixture : ::testing::Test
     bool build (const StringArray& rows)
     {
         return buildDmxOutputs (rows, 8, [this] (std::unique_ptr<DmxOutput> o) {
-            const ScopedLock sl (getOutputLock());
+            const ScopedRankedLock sl (getOutputLock());
             outputs.push_back (std::move (o));
         });
     }

@@ -133,7 +133,7 @@ TEST_F (StroboxComms, aNewerFrameReplacesOneNotYetWritten)
     auto* sim = SimulatedStrobox::find (55);
     {
         // While the driver is busy the sender thread cannot write; three frames arrive meanwhile.
-        const juce::ScopedLock busy (getDriverLock());
+        const ScopedRankedLock busy (getDriverLock());
         for (int i = 1; i <= 3; ++i)
         {
             const auto frame = patternFrame (i);

@@ -188,7 +188,7 @@ TEST_F (Gx2ExportTest, cancellingWhileRenderingWritesNothing)
     auto* engine = DmxEngine::getInstance();
     EXPECT_FALSE (engine->isExportMode());
     {
-        const juce::ScopedLock sl (getEngineLayerLock());
+        const ScopedRankedLock sl (getEngineLayerLock());
         ASSERT_NE (engine->getTopLayer(), nullptr);
         EXPECT_EQ (engine->getTopLayer()->getState(), layerIdle); // not left playing live
     }
@@ -268,7 +268,7 @@ TEST_F (Gx2ExportTest, aCueWaitingForATriggerEndsTheRenderAsNeverEnding)
     EXPECT_FALSE (engine->isExportMode());
     EXPECT_EQ (DmxEngine::getFrameRate(), 24.0);
     {
-        const juce::ScopedLock sl (getEngineLayerLock());
+        const ScopedRankedLock sl (getEngineLayerLock());
         EXPECT_EQ (engine->getTopLayer()->getState(), layerIdle); // not left waiting live
     }
     EXPECT_EQ (sim->memory()[0], 0x11); // nothing erased

@@ -13,26 +13,26 @@ public:
     {
         ScriptingTest::SetUp();
         // 1: dimmer and RGB.
-        source.addDevice (1).add<RigChannel> (channels, C::Kind::plain, "Dimmer", 7, 0)
+        source.addDevice (1).add<RigChannel> (channels, C::Kind::plain, "Dimmer", AttributeCategory::dimmer, 0)
             .add<RigColour> (channels, std::array<int, 8> { 1, 2, 3, -1, -1, -1, -1, -1 });
         // 2: RGBW without a dimmer, then a strobe channel.
         source.addDevice (2).add<RigColour> (channels, std::array<int, 8> { 10, 11, 12, -1, 13, -1, -1, -1 })
-            .add<RigChannel> (channels, C::Kind::plain, "Strobe", 6, 14);
+            .add<RigChannel> (channels, C::Kind::plain, "Strobe", AttributeCategory::beam, 14);
         // 3: CMY and a shutter.
         source.addDevice (3).add<RigColour> (channels, std::array<int, 8> { -1, -1, -1, -1, -1, 20, 21, 22 })
-            .add<RigChannel> (channels, C::Kind::stepped, "Shutter", 6, 23);
+            .add<RigChannel> (channels, C::Kind::stepped, "Shutter", AttributeCategory::beam, 23);
         // 4: RGB only.
         source.addDevice (4).add<RigColour> (channels, std::array<int, 8> { 30, 31, 32, -1, -1, -1, -1, -1 });
         // 5: a moving head with a fine dimmer and 16-bit position.
         auto& head = source.addDevice (5);
-        head.add<RigChannel> (channels, C::Kind::plain, "Dimmer", 7, 40)
+        head.add<RigChannel> (channels, C::Kind::plain, "Dimmer", AttributeCategory::dimmer, 40)
             .add<RigPosition> (channels, 41, 42, 43, 44)
             .add<RigColour> (channels, std::array<int, 8> { 45, 46, 47, 48, 49, -1, -1, -1 })
-            .add<RigChannel> (channels, C::Kind::plain, "Dimmer fine", 7, 50)
-            .add<RigChannel> (channels, C::Kind::stepped, "Gobo", 3, 51);
+            .add<RigChannel> (channels, C::Kind::plain, "Dimmer fine", AttributeCategory::dimmer, 50)
+            .add<RigChannel> (channels, C::Kind::stepped, "Gobo", AttributeCategory::gobo, 51);
         head.dimmerInLibrary = true;
-        source.addDevice (11).add<RigChannel> (channels, C::Kind::plain, "Dimmer", 7, 60);
-        source.addDevice (12).add<RigChannel> (channels, C::Kind::plain, "Dimmer", 7, 61);
+        source.addDevice (11).add<RigChannel> (channels, C::Kind::plain, "Dimmer", AttributeCategory::dimmer, 60);
+        source.addDevice (12).add<RigChannel> (channels, C::Kind::plain, "Dimmer", AttributeCategory::dimmer, 61);
         source.groups[1] = { 1, 2, 3, 4, 5, 11, 12, 99 };
     }
 

@@ -15,7 +15,7 @@ public:
         {
             const int base = d * 10;
             source.addDevice (d + 1)
-                .add<RigChannel> (channels, C::Kind::plain, "Dimmer", 7, base)
+                .add<RigChannel> (channels, C::Kind::plain, "Dimmer", AttributeCategory::dimmer, base)
                 .add<RigPosition> (channels, base + 1, base + 2, base + 3, base + 4)
                 .add<RigColour> (channels, std::array<int, 8> { base + 5, base + 6, base + 7, -1, -1, -1, -1, -1 });
         }

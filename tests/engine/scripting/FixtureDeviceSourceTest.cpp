@@ -43,7 +43,7 @@ public:
         layer = std::make_unique<DmxEngineLayer> (DmxEngine::getInstance());
         layer->setStopped (false);
 
-        const juce::ScopedLock sl (getScriptingLock());
+        const ScopedRankedLock sl (getScriptingLock());
         engine().setDeviceSource (&fixtures);
     }
 

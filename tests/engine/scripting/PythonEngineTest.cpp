@@ -183,7 +183,7 @@ TEST_F (ScriptingTest, clearingForgetsTheScriptAndRestoringQueriesTheSavedOneAga
     engine().queryScriptParams (6, writeScript ("Other.py", "import DmxApi\nDmxApi.AddTitle('X')\n"), 2, other.layer());
     EXPECT_EQ (engine().getDevices().size(), 1u);
 
-    const juce::ScopedLock sl (getScriptingLock());
+    const ScopedRankedLock sl (getScriptingLock());
     engine().restoreContext();
     EXPECT_TRUE (engine().isQueryingParams());
     EXPECT_EQ (engine().getDevices().size(), 2u);

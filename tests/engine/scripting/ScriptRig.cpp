@@ -52,7 +52,7 @@ void ScriptingTest::SetUpTestSuite()
 
 void ScriptingTest::SetUp()
 {
-    const juce::ScopedLock sl (getScriptingLock());
+    const ScopedRankedLock sl (getScriptingLock());
     engine().setDeviceSource (&source);
 }
 

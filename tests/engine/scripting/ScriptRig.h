@@ -46,10 +46,10 @@ public:
 class RigChannel final : public ScriptAttribute
 {
 public:
-    RigChannel (RigChannels& c, Kind k, juce::String n, int cat, int ch) : rig (c), kind (k), name (n), category (cat), channel (ch) {}
+    RigChannel (RigChannels& c, Kind k, juce::String n, AttributeCategory cat, int ch) : rig (c), kind (k), name (n), category (cat), channel (ch) {}
     Kind getKind() const override { return kind; }
     juce::String getName() const override { return name; }
-    int getCategory() const override { return category; }
+    AttributeCategory getCategory() const override { return category; }
     int getValue (DmxEngineLayer* l) override { return rig.writes (l) ? rig.get (channel) : 0; }
     void setValue (DmxEngineLayer* l, int v) override { if (rig.writes (l)) rig.set (channel, v); }
     void oscChannel (DmxEngineLayer* l, const ScriptOscillator& o) override { if (rig.writes (l)) rig.oscillators[channel] = { o }; }
@@ -57,7 +57,8 @@ public:
     RigChannels& rig;
     Kind kind;
     juce::String name;
-    int category, channel;
+    AttributeCategory category;
+    int channel;
 };
 
 class RigColour final : public ScriptAttribute
@@ -67,7 +68,7 @@ public:
     RigColour (RigChannels& c, std::array<int, numColours> ch) : rig (c), channels (ch) {}
     Kind getKind() const override { return Kind::colour; }
     juce::String getName() const override { return isCmy() ? "CMY" : isRgbaw() ? "RGBAW" : isRgbw() ? "RGBW" : isRgba() ? "RGBA" : "RGB"; }
-    int getCategory() const override { return 2; }
+    AttributeCategory getCategory() const override { return AttributeCategory::colour; }
     bool hasColourChannel (Colour c) const override { return channels[(size_t) c] >= 0; }
     void getChannelValues (DmxEngineLayer* l, int (&v)[numColours]) override
     {
@@ -102,7 +103,7 @@ public:
         : rig (c), pan (panCh), tilt (tiltCh), panFine (panFineCh), tiltFine (tiltFineCh) {}
     Kind getKind() const override { return Kind::position; }
     juce::String getName() const override { return "Position"; }
-    int getCategory() const override { return 1; }
+    AttributeCategory getCategory() const override { return AttributeCategory::position; }
     bool hasFine() const { return panFine >= 0; }
     void getPanTiltNormalised (DmxEngineLayer* l, float& p, float& t) override
     {
@@ -196,12 +197,12 @@ class ConsoleRecorder final : public ConsoleTextSink
 public:
     void appendConsoleText (const juce::String& line) override
     {
-        const juce::ScopedLock sl (getConsoleLock());
+        const ScopedRankedLock sl (getConsoleLock());
         text += line;
     }
     juce::StringArray lines()
     {
-        const juce::ScopedLock sl (getConsoleLock());
+        const ScopedRankedLock sl (getConsoleLock());
         return juce::StringArray::fromLines (text.trimEnd());
     }
     bool contains (const juce::String& line) { return lines().contains (line); }

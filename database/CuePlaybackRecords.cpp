@@ -1,0 +1,92 @@
+// The playback records of cue lists and cues: apart from the row models, so
+// they include nothing of the engine.
+#include "database/CuelistModel.h"
+
+#include "engine/DmxEngineLayer.h"
+#include "engine/EngineLocks.h"
+
+void CueModel::loadCueData (CueData& out) const
+{
+    out = CueData();
+
+    // A fresh look handle renders the look, scripts included, for every cue.
+    {
+        auto look = getLook();
+        look.buildContent();
+        const auto content = look.getContent();
+        out.levels = content.levels;
+        out.oscillators = content.oscillators;
+    }
+
+    out.name = getStringColumn ("Name");
+    out.numberText = getNumberText();
+    out.cueId = getId();
+
+    for (int i = 0; i <= highestAttributeCategory; ++i)
+        out.timings.push_back ({ i, 0, 0, 0, 0 });
+    loadAllTimings (out);
+
+    out.finishAction = getIntColumn ("FinishAction");
+
+    for (auto& row : getTriggers())
+    {
+        SnapshotCueTrigger trigger;
+        trigger.source = row.getSource();
+        if (trigger.source == EventSource::keyboard)
+            trigger.key = row.getKeyPress();
+        else if (trigger.source == EventSource::midi)
+            trigger.midi = row.getMidiMessage();
+        else if (trigger.source == EventSource::pendra)
+            trigger.pendra = std::make_shared<HalvixEventPendra> (row.getPendraEvent().event);
+        else
+            continue;
+        out.triggers.push_back (std::move (trigger));
+    }
+}
+
+void CuelistModel::loadCuelistData()
+{
+    cache.reset();
+    auto data = std::make_shared<CuelistData>();
+    data->name = getName();
+    for (auto& cue : getCues())
+    {
+        CueData record;
+        cue.loadCueData (record);
+        data->cues.push_back (std::move (record));
+    }
+    cache = std::move (data);
+}
+
+CuelistData CuelistModel::getCuelistData()
+{
+    if (cache == nullptr)
+        loadCuelistData();
+    return *cache;
+}
+
+void CuelistModel::loadIntoLayer (DmxEngineLayer& layer)
+{
+    if (cache == nullptr)
+        loadCuelistData();
+    layer.loadCuelist (*cache);
+}
+
+void CuelistModel::refreshLayerTimings (DmxEngineLayer& layer)
+{
+    cache.reset();
+    auto data = std::make_shared<CuelistData>();
+    {
+        // Copied under the lock, so a command on another thread cannot change it meanwhile.
+        const ScopedRankedLock sl (getEngineLayerLock());
+        *data = layer.getCuelistData();
+    }
+
+    const auto cues = getCues();
+    const auto count = std::min (cues.size(), data->cues.size());
+    for (size_t i = 0; i < count; ++i)
+        cues[i].loadAllTimings (data->cues[i]);
+
+    cache = std::move (data);
+    layer.updateCuelist (*cache);
+}
