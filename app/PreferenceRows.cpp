@@ -35,24 +35,24 @@ MyTextPropLabel::MyTextPropLabel (MyTextPropertyComponent& o, int limit)
     setColour (Label::textWhenEditingColourId, GuiPalette::textColour);
 }
 
-void MyTextPropLabel::editorShown (TextEditor* editor)
+void MyTextPropLabel::editorShown (TextEditor* shownEditor)
 {
-    editor->setInputRestrictions (maxChars);
-    editor->setColour (TextEditor::backgroundColourId, GuiPalette::darkestColour);
-    editor->setColour (TextEditor::textColourId, GuiPalette::textColour);
+    shownEditor->setInputRestrictions (maxChars);
+    shownEditor->setColour (TextEditor::backgroundColourId, GuiPalette::darkestColour);
+    shownEditor->setColour (TextEditor::textColourId, GuiPalette::textColour);
 }
 
-void MyTextPropLabel::textEditorReturnKeyPressed (TextEditor& editor)
+void MyTextPropLabel::textEditorReturnKeyPressed (TextEditor& returnEditor)
 {
-    const auto typed = editor.getText();
+    const auto typed = returnEditor.getText();
     const auto refusal = check != nullptr && typed != getText() ? check (typed) : String();
     if (refusal.isEmpty())
     {
-        Label::textEditorReturnKeyPressed (editor);
+        Label::textEditorReturnKeyPressed (returnEditor);
         return;
     }
     // The value keeps its text, so nothing is stored.
-    textEditorEscapeKeyPressed (editor);
+    textEditorEscapeKeyPressed (returnEditor);
     showFieldRefusal (owner.getName(), refusal);
 }
 

@@ -1,6 +1,7 @@
-// Manual scenes for the screenshots under docs/: not run by ctest.
-//   LUMETRA_SCENE_DIR=docs xvfb-run -a -s "-screen 0 1280x900x24" build/bin/LumetraTests \
-//       --gtest_also_run_disabled_tests --gtest_filter='PreferencesScene.DISABLED_*'
+/* Manual scenes for the screenshots under docs/: not run by ctest.
+     LUMETRA_SCENE_DIR=docs xvfb-run -a -s "-screen 0 1280x900x24" build/bin/LumetraTests \
+         --gtest_also_run_disabled_tests --gtest_filter='PreferencesScene.DISABLED_*'
+*/
 #include "PreferencesTestSupport.h"
 
 namespace

@@ -397,7 +397,9 @@ TEST_F (TimelineTest, badPathsAndBadFilesNeitherPlayNorStopTheTimeline)
     {
         step();
         if (layer->getCueClock() < 5000000)
+        {
             EXPECT_FALSE (timeline->getTransport().isTransportPlaying()) << layer->getCueClock();
+        }
     }
     step (24);
     EXPECT_EQ (timeline->getTransport().getCurrentAudioEvent(), 5);
@@ -415,9 +417,10 @@ TEST_F (TimelineTest, badPathsAndBadFilesNeitherPlayNorStopTheTimeline)
     paintOnce();
 }
 
-// A manual scene for docs/timeline-full.png and docs/timeline-compact.png: not run by ctest.
-//   LUMETRA_SCENE_OUT=docs xvfb-run -a build/bin/LumetraTests \
-//       --gtest_also_run_disabled_tests --gtest_filter=TimelineTest.DISABLED_Scene
+/* A manual scene for docs/timeline-full.png and docs/timeline-compact.png: not run by ctest.
+     LUMETRA_SCENE_OUT=docs xvfb-run -a build/bin/LumetraTests \
+         --gtest_also_run_disabled_tests --gtest_filter=TimelineTest.DISABLED_Scene
+*/
 TEST_F (TimelineTest, DISABLED_Scene)
 {
     CueModel (list.getCues()[1].getId()).setFloatColumn ("DimOut", 2.5f, 1);

@@ -57,7 +57,9 @@ TEST (MediaFolder, refusesStoredPathsThatLeaveTheFolder)
         juce::File resolved;
         EXPECT_EQ (MediaFolder::resolve (f.media, c.stored, resolved), c.accepted) << c.stored;
         if (c.accepted)
+        {
             EXPECT_EQ (resolved, f.media.getChildFile (c.resolved)) << c.stored;
+        }
     }
 }
 
