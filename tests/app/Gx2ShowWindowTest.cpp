@@ -447,23 +447,15 @@ TEST_F (Gx2Window, draggingASliderWritesTheSettingsOnceAtTheEndOfTheDrag)
     connect();
     auto& slider = *panel().countSlider;
     JuceTestEnvironment::runFor (20);
-    auto* top = slider.getTopLevelComponent();
-    auto& peer = *top->getPeer();
-    auto send = [&] (Point<int> local, bool down) {
-        const auto at = top->getLocalPoint (&slider, local);
-        peer.handleMouseEvent (MouseInputSource::InputSourceType::mouse, at.toFloat(),
-                               down ? ModifierKeys (ModifierKeys::leftButtonModifier) : ModifierKeys(),
-                               MouseInputSource::defaultPressure, MouseInputSource::defaultOrientation,
-                               Time::currentTimeMillis());
-        JuceTestEnvironment::runFor (5);
-    };
-    const int y = slider.getHeight() / 2;
-    send ({ 20, y }, false);
-    send ({ 20, y }, true);
-    for (int x = 24; x < 60; x += 4)
-        send ({ x, y }, true);
+    // The slider's own drag notifications, as a held mouse button gives them:
+    // synthesized mouse events can be ended early by the X server's real
+    // pointer state, which never has a button down under Xvfb.
+    panel().sliderDragStarted (&slider);
+    const double start = slider.getValue();
+    for (double value = start + 1; value <= start + 9; ++value)
+        slider.setValue (value, sendNotificationSync);
     EXPECT_EQ (sim->commandCount ("ERSE"), 0); // nothing while the drag goes on
-    send ({ 60, y }, false);
+    panel().sliderDragEnded (&slider);
     EXPECT_EQ (sim->commandCount ("ERSE"), 1);
     EXPECT_EQ (headerOf (sim->memory()).getLoopCount(), (uint16_t) slider.getValue());
 }
