@@ -11,6 +11,7 @@
 #include "app/ShellServices.h"
 #include "commandline/CliPanel.h"
 #include "database/HalvixDatabase.h"
+#include "editors/PatchWindow.h"
 #include "engine/DmxEngine.h"
 #include "engine/outputs/StroboxInputSink.h"
 #include "engine/scripting/PythonEngine.h"
@@ -445,5 +446,6 @@ ShellWindow* createMainWindow()
 {
     registerDmxMonitorWindow();
     registerGx2ShowWindow();
+    registerPatchWindow();
     return new MainWindow();
 }

@@ -71,6 +71,23 @@ public:
         return true;
     }
 
+    bool askFields (Icon icon, const String& title, const String& text, std::vector<Field>& fields,
+                    const String& okText, const String& cancelText) override
+    {
+        if (! canShowModal (title, text))
+            return false;
+        AlertWindow w (title, text, toIconType (icon));
+        for (auto& field : fields)
+            w.addTextEditor (field.name, field.value, field.label, field.password);
+        w.addButton (okText, 1, KeyPress (KeyPress::returnKey));
+        w.addButton (cancelText, 0, KeyPress (KeyPress::escapeKey));
+        if (w.runModalLoop() != 1)
+            return false;
+        for (auto& field : fields)
+            field.value = w.getTextEditorContents (field.name);
+        return true;
+    }
+
     File chooseFileToOpen (const String& title, const File& start, const String& patterns) override
     {
         if (! canShowModal (title, {}))

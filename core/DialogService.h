@@ -14,6 +14,7 @@
 
 #include <juce_core/juce_core.h>
 #include <memory>
+#include <vector>
 
 class DialogService
 {
@@ -40,6 +41,22 @@ public:
 
     // A name dialog; false when cancelled. value holds the proposal and receives the answer.
     virtual bool askText (const juce::String& title, const juce::String& text, juce::String& value) = 0;
+
+    // One text field of askFields; value holds what the field starts with and receives the answer.
+    struct Field
+    {
+        juce::String name, label, value;
+        bool password = false; // typed characters are hidden
+    };
+
+    // A box with text fields and two buttons (Return the first, Escape the second);
+    // true when the first is chosen, and then every field's value is what was typed.
+    virtual bool askFields (Icon icon, const juce::String& title, const juce::String& text,
+                            std::vector<Field>& fields, const juce::String& okText, const juce::String& cancelText)
+    {
+        juce::ignoreUnused (icon, title, text, fields, okText, cancelText);
+        return false;
+    }
 
     // File choosers; a File() when cancelled.
     virtual juce::File chooseFileToOpen (const juce::String& title, const juce::File& start,

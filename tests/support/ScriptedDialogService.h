@@ -23,12 +23,15 @@ public:
     {
         int choice = 0;        // 1 yes/ok, 2 no, 0 cancel
         juce::String text;     // for askText
+        juce::StringArray fields; // for askFields, in the fields' order
         juce::File file;       // for the file choosers
     };
 
-    void answer (int choice) { std::lock_guard<std::mutex> l (lock); answers.push_back ({ choice, {}, {} }); }
-    void answerText (const juce::String& t) { std::lock_guard<std::mutex> l (lock); answers.push_back ({ 1, t, {} }); }
-    void answerFile (const juce::File& f) { std::lock_guard<std::mutex> l (lock); answers.push_back ({ 1, {}, f }); }
+    void answer (int choice) { std::lock_guard<std::mutex> l (lock); answers.push_back ({ choice, {}, {}, {} }); }
+    void answerText (const juce::String& t) { std::lock_guard<std::mutex> l (lock); answers.push_back ({ 1, t, {}, {} }); }
+    void answerFile (const juce::File& f) { std::lock_guard<std::mutex> l (lock); answers.push_back ({ 1, {}, {}, f }); }
+    // Fills the fields of the next askFields box in order and chooses its first button.
+    void answerFields (const juce::StringArray& values) { std::lock_guard<std::mutex> l (lock); answers.push_back ({ 1, {}, values, {} }); }
 
     std::vector<Box> boxes() const { std::lock_guard<std::mutex> l (lock); return shown; }
     size_t count() const { std::lock_guard<std::mutex> l (lock); return shown.size(); }
@@ -60,6 +63,21 @@ public:
         if (a.choice != 1)
             return false;
         value = a.text;
+        return true;
+    }
+
+    // Records the fields after the text as "text [name=value, ...]", with the values the box offered.
+    bool askFields (Icon, const juce::String& title, const juce::String& text, std::vector<Field>& fields,
+                    const juce::String&, const juce::String&) override
+    {
+        juce::StringArray names;
+        for (auto& f : fields)
+            names.add (f.name + "=" + f.value);
+        auto a = next ("fields", title, text + " [" + names.joinIntoString (", ") + "]");
+        if (a.choice != 1)
+            return false;
+        for (size_t i = 0; i < fields.size() && (int) i < a.fields.size(); ++i)
+            fields[i].value = a.fields[(int) i];
         return true;
     }
 
