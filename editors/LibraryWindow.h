@@ -74,6 +74,8 @@ void refreshLibraryTree();
 // the index-th selected item (-1 when there is none). 0 / -1 while no library window is open.
 int getLibrarySelectedItemCount();
 int getLibrarySelectedItemId (int index);
+// The row ids of every selected item, in the tree's order.
+std::vector<int> getLibrarySelectedItemIds();
 
 // The main window's maker for the "Library" button.
 ToolWindowMaker makeLibraryWindowMaker();
