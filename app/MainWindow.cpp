@@ -10,6 +10,7 @@
 #include "app/Gx2ShowWindow.h"
 #include "app/ShellServices.h"
 #include "commandline/CliPanel.h"
+#include "editors/LibraryWindow.h"
 #include "database/HalvixDatabase.h"
 #include "editors/PatchWindow.h"
 #include "engine/DmxEngine.h"
@@ -448,6 +449,7 @@ ShellWindow* createMainWindow()
     registerDmxMonitorWindow();
     registerGx2ShowWindow();
     registerPatchWindow();
+    registerLibraryWindow();
     registerShowControlWindow();
     return new MainWindow();
 }

@@ -42,19 +42,23 @@ public:
     // A name dialog; false when cancelled. value holds the proposal and receives the answer.
     virtual bool askText (const juce::String& title, const juce::String& text, juce::String& value) = 0;
 
-    // One text field of askFields; value holds what the field starts with and receives the answer.
+    // A box of labelled text fields with "OK" and "Cancel"; false when cancelled.
+    // Each field's value holds its initial text and receives the answer.
     struct Field
     {
         juce::String name, label, value;
         bool password = false; // typed characters are hidden
     };
-
-    // A box with text fields and two buttons (Return the first, Escape the second);
-    // true when the first is chosen, and then every field's value is what was typed.
+    bool askFields (const juce::String& title, const juce::String& text, std::vector<Field>& fields)
+    {
+        return askFields (Icon::none, title, text, fields, TRANS ("OK"), TRANS ("Cancel"));
+    }
+    // The same with an icon and two buttons of its own (Return the first, Escape the second).
     virtual bool askFields (Icon icon, const juce::String& title, const juce::String& text,
                             std::vector<Field>& fields, const juce::String& okText, const juce::String& cancelText)
     {
-        juce::ignoreUnused (icon, title, text, fields, okText, cancelText);
+        juce::ignoreUnused (fields, okText, cancelText);
+        showMessage (icon, title, text);
         return false;
     }
 

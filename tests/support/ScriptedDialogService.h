@@ -23,15 +23,17 @@ public:
     {
         int choice = 0;        // 1 yes/ok, 2 no, 0 cancel
         juce::String text;     // for askText
-        juce::StringArray fields; // for askFields, in the fields' order
         juce::File file;       // for the file choosers
+        juce::StringArray fields; // for askFields, in field order
     };
 
-    void answer (int choice) { std::lock_guard<std::mutex> l (lock); answers.push_back ({ choice, {}, {}, {} }); }
-    void answerText (const juce::String& t) { std::lock_guard<std::mutex> l (lock); answers.push_back ({ 1, t, {}, {} }); }
-    void answerFile (const juce::File& f) { std::lock_guard<std::mutex> l (lock); answers.push_back ({ 1, {}, {}, f }); }
-    // Fills the fields of the next askFields box in order and chooses its first button.
-    void answerFields (const juce::StringArray& values) { std::lock_guard<std::mutex> l (lock); answers.push_back ({ 1, {}, values, {} }); }
+    void answer (int choice) { push (choice, {}, {}, {}); }
+    void answerText (const juce::String& t) { push (1, t, {}, {}); }
+    void answerFile (const juce::File& f) { push (1, {}, f, {}); }
+    void answerFields (const juce::StringArray& values) { push (1, {}, {}, values); }
+
+    // The fields of the last askFields box as they were shown (name, label, initial text).
+    std::vector<Field> lastFields() const { std::lock_guard<std::mutex> l (lock); return fieldsShown; }
 
     std::vector<Box> boxes() const { std::lock_guard<std::mutex> l (lock); return shown; }
     size_t count() const { std::lock_guard<std::mutex> l (lock); return shown.size(); }
@@ -66,14 +68,15 @@ public:
         return true;
     }
 
-    // Records the fields after the text as "text [name=value, ...]", with the values the box offered.
+    using DialogService::askFields;
     bool askFields (Icon, const juce::String& title, const juce::String& text, std::vector<Field>& fields,
                     const juce::String&, const juce::String&) override
     {
-        juce::StringArray names;
-        for (auto& f : fields)
-            names.add (f.name + "=" + f.value);
-        auto a = next ("fields", title, text + " [" + names.joinIntoString (", ") + "]");
+        {
+            std::lock_guard<std::mutex> l (lock);
+            fieldsShown = fields;
+        }
+        auto a = next ("fields", title, text);
         if (a.choice != 1)
             return false;
         for (size_t i = 0; i < fields.size() && (int) i < a.fields.size(); ++i)
@@ -97,6 +100,17 @@ public:
     }
 
 private:
+    void push (int choice, const juce::String& t, const juce::File& f, const juce::StringArray& values)
+    {
+        Answer a;
+        a.choice = choice;
+        a.text = t;
+        a.file = f;
+        a.fields = values;
+        std::lock_guard<std::mutex> l (lock);
+        answers.push_back (a);
+    }
+
     Answer next (const juce::String& kind, const juce::String& title, const juce::String& text)
     {
         if (whileShown)
@@ -113,6 +127,7 @@ private:
     mutable std::mutex lock;
     std::vector<Box> shown;
     std::deque<Answer> answers;
+    std::vector<Field> fieldsShown;
 };
 
 // Installs a scripted service for one test and restores the windowed one after.
