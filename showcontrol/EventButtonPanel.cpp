@@ -484,6 +484,17 @@ void EventButtonPanel::tickButtons (uint32 nowMs)
 {
     for (auto* button : buttons)
         button->tick (nowMs);
+
+    // A released cue list that no button shows any more stops once it has faded out.
+    auto* engine = DmxEngine::getInstance();
+    std::erase_if (releasedCuelistKeys, [engine] (int key)
+    {
+        auto* layer = engine->getCuelistLayer (key);
+        if (layer == nullptr || layer->getState() != layerIdle)
+            return layer == nullptr;
+        layer->setStopped (true);
+        return true;
+    });
 }
 
 void EventButtonPanel::timerCallback()
@@ -595,12 +606,16 @@ void EventButtonPanel::dropLibraryItems (const String& kind, int target, const s
         row.setIntColumn ("IsButton", 1, 1);
 
         auto& button = *buttons[(size_t) index];
-        // The element the button held stops, instead of playing on out of reach.
+        // The element the button held is released, instead of playing on out of reach.
         if (button.layer != nullptr)
         {
-            button.stopElement();
+            releaseButtonElement (&button, false, false, button.override);
+            if (button.hasCuelist() && button.layer->getState() != layerIdle)
+                releasedCuelistKeys.push_back (button.elementKey);
             button.layer->removeObserver (&button);
             button.layer = nullptr;
+            button.setToggleState (false, dontSendNotification);
+            removeElementTimeline (&button);
         }
         button.setRow (std::make_unique<ShowControlModel> (row.getId()), true);
         button.setColour (TextButton::buttonOnColourId, GuiPalette::lightestColour);

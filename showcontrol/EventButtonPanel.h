@@ -109,6 +109,8 @@ private:
     // The buttons themselves: a page's box shows them once the page was shown.
     std::vector<std::unique_ptr<ShowControlButton>> ownedButtons;
     std::vector<bool> pageBuilt;
+    // Keys of cue lists released by a drop onto their button, until their layer is idle.
+    std::vector<int> releasedCuelistKeys;
 };
 
 // Clears the edit-mode selection of the whole open show control window.

@@ -89,10 +89,11 @@ void ShowControlButton::clear (bool deleteRow)
 {
     if (deleteRow && row != nullptr)
     {
-        // What played on the button stops with its row, instead of playing on unreachable.
+        // What plays on the button is released with its row, instead of playing on out of reach;
+        // a cue list fades out and the idle report stops its layer as after a click.
         if (layer != nullptr)
         {
-            stopElement();
+            releaseButtonElement (this, false, false, override);
             sendFeedback();
         }
         row->deleteShowControl();

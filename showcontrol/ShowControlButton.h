@@ -36,7 +36,7 @@ public:
     // Takes the row; with deleteOld the previous row is deleted from the show with its triggers.
     void setRow (std::unique_ptr<ShowControlModel> newRow, bool deleteOld);
     // Back to an empty button; with deleteRow its row and triggers leave the show
-    // and an element that still plays on it is stopped first.
+    // and an element that still plays on it is released first.
     void clear (bool deleteRow);
     // Shows the row and sends the OSC label and state.
     void refresh();
