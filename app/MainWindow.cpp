@@ -10,6 +10,7 @@
 #include "app/Gx2ShowWindow.h"
 #include "app/ShellServices.h"
 #include "commandline/CliPanel.h"
+#include "editors/LibraryWindow.h"
 #include "database/HalvixDatabase.h"
 #include "engine/DmxEngine.h"
 #include "engine/outputs/StroboxInputSink.h"
@@ -446,6 +447,7 @@ ShellWindow* createMainWindow()
 {
     registerDmxMonitorWindow();
     registerGx2ShowWindow();
+    registerLibraryWindow();
     registerShowControlWindow();
     return new MainWindow();
 }
