@@ -1,7 +1,9 @@
 #include "showcontrol/ShowControlSlider.h"
 #include "app/Application.h"
 #include "app/GuiPalette.h"
+#include "app/MainWindow.h"
 #include "database/CuelistModel.h"
+#include "editors/LibraryWindow.h"
 #include "database/LookModel.h"
 #include "showcontrol/EventButtonPanel.h"
 #include "showcontrol/MidiFeedback.h"
@@ -160,4 +162,10 @@ void ShowControlSlider::mouseDown (const MouseEvent& e)
 
 void ShowControlSlider::focusGained (FocusChangeType)
 {
+    if (libraryWindow == nullptr)
+        return;
+    if (lookId > 0)
+        selectCueInLibrary (lookId);
+    else if (cuelistId > 0)
+        selectCuelistInLibrary (cuelistId);
 }

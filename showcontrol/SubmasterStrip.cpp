@@ -8,6 +8,7 @@
 #include "database/ShowControlModel.h"
 #include "database/SnapshotModel.h"
 #include "database/ThingModel.h"
+#include "editors/LibraryWindow.h"
 #include "editors/Timeline.h"
 #include "engine/DmxEngine.h"
 #include "engine/DmxEngineLayer.h"
@@ -486,11 +487,11 @@ void SubmasterStrip::itemDropped (const SourceDetails& details)
     if (kind != "Cue" && kind != "Palette" && kind != "Cuelist")
         return;
     setHighlight (nullptr);
-    if (libraryWindow == nullptr || ! EventButtonPanel::librarySelection)
+    if (libraryWindow == nullptr)
         return;
     const int target = faderIndexAt (details.localPosition.x, details.localPosition.y);
     if (target >= 0)
-        dropLibraryItems (kind, target, EventButtonPanel::librarySelection());
+        dropLibraryItems (kind, target, getLibrarySelectedItemIds());
 }
 
 void SubmasterStrip::dropLibraryItems (const String& kind, int target, const std::vector<int>& ids)
