@@ -10,6 +10,8 @@
 #include "app/Gx2ShowWindow.h"
 #include "app/ShellServices.h"
 #include "commandline/CliPanel.h"
+#include "editors/DeviceSelection.h"
+#include "editors/ProgrammerWindow.h"
 #include "database/HalvixDatabase.h"
 #include "engine/DmxEngine.h"
 #include "engine/outputs/StroboxInputSink.h"
@@ -184,6 +186,7 @@ MainWindow::~MainWindow()
         button->removeListener (this);
 
     closeAllToolWindows();
+    deleteHighlightLayer();
     delete preferencesWindow;
     delete gx2ShowWindow;
 
@@ -445,5 +448,6 @@ ShellWindow* createMainWindow()
 {
     registerDmxMonitorWindow();
     registerGx2ShowWindow();
+    registerProgrammerWindow();
     return new MainWindow();
 }
