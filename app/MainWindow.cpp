@@ -16,6 +16,7 @@
 #include "engine/DmxEngine.h"
 #include "engine/outputs/StroboxInputSink.h"
 #include "engine/scripting/PythonEngine.h"
+#include "showcontrol/ShowControlWindow.h"
 #include "fixtures/FixtureProxyFactory.h"
 #include "triggers/HalvixEventHandler.h"
 #include "triggers/OscFeedbackSender.h"
@@ -448,6 +449,7 @@ ShellWindow* createMainWindow()
 {
     registerDmxMonitorWindow();
     registerGx2ShowWindow();
+    registerShowControlWindow();
     registerProgrammerWindow();
     return new MainWindow();
 }

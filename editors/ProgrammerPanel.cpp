@@ -13,6 +13,7 @@
 #include "engine/DmxEngine.h"
 #include "engine/DmxEngineLayer.h"
 #include "engine/scripting/PythonEngine.h"
+#include "showcontrol/ShowControlWindow.h"
 
 ProgrammerPanel::ProgrammerPanel (DmxEngineLayer* programmerLayer)
     : ColouredBox (GuiPalette::lighterColour), layer (programmerLayer)
@@ -204,5 +205,6 @@ void ProgrammerPanel::enableSaveButton (bool enabled)
 
 void notifyLookSaved (int lookId)
 {
-    juce::ignoreUnused (lookId);
+    if (showControlWindow != nullptr)
+        showControlLookChanged (lookId);
 }

@@ -1,0 +1,66 @@
+#include "commandline/CommandWindows.h"
+#include "app/MainWindow.h"
+#include "editors/DeviceSelection.h"
+#include "editors/DevicesWindow.h"
+#include "editors/ProgrammerPanel.h"
+#include "editors/ProgrammerWindow.h"
+
+// The cue list editor comes with its window; until it is there the command
+// line sees it as closed.
+
+bool deviceBrowserIsOpen() { return getDevicesWindow() != nullptr; }
+bool deviceBrowserHasSelection() { return ! getSelectedPatchedFixtureIds().empty(); }
+void clearBrowserSelection() { clearDeviceSelection (false); }
+
+void pushBrowserSelection (const std::vector<int>& deviceNumbers)
+{
+    if (auto* browser = getDevicesWindow())
+        browser->setSelectedDeviceNumbers (deviceNumbers, false, false);
+}
+
+void selectBrowserGroup (int groupId) { selectDeviceGroup (groupId); }
+
+void setHighlightMode (bool on)
+{
+    highlightMode = on;
+    updateHighlightLayer();
+}
+
+bool recordBrowserSelectionAsGroup (int number) { return recordSelectionAsGroupByNumber (number); }
+bool recordBrowserSelectionAsGroup (const juce::String& name) { return recordSelectionAsGroupByName (name); }
+
+bool openProgrammerForCommand()
+{
+    if (programmerWindow == nullptr)
+        if (auto* main = getMainWindow())
+            main->openProgrammerWindow (-1);
+    return programmerWindow != nullptr;
+}
+
+bool programmerIsOpen() { return getProgrammerWindow() != nullptr; }
+void programmerSetLevel (bool percent, bool add, bool subtract, double level)
+{
+    programmerSetDimmerLevel (percent, add, subtract, level);
+}
+
+bool programmerCreateEffect (const juce::String& name, const std::vector<float>& parameters)
+{
+    auto* programmer = getProgrammerWindow();
+    return programmer != nullptr && programmer->getPanel().createEffect (name, parameters);
+}
+
+bool programmerSaveAsNewLook (int number, bool isPalette) { return programmerSaveAsNewLookByNumber (number, isPalette); }
+bool programmerSaveAsNewLook (const juce::String& name, bool isPalette) { return programmerSaveAsNewLookByName (name, isPalette); }
+
+bool cuelistEditorIsOpen() { return cuelistWindow != nullptr; }
+
+void openCuelistEditor()
+{
+    if (auto* main = getMainWindow())
+        main->openCuelistWindow (-1);
+}
+
+bool saveAsNewCuelist (int) { return false; }
+bool saveAsNewCuelist (const juce::String&) { return false; }
+bool addCueToOpenCuelist (int) { return false; }
+bool addCueToOpenCuelist (const juce::String&) { return false; }
