@@ -11,6 +11,7 @@
 #include "app/ShellServices.h"
 #include "commandline/CliPanel.h"
 #include "editors/DeviceSelection.h"
+#include "editors/LibraryWindow.h"
 #include "editors/ProgrammerWindow.h"
 #include "database/HalvixDatabase.h"
 #include "engine/DmxEngine.h"
@@ -449,6 +450,7 @@ ShellWindow* createMainWindow()
 {
     registerDmxMonitorWindow();
     registerGx2ShowWindow();
+    registerLibraryWindow();
     registerShowControlWindow();
     registerProgrammerWindow();
     return new MainWindow();
