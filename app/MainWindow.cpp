@@ -14,6 +14,7 @@
 #include "editors/LibraryWindow.h"
 #include "editors/ProgrammerWindow.h"
 #include "database/HalvixDatabase.h"
+#include "editors/PatchWindow.h"
 #include "engine/DmxEngine.h"
 #include "engine/outputs/StroboxInputSink.h"
 #include "engine/scripting/PythonEngine.h"
@@ -450,6 +451,7 @@ ShellWindow* createMainWindow()
 {
     registerDmxMonitorWindow();
     registerGx2ShowWindow();
+    registerPatchWindow();
     registerLibraryWindow();
     registerShowControlWindow();
     registerProgrammerWindow();
