@@ -10,10 +10,12 @@
 #include "app/Gx2ShowWindow.h"
 #include "app/ShellServices.h"
 #include "commandline/CliPanel.h"
+#include "editors/LibraryWindow.h"
 #include "database/HalvixDatabase.h"
 #include "engine/DmxEngine.h"
 #include "engine/outputs/StroboxInputSink.h"
 #include "engine/scripting/PythonEngine.h"
+#include "showcontrol/ShowControlWindow.h"
 #include "fixtures/FixtureProxyFactory.h"
 #include "triggers/HalvixEventHandler.h"
 #include "triggers/OscFeedbackSender.h"
@@ -445,5 +447,7 @@ ShellWindow* createMainWindow()
 {
     registerDmxMonitorWindow();
     registerGx2ShowWindow();
+    registerLibraryWindow();
+    registerShowControlWindow();
     return new MainWindow();
 }

@@ -71,6 +71,22 @@ public:
         return true;
     }
 
+    bool askFields (const String& title, const String& text, std::vector<Field>& fields) override
+    {
+        if (! canShowModal (title, text))
+            return false;
+        AlertWindow w (title, text, MessageBoxIconType::NoIcon);
+        for (auto& field : fields)
+            w.addTextEditor (field.name, field.value, field.label);
+        w.addButton (TRANS ("OK"), 1, KeyPress (KeyPress::returnKey));
+        w.addButton (TRANS ("Cancel"), 0, KeyPress (KeyPress::escapeKey));
+        if (w.runModalLoop() != 1)
+            return false;
+        for (auto& field : fields)
+            field.value = w.getTextEditorContents (field.name);
+        return true;
+    }
+
     File chooseFileToOpen (const String& title, const File& start, const String& patterns) override
     {
         if (! canShowModal (title, {}))

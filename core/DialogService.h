@@ -14,6 +14,7 @@
 
 #include <juce_core/juce_core.h>
 #include <memory>
+#include <vector>
 
 class DialogService
 {
@@ -40,6 +41,19 @@ public:
 
     // A name dialog; false when cancelled. value holds the proposal and receives the answer.
     virtual bool askText (const juce::String& title, const juce::String& text, juce::String& value) = 0;
+
+    // A box of labelled text fields with "OK" and "Cancel"; false when cancelled.
+    // Each field's value holds its initial text and receives the answer.
+    struct Field
+    {
+        juce::String name, label, value;
+    };
+    virtual bool askFields (const juce::String& title, const juce::String& text, std::vector<Field>& fields)
+    {
+        juce::ignoreUnused (fields);
+        showMessage (Icon::none, title, text);
+        return false;
+    }
 
     // File choosers; a File() when cancelled.
     virtual juce::File chooseFileToOpen (const juce::String& title, const juce::File& start,

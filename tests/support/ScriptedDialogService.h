@@ -24,11 +24,16 @@ public:
         int choice = 0;        // 1 yes/ok, 2 no, 0 cancel
         juce::String text;     // for askText
         juce::File file;       // for the file choosers
+        juce::StringArray fields; // for askFields, in field order
     };
 
-    void answer (int choice) { std::lock_guard<std::mutex> l (lock); answers.push_back ({ choice, {}, {} }); }
-    void answerText (const juce::String& t) { std::lock_guard<std::mutex> l (lock); answers.push_back ({ 1, t, {} }); }
-    void answerFile (const juce::File& f) { std::lock_guard<std::mutex> l (lock); answers.push_back ({ 1, {}, f }); }
+    void answer (int choice) { push (choice, {}, {}, {}); }
+    void answerText (const juce::String& t) { push (1, t, {}, {}); }
+    void answerFile (const juce::File& f) { push (1, {}, f, {}); }
+    void answerFields (const juce::StringArray& values) { push (1, {}, {}, values); }
+
+    // The fields of the last askFields box as they were shown (name, label, initial text).
+    std::vector<Field> lastFields() const { std::lock_guard<std::mutex> l (lock); return fieldsShown; }
 
     std::vector<Box> boxes() const { std::lock_guard<std::mutex> l (lock); return shown; }
     size_t count() const { std::lock_guard<std::mutex> l (lock); return shown.size(); }
@@ -63,6 +68,20 @@ public:
         return true;
     }
 
+    bool askFields (const juce::String& title, const juce::String& text, std::vector<Field>& fields) override
+    {
+        {
+            std::lock_guard<std::mutex> l (lock);
+            fieldsShown = fields;
+        }
+        auto a = next ("fields", title, text);
+        if (a.choice != 1)
+            return false;
+        for (size_t i = 0; i < fields.size() && (int) i < a.fields.size(); ++i)
+            fields[i].value = a.fields[(int) i];
+        return true;
+    }
+
     juce::File chooseFileToOpen (const juce::String& title, const juce::File&, const juce::String&) override
     {
         return next ("open", title, {}).file;
@@ -79,6 +98,17 @@ public:
     }
 
 private:
+    void push (int choice, const juce::String& t, const juce::File& f, const juce::StringArray& values)
+    {
+        Answer a;
+        a.choice = choice;
+        a.text = t;
+        a.file = f;
+        a.fields = values;
+        std::lock_guard<std::mutex> l (lock);
+        answers.push_back (a);
+    }
+
     Answer next (const juce::String& kind, const juce::String& title, const juce::String& text)
     {
         if (whileShown)
@@ -95,6 +125,7 @@ private:
     mutable std::mutex lock;
     std::vector<Box> shown;
     std::deque<Answer> answers;
+    std::vector<Field> fieldsShown;
 };
 
 // Installs a scripted service for one test and restores the windowed one after.
