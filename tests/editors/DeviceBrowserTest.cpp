@@ -164,3 +164,24 @@ TEST_F (DeviceBrowser, aGridStoredWithZeroDevicesPerRowLaysOutWithoutDividingByZ
     grid().repaint();
     JuceTestEnvironment::runFor (10);
 }
+
+/* A manual scene for docs/device-browser-grid.png and docs/device-browser-list.png: not run by ctest.
+     LUMETRA_SCENE_DIR=docs xvfb-run -a -s "-screen 0 1600x1000x24" build/bin/LumetraTests \
+         --gtest_also_run_disabled_tests --gtest_filter=DeviceBrowser.DISABLED_Scene */
+TEST_F (DeviceBrowser, DISABLED_Scene)
+{
+    openProgrammer();
+    getDevicesWindow()->setSelectedDeviceNumbers ({ 3, 4, 5, 12 }, false, false);
+    for (auto [tab, file] : { std::pair { "Grid", "device-browser-grid.png" }, std::pair { "List", "device-browser-list.png" } })
+    {
+        showTab (tab);
+        JuceTestEnvironment::runFor (200);
+        auto& content = *getDevicesWindow()->getContentComponent();
+        const auto image = content.createComponentSnapshot (content.getLocalBounds());
+        File out (File::getCurrentWorkingDirectory().getChildFile (SystemStats::getEnvironmentVariable ("LUMETRA_SCENE_DIR", "."))
+                      .getChildFile (file));
+        out.deleteFile();
+        FileOutputStream stream (out);
+        PNGImageFormat().writeImageToStream (image, stream);
+    }
+}
