@@ -3,6 +3,7 @@
 // content that must not leave an element playing out of reach (clearing a
 // button, dropping onto one); the keys that buttons and faders never share.
 #include "ShowControlFixture.h"
+#include "editors/LibraryWindow.h"
 #include "showcontrol/ElementKeys.h"
 
 namespace
@@ -149,4 +150,33 @@ TEST(ElementKeys, buttonKeysNeverMeetFaderKeys)
     EXPECT_EQ (ElementKeys::nextButtonKey (127499), 127500);
     EXPECT_TRUE (ElementKeys::isFaderKey (ElementKeys::faderKey (0)));
     EXPECT_TRUE (ElementKeys::isFaderKey (ElementKeys::faderKey (ElementKeys::maxFaders - 1)));
+}
+
+TEST_F (EditMode, dropsFromTheLibraryWindowAndOfAMovedButtonLandOnTheCellUnderThePointer)
+{
+    registerLibraryWindow();
+    open (buttonsSql);
+    window().getButton (ToolWindowKind::library).triggerClick();
+    ASSERT_NE (libraryWindow, nullptr);
+    selectCuelistInLibrary (1);
+    ASSERT_EQ (getLibrarySelectedItemCount(), 1);
+
+    auto& g = grid();
+    g.setCurrentTabIndex (1);
+    auto centreOf = [&] (int index) { return g.getLocalPoint (&button (index), button (index).getLocalBounds().getCentre()); };
+    const int target = g.getRows() * g.getColumns() + 7; // page 2
+    g.itemDragMove ({ "Cuelist", nullptr, centreOf (target) });
+    EXPECT_TRUE (g.dragInProgress);
+    g.itemDropped ({ "Cuelist", nullptr, centreOf (target) });
+    EXPECT_FALSE (g.dragInProgress);
+    EXPECT_EQ (button (target).getButtonText(), "Song");
+    EXPECT_EQ (rowCount ("CuelistID = 1 AND PositionInGrid = " + juce::String (target)), 1);
+
+    g.setCurrentTabIndex (0);
+    g.itemDropped ({ "SCButton", &button (0), centreOf (1) });
+    EXPECT_EQ (rowCount ("ShowControlID = 1 AND PositionInGrid = 1"), 1);
+    g.itemDropped ({ "SCButton", &button (0), { 2, 2 } }); // the gap left of the first button
+    EXPECT_EQ (rowCount ("ShowControlID = 2 AND PositionInGrid = 0"), 1);
+    click (button (0));
+    EXPECT_TRUE (outputReaches (1, 128)) << "clicks work after a drop";
 }
