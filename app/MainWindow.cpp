@@ -12,6 +12,7 @@
 #include "commandline/CliPanel.h"
 #include "editors/LibraryWindow.h"
 #include "database/HalvixDatabase.h"
+#include "editors/PatchWindow.h"
 #include "engine/DmxEngine.h"
 #include "engine/outputs/StroboxInputSink.h"
 #include "engine/scripting/PythonEngine.h"
@@ -447,6 +448,7 @@ ShellWindow* createMainWindow()
 {
     registerDmxMonitorWindow();
     registerGx2ShowWindow();
+    registerPatchWindow();
     registerLibraryWindow();
     registerShowControlWindow();
     return new MainWindow();

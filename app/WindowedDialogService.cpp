@@ -71,15 +71,16 @@ public:
         return true;
     }
 
-    bool askFields (const String& title, const String& text, std::vector<Field>& fields) override
+    bool askFields (Icon icon, const String& title, const String& text, std::vector<Field>& fields,
+                    const String& okText, const String& cancelText) override
     {
         if (! canShowModal (title, text))
             return false;
-        AlertWindow w (title, text, MessageBoxIconType::NoIcon);
+        AlertWindow w (title, text, toIconType (icon));
         for (auto& field : fields)
-            w.addTextEditor (field.name, field.value, field.label);
-        w.addButton (TRANS ("OK"), 1, KeyPress (KeyPress::returnKey));
-        w.addButton (TRANS ("Cancel"), 0, KeyPress (KeyPress::escapeKey));
+            w.addTextEditor (field.name, field.value, field.label, field.password);
+        w.addButton (okText, 1, KeyPress (KeyPress::returnKey));
+        w.addButton (cancelText, 0, KeyPress (KeyPress::escapeKey));
         if (w.runModalLoop() != 1)
             return false;
         for (auto& field : fields)

@@ -47,11 +47,18 @@ public:
     struct Field
     {
         juce::String name, label, value;
+        bool password = false; // typed characters are hidden
     };
-    virtual bool askFields (const juce::String& title, const juce::String& text, std::vector<Field>& fields)
+    bool askFields (const juce::String& title, const juce::String& text, std::vector<Field>& fields)
     {
-        juce::ignoreUnused (fields);
-        showMessage (Icon::none, title, text);
+        return askFields (Icon::none, title, text, fields, TRANS ("OK"), TRANS ("Cancel"));
+    }
+    // The same with an icon and two buttons of its own (Return the first, Escape the second).
+    virtual bool askFields (Icon icon, const juce::String& title, const juce::String& text,
+                            std::vector<Field>& fields, const juce::String& okText, const juce::String& cancelText)
+    {
+        juce::ignoreUnused (fields, okText, cancelText);
+        showMessage (icon, title, text);
         return false;
     }
 

@@ -68,7 +68,9 @@ public:
         return true;
     }
 
-    bool askFields (const juce::String& title, const juce::String& text, std::vector<Field>& fields) override
+    using DialogService::askFields;
+    bool askFields (Icon, const juce::String& title, const juce::String& text, std::vector<Field>& fields,
+                    const juce::String&, const juce::String&) override
     {
         {
             std::lock_guard<std::mutex> l (lock);
