@@ -25,3 +25,37 @@ TEST_F (ShowControlFixture, theDemoShowPlaysItsWashOnArtNet)
     ASSERT_EQ (packet.size(), 530u);
     EXPECT_EQ (packet[21], 0);
 }
+
+/* A manual scene for docs/show-control.png and docs/show-control-edit-mode.png: not run by ctest.
+     LUMETRA_SCENE_OUT=docs xvfb-run -a -s "-screen 0 1600x1000x24" build/bin/LumetraTests \
+         --gtest_also_run_disabled_tests --gtest_filter=ShowControlFixture.DISABLED_Scene
+*/
+TEST_F (ShowControlFixture, DISABLED_Scene)
+{
+    const auto show = folder.file ("Demo.lsf");
+    ASSERT_TRUE (juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("Demo.lsf").copyFileTo (show));
+    createWindow();
+    ASSERT_TRUE (window().openShow (show));
+    auto& sc = openWindow();
+    sc.setBounds (0, 0, 1400, 900);
+    sc.getVertPanel().bottomTabs->setCurrentTabIndex (1);
+    click (button (0));
+    click (button (5));
+    const juce::File out (juce::SystemStats::getEnvironmentVariable ("LUMETRA_SCENE_OUT", "."));
+
+    auto write = [&] (const char* name)
+    {
+        JuceTestEnvironment::runFor (1500);
+        auto image = sc.createComponentSnapshot (sc.getLocalBounds());
+        auto file = out.getChildFile (name);
+        file.deleteFile();
+        juce::FileOutputStream stream (file);
+        juce::PNGImageFormat().writeImageToStream (image, stream);
+    };
+    write ("show-control.png");
+
+    setEditMode (true);
+    click (button (2));
+    click (button (6), juce::ModifierKeys::shiftModifier);
+    write ("show-control-edit-mode.png");
+}
