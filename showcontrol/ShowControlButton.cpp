@@ -248,7 +248,7 @@ void ShowControlButton::tick (uint32 nowMs)
         sendFeedback();
     }
 
-    if (row != nullptr && isShowControlEditMode() && isDown() && pressStartMs != 0
+    if (row != nullptr && isShowControlEditMode() && isDown() && pressStartMs != 0 && nowMs > pressStartMs
         && nowMs - pressStartMs > longPressMs && ! isDragAndDropActive())
     {
         stopElement();

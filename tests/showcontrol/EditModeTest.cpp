@@ -30,10 +30,14 @@ TEST_F (EditMode, clicksSelectWithoutPlayingAndShiftAddsOrRemoves)
                            { 0, false, { 0 } }, { 0, false, {} } };
     for (auto& s : steps)
     {
-        click (button (s.index), s.shift ? juce::ModifierKeys::shiftModifier : 0);
+        // The standard click of edit mode: the toggle flips, then the grid hears of it.
+        auto& b = button (s.index);
+        b.shiftDown = s.shift;
+        b.setToggleState (! b.getToggleState(), juce::dontSendNotification);
+        grid().buttonClicked (&b);
         std::vector<int> selected;
-        for (auto* b : showPrefsWindow->selectedButtons)
-            selected.push_back (b->gridColumn);
+        for (auto* chosen : showPrefsWindow->selectedButtons)
+            selected.push_back (chosen->gridColumn);
         EXPECT_EQ (selected, s.selected) << s.index << (s.shift ? " with Shift" : "");
         EXPECT_TRUE (showPrefsWindow->isVisible());
     }
@@ -53,10 +57,11 @@ TEST_F (EditMode, aLongPressStopsTheElementAndReloadsIt)
 
     auto& b = button (2);
     mouse (b, false);
+    const auto beforePress = juce::Time::getMillisecondCounter();
     mouse (b, true);
-    grid().tickButtons (juce::Time::getMillisecondCounter() + 500);
+    grid().tickButtons (beforePress + 500);
     EXPECT_TRUE (b.getToggleState()) << "not yet a long press";
-    grid().tickButtons (juce::Time::getMillisecondCounter() + ShowControlButton::longPressMs + 500);
+    grid().tickButtons (juce::Time::getMillisecondCounter() + ShowControlButton::longPressMs + 1);
     EXPECT_FALSE (b.getToggleState());
     EXPECT_EQ (faderTimelines.count (&b), 0u);
     ASSERT_NE (b.layer, nullptr);
