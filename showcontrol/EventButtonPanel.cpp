@@ -9,6 +9,7 @@
 #include "database/ThingModel.h"
 #include "database/TriggerModel.h"
 #include "editors/LibraryWindow.h"
+#include "editors/LibraryWindow.h"
 #include "editors/Timeline.h"
 #include "engine/DmxEngine.h"
 #include "engine/DmxEngineLayer.h"

@@ -4,6 +4,7 @@
 #include "database/CuelistModel.h"
 #include "database/LookModel.h"
 #include "database/TriggerModel.h"
+#include "editors/LibraryWindow.h"
 #include "engine/DmxEngine.h"
 #include "engine/DmxEngineLayer.h"
 #include "showcontrol/EventButtonPanel.h"
@@ -247,7 +248,7 @@ void ShowControlButton::tick (uint32 nowMs)
         sendFeedback();
     }
 
-    if (row != nullptr && isShowControlEditMode() && isDown() && pressStartMs != 0
+    if (row != nullptr && isShowControlEditMode() && isDown() && pressStartMs != 0 && nowMs > pressStartMs
         && nowMs - pressStartMs > longPressMs && ! isDragAndDropActive())
     {
         stopElement();
@@ -338,6 +339,12 @@ void ShowControlButton::mouseDrag (const MouseEvent& e)
 
 void ShowControlButton::focusGained (FocusChangeType)
 {
+    if (libraryWindow == nullptr)
+        return;
+    if (lookId >= 1)
+        selectCueInLibrary (lookId);
+    else if (cuelistId >= 1)
+        selectCuelistInLibrary (cuelistId);
 }
 
 //==============================================================================
