@@ -11,6 +11,7 @@
 #include "app/ShellServices.h"
 #include "commandline/CliPanel.h"
 #include "editors/DeviceSelection.h"
+#include "editors/DevicesWindow.h"
 #include "editors/LibraryWindow.h"
 #include "editors/ProgrammerWindow.h"
 #include "database/HalvixDatabase.h"
@@ -455,5 +456,6 @@ ShellWindow* createMainWindow()
     registerLibraryWindow();
     registerShowControlWindow();
     registerProgrammerWindow();
+    registerDevicesWindow();
     return new MainWindow();
 }
