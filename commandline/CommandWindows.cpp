@@ -15,7 +15,11 @@ void clearBrowserSelection() { clearDeviceSelection (false); }
 void pushBrowserSelection (const std::vector<int>& deviceNumbers)
 {
     if (auto* browser = getDevicesWindow())
+    {
+        // Typed devices are a free set: edits must not land in the group selected before.
+        browser->resetCurrentGroup();
         browser->setSelectedDeviceNumbers (deviceNumbers, false, false);
+    }
 }
 
 void selectBrowserGroup (int groupId) { selectDeviceGroup (groupId); }
@@ -41,12 +45,18 @@ bool programmerIsOpen() { return getProgrammerWindow() != nullptr; }
 void programmerSetLevel (bool percent, bool add, bool subtract, double level)
 {
     programmerSetDimmerLevel (percent, add, subtract, level);
+    // A typed level is an edit like any other: the working copy counts as changed.
+    if (auto* programmer = getProgrammerWindow())
+        programmer->getPanel().renderWorkingLook();
 }
 
 bool programmerCreateEffect (const juce::String& name, const std::vector<float>& parameters)
 {
     auto* programmer = getProgrammerWindow();
-    return programmer != nullptr && programmer->getPanel().createEffect (name, parameters);
+    if (programmer == nullptr || ! programmer->getPanel().createEffect (name, parameters))
+        return false;
+    programmer->getPanel().renderWorkingLook();
+    return true;
 }
 
 bool programmerSaveAsNewLook (int number, bool isPalette) { return programmerSaveAsNewLookByNumber (number, isPalette); }
