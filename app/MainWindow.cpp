@@ -10,8 +10,11 @@
 #include "app/Gx2ShowWindow.h"
 #include "app/ShellServices.h"
 #include "commandline/CliPanel.h"
+#include "editors/DeviceSelection.h"
 #include "editors/LibraryWindow.h"
+#include "editors/ProgrammerWindow.h"
 #include "database/HalvixDatabase.h"
+#include "editors/PatchWindow.h"
 #include "engine/DmxEngine.h"
 #include "engine/outputs/StroboxInputSink.h"
 #include "engine/scripting/PythonEngine.h"
@@ -186,6 +189,7 @@ MainWindow::~MainWindow()
         button->removeListener (this);
 
     closeAllToolWindows();
+    deleteHighlightLayer();
     delete preferencesWindow;
     delete gx2ShowWindow;
 
@@ -447,7 +451,9 @@ ShellWindow* createMainWindow()
 {
     registerDmxMonitorWindow();
     registerGx2ShowWindow();
+    registerPatchWindow();
     registerLibraryWindow();
     registerShowControlWindow();
+    registerProgrammerWindow();
     return new MainWindow();
 }

@@ -57,6 +57,17 @@ public:
         return AlertWindow::showYesNoCancelBox (toIconType (icon), title, text);
     }
 
+    int askChoice (Icon icon, const String& title, const String& text, const StringArray& buttons) override
+    {
+        if (! canShowModal (title, text))
+            return 0;
+        AlertWindow w (title, text, toIconType (icon));
+        for (int i = 0; i < buttons.size(); ++i)
+            w.addButton (buttons[i], i + 1);
+        w.setEscapeKeyCancels (true);
+        return w.runModalLoop();
+    }
+
     bool askText (const String& title, const String& text, String& value) override
     {
         if (! canShowModal (title, text))
@@ -71,15 +82,16 @@ public:
         return true;
     }
 
-    bool askFields (const String& title, const String& text, std::vector<Field>& fields) override
+    bool askFields (Icon icon, const String& title, const String& text, std::vector<Field>& fields,
+                    const String& okText, const String& cancelText) override
     {
         if (! canShowModal (title, text))
             return false;
-        AlertWindow w (title, text, MessageBoxIconType::NoIcon);
+        AlertWindow w (title, text, toIconType (icon));
         for (auto& field : fields)
-            w.addTextEditor (field.name, field.value, field.label);
-        w.addButton (TRANS ("OK"), 1, KeyPress (KeyPress::returnKey));
-        w.addButton (TRANS ("Cancel"), 0, KeyPress (KeyPress::escapeKey));
+            w.addTextEditor (field.name, field.value, field.label, field.password);
+        w.addButton (okText, 1, KeyPress (KeyPress::returnKey));
+        w.addButton (cancelText, 0, KeyPress (KeyPress::escapeKey));
         if (w.runModalLoop() != 1)
             return false;
         for (auto& field : fields)

@@ -34,6 +34,13 @@ public:
         return false;
     }
 
+    bool askFields (Icon, const juce::String& title, const juce::String& text, std::vector<Field>&,
+                    const juce::String&, const juce::String&) override
+    {
+        log (title, text);
+        return false;
+    }
+
     juce::File chooseFileToOpen (const juce::String& title, const juce::File&, const juce::String&) override
     {
         log (title, {});

@@ -21,7 +21,7 @@ public:
 
     struct Answer
     {
-        int choice = 0;        // 1 yes/ok, 2 no, 0 cancel
+        int choice = 0;        // 1 yes/ok, 2 no, 0 cancel; askChoice: the button's number from 1
         juce::String text;     // for askText
         juce::File file;       // for the file choosers
         juce::StringArray fields; // for askFields, in field order
@@ -59,6 +59,11 @@ public:
         return next ("yesNoCancel", title, text).choice;
     }
 
+    int askChoice (Icon, const juce::String& title, const juce::String& text, const juce::StringArray&) override
+    {
+        return next ("choice", title, text).choice;
+    }
+
     bool askText (const juce::String& title, const juce::String& text, juce::String& value) override
     {
         auto a = next ("text", title, text);
@@ -68,7 +73,9 @@ public:
         return true;
     }
 
-    bool askFields (const juce::String& title, const juce::String& text, std::vector<Field>& fields) override
+    using DialogService::askFields;
+    bool askFields (Icon, const juce::String& title, const juce::String& text, std::vector<Field>& fields,
+                    const juce::String&, const juce::String&) override
     {
         {
             std::lock_guard<std::mutex> l (lock);
