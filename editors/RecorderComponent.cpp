@@ -35,8 +35,9 @@ RecorderComponent::RecorderComponent (ProgrammerPanel* owner)
 {
     setName ("ColouredBox");
 
+    table = new HalvixTableListBox ("recorder", this);
     addAndMakeVisible (table);
-    auto& header = table.getHeader();
+    auto& header = table->getHeader();
     header.addColumn (TRANS ("Selection"), 1, 100, 50, -1);
     header.addColumn (TRANS ("Action"), 2, 200, 50, -1);
     header.setStretchToFitActive (true);
@@ -62,10 +63,12 @@ RecorderComponent::RecorderComponent (ProgrammerPanel* owner)
 
 RecorderComponent::~RecorderComponent()
 {
+    // The programmer is already being torn down here (it deletes its children last):
+    // it is not called, and its pointer to the save button is a safe pointer.
     HalvixDatabase::getInstance()->removeObserver (this);
-    if (programmer != nullptr)
-        programmer->setSaveButton (nullptr);
-    removeChildComponent (&table); // a member, not one of the children the box deletes
+    // The children go while this, their table's model and listener, is still whole.
+    table->setModel (nullptr);
+    deleteAllChildren();
 }
 
 Button& RecorderComponent::getButton (const String& text) const
@@ -82,7 +85,7 @@ void RecorderComponent::resized()
 {
     const int barHeight = toolbar->getHeight();
     toolbar->setBounds (0, 0, getWidth(), barHeight);
-    table.setBounds (0, barHeight, getWidth(), jmax (0, getHeight() - barHeight));
+    table->setBounds (0, barHeight, getWidth(), jmax (0, getHeight() - barHeight));
 }
 
 void RecorderComponent::lookAndFeelChanged()
@@ -127,16 +130,16 @@ void RecorderComponent::refreshTable (bool selectNow)
         rowIds.push_back (tweak.getId());
     }
 
-    table.updateContent();
-    table.repaint();
-    table.resized();
+    table->updateContent();
+    table->repaint();
+    table->resized();
 
     if (selectedRow == -1 || selectedRow >= rowCount)
     {
         selectedRow = rowCount - 1;
         if (selectedRow >= paletteRowCount)
         {
-            table.selectRow (selectedRow, false, true);
+            table->selectRow (selectedRow, false, true);
             if (selectNow)
                 selectRow (selectedRow);
         }
@@ -154,7 +157,7 @@ void RecorderComponent::selectRow (int row)
     {
         fxStrip.clear();
         programmer->getAttributePanel().clearEditors();
-        table.repaint();
+        table->repaint();
         return;
     }
 
@@ -181,7 +184,7 @@ void RecorderComponent::selectRow (int row)
         python->clearScript();
         fxStrip.clear();
     }
-    table.repaint();
+    table->repaint();
 }
 
 void RecorderComponent::showTweak (int tweakId)
@@ -191,14 +194,14 @@ void RecorderComponent::showTweak (int tweakId)
     {
         if (rowIds[(size_t) row] == tweakId)
         {
-            table.selectRow (row, false, true);
+            table->selectRow (row, false, true);
             selectRow (row);
             return;
         }
     }
     if (tweakId < 0)
     {
-        table.deselectAllRows();
+        table->deselectAllRows();
         selectedRow = -1;
     }
 }
@@ -252,19 +255,19 @@ bool RecorderComponent::isInterestedInDragSource (const SourceDetails& details)
 void RecorderComponent::itemDragMove (const SourceDetails& details)
 {
     const auto description = details.description.toString();
-    const auto at = table.getLocalPoint (this, details.localPosition);
-    const int index = table.getInsertionIndexForPosition (at.x, at.y);
+    const auto at = table->getLocalPoint (this, details.localPosition);
+    const int index = table->getInsertionIndexForPosition (at.x, at.y);
     if (description == "RecorderTweak")
         dropInsertIndex = jmax (index, paletteRowCount);
     else if (description == "RecorderPalette")
         dropInsertIndex = jmin (index, paletteRowCount);
-    table.repaint();
+    table->repaint();
 }
 
 void RecorderComponent::itemDragExit (const SourceDetails&)
 {
     dropInsertIndex = -1;
-    table.repaint();
+    table->repaint();
 }
 
 void RecorderComponent::itemDropped (const SourceDetails& details)
@@ -273,9 +276,9 @@ void RecorderComponent::itemDropped (const SourceDetails& details)
     if (description == "Palette")
         addLibraryPalettes();
     else if ((description == "RecorderTweak" || description == "RecorderPalette") && dropInsertIndex >= 0)
-        moveRow (table.getSelectedRow (0), dropInsertIndex);
+        moveRow (table->getSelectedRow (0), dropInsertIndex);
     dropInsertIndex = -1;
-    table.repaint();
+    table->repaint();
 }
 
 void RecorderComponent::moveRow (int row, int insertIndex)
@@ -296,7 +299,7 @@ void RecorderComponent::moveRow (int row, int insertIndex)
     db.commitTransaction();
 
     selectedRow = insertIndex - (insertIndex >= row ? 1 : 0);
-    table.selectRow (selectedRow, false, true);
+    table->selectRow (selectedRow, false, true);
     refreshTable (false);
     programmer->renderWorkingLook();
 }

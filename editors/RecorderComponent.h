@@ -82,7 +82,7 @@ public:
     const std::vector<String>& getSelectionTexts() const { return selectionTexts; }
     const std::vector<String>& getActionTexts() const { return actionTexts; }
     const std::vector<int>& getRowIds() const { return rowIds; }
-    HalvixTableListBox& getTable() { return table; }
+    HalvixTableListBox& getTable() { return *table; }
     NewHalvixToolbar& getToolbar() { return *toolbar; }
     Button& getButton (const String& text) const;
 
@@ -97,7 +97,7 @@ private:
     std::vector<int> rowIds;
     int rowCount = 0;
     int paletteRowCount = 0;
-    HalvixTableListBox table { "recorder", this };
+    HalvixTableListBox* table = nullptr; // owned child
     NewHalvixToolbar* toolbar = nullptr; // owned child
     int shownLookId = -1;
     int dropInsertIndex = -1;
