@@ -1,6 +1,7 @@
 // The show control window as the target of remote actions and OSC: the
 // fader strip's, the master controls' and the snapshots' entry points.
 #include "engine/DmxEngineLayer.h"
+#include "showcontrol/MasterControls.h"
 #include "showcontrol/ShowControlSlider.h"
 #include "showcontrol/ShowControlWindow.h"
 #include "showcontrol/SubmasterStrip.h"
@@ -64,4 +65,35 @@ void ShowControlWindow::setFaderEffectPhase (int page, int fader, float phase)
 {
     if (auto* layer = faderLayerAt (getSubmasterStrip(), page, fader))
         layer->setEffectPhase (phase);
+}
+
+// The grand master applies at once; speed and tempo follow the message loop, as the faders' own moves do.
+void ShowControlWindow::setGrandMaster (double level)
+{
+    content->masterControls->grandMaster->setValue (level, sendNotificationSync);
+}
+
+void ShowControlWindow::setSpeedPercent (double percent)
+{
+    content->masterControls->speed->setValue (percent * 100.0, sendNotificationAsync);
+}
+
+void ShowControlWindow::setTempoBpm (double bpm)
+{
+    content->masterControls->speed->setValue (bpm * 10000.0 / 120.0, sendNotificationAsync);
+}
+
+void ShowControlWindow::tapTempo()
+{
+    content->masterControls->tapButton->triggerClick();
+}
+
+void ShowControlWindow::resyncFx()
+{
+    content->masterControls->resyncButton->triggerClick();
+}
+
+bool ShowControlWindow::switchSnapshot (int, int, int, bool)
+{
+    return false;
 }
