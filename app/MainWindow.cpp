@@ -10,7 +10,9 @@
 #include "app/Gx2ShowWindow.h"
 #include "app/ShellServices.h"
 #include "commandline/CliPanel.h"
+#include "editors/DeviceSelection.h"
 #include "editors/LibraryWindow.h"
+#include "editors/ProgrammerWindow.h"
 #include "database/HalvixDatabase.h"
 #include "editors/PatchWindow.h"
 #include "engine/DmxEngine.h"
@@ -187,6 +189,7 @@ MainWindow::~MainWindow()
         button->removeListener (this);
 
     closeAllToolWindows();
+    deleteHighlightLayer();
     delete preferencesWindow;
     delete gx2ShowWindow;
 
@@ -451,5 +454,6 @@ ShellWindow* createMainWindow()
     registerPatchWindow();
     registerLibraryWindow();
     registerShowControlWindow();
+    registerProgrammerWindow();
     return new MainWindow();
 }
