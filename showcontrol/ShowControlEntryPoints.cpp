@@ -4,6 +4,7 @@
 #include "showcontrol/MasterControls.h"
 #include "showcontrol/ShowControlSlider.h"
 #include "showcontrol/ShowControlWindow.h"
+#include "showcontrol/SnapshotPanel.h"
 #include "showcontrol/SubmasterStrip.h"
 
 namespace
@@ -93,7 +94,11 @@ void ShowControlWindow::resyncFx()
     content->masterControls->resyncButton->triggerClick();
 }
 
-bool ShowControlWindow::switchSnapshot (int, int, int, bool)
+bool ShowControlWindow::switchSnapshot (int page, int row, int column, bool on)
 {
-    return false;
+    auto* button = snapshotPanel != nullptr ? snapshotPanel->getButtonAt (page, row, column) : nullptr;
+    if (button == nullptr || ! button->isStored())
+        return false;
+    button->setToggleState (on, sendNotificationSync);
+    return true;
 }
