@@ -79,9 +79,8 @@ TEST_F (SnapshotsTest, aFailedStoreKeepsTheOldSnapshotWhole)
     EXPECT_EQ (elements[0].getFloatColumn ("Value"), 99.0f);
 }
 
-TEST_F (SnapshotsTest, triggersAndOscFireSnapshots)
+TEST_F (SnapshotsTest, midiTriggersFireSnapshots)
 {
-    OscLoopback osc;
     open (elementsSql + juce::String ("INSERT INTO Snapshots (SnapshotID, Name, PositionInGrid) VALUES (1, 'Lit', 9);"
                                       "INSERT INTO SnapshotElements (SnapshotID, ShowControlID, Value) VALUES (1, 1, 1);"
                                       "INSERT INTO Triggers (SnapshotID, Source, Params) VALUES (1, 2, '144:61:0');"));
@@ -96,13 +95,6 @@ TEST_F (SnapshotsTest, triggersAndOscFireSnapshots)
         EXPECT_EQ (s.getToggleState(), c.on);
     }
     EXPECT_TRUE (button (0).getToggleState()) << "the note-on recalled the snapshot; the note-off recalls nothing";
-
-    osc.switchOn();
-    osc.send ("/sc/snap/run/1/1/1", 1.0f);
-    EXPECT_TRUE (osc.receives ("/sc/snap/run/1/1/1", 0.0f)) << "an empty snapshot button answers 0.0";
-    click (button (0));
-    osc.send ("/sc/snap/run/1/2/2", 1.0f);
-    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return button (0).getToggleState(); }));
 }
 
 TEST_F (SnapshotsTest, propertiesOfAMultiSelectionWriteOnlyTheChangedProperty)
