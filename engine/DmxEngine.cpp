@@ -115,8 +115,10 @@ DmxEngine::DmxEngine (StartMode mode)
 DmxEngine::~DmxEngine()
 {
     // The thread is stopped before the outputs go, outside the output lock, so
-    // a frame in progress can finish its send.
-    stopThread (1000);
+    // a frame in progress can finish its send. It is waited for however long
+    // that takes: a thread abandoned after a time-out would go on using the
+    // outputs and the process-wide rate after they are reset.
+    stopThread (-1);
     liveOutputLayer.reset();
     const ScopedRankedLock sl (getOutputLock());
     outputs.clear();

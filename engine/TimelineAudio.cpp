@@ -11,6 +11,10 @@ juce::AudioFormatManager& getTimelineFormatManager()
 
 juce::TimeSliceThread& getTimelineTimeSlice()
 {
+    // The framework's record of its threads is a function-local static too: made
+    // first, it is destroyed after this thread has been stopped at exit.
+    static const bool threadRecordFirst = (juce::Thread::getCurrentThread(), true);
+    (void) threadRecordFirst;
     static juce::TimeSliceThread thread ("lumetraCtrlTimeSlice");
     if (! thread.isThreadRunning())
         thread.startThread();

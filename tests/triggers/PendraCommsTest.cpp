@@ -10,7 +10,8 @@
 
 namespace
 {
-constexpr int timeoutMs = 5000;
+// Generous: under a sanitizer on a busy machine the thread starts slowly.
+constexpr int timeoutMs = 30000;
 
 bool waitFor (std::function<bool()> condition)
 {

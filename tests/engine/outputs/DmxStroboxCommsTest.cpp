@@ -7,6 +7,7 @@
 #include "OutputTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 #include <array>
 #include <memory>
 #include <mutex>
@@ -132,13 +133,24 @@ TEST_F (StroboxComms, aNewerFrameReplacesOneNotYetWritten)
     auto& box = add (1, 55, false);
     auto* sim = SimulatedStrobox::find (55);
     {
-        // While the driver is busy the sender thread cannot write; three frames arrive meanwhile.
-        const ScopedRankedLock busy (getDriverLock());
+        // While another thread keeps the driver busy the sender thread cannot
+        // write; three frames arrive meanwhile. (This thread may not hold the
+        // driver lock itself: setting a frame takes the interface lock, which
+        // comes first.)
+        juce::WaitableEvent held, release;
+        std::thread busy ([&] {
+            const ScopedRankedLock sl (getDriverLock());
+            held.signal();
+            release.wait (30000);
+        });
+        ASSERT_TRUE (held.wait (30000));
         for (int i = 1; i <= 3; ++i)
         {
             const auto frame = patternFrame (i);
             box.setFrame (frame.data(), 4096);
         }
+        release.signal();
+        busy.join();
     }
     EXPECT_TRUE (sim->waitForLastFrame (6, universeMessage (patternFrame (3), 0), 5000));
     // At most the frame taken before the others arrived, then the newest.
