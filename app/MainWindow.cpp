@@ -10,6 +10,7 @@
 #include "app/Gx2ShowWindow.h"
 #include "app/ShellServices.h"
 #include "commandline/CliPanel.h"
+#include "editors/CuelistWindow.h"
 #include "database/HalvixDatabase.h"
 #include "engine/DmxEngine.h"
 #include "engine/outputs/StroboxInputSink.h"
@@ -444,6 +445,7 @@ void MainWindow::runCommand (int commandId)
 ShellWindow* createMainWindow()
 {
     registerDmxMonitorWindow();
+    registerCuelistWindow();
     registerGx2ShowWindow();
     return new MainWindow();
 }

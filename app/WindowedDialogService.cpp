@@ -71,6 +71,45 @@ public:
         return true;
     }
 
+    int askForm (const String& title, const String& text, std::vector<FormField>& fields,
+                 const std::vector<FormButton>& buttons) override
+    {
+        if (! canShowModal (title, text))
+            return 0;
+        AlertWindow w (title, text, MessageBoxIconType::NoIcon);
+        for (auto& field : fields)
+        {
+            if (field.kind == FormField::Kind::combo)
+            {
+                w.addComboBox (field.name, field.items, field.label);
+                auto* box = w.getComboBoxComponent (field.name);
+                box->setSelectedItemIndex (jmax (0, field.items.indexOf (field.value)), dontSendNotification);
+            }
+            else
+            {
+                w.addTextEditor (field.name, field.value, field.label);
+            }
+        }
+        for (auto& button : buttons)
+        {
+            KeyPress key;
+            if (button.key == FormButton::Key::returnKey)
+                key = KeyPress (KeyPress::returnKey);
+            else if (button.key == FormButton::Key::escapeKey)
+                key = KeyPress (KeyPress::escapeKey);
+            w.addButton (button.text, button.result, key);
+        }
+        const int result = w.runModalLoop();
+        for (auto& field : fields)
+        {
+            if (field.kind == FormField::Kind::combo)
+                field.value = w.getComboBoxComponent (field.name)->getText();
+            else
+                field.value = w.getTextEditorContents (field.name);
+        }
+        return result;
+    }
+
     File chooseFileToOpen (const String& title, const File& start, const String& patterns) override
     {
         if (! canShowModal (title, {}))

@@ -52,6 +52,13 @@ public:
         return {};
     }
 
+    int askForm (const juce::String& title, const juce::String& text, std::vector<FormField>&,
+                 const std::vector<FormButton>&) override
+    {
+        log (title, text);
+        return 0;
+    }
+
 private:
     static void log (const juce::String& title, const juce::String& text)
     {

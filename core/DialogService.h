@@ -14,6 +14,7 @@
 
 #include <juce_core/juce_core.h>
 #include <memory>
+#include <vector>
 
 class DialogService
 {
@@ -53,6 +54,31 @@ public:
         return chooseFileToSave (title, start, patterns);
     }
     virtual juce::File chooseDirectory (const juce::String& title, const juce::File& start) = 0;
+
+    // A box without icon holding text fields and combo boxes above its buttons.
+    struct FormField
+    {
+        enum class Kind { text, combo };
+        Kind kind = Kind::text;
+        juce::String name;       // how the field is found
+        juce::String label;      // shown beside it; may be empty
+        juce::String value;      // the text (in and out); for a combo box the chosen item's text
+        juce::StringArray items; // the combo box's items; value preselects one, else the first
+    };
+    struct FormButton
+    {
+        enum class Key { none, returnKey, escapeKey };
+        juce::String text;
+        int result = 0;
+        Key key = Key::none;
+    };
+    // The result of the pressed button, 0 when the box was closed otherwise; the fields hold the answers.
+    virtual int askForm (const juce::String& title, const juce::String& text, std::vector<FormField>& fields,
+                         const std::vector<FormButton>& buttons)
+    {
+        juce::ignoreUnused (title, text, fields, buttons);
+        return 0;
+    }
 };
 
 DialogService& getDialogService();

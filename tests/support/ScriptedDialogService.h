@@ -24,11 +24,18 @@ public:
         int choice = 0;        // 1 yes/ok, 2 no, 0 cancel
         juce::String text;     // for askText
         juce::File file;       // for the file choosers
+        juce::StringArray fields; // for askForm: the answers in field order (a combo box: the item's text)
     };
 
-    void answer (int choice) { std::lock_guard<std::mutex> l (lock); answers.push_back ({ choice, {}, {} }); }
-    void answerText (const juce::String& t) { std::lock_guard<std::mutex> l (lock); answers.push_back ({ 1, t, {} }); }
-    void answerFile (const juce::File& f) { std::lock_guard<std::mutex> l (lock); answers.push_back ({ 1, {}, f }); }
+    void answer (int choice) { std::lock_guard<std::mutex> l (lock); answers.push_back ({ choice, {}, {}, {} }); }
+    void answerText (const juce::String& t) { std::lock_guard<std::mutex> l (lock); answers.push_back ({ 1, t, {}, {} }); }
+    void answerFile (const juce::File& f) { std::lock_guard<std::mutex> l (lock); answers.push_back ({ 1, {}, f, {} }); }
+    // askForm: the button's result and the fields' answers; fields not given keep their starting value.
+    void answerForm (int result, const juce::StringArray& fields = {})
+    {
+        std::lock_guard<std::mutex> l (lock);
+        answers.push_back ({ result, {}, {}, fields });
+    }
 
     std::vector<Box> boxes() const { std::lock_guard<std::mutex> l (lock); return shown; }
     size_t count() const { std::lock_guard<std::mutex> l (lock); return shown.size(); }
@@ -77,6 +84,19 @@ public:
     {
         return next ("directory", title, {}).file;
     }
+
+    int askForm (const juce::String& title, const juce::String& text, std::vector<FormField>& fields,
+                 const std::vector<FormButton>&) override
+    {
+        formsShown.push_back (fields);
+        auto a = next ("form", title, text);
+        for (int i = 0; i < a.fields.size() && i < (int) fields.size(); ++i)
+            fields[(size_t) i].value = a.fields[i];
+        return a.choice;
+    }
+
+    // The fields of every form as they were when shown.
+    std::vector<std::vector<FormField>> formsShown;
 
 private:
     Answer next (const juce::String& kind, const juce::String& title, const juce::String& text)
