@@ -15,6 +15,7 @@
 #include "engine/DmxEngine.h"
 #include "engine/outputs/StroboxInputSink.h"
 #include "engine/scripting/PythonEngine.h"
+#include "showcontrol/ShowControlWindow.h"
 #include "fixtures/FixtureProxyFactory.h"
 #include "triggers/HalvixEventHandler.h"
 #include "triggers/OscFeedbackSender.h"
@@ -447,5 +448,6 @@ ShellWindow* createMainWindow()
     registerDmxMonitorWindow();
     registerCuelistWindow();
     registerGx2ShowWindow();
+    registerShowControlWindow();
     return new MainWindow();
 }

@@ -3,6 +3,7 @@
 #include "app/GuiPalette.h"
 #include "app/HtmlHelpWindow.h"
 #include "app/SnapWindow.h"
+#include "triggers/RemoteActionTargets.h"
 
 namespace
 {
@@ -10,9 +11,29 @@ Font panelFont()
 {
     return Font ("Arial", (float) GuiPalette::smallFontSize, Font::bold);
 }
+
+int countLines (const String& text)
+{
+    int n = 0;
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+        if (*p == '\n')
+            ++n;
+    return n;
+}
+
+// The text after its first `lines` line ends.
+String dropFirstLines (const String& text, int lines)
+{
+    auto p = text.getCharPointer();
+    for (; lines > 0 && ! p.isEmpty(); ++p)
+        if (*p == '\n')
+            --lines;
+    return String (p);
+}
 } // namespace
 
 CliPanel::CliPanel()
+    : entry (*this)
 {
     console.setName ("te");
     addAndMakeVisible (console);
@@ -35,11 +56,19 @@ CliPanel::CliPanel()
     helpButton.addListener (this);
     addAndMakeVisible (helpButton);
 
+    addAndMakeVisible (entry);
+    entry.setMultiLine (true, true);
+    entry.setReadOnly (false);
+    entry.setWantsKeyboardFocus (true);
+    entry.setFont (panelFont());
+
     {
         const ScopedRankedLock sl (getConsoleLock());
-        if (takeStartupText (consoleText))
+        if (takeStartupText (pendingConsoleText))
             consoleDirty = true;
     }
+
+    RemoteActionTargets::commandLine = this;
 
     setVisible (true);
     startTimer (50);
@@ -48,6 +77,8 @@ CliPanel::CliPanel()
 CliPanel::~CliPanel()
 {
     stopTimer();
+    if (RemoteActionTargets::commandLine == this)
+        RemoteActionTargets::commandLine = nullptr;
     layoutButton.removeListener (this);
     helpButton.removeListener (this);
 }
@@ -55,8 +86,12 @@ CliPanel::~CliPanel()
 void CliPanel::appendConsoleText (const String& text)
 {
     const ScopedRankedLock sl (getConsoleLock());
-    consoleText += text;
+    pendingConsoleText += text;
     consoleDirty = true;
+
+    // A flood between two ticks keeps only what the view would keep.
+    if (pendingConsoleText.length() > 1000000 && countLines (pendingConsoleText) > consoleLineLimit)
+        pendingConsoleText = dropFirstLines (pendingConsoleText, countLines (pendingConsoleText) - consoleLineLimit);
 }
 
 void CliPanel::timerCallback()
@@ -66,17 +101,76 @@ void CliPanel::timerCallback()
         const ScopedRankedLock sl (getConsoleLock());
         if (! consoleDirty)
             return;
-        text = consoleText;
+        text.swapWith (pendingConsoleText);
         consoleDirty = false;
     }
-    console.setText (text, true);
-    console.setCaretPosition (100000); // past the end: the view shows the last line
+
+    shownConsoleLines += countLines (text);
+
+    // The view is cut back a quarter below the limit, so cutting is rare.
+    if (shownConsoleLines > consoleLineLimit)
+    {
+        const auto keep = consoleLineLimit * 3 / 4;
+        const auto all = console.getText() + text;
+        console.setText (dropFirstLines (all, shownConsoleLines - keep), true);
+        shownConsoleLines = keep;
+    }
+    else
+    {
+        console.moveCaretToEnd();
+        console.insertTextAtCaret (text);
+    }
+
+    console.moveCaretToEnd(); // the view shows the last line
 }
 
 void CliPanel::setStatus (const String& text)
 {
     hint.setColour (Label::textColourId, GuiPalette::textColour);
     hint.setText (text, dontSendNotification);
+}
+
+void CliPanel::focusCommandLine (Component* returnFocusTo)
+{
+    returnFocusComponent = returnFocusTo;
+    toFront (true);
+    grabKeyboardFocus();
+    setStatus (TRANS ("Waiting for input..."));
+}
+
+void CliPanel::focusCommandLine()
+{
+    focusCommandLine (Component::getCurrentlyFocusedComponent());
+}
+
+void CliPanel::returnFocus()
+{
+    if (auto* target = returnFocusComponent.getComponent())
+    {
+        target->toFront (true);
+        target->grabKeyboardFocus();
+        returnFocusComponent = nullptr;
+        setStatus (TRANS ("Press ESC to start command"));
+    }
+}
+
+void CliPanel::appendToCommandLine (const String& text)
+{
+    focusCommandLine (nullptr);
+    entry.setText (entry.getText() + text, true);
+    entry.moveCaretToEnd();
+    parse (entry.getText());
+}
+
+void CliPanel::focusGained (FocusChangeType)
+{
+    entry.grabKeyboardFocus();
+}
+
+void CliPanel::visibilityChanged()
+{
+    if (isShowing())
+        entry.grabKeyboardFocus();
 }
 
 void CliPanel::resized()
@@ -90,7 +184,7 @@ void CliPanel::resized()
     layoutButton.setBounds (row.removeFromRight (80));
     row.removeFromRight (10);
     hint.setBounds (row.removeFromRight (row.getWidth() / 2));
-    // The left half of the row is the command entry field's.
+    entry.setBounds (row);
 }
 
 void CliPanel::buttonClicked (Button* button)
@@ -110,8 +204,11 @@ void CliPanel::buttonClicked (Button* button)
 
 void CliPanel::lookAndFeelChanged()
 {
-    console.setFont (panelFont());
-    console.applyFontToAllText (panelFont());
+    for (auto* editor : { &console, static_cast<TextEditor*> (&entry) })
+    {
+        editor->setFont (panelFont());
+        editor->applyFontToAllText (panelFont());
+    }
     hint.setFont (panelFont());
     hint.setColour (Label::textColourId, GuiPalette::textColour);
     repaint();

@@ -1,0 +1,274 @@
+// The command executor: carries out the command that the parse actions
+// recorded for the line on which Return was pressed.
+#include "commandline/CliPanel.h"
+#include "commandline/CommandWindows.h"
+#include "app/MainWindow.h"
+#include "database/HalvixDatabase.h"
+#include "database/PatchedFixtureModel.h"
+#include "engine/DmxEngine.h"
+
+#include <cmath>
+
+namespace
+{
+void logError (const String& message, const String& value = {})
+{
+    logToConsole (TRANS (message).replace ("$1", value), true);
+}
+
+constexpr int channelsPerUniverse = 512;
+
+int absoluteChannel (int universe, int channel)
+{
+    return (universe - 1) * channelsPerUniverse + (channel - 1);
+}
+
+void patchGenericDimmer (int deviceNumber, int universe, int channel)
+{
+    PatchedFixtureModel().create (-1, universe, channel, deviceNumber, "Dim" + String (deviceNumber));
+}
+} // namespace
+
+bool CliPanel::execute (const String& text)
+{
+    // Every lookup is made afresh for the line that runs.
+    lookups.clear();
+
+    if (! parse (text))
+    {
+        if (command.kind != CommandKind::Select)
+            logError ("Error: command '$1' not recognised", text);
+        return false;
+    }
+
+    bool result = false;
+    switch (command.kind)
+    {
+        case CommandKind::Level:     result = executeLevel(); break;
+        case CommandKind::Highlight: result = executeHighlight(); break;
+        case CommandKind::Fx:        result = executeEffect(); break;
+        case CommandKind::Record:    result = executeRecord(); break;
+        case CommandKind::Add:       result = executeAdd(); break;
+        case CommandKind::Park:
+        case CommandKind::Unpark:    result = executePark(); break;
+        case CommandKind::Patch:     result = executePatch(); break;
+        case CommandKind::Select:
+        case CommandKind::None:      break;
+    }
+
+    pushBrowserSelection (command.selectedDevices);
+    lookups.clear();
+    return result;
+}
+
+bool CliPanel::executeLevel()
+{
+    if (! openProgrammerForCommand())
+    {
+        logError ("Error: the programmer window could not be opened");
+        return false;
+    }
+
+    // Without a device browser there is no selection for the level to act on.
+    if (! deviceBrowserHasSelection())
+    {
+        logError ("Error: no devices selected");
+        return false;
+    }
+
+    // Written so that a level that is not a number (nan) fails the test too.
+    if (command.levelIsPercent && ! (command.level >= 0.0 && command.level <= 100.0))
+    {
+        logError ("Error: percentage level must be between 0% and 100%");
+        return false;
+    }
+
+    if (! command.levelIsPercent && ! (command.level >= 0.0 && command.level <= 255.0))
+    {
+        logError ("Error: absolute level must be between 0 and 255");
+        return false;
+    }
+
+    programmerSetLevel (command.levelIsPercent, command.levelPlus, command.levelMinus, command.level);
+    return true;
+}
+
+bool CliPanel::executeHighlight()
+{
+    setHighlightMode (true);
+
+    if (! deviceBrowserHasSelection())
+    {
+        logError ("Error: no devices selected");
+        return false;
+    }
+    return true;
+}
+
+bool CliPanel::executeEffect()
+{
+    if (! openProgrammerForCommand())
+    {
+        logError ("Error: the programmer window could not be opened");
+        return false;
+    }
+
+    if (deviceBrowserIsOpen() && ! deviceBrowserHasSelection())
+        logError ("Error: no devices selected");
+
+    for (auto v : command.effectParameters)
+        if (! std::isfinite (v))
+        {
+            logError ("Error: effect parameters must be numbers");
+            return false;
+        }
+
+    // The name is a script's name, never a path out of the effects folder.
+    if (command.effectName.containsAnyOf ("/\\") || command.effectName.contains (".."))
+    {
+        logError ("Error: effect '$1' not found", command.effectName);
+        return false;
+    }
+
+    return programmerCreateEffect (command.effectName, command.effectParameters);
+}
+
+bool CliPanel::executeRecord()
+{
+    const bool browser = deviceBrowserIsOpen();
+    const bool programmer = programmerIsOpen();
+    const bool cuelists = cuelistEditorIsOpen();
+
+    if (command.groupNumber != -1 && browser)   return recordBrowserSelectionAsGroup (command.groupNumber);
+    if (command.groupName.isNotEmpty() && browser) return recordBrowserSelectionAsGroup (command.groupName);
+    if (command.cueNumber != -1 && programmer)   return programmerSaveAsNewLook (command.cueNumber, false);
+    if (command.cueName.isNotEmpty() && programmer) return programmerSaveAsNewLook (command.cueName, false);
+    if (command.paletteNumber != -1 && programmer) return programmerSaveAsNewLook (command.paletteNumber, true);
+    if (command.paletteName.isNotEmpty() && programmer) return programmerSaveAsNewLook (command.paletteName, true);
+    if (command.cuelistNumber != -1 && cuelists)  return saveAsNewCuelist (command.cuelistNumber);
+    if (command.cuelistName.isNotEmpty() && cuelists) return saveAsNewCuelist (command.cuelistName);
+    return false;
+}
+
+bool CliPanel::executeAdd()
+{
+    if (! cuelistEditorIsOpen())
+    {
+        openCuelistEditor();
+        return false;
+    }
+
+    if (command.cueNumber != -1)
+        return addCueToOpenCuelist (command.cueNumber);
+    if (command.cueName.isNotEmpty())
+        return addCueToOpenCuelist (command.cueName);
+    return false;
+}
+
+bool CliPanel::checkAddress (int universe, int channel)
+{
+    return checkAddresses ({ { universe, channel } });
+}
+
+bool CliPanel::checkAddresses (std::initializer_list<std::pair<int, int>> addresses)
+{
+    for (auto& [universe, channel] : addresses)
+        if (universe < 1 || universe > universeCount)
+        {
+            logError ("Error: universe number must be between 1 and $1", String (universeCount));
+            return false;
+        }
+
+    for (auto& [universe, channel] : addresses)
+        if (channel < 1 || channel > channelsPerUniverse)
+        {
+            logError ("Error: channel number must be between 1 and 512");
+            return false;
+        }
+
+    return true;
+}
+
+bool CliPanel::executePark()
+{
+    auto* engine = DmxEngine::getInstance();
+    const bool park = command.kind == CommandKind::Park;
+
+    if (park && command.parkClear)
+    {
+        engine->cancelAllDirectControl();
+        return true;
+    }
+
+    const bool range = command.channelRange;
+    if (! (range ? checkAddresses ({ { command.universe, command.channel },
+                                     { command.rangeEndUniverse, command.rangeEndChannel } })
+                 : checkAddress (command.universe, command.channel)))
+        return false;
+
+    const auto first = absoluteChannel (command.universe, command.channel);
+    const auto last = range ? absoluteChannel (command.rangeEndUniverse, command.rangeEndChannel) : first;
+
+    for (auto c = first; c <= last; ++c)
+    {
+        if (park)
+            engine->setDirectOverride (c, engine->getOutputValue (c));
+        else
+            engine->clearDirectOverride (c);
+    }
+    return true;
+}
+
+bool CliPanel::executePatch()
+{
+    if (patchWindow == nullptr)
+        if (auto* main = getMainWindow())
+            main->openPatchWindow();
+
+    if (! HalvixDatabase::getInstance()->isOpen())
+    {
+        logError ("Error: no show is open");
+        return false;
+    }
+
+    if (! checkAddress (command.universe, command.channel))
+        return false;
+
+    const auto firstDevice = command.patchDevice;
+    const auto lastDevice = command.patchDeviceRange ? command.patchLastDevice : firstDevice;
+    if (firstDevice < 0 || lastDevice < 0)
+    {
+        logError ("Error: device numbers must not be negative");
+        return false;
+    }
+
+    if (lastDevice < firstDevice)
+        return true;
+
+    // The whole range must fit below the last channel of the last universe.
+    const auto start = absoluteChannel (command.universe, command.channel);
+    if ((juce::int64) start + ((juce::int64) lastDevice - firstDevice) >= (juce::int64) universeCount * channelsPerUniverse)
+    {
+        logError ("Error: the devices do not fit before the end of universe $1", String (universeCount));
+        return false;
+    }
+
+    // A device number names one fixture: the show refuses a second row for it.
+    for (auto device = firstDevice; device <= lastDevice; ++device)
+    {
+        PatchedFixtureModel existing;
+        existing.findByDeviceNumber (device);
+        if (existing.getId() != 0)
+        {
+            logError ("Error: device $1 is already patched", String (device));
+            return false;
+        }
+    }
+
+    auto* database = HalvixDatabase::getInstance();
+    database->beginTransaction();
+    for (int k = 0; k <= lastDevice - firstDevice; ++k)
+        patchGenericDimmer (firstDevice + k, (start + k) / channelsPerUniverse, (start + k) % channelsPerUniverse);
+    database->commitTransaction();
+    return true;
+}

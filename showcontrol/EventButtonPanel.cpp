@@ -1,0 +1,763 @@
+#include "showcontrol/EventButtonPanel.h"
+#include "app/GuiPalette.h"
+#include "app/MainWindow.h"
+#include "core/DialogService.h"
+#include "database/CuelistModel.h"
+#include "database/LookModel.h"
+#include "database/ShowControlModel.h"
+#include "database/SnapshotModel.h"
+#include "database/ThingModel.h"
+#include "database/TriggerModel.h"
+#include "editors/Timeline.h"
+#include "engine/DmxEngine.h"
+#include "engine/DmxEngineLayer.h"
+#include "showcontrol/ElementKeys.h"
+#include "showcontrol/ShowControlButton.h"
+#include "showcontrol/ShowControlSettings.h"
+#include "showcontrol/ShowControlWindow.h"
+#include "showcontrol/ShowPrefsWindow.h"
+#include "showcontrol/SnapshotPanel.h"
+#include "showcontrol/SubmasterStrip.h"
+#include "triggers/EventSource.h"
+#include "triggers/HalvixEventHandler.h"
+#include "triggers/OscControlMessage.h"
+
+#include <algorithm>
+#include <set>
+
+std::function<std::vector<int>()> EventButtonPanel::librarySelection;
+
+namespace
+{
+constexpr int tickMs = 250;
+constexpr int fullMaster = 65535;
+
+bool isMidiNoteOff (const HalvixEvent& event)
+{
+    auto* midi = dynamic_cast<const HalvixEventMidi*> (&event);
+    if (midi == nullptr || midi->message.getRawDataSize() < 3)
+        return false;
+    const auto* raw = midi->message.getRawData();
+    return (raw[0] & 0xF0) == 0x80 || ((raw[0] & 0xF0) == 0x90 && raw[2] == 0);
+}
+
+// A message window shown while the buttons load their elements.
+struct LoadingNotice
+{
+    LoadingNotice() : window (TRANS ("Initialising engine"), TRANS ("Please wait..."), MessageBoxIconType::NoIcon)
+    {
+        window.addToDesktop (ComponentPeer::windowHasDropShadow);
+        window.centreAroundComponent (nullptr, window.getWidth(), window.getHeight());
+        window.setVisible (true);
+    }
+
+    AlertWindow window;
+};
+} // namespace
+
+EventButtonPanel::EventButtonPanel()
+    : TabbedComponent (TabbedButtonBar::TabsAtTop)
+{
+    midiLatching = ShowControlSettings::isOn ("MidiLatching", 0);
+    const auto size = ShowControlSettings::readSize ("ShowControlGridSize", { 10, 5, 3 }, { 50, 50, 50 });
+    rows = size[0];
+    columns = size[1];
+    pages = size[2];
+
+    const int perPage = rows * columns;
+    ownedButtons.reserve ((size_t) (pages * perPage));
+    buttons.reserve ((size_t) (pages * perPage));
+    pageBuilt.assign ((size_t) pages, false);
+
+    for (int p = 0; p < pages; ++p)
+    {
+        auto* box = new ColouredBox (GuiPalette::darkerColour);
+        box->setName ("ColouredBox");
+        pageBoxes.push_back (box);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+            {
+                auto button = std::make_unique<ShowControlButton> (*this, p, r, c);
+                button->addListener (this);
+                buttons.push_back (button.get());
+                ownedButtons.push_back (std::move (button));
+            }
+        addTab (TRANS ("Page") + " " + String (p + 1), GuiPalette::lighterColour, box, true);
+    }
+    setTabBarDepth (pages == 1 ? 0 : 30);
+    setOutline (0);
+
+    reloadButtons (true);
+    HalvixEventHandler::getInstance()->addObserver (this);
+    startTimer (tickMs);
+}
+
+EventButtonPanel::~EventButtonPanel()
+{
+    stopTimer();
+    if (auto* handler = HalvixEventHandler::getInstanceWithoutCreating())
+        handler->removeObserver (this);
+    // The buttons belong to the panel, not to the page boxes the tabs delete.
+    for (auto* button : buttons)
+    {
+        button->removeListener (this);
+        if (auto* parent = button->getParentComponent())
+            parent->removeChildComponent (button);
+    }
+    buttons.clear();
+    ownedButtons.clear();
+}
+
+//==============================================================================
+String EventButtonPanel::pageName (int page) const
+{
+    const auto name = ThingModel::getValueForIdentifier ("BtnTabName", page);
+    return name.isNotEmpty() ? name : TRANS ("Page") + " " + String (page + 1);
+}
+
+void EventButtonPanel::reloadButtons (bool loadIntoEngine)
+{
+    for (int p = 0; p < pages; ++p)
+        setTabName (p, pageName (p));
+
+    const LoadingNotice notice;
+    const auto rowsOfShow = ShowControlModel::getAllButtons();
+    for (auto* button : buttons)
+        button->clear (false);
+    for (size_t i = 0; i < rowsOfShow.size(); ++i)
+        loadButton (rowsOfShow[i], ElementKeys::buttonKey ((int) i), loadIntoEngine);
+}
+
+void EventButtonPanel::loadButton (const ShowControlModel& row, int key, bool loadIntoEngine)
+{
+    const int position = row.getIntColumn ("PositionInGrid");
+    const int lookId = row.getIntColumn ("LookID");
+    const int cuelistId = row.getIntColumn ("CuelistID");
+    if (position < 0 || position >= (int) buttons.size())
+        return;
+    auto& button = *buttons[(size_t) position];
+
+    button.triggers.clear();
+    for (auto& trigger : row.getTriggers())
+    {
+        switch (trigger.getSource())
+        {
+            case EventSource::keyboard: button.triggers.push_back (std::make_unique<HalvixEventKbd> (trigger.getKeyPress(), true)); break;
+            case EventSource::midi: button.triggers.push_back (std::make_unique<HalvixEventMidi> (trigger.getMidiMessage())); break;
+            case EventSource::pendra: button.triggers.push_back (std::make_unique<HalvixEventPendra> (trigger.getPendraEvent())); break;
+            default: break;
+        }
+    }
+
+    // Ids of 0 (NULL in the row) name nothing, as -1 does.
+    if (lookId > 0 || cuelistId > 0)
+    {
+        button.setRow (std::make_unique<ShowControlModel> (row.getId()), false);
+        if (loadIntoEngine)
+        {
+            auto* engine = DmxEngine::getInstance();
+            if (button.layer != nullptr && button.elementKey != key)
+                button.layer->removeObserver (&button); // that registration stays until the window unloads all
+            button.elementKey = key;
+            if (lookId > 0)
+            {
+                LookModel look (lookId);
+                const int fadeInMs = (int) (row.getFloatColumn ("FadeIn") * 1000.0f);
+                const int fadeOutMs = (int) (row.getFloatColumn ("FadeOut") * 1000.0f);
+                button.layer = engine->loadLook (key, look.getContent(), fadeInMs, fadeOutMs);
+            }
+            else
+            {
+                CuelistModel cuelist (cuelistId);
+                cuelist.loadCuelistData();
+                button.layer = engine->loadCuelist (key, cuelist.getCuelistData());
+            }
+            button.layer->addObserver (&button);
+            button.layer->setStopped (true);
+        }
+    }
+
+    button.refresh();
+    button.sendFeedback();
+}
+
+void EventButtonPanel::reloadButton (int index)
+{
+    if (index < 0 || index >= (int) buttons.size())
+        return;
+    auto& button = *buttons[(size_t) index];
+    if (! button.hasRow())
+        return;
+    button.lookId = button.row->getIntColumn ("LookID");
+    button.cuelistId = button.row->getIntColumn ("CuelistID");
+
+    auto* engine = DmxEngine::getInstance();
+    if (button.hasLook())
+    {
+        LookModel look (button.lookId);
+        look.buildContent();
+        engine->updateLook (button.elementKey, look.getContent());
+    }
+    else if (button.hasCuelist())
+    {
+        CuelistModel cuelist (button.cuelistId);
+        cuelist.loadCuelistData();
+        engine->updateCuelist (button.elementKey, cuelist.getCuelistData());
+        if (auto it = faderTimelines.find (&button); it != faderTimelines.end())
+            it->second->attachCuelist (button.cuelistId, button.layer);
+    }
+}
+
+void EventButtonPanel::reloadButtonsForLook (int lookId)
+{
+    const bool isPalette = LookModel (lookId).isPalette();
+    for (size_t i = 0; i < buttons.size(); ++i)
+    {
+        auto& button = *buttons[i];
+        if (button.hasLook())
+        {
+            if (button.lookId == lookId)
+                reloadButton ((int) i);
+            if (isPalette)
+                for (auto& ref : LookModel (button.lookId).getPaletteRefs())
+                    if (ref.getIntColumn ("PaletteLookID") == lookId)
+                        reloadButton ((int) i);
+        }
+        if (button.cuelistId > 0 && CuelistModel (button.cuelistId).usesLook (lookId))
+            reloadButton ((int) i);
+    }
+}
+
+void EventButtonPanel::reloadButtonsForCuelist (int cuelistId)
+{
+    for (size_t i = 0; i < buttons.size(); ++i)
+        if (buttons[i]->cuelistId == cuelistId)
+            reloadButton ((int) i);
+}
+
+void EventButtonPanel::stopAllButtons()
+{
+    for (auto* button : buttons)
+    {
+        if (button->layer == nullptr)
+            continue;
+        // The second pass ends a cue list that the first left fading out.
+        releaseButtonElement (button, false, true, false);
+        releaseButtonElement (button, false, true, false);
+        button->sendFeedback();
+    }
+}
+
+void EventButtonPanel::recallSnapshot (int snapshotId)
+{
+    const auto elements = SnapshotModel (snapshotId).getElements();
+    for (auto* button : buttons)
+    {
+        bool named = false;
+        if (button->hasRow())
+            for (auto& element : elements)
+                if (element.getIntColumn ("ShowControlID") == button->row->getId())
+                {
+                    named = true;
+                    switchButton (*button, element.getFloatColumn ("Value") > 0.5f);
+                }
+        if (! named && button->getToggleState())
+            switchButton (*button, false);
+    }
+}
+
+//==============================================================================
+void EventButtonPanel::switchButton (ShowControlButton& button, bool on)
+{
+    button.setToggleState (on, sendNotificationSync);
+}
+
+ShowControlButton* EventButtonPanel::getButtonAt (int page, int row, int column) const
+{
+    const int index = OscControlMessage::gridIndex (page, row, column, pages, rows, columns);
+    return index < 0 || index >= (int) buttons.size() ? nullptr : buttons[(size_t) index];
+}
+
+void EventButtonPanel::buttonClicked (Button* clicked)
+{
+    auto* button = dynamic_cast<ShowControlButton*> (clicked);
+    if (button == nullptr || ! button->hasRow())
+        return;
+    if (dragInProgress)
+    {
+        button->setToggleState (! button->getToggleState(), dontSendNotification);
+        return;
+    }
+    if (isShowControlEditMode())
+        editModeClick (*button);
+    else
+        playOrRelease (*button);
+}
+
+void EventButtonPanel::playOrRelease (ShowControlButton& button)
+{
+    auto* engine = DmxEngine::getInstance();
+    const bool additive = button.radioGroup > 0;
+    const bool crossfade = button.override;
+
+    if (button.getToggleState())
+    {
+        if (button.hasLook())
+        {
+            engine->playLook (button.elementKey, additive, crossfade, fullMaster);
+        }
+        else
+        {
+            engine->playCuelist (button.elementKey, additive, crossfade, fullMaster);
+            showElementTimeline (&button, button.cuelistId, button.layer);
+        }
+
+        if (button.radioGroup > 0)
+            for (auto* other : buttons)
+                if (other != &button && other->hasRow() && other->row->getId() != button.row->getId()
+                    && other->radioGroup == button.radioGroup)
+                {
+                    releaseButtonElement (other, true, false, other->override);
+                    other->sendFeedback();
+                }
+    }
+    else
+    {
+        releaseButtonElement (&button, false, false, button.override);
+    }
+
+    if (vertPanel != nullptr)
+        vertPanel->resized();
+    button.sendFeedback();
+}
+
+void EventButtonPanel::editModeClick (ShowControlButton& button)
+{
+    const bool wasSelected = button.selected;
+    if (! button.shiftDown)
+        showControlClearSelection();
+    button.selected = ! wasSelected;
+    button.repaint();
+    // A click in edit mode never changes what plays.
+    if (! button.momentary)
+        button.setToggleState (! button.getToggleState(), dontSendNotification);
+
+    if (showPrefsWindow != nullptr)
+    {
+        showPrefsWindow->selectedButtons.clear();
+        for (auto* b : buttons)
+            if (b->selected)
+                showPrefsWindow->selectedButtons.push_back (b);
+        showPrefsWindow->updateFromSelection (false);
+    }
+}
+
+void EventButtonPanel::clearSelection()
+{
+    for (auto* button : buttons)
+        if (button->selected)
+        {
+            button->selected = false;
+            button->repaint();
+        }
+}
+
+void showControlClearSelection()
+{
+    auto* window = getShowControlWindow();
+    if (window == nullptr)
+        return;
+    window->getButtonPanel().clearSelection();
+    window->getSubmasterStrip().clearSelection();
+    if (showPrefsWindow != nullptr)
+    {
+        showPrefsWindow->selectedButtons.clear();
+        showPrefsWindow->selectedFaders.clear();
+        showPrefsWindow->updateFromSelection (false);
+    }
+    if (snapshotPanel != nullptr)
+        snapshotPanel->clearSelection();
+}
+
+//==============================================================================
+void EventButtonPanel::popupMenuClickOnTab (int tabIndex, const String&)
+{
+    String name = pageName (tabIndex);
+    if (! getDialogService().askText (TRANS ("Edit Tab Name"), TRANS ("Enter a name for this tab:"), name))
+        return;
+    ThingModel::setValueForIdentifier ("BtnTabName", tabIndex, name);
+    reloadButtons (false);
+}
+
+void EventButtonPanel::lookAndFeelChanged()
+{
+    TabbedComponent::lookAndFeelChanged();
+    for (int p = 0; p < getNumTabs(); ++p)
+        setTabBackgroundColour (p, GuiPalette::lighterColour);
+    for (auto* box : pageBoxes)
+    {
+        box->fillColour = GuiPalette::darkerColour;
+        box->repaint();
+    }
+    for (auto* button : buttons)
+    {
+        button->setColour (TextButton::buttonColourId, GuiPalette::darkestColour);
+        button->setColour (TextButton::buttonOnColourId, GuiPalette::darkestColour);
+        button->setColour (TextButton::textColourOffId, GuiPalette::textColour);
+        button->setColour (TextButton::textColourOnId, GuiPalette::textColour);
+    }
+    reloadButtons (false);
+}
+
+void EventButtonPanel::currentTabChanged (int newCurrentTabIndex, const String&)
+{
+    if (newCurrentTabIndex < 0 || newCurrentTabIndex >= pages)
+        return;
+    buildPage (newCurrentTabIndex);
+    layOutPage (newCurrentTabIndex);
+}
+
+void EventButtonPanel::buildPage (int page)
+{
+    if (pageBuilt[(size_t) page])
+        return;
+    pageBuilt[(size_t) page] = true;
+    const int perPage = rows * columns;
+    auto* box = pageBoxes[(size_t) page];
+    for (int i = 0; i < perPage; ++i)
+        box->addAndMakeVisible (buttons[(size_t) (page * perPage + i)]);
+}
+
+void EventButtonPanel::resized()
+{
+    TabbedComponent::resized();
+    for (int p = 0; p < pages; ++p)
+        if (pageBuilt[(size_t) p])
+            layOutPage (p);
+}
+
+void EventButtonPanel::layOutPage (int page)
+{
+    auto* box = pageBoxes[(size_t) page];
+    // Every page has the geometry of the page shown.
+    if (auto* shown = getCurrentContentComponent(); shown != nullptr && shown != box)
+        box->setBounds (shown->getBounds());
+
+    const int cellWidth = (box->getWidth() - 5) / columns;
+    const int cellHeight = (box->getHeight() - 5) / rows;
+    const int perPage = rows * columns;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            buttons[(size_t) (page * perPage + r * columns + c)]->setBounds (5 + c * cellWidth, 5 + r * cellHeight,
+                                                                            cellWidth - 5, cellHeight - 5);
+}
+
+int EventButtonPanel::getCellAt (int x, int y) const
+{
+    const int page = jmax (0, getCurrentTabIndex());
+    auto* box = pageBoxes[(size_t) page];
+    const int perPage = rows * columns;
+    for (int i = 0; i < perPage; ++i)
+    {
+        const auto r = buttons[(size_t) (page * perPage + i)]->getBounds() + box->getPosition();
+        if (x >= r.getX() && x <= r.getRight() && y >= r.getY() && y <= r.getBottom())
+            return i;
+    }
+    return -1;
+}
+
+int EventButtonPanel::targetIndexAt (Point<int> position) const
+{
+    const int cell = getCellAt (position.x, position.y);
+    return cell < 0 ? -1 : cell + jmax (0, getCurrentTabIndex()) * rows * columns;
+}
+
+int EventButtonPanel::getLargestKey() const
+{
+    int largest = -1;
+    for (auto* button : buttons)
+        largest = jmax (largest, button->elementKey);
+    return largest;
+}
+
+void EventButtonPanel::tickButtons (uint32 nowMs)
+{
+    for (auto* button : buttons)
+        button->tick (nowMs);
+}
+
+void EventButtonPanel::timerCallback()
+{
+    tickButtons (Time::getMillisecondCounter());
+}
+
+//==============================================================================
+bool EventButtonPanel::isInterestedInDragSource (const SourceDetails& details)
+{
+    const auto kind = details.description.toString();
+    return kind == "SCButton" || kind == "Cue" || kind == "Cuelist" || kind == "Palette";
+}
+
+void EventButtonPanel::setHighlight (ShowControlButton* button)
+{
+    if (dragHighlight != nullptr)
+        dragHighlight->setColour (TextButton::buttonColourId, GuiPalette::darkestColour);
+    dragHighlight = button;
+    if (dragHighlight != nullptr)
+        dragHighlight->setColour (TextButton::buttonColourId, Colours::yellow.withAlpha ((uint8) 0x80));
+}
+
+void EventButtonPanel::itemDragMove (const SourceDetails& details)
+{
+    dragInProgress = true;
+    if (! isInterestedInDragSource (details))
+        return;
+    const int target = targetIndexAt (details.localPosition);
+    setHighlight (target < 0 ? nullptr : buttons[(size_t) target]);
+}
+
+void EventButtonPanel::itemDropped (const SourceDetails& details)
+{
+    setHighlight (nullptr);
+    const auto kind = details.description.toString();
+    const int target = targetIndexAt (details.localPosition);
+
+    if (kind == "SCButton")
+    {
+        auto* source = dynamic_cast<ShowControlButton*> (details.sourceComponent.get());
+        if (source != nullptr && target >= 0 && std::find (buttons.begin(), buttons.end(), source) != buttons.end()
+            && buttons[(size_t) target] != source)
+            swapButtons (*source, *buttons[(size_t) target]);
+    }
+    else if ((kind == "Cuelist" || kind == "Cue" || kind == "Palette") && libraryWindow != nullptr && target >= 0
+             && librarySelection)
+    {
+        dropLibraryItems (kind, target, librarySelection());
+    }
+    dragInProgress = false;
+}
+
+void EventButtonPanel::swapButtons (ShowControlButton& source, ShowControlButton& target)
+{
+    const auto si = (size_t) (std::find (buttons.begin(), buttons.end(), &source) - buttons.begin());
+    const auto ti = (size_t) (std::find (buttons.begin(), buttons.end(), &target) - buttons.begin());
+    if (si >= buttons.size() || ti >= buttons.size())
+        return;
+
+    std::swap (buttons[si], buttons[ti]);
+    std::swap (source.page, target.page);
+    std::swap (source.gridRow, target.gridRow);
+    std::swap (source.gridColumn, target.gridColumn);
+
+    auto* sourceBox = source.getParentComponent();
+    auto* targetBox = target.getParentComponent();
+    if (sourceBox != targetBox && sourceBox != nullptr && targetBox != nullptr)
+    {
+        targetBox->addAndMakeVisible (source);
+        sourceBox->addAndMakeVisible (target);
+    }
+    const auto sourceBounds = source.getBounds();
+    auto& animator = Desktop::getInstance().getAnimator();
+    animator.animateComponent (&source, target.getBounds(), 1.0f, 300, false, 1.0, 1.0);
+    animator.animateComponent (&target, sourceBounds, 1.0f, 300, false, 1.0, 1.0);
+
+    for (auto [button, index] : { std::pair (&source, ti), std::pair (&target, si) })
+    {
+        button->refresh();
+        if (button->hasRow())
+            button->row->setIntColumn ("PositionInGrid", (int) index, 1);
+    }
+}
+
+void EventButtonPanel::dropLibraryItems (const String& kind, int target, const std::vector<int>& ids)
+{
+    const bool cuelists = kind == "Cuelist";
+    const int n = (int) ids.size();
+    bool occupied = false;
+    for (int i = 0; i < n && target + i < (int) buttons.size(); ++i)
+        occupied = occupied || buttons[(size_t) (target + i)]->hasRow();
+    if (occupied
+        && ! getDialogService().askOkCancel (DialogService::Icon::none, TRANS ("Overwrite buttons"),
+                                             TRANS ("Overwrite the current button content?"), TRANS ("Yes"), TRANS ("No")))
+        return;
+
+    for (int i = 0; i < n && target + i < (int) buttons.size(); ++i)
+    {
+        const int id = ids[(size_t) i];
+        if (id == -1)
+            continue;
+        const int index = target + i;
+        const int key = ElementKeys::nextButtonKey (getLargestKey());
+
+        ShowControlModel row;
+        row.create (cuelists ? -1 : id, cuelists ? id : -1);
+        row.setIntColumn ("PositionInGrid", index, 1);
+        row.setIntColumn ("IsButton", 1, 1);
+
+        auto& button = *buttons[(size_t) index];
+        // The element the button held stops, instead of playing on out of reach.
+        if (button.layer != nullptr)
+        {
+            button.stopElement();
+            button.layer->removeObserver (&button);
+            button.layer = nullptr;
+        }
+        button.setRow (std::make_unique<ShowControlModel> (row.getId()), true);
+        button.setColour (TextButton::buttonOnColourId, GuiPalette::lightestColour);
+        button.setButtonText (cuelists ? CuelistModel (id).getName() : LookModel (id).getStringColumn ("Name"));
+        loadButton (row, key, true);
+    }
+}
+
+//==============================================================================
+void EventButtonPanel::takeKeyEvent (ShowControlButton& button, const HalvixEvent& event)
+{
+    const auto& key = static_cast<const HalvixEventKbd&> (event);
+    if (button.momentary)
+        switchButton (button, key.isDown);
+    else if (key.isDown)
+        switchButton (button, ! button.getToggleState()); // a release changes nothing
+}
+
+void EventButtonPanel::takeMidiEvent (ShowControlButton& button, const HalvixEvent& event)
+{
+    const auto& message = static_cast<const HalvixEventMidi&> (event).message;
+    const auto* raw = message.getRawData();
+    const int status = raw[0];
+    const int data2 = message.getRawDataSize() > 2 ? raw[2] : 0;
+    const bool current = button.getToggleState();
+    const bool toggles = midiLatching || ! button.momentary;
+    bool next = current;
+
+    if (status >= 0xB0 && status <= 0xBF)
+    {
+        if (toggles)
+            next = data2 > 64 ? ! current : current;
+        else
+            next = data2 > 64;
+    }
+    else
+    {
+        const bool noteOn = (status & 0xF0) == 0x90 && data2 > 0;
+        if (toggles)
+            next = noteOn ? ! current : current;
+        else
+            next = noteOn;
+    }
+    if (next != current)
+        switchButton (button, next);
+}
+
+bool EventButtonPanel::eventReceived (const HalvixEvent& event)
+{
+    if (isShowControlEditMode())
+        return true;
+
+    if (auto* pendra = dynamic_cast<const HalvixEventPendra*> (&event))
+        if (pendra->event.surface == (int) EventSource::playbackPendra && pendra->event.isPageChange()
+            && pendra->event.page >= 1 && pendra->event.page <= getNumTabs())
+            setCurrentTabIndex (pendra->event.page - 1);
+
+    const auto handled = stepRadioGroups (event);
+    const std::set<ShowControlButton*> skip (handled.begin(), handled.end());
+
+    const bool isKey = dynamic_cast<const HalvixEventKbd*> (&event) != nullptr;
+    const bool isMidi = dynamic_cast<const HalvixEventMidi*> (&event) != nullptr;
+    bool consumed = false;
+    for (auto* button : buttons)
+    {
+        if (button->triggers.empty() || skip.count (button) != 0)
+            continue;
+        if (isKey && button->matchesKeyTrigger (event))
+        {
+            takeKeyEvent (*button, event);
+            consumed = true;
+        }
+        else if (isMidi && button->matchesMidiTrigger (event))
+        {
+            takeMidiEvent (*button, event);
+            consumed = true;
+        }
+        else if (button->matchesPendraTrigger (event))
+        {
+            switchButton (*button, ! button->getToggleState());
+            consumed = true;
+        }
+    }
+    return ! consumed;
+}
+
+std::vector<ShowControlButton*> EventButtonPanel::stepRadioGroups (const HalvixEvent& event)
+{
+    bool press = true;
+    if (auto* midi = dynamic_cast<const HalvixEventMidi*> (&event))
+    {
+        const auto& m = midi->message;
+        const int status = m.getRawDataSize() > 0 ? m.getRawData()[0] : 0;
+        const int data2 = m.getRawDataSize() > 2 ? m.getRawData()[2] : 0;
+        press = ((status & 0xF0) == 0x90 && data2 > 0) || ((status & 0xF0) == 0xB0 && data2 > 64);
+    }
+    else if (auto* key = dynamic_cast<const HalvixEventKbd*> (&event))
+    {
+        press = key->isDown;
+    }
+
+    std::vector<int> groups;
+    for (auto* button : buttons)
+        if (button->radioGroup > 0 && std::find (groups.begin(), groups.end(), button->radioGroup) == groups.end())
+            groups.push_back (button->radioGroup);
+
+    std::vector<ShowControlButton*> result;
+    for (const int group : groups)
+    {
+        ShowControlButton* first = nullptr;
+        ShowControlButton* current = nullptr;
+        bool stepped = false;
+        bool listed = false;
+        auto matches = [&] (ShowControlButton* b) { return b->radioGroup == group && b->matchesTrigger (event); };
+
+        for (size_t i = 0; i < buttons.size(); ++i)
+        {
+            auto* button = buttons[i];
+            if (! matches (button))
+                continue;
+            if (first == nullptr)
+                first = button;
+            if (! listed)
+            {
+                listed = true;
+                for (auto* member : buttons)
+                    if (member->radioGroup == group)
+                        result.push_back (member);
+            }
+            if (! button->getToggleState())
+                continue;
+
+            current = button;
+            if (! midiLatching && isMidiNoteOff (event))
+                switchButton (*button, false);
+            if (press)
+                for (size_t j = i + 1; j < buttons.size(); ++j)
+                    if (matches (buttons[j]))
+                    {
+                        switchButton (*buttons[j], true);
+                        stepped = true;
+                        i = j; // the walk goes on after it
+                        break;
+                    }
+        }
+
+        if (! press)
+            continue;
+        if (current != nullptr)
+        {
+            if (! stepped && current->getToggleState())
+                switchButton (*current, false);
+        }
+        else if (first != nullptr)
+        {
+            switchButton (*first, true);
+        }
+    }
+    return result;
+}

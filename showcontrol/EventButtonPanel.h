@@ -1,0 +1,115 @@
+/*
+    The button grid: pages of rows × columns of show-control buttons, left in
+    the show control window's upper panel. It fills the buttons from the
+    show's ShowControls button rows, loads their elements into the engine's
+    registry, follows edits of looks and cue lists, takes drops from the
+    library and moves buttons in edit mode, renames pages, turns edit-mode
+    clicks into a selection, and works buttons from the input events that no
+    event mapping took (keys, MIDI, Pendra surfaces).
+
+    Pages are filled with their button components when first shown, so a
+    grid at the settings' limits opens without building every page's
+    layout; one 250 ms timer ticks every button. Message thread only.
+*/
+#pragma once
+
+#include "app/ColouredBox.h"
+#include "app/JuceHeader.h"
+#include "triggers/HalvixEventObserver.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class ShowControlButton;
+class ShowControlModel;
+
+class EventButtonPanel : public TabbedComponent,
+                         public Button::Listener,
+                         public DragAndDropTarget,
+                         public HalvixEventObserver,
+                         private Timer
+{
+public:
+    EventButtonPanel();
+    ~EventButtonPanel() override;
+
+    void reloadButtons (bool loadIntoEngine);
+    void loadButton (const ShowControlModel& row, int key, bool loadIntoEngine);
+    void reloadButton (int index);
+    void reloadButtonsForLook (int lookId);
+    void reloadButtonsForCuelist (int cuelistId);
+    void stopAllButtons();
+    void recallSnapshot (int snapshotId);
+
+    void buttonClicked (Button* button) override;
+    void popupMenuClickOnTab (int tabIndex, const String& tabName) override;
+    void currentTabChanged (int newCurrentTabIndex, const String& newCurrentTabName) override;
+    void lookAndFeelChanged() override;
+    void resized() override;
+
+    // The cell under a point of the panel, as an index within a page; -1 for none.
+    int getCellAt (int x, int y) const;
+
+    bool isInterestedInDragSource (const SourceDetails& details) override;
+    void itemDragMove (const SourceDetails& details) override;
+    void itemDropped (const SourceDetails& details) override;
+
+    // The library window's selected item ids in selection order; set by the
+    // library window while it exists (drops of its items need it).
+    static std::function<std::vector<int>()> librarySelection;
+
+    // Fills the buttons from target on with new rows for these library items
+    // ("Cuelist", "Cue" or "Palette"); -1 skips an item.
+    void dropLibraryItems (const String& kind, int target, const std::vector<int>& ids);
+    // Swaps two buttons of the grid (the "SCButton" drop).
+    void swapButtons (ShowControlButton& source, ShowControlButton& target);
+
+    bool eventReceived (const HalvixEvent& event) override;
+    std::vector<ShowControlButton*> stepRadioGroups (const HalvixEvent& event);
+
+    // Switches a button as a click would (toggle state with notification).
+    static void switchButton (ShowControlButton& button, bool on);
+    // The button at a position counted from 1, or null outside the grid.
+    ShowControlButton* getButtonAt (int page, int row, int column) const;
+
+    // Clears the edit-mode selection of the grid's buttons.
+    void clearSelection();
+
+    // One tick of every button (the timer; tests drive it with their own time).
+    void tickButtons (uint32 nowMs);
+
+    const std::vector<ShowControlButton*>& getButtons() const { return buttons; }
+    int getRows() const { return rows; }
+    int getColumns() const { return columns; }
+    int getPages() const { return pages; }
+    bool isPageBuilt (int page) const { return pageBuilt[(size_t) page]; }
+    // The largest key held by any button (-1 when none holds one).
+    int getLargestKey() const;
+
+    std::vector<ShowControlButton*> buttons; // grid order; not owned: see ownedButtons
+    int rows = 10, columns = 5, pages = 3;
+    std::vector<ColouredBox*> pageBoxes;     // owned by the tabs
+    ShowControlButton* dragHighlight = nullptr;
+    bool midiLatching = false;
+    bool dragInProgress = false;
+
+private:
+    void timerCallback() override;
+    void buildPage (int page);
+    void layOutPage (int page);
+    String pageName (int page) const;
+    void playOrRelease (ShowControlButton& button);
+    void editModeClick (ShowControlButton& button);
+    void setHighlight (ShowControlButton* button);
+    int targetIndexAt (Point<int> position) const;
+    void takeKeyEvent (ShowControlButton& button, const HalvixEvent& event);
+    void takeMidiEvent (ShowControlButton& button, const HalvixEvent& event);
+
+    // The buttons themselves: a page's box shows them once the page was shown.
+    std::vector<std::unique_ptr<ShowControlButton>> ownedButtons;
+    std::vector<bool> pageBuilt;
+};
+
+// Clears the edit-mode selection of the whole open show control window.
+void showControlClearSelection();

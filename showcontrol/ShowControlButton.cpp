@@ -1,0 +1,348 @@
+#include "showcontrol/ShowControlButton.h"
+#include "app/GuiPalette.h"
+#include "core/DialogService.h"
+#include "database/CuelistModel.h"
+#include "database/LookModel.h"
+#include "database/TriggerModel.h"
+#include "engine/DmxEngine.h"
+#include "engine/DmxEngineLayer.h"
+#include "showcontrol/EventButtonPanel.h"
+#include "showcontrol/MidiFeedback.h"
+#include "showcontrol/ShowControlWindow.h"
+#include "showcontrol/ShowPrefsWindow.h"
+#include "triggers/OscFeedbackSender.h"
+
+namespace
+{
+void sendOscLabel (const String& address, const String& text)
+{
+    OscFeedbackSender::getInstance()->sendString (address, text);
+}
+
+void sendOscState (const String& address, bool on)
+{
+    OscFeedbackSender::getInstance()->sendFloat (address, {}, on ? 1.0f : 0.0f);
+}
+} // namespace
+
+Colour radioGroupColour (int radioGroup)
+{
+    static const Colour colours[] = { Colour (255, 68, 68), Colour (255, 255, 68), Colour (68, 255, 68),
+                                      Colour (68, 68, 255) };
+    return colours[((radioGroup % 4) + 4) % 4];
+}
+
+ShowControlButton::ShowControlButton (EventButtonPanel& owner, int pageIndex, int rowIndex, int columnIndex)
+    : panel (owner), page (pageIndex), gridRow (rowIndex), gridColumn (columnIndex)
+{
+    setName ("SHOWCONTROL_BTN");
+    setComponentID ("SHOWCONTROL_BTN");
+    setClickingTogglesState (true);
+    setWantsKeyboardFocus (true);
+    setColour (TextButton::buttonColourId, GuiPalette::darkestColour);
+    setColour (TextButton::buttonOnColourId, GuiPalette::darkestColour);
+    setColour (TextButton::textColourOffId, GuiPalette::textColour);
+    setColour (TextButton::textColourOnId, GuiPalette::textColour);
+    sendOscLabel (getLabelAddress(), {});
+}
+
+ShowControlButton::~ShowControlButton() = default;
+
+String ShowControlButton::getLabelAddress() const
+{
+    return "/sc/btn/label/" + String (page + 1) + "/" + String (gridRow + 1) + "/" + String (gridColumn + 1);
+}
+
+String ShowControlButton::getStateAddress() const
+{
+    return "/sc/btn/run/" + String (page + 1) + "/" + String (gridRow + 1) + "/" + String (gridColumn + 1);
+}
+
+void ShowControlButton::readRowFlags()
+{
+    lookId = row->getIntColumn ("LookID");
+    cuelistId = row->getIntColumn ("CuelistID");
+    radioGroup = row->getIntColumn ("RadioGroup");
+    momentary = row->getIntColumn ("Momentary") != 0;
+    override = row->getIntColumn ("Override") != 0;
+}
+
+void ShowControlButton::setRow (std::unique_ptr<ShowControlModel> newRow, bool deleteOld)
+{
+    if (deleteOld && row != nullptr)
+        row->deleteShowControl();
+    row = std::move (newRow);
+    if (row != nullptr)
+        readRowFlags();
+}
+
+void ShowControlButton::stopElement()
+{
+    // The first release starts a running cue list's fade-out, the second ends it.
+    releaseButtonElement (this, false, true, override);
+    releaseButtonElement (this, false, true, override);
+    setToggleState (false, dontSendNotification);
+    removeElementTimeline (this);
+}
+
+void ShowControlButton::clear (bool deleteRow)
+{
+    if (deleteRow && row != nullptr)
+    {
+        // What played on the button stops with its row, instead of playing on unreachable.
+        if (layer != nullptr)
+        {
+            stopElement();
+            sendFeedback();
+        }
+        row->deleteShowControl();
+    }
+    row.reset();
+    lookId = 0;
+    cuelistId = 0;
+    radioGroup = -1;
+    setColour (TextButton::buttonColourId, GuiPalette::darkestColour);
+    setColour (TextButton::buttonOnColourId, GuiPalette::darkestColour);
+    setButtonText ({});
+    setEnabled (false);
+}
+
+void ShowControlButton::refresh()
+{
+    if (row == nullptr)
+    {
+        setEnabled (false);
+        setButtonText ({});
+        setColour (TextButton::buttonColourId, GuiPalette::darkestColour);
+        setColour (TextButton::buttonOnColourId, GuiPalette::darkestColour);
+        sendOscLabel (getLabelAddress(), {});
+        sendOscState (getStateAddress(), false);
+        return;
+    }
+
+    StringArray descriptions;
+    for (auto& trigger : row->getTriggers())
+        descriptions.add (trigger.getDescription());
+    String triggerText = descriptions.joinIntoString (" | ");
+    if (triggerText.isNotEmpty())
+        triggerText << "\n";
+
+    String name = row->getStringColumn ("Name");
+    if (hasLook() || hasCuelist())
+    {
+        setEnabled (true);
+        setColour (TextButton::buttonOnColourId, GuiPalette::lightestColour);
+        if (name.isEmpty())
+            name = hasLook() ? LookModel (lookId).getStringColumn ("Name") : CuelistModel (cuelistId).getName();
+        setButtonText (triggerText + name);
+    }
+
+    if (radioGroup != 0)
+    {
+        const auto colour = radioGroupColour (radioGroup);
+        setColour (TextButton::buttonColourId, colour.withAlpha (0.2f));
+        setColour (TextButton::buttonOnColourId, colour.withAlpha (0.8f));
+    }
+
+    sendOscLabel (getLabelAddress(), name);
+    sendOscState (getStateAddress(), getToggleState());
+}
+
+void ShowControlButton::sendFeedback()
+{
+    const int value = getToggleState() ? 127 : 0;
+    for (auto& trigger : triggers)
+        if (auto* midi = dynamic_cast<const HalvixEventMidi*> (trigger.get()))
+            if (MidiMessage feedback; makeMidiFeedback (midi->message, value, feedback))
+                sendMidiFeedback (feedback);
+    sendOscState (getStateAddress(), getToggleState());
+}
+
+//==============================================================================
+bool ShowControlButton::matchesKeyTrigger (const HalvixEvent& event) const
+{
+    auto* key = dynamic_cast<const HalvixEventKbd*> (&event);
+    if (key == nullptr)
+        return false;
+    for (auto& trigger : triggers)
+        if (auto* k = dynamic_cast<const HalvixEventKbd*> (trigger.get()); k != nullptr && k->key.matches (key->key))
+            return true;
+    return false;
+}
+
+namespace
+{
+enum class MidiKind { none, note, controller };
+
+MidiKind kindOf (const MidiMessage& m)
+{
+    if (m.getRawDataSize() < 2)
+        return MidiKind::none;
+    const int status = m.getRawData()[0];
+    if (status >= 0x80 && status <= 0x9F)
+        return MidiKind::note;
+    if (status >= 0xB0 && status <= 0xBF)
+        return MidiKind::controller;
+    return MidiKind::none;
+}
+} // namespace
+
+bool ShowControlButton::matchesMidiTrigger (const HalvixEvent& event) const
+{
+    auto* midi = dynamic_cast<const HalvixEventMidi*> (&event);
+    if (midi == nullptr)
+        return false;
+    const auto& in = midi->message;
+    const auto inKind = kindOf (in);
+    if (inKind == MidiKind::none)
+        return false;
+    for (auto& trigger : triggers)
+        if (auto* t = dynamic_cast<const HalvixEventMidi*> (trigger.get()))
+        {
+            const auto& m = t->message;
+            if (kindOf (m) == inKind && (m.getRawData()[0] & 0x0F) == (in.getRawData()[0] & 0x0F)
+                && m.getRawData()[1] == in.getRawData()[1])
+                return true;
+        }
+    return false;
+}
+
+bool ShowControlButton::matchesPendraTrigger (const HalvixEvent& event) const
+{
+    auto* pendra = dynamic_cast<const HalvixEventPendra*> (&event);
+    if (pendra == nullptr)
+        return false;
+    for (auto& trigger : triggers)
+        if (auto* t = dynamic_cast<const HalvixEventPendra*> (trigger.get()); t != nullptr && t->event == pendra->event)
+            return true;
+    return false;
+}
+
+bool ShowControlButton::matchesTrigger (const HalvixEvent& event) const
+{
+    return matchesKeyTrigger (event) || matchesMidiTrigger (event) || matchesPendraTrigger (event);
+}
+
+//==============================================================================
+void ShowControlButton::engineLayerChanged (DmxEngineLayer*, int event, int, int)
+{
+    if (event == layerIdle)
+        layerWentIdle.store (true);
+}
+
+void ShowControlButton::tick (uint32 nowMs)
+{
+    if (layerWentIdle.exchange (false))
+    {
+        setToggleState (false, dontSendNotification);
+        removeElementTimeline (this);
+        if (layer != nullptr)
+            layer->setStopped (true);
+        if (vertPanel != nullptr)
+            vertPanel->resized();
+        // A controller's display follows the cue list's end as it follows a click.
+        sendFeedback();
+    }
+
+    if (row != nullptr && isShowControlEditMode() && isDown() && pressStartMs != 0
+        && nowMs - pressStartMs > longPressMs && ! isDragAndDropActive())
+    {
+        stopElement();
+        panel.loadButton (ShowControlModel (row->getId()), elementKey, true);
+    }
+}
+
+//==============================================================================
+void ShowControlButton::paintButton (Graphics& g, bool highlighted, bool down)
+{
+    TextButton::paintButton (g, highlighted, down);
+    const auto inner = getLocalBounds().reduced (3);
+
+    if (momentary)
+    {
+        const int d = jmin (getHeight() / 2, 60);
+        const auto base = GuiPalette::darkestColour;
+        const Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (inner);
+        g.setColour (Colour ((uint8) (base.getRed() / 2), (uint8) (base.getGreen() / 2), (uint8) (base.getBlue() / 2))
+                         .withAlpha (0.5f));
+        g.fillEllipse ((float) (-d / 2), (float) (getHeight() - d / 2), (float) d, (float) d);
+    }
+
+    if (selected && isShowControlEditMode())
+    {
+        g.setColour (Colours::yellow.withAlpha (0.5f));
+        g.fillRect (inner);
+    }
+}
+
+void ShowControlButton::mouseDown (const MouseEvent& e)
+{
+    if (e.mods.isRightButtonDown())
+    {
+        getDialogService().showNotice ("Information", "To edit button properties, click on the 'gear' icon below");
+        return;
+    }
+    shiftDown = e.mods.isShiftDown();
+
+    if (isShowControlEditMode())
+    {
+        pressStartMs = Time::getMillisecondCounter();
+        TextButton::mouseDown (e);
+        return;
+    }
+
+    // The element starts on the press, not on the release.
+    setToggleState (momentary ? true : ! getToggleState(), dontSendNotification);
+    panel.buttonClicked (this);
+}
+
+void ShowControlButton::mouseUp (const MouseEvent& e)
+{
+    if (e.mods.isRightButtonDown())
+        return;
+    pressStartMs = 0;
+    if (momentary)
+    {
+        if (isShowControlEditMode())
+            setState (buttonNormal); // ends the press without a click of its own
+        setToggleState (false, dontSendNotification);
+        panel.buttonClicked (this);
+        return;
+    }
+    TextButton::mouseUp (e);
+}
+
+void ShowControlButton::mouseDrag (const MouseEvent& e)
+{
+    if (! isShowControlEditMode() || isDragAndDropActive())
+        return;
+    if (roundToInt (e.getDistanceFromDragStart()) > dragDistance)
+        startDragging ("SCButton", this, ScaledImage (createComponentSnapshot (getLocalBounds())), true);
+}
+
+void ShowControlButton::focusGained (FocusChangeType)
+{
+}
+
+//==============================================================================
+void releaseButtonElement (ShowControlButton* button, bool additive, bool immediate, bool crossfade)
+{
+    if (button == nullptr || button->layer == nullptr)
+        return;
+    auto* engine = DmxEngine::getInstance();
+    if (button->hasLook())
+    {
+        engine->releaseLook (button->elementKey, additive, crossfade, immediate);
+        button->setToggleState (false, dontSendNotification);
+    }
+    else if (button->layer->getState() != layerIdle)
+    {
+        engine->releaseCuelist (button->elementKey, additive, crossfade);
+        // Lit until the engine reports the layer idle.
+        if (button->layer->getState() != layerIdle)
+            button->setToggleState (true, dontSendNotification);
+    }
+    if (immediate)
+        button->layer->setStopped (true);
+}

@@ -1,0 +1,199 @@
+// The show control window on real show files: opening and closing through the
+// main window, the elements in the engine's registry, the panels the settings
+// choose, and the notifications of edited looks and cue lists.
+#include "ShowControlFixture.h"
+#include "app/LoopbackReceiver.h"
+#include "database/ThingModel.h"
+#include "editors/Timeline.h"
+#include "showcontrol/ShowControlSettings.h"
+#include "triggers/RemoteActionTargets.h"
+
+namespace
+{
+// Buttons: 0 look 1, 1 look 2 "Blue" (radio 2), 2 look 3 (radio 2), 3 cue list 1, 4 look 1 "Flash" (momentary);
+// one row outside the grid and one fader row, neither a button of the grid.
+const char* const buttonsSql =
+    "INSERT INTO ShowControls (ShowControlID, LookID, CuelistID, PositionInGrid, IsButton, Name, RadioGroup, Momentary)"
+    " VALUES (1, 1, -1, 0, 1, '', 0, 0), (2, 2, -1, 1, 1, 'Blue', 2, 0), (3, 3, -1, 2, 1, '', 2, 0),"
+    " (4, -1, 1, 3, 1, '', 0, 0), (5, 1, -1, 4, 1, 'Flash', 0, 1), (6, 2, -1, 999, 1, '', 0, 0),"
+    " (7, 2, -1, 0, 0, '', 0, 0);";
+
+using ShowControlWindowTest = ShowControlFixture;
+} // namespace
+
+TEST_F (ShowControlWindowTest, theMainWindowButtonOpensItWithEveryButtonLoadedStoppedAndClosingUnloadsThem)
+{
+    auto& sc = open (buttonsSql);
+    EXPECT_EQ (RemoteActionTargets::showControl, &sc);
+    EXPECT_EQ (sc.getName(), "Show Control");
+    EXPECT_FALSE (consoleText().contains ("show control window is not available"));
+
+    struct Expected { int index; int key; bool look; const char* text; };
+    const Expected loaded[] = { { 0, 0, true, "Red wash" }, { 1, 1, true, "Blue" }, { 2, 2, true, "Song look" },
+                                { 3, 3, false, "Song" }, { 4, 4, true, "Flash" } };
+    for (auto& e : loaded)
+    {
+        SCOPED_TRACE (e.index);
+        auto& b = button (e.index);
+        EXPECT_EQ (b.elementKey, e.key);
+        EXPECT_EQ (b.getButtonText(), e.text);
+        EXPECT_TRUE (b.isEnabled());
+        auto* layer = e.look ? engine().getLookLayer (e.key) : engine().getCuelistLayer (e.key);
+        ASSERT_NE (layer, nullptr);
+        EXPECT_EQ (b.layer, layer);
+        EXPECT_TRUE (layer->isStopped());
+        EXPECT_EQ (layer->getState(), layerIdle);
+    }
+    EXPECT_EQ (engine().getLookLayer (5), nullptr) << "the row outside the grid is not loaded";
+    EXPECT_FALSE (button (5).isEnabled());
+
+    // Stopped layers are layers all the same: closing asks, and "No" keeps the window.
+    dialogs->answer (2);
+    sc.closeButtonPressed();
+    EXPECT_NE (getShowControlWindow(), nullptr);
+    EXPECT_TRUE (hasBox ("Really stop show?"));
+
+    dialogs->answer (1);
+    getShowControlWindow()->closeButtonPressed();
+    EXPECT_EQ (showControlWindow, nullptr);
+    EXPECT_EQ (RemoteActionTargets::showControl, nullptr);
+    EXPECT_FALSE (window().getButton (ToolWindowKind::showControl).getToggleState());
+    EXPECT_EQ (engine().getLookLayer (0), nullptr);
+    EXPECT_FALSE (engine().hasLayers());
+
+    // Reopened: keys from 0 again, nothing plays.
+    openWindow();
+    EXPECT_EQ (button (0).elementKey, 0);
+    ASSERT_NE (engine().getLookLayer (0), nullptr);
+    EXPECT_TRUE (engine().getLookLayer (0)->isStopped());
+}
+
+TEST_F (ShowControlWindowTest, aClickPlaysTheLookOnTheOutputsAndASecondClickReleasesIt)
+{
+    LoopbackReceiver node;
+    open (buttonsSql + juce::String ("INSERT INTO Things (Name, Value) VALUES ('DmxOutput', 'ARTNET|1|")
+          + juce::String (node.port()) + "|127.0.0.1|0|0');");
+
+    click (button (0));
+    EXPECT_TRUE (button (0).getToggleState());
+    EXPECT_TRUE (outputReaches (0, 255));
+    const auto packet = node.receiveUntil ([] (auto& p) { return p.size() == 530 && p[18] == 255; });
+    ASSERT_EQ (packet.size(), 530u) << "channel 1 at full in an Art-Net packet on 127.0.0.1";
+
+    click (button (0));
+    EXPECT_FALSE (button (0).getToggleState());
+    EXPECT_TRUE (outputReaches (0, 0));
+}
+
+TEST_F (ShowControlWindowTest, aRadioGroupReleasesItsOtherMembersAndShowsTheGroupColour)
+{
+    open (buttonsSql);
+    click (button (1));
+    EXPECT_TRUE (outputReaches (1, 128));
+    click (button (2));
+    EXPECT_TRUE (button (2).getToggleState());
+    EXPECT_FALSE (button (1).getToggleState());
+    EXPECT_TRUE (outputReaches (2, 200));
+    EXPECT_TRUE (outputReaches (1, 0));
+
+    const auto green = juce::Colour (68, 255, 68);
+    for (int i : { 1, 2 })
+    {
+        EXPECT_EQ (button (i).findColour (juce::TextButton::buttonColourId), green.withAlpha (0.2f));
+        EXPECT_EQ (button (i).findColour (juce::TextButton::buttonOnColourId), green.withAlpha (0.8f));
+    }
+}
+
+TEST_F (ShowControlWindowTest, aMomentaryButtonPlaysWhileTheMouseIsDown)
+{
+    open (buttonsSql);
+    mouse (button (4), false);
+    mouse (button (4), true);
+    EXPECT_TRUE (button (4).getToggleState());
+    EXPECT_TRUE (outputReaches (0, 255));
+    mouse (button (4), false);
+    EXPECT_FALSE (button (4).getToggleState());
+    EXPECT_TRUE (outputReaches (0, 0));
+}
+
+TEST_F (ShowControlWindowTest, aCuelistButtonShowsItsCompactTimelineWhilePlayingAndStaysLitThroughTheFadeOut)
+{
+    open (buttonsSql);
+    auto& b = button (3);
+    click (b);
+    EXPECT_TRUE (outputReaches (2, 200));
+    ASSERT_EQ (faderTimelines.count (&b), 1u);
+    auto* timeline = faderTimelines[&b];
+    EXPECT_TRUE (timeline->isCompact());
+    EXPECT_EQ (timeline->getCuelistId(), 1);
+    EXPECT_EQ (timeline->getParentComponent(), timelineContainer);
+
+    click (b);
+    EXPECT_TRUE (b.getToggleState()) << "lit while the cue list fades out";
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return ! b.getToggleState(); }));
+    EXPECT_EQ (faderTimelines.count (&b), 0u);
+    EXPECT_TRUE (outputReaches (2, 0));
+}
+
+TEST_F (ShowControlWindowTest, editedLooksAndCuelistsReachTheirButtonsWhileTheyPlay)
+{
+    open (buttonsSql);
+    click (button (0));
+    EXPECT_TRUE (outputReaches (0, 255));
+
+    runSql (folder.file ("ShowControl.lsf"), "UPDATE AttributeValues SET Value = 90 WHERE TweakID = 1;"
+                                             "UPDATE AttributeValues SET Value = 60 WHERE TweakID = 3;");
+    showControlLookChanged (1);
+    EXPECT_TRUE (outputReaches (0, 90));
+    EXPECT_TRUE (button (0).getToggleState());
+
+    click (button (3));
+    EXPECT_TRUE (outputReaches (2, 200));
+    showControlLookChanged (3); // the cue list uses the look
+    EXPECT_TRUE (outputReaches (2, 60));
+    EXPECT_EQ (engine().getCuelistLayer (3), button (3).layer) << "the layer and its play position stay";
+    showControlCuelistChanged (1);
+    EXPECT_TRUE (button (3).getToggleState());
+}
+
+TEST_F (ShowControlWindowTest, resetOutputStopsEveryButtonAtOnce)
+{
+    open (buttonsSql);
+    click (button (0));
+    click (button (3));
+    EXPECT_TRUE (outputReaches (2, 200));
+    getShowControlWindow()->resetOutput();
+    EXPECT_FALSE (button (0).getToggleState());
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return ! button (3).getToggleState(); }));
+    EXPECT_TRUE (outputReaches (0, 0));
+    EXPECT_TRUE (outputReaches (2, 0));
+}
+
+TEST_F (ShowControlWindowTest, theSettingsChooseTheGridSizeAndTheBottomTabs)
+{
+    struct Case { const char* sql; int rows, columns, pages, tabs, depth; };
+    const Case cases[] = {
+        { "", 10, 5, 3, 2, 40 },
+        { "INSERT INTO Things (Name, Value) VALUES ('ShowControlGridSize', '0|99|-4'), ('ShowSnapshotPanel', '0');",
+          1, 50, 1, 1, 0 },
+        { "INSERT INTO Things (Name, Value) VALUES ('ShowControlGridSize', '2|3|4'), ('ShowControlGridSize', '4|4|4'),"
+          " ('ShowSnapshotPanel', '0'), ('ShowTimelinePanel', '2');",
+          10, 5, 3, 0, 0 },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.sql);
+        open (c.sql);
+        auto& g = grid();
+        EXPECT_EQ (g.getRows(), c.rows);
+        EXPECT_EQ (g.getColumns(), c.columns);
+        EXPECT_EQ (g.getPages(), c.pages);
+        EXPECT_EQ (g.getNumTabs(), c.pages);
+        EXPECT_EQ (g.getTabBarDepth(), c.pages == 1 ? 0 : 30);
+        EXPECT_EQ (g.getTabNames()[0], "Page 1");
+        auto& tabs = *getShowControlWindow()->getVertPanel().bottomTabs;
+        EXPECT_EQ (tabs.getNumTabs(), c.tabs);
+        EXPECT_EQ (tabs.getTabBarDepth(), c.depth);
+        deleteWindow();
+    }
+}
