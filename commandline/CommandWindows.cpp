@@ -1,7 +1,8 @@
 #include "commandline/CommandWindows.h"
 #include "app/MainWindow.h"
+#include "editors/CuelistWindow.h"
 
-// The selection service, the programmer and the cue list editor come with
+// The selection service and the programmer come with
 // their windows; until they are there the command line sees them as closed.
 
 bool deviceBrowserIsOpen() { return devicesWindow != nullptr; }
@@ -35,7 +36,7 @@ void openCuelistEditor()
         main->openCuelistWindow (-1);
 }
 
-bool saveAsNewCuelist (int) { return false; }
-bool saveAsNewCuelist (const juce::String&) { return false; }
-bool addCueToOpenCuelist (int) { return false; }
-bool addCueToOpenCuelist (const juce::String&) { return false; }
+bool saveAsNewCuelist (int number) { return cuelistEditorIsOpen() && saveOpenCuelistAsNewByNumber (number); }
+bool saveAsNewCuelist (const juce::String& name) { return cuelistEditorIsOpen() && saveOpenCuelistAsNewByName (name); }
+bool addCueToOpenCuelist (int cueNumber) { return cuelistEditorIsOpen() && addCueToOpenCuelistByNumber (cueNumber); }
+bool addCueToOpenCuelist (const juce::String& cueName) { return cuelistEditorIsOpen() && addCueToOpenCuelistByName (cueName); }

@@ -8,6 +8,7 @@
 #include "editors/Timeline.h"
 #include "engine/DmxEngineLayer.h"
 #include "engine/EngineLocks.h"
+#include "showcontrol/ShowControlWindow.h"
 
 HalvixButton* showAudioTrackButton = nullptr;
 HalvixButton* deleteButton = nullptr;
@@ -186,6 +187,8 @@ void CuelistComponent::askToSaveChanges()
     }
     editedFingerprint = fingerprintOfEditedCuelist();
     setSaveEnabled (false);
+    if (showControlWindow != nullptr)
+        showControlCuelistChanged (editedCuelistId);
 }
 
 bool CuelistComponent::saveAsNewCuelist (const String& name, const String& folder, int number)
