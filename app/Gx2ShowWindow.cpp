@@ -80,7 +80,7 @@ void CuelistTree::fill (int openCuelistId)
 {
     CuelistTreeItem* folderToOpen = nullptr;
     {
-        const TreeViewItem::OpennessRestorer keepOpenness (root);
+        const TreeOpennessRestorer keepOpenness (root);
         root.clearSubItems();
 
         std::map<std::string, CuelistTreeItem*> folders; // byte-wise order of the names

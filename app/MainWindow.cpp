@@ -11,6 +11,7 @@
 #include "app/ShellServices.h"
 #include "commandline/CliPanel.h"
 #include "editors/CuelistWindow.h"
+#include "editors/LibraryWindow.h"
 #include "database/HalvixDatabase.h"
 #include "engine/DmxEngine.h"
 #include "engine/outputs/StroboxInputSink.h"
@@ -448,6 +449,7 @@ ShellWindow* createMainWindow()
     registerDmxMonitorWindow();
     registerCuelistWindow();
     registerGx2ShowWindow();
+    registerLibraryWindow();
     registerShowControlWindow();
     return new MainWindow();
 }

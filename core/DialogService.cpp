@@ -71,6 +71,20 @@ std::shared_ptr<DialogService> currentService;
 std::shared_ptr<DialogService> defaultService;
 } // namespace
 
+bool DialogService::askFields (const juce::String& title, const juce::String& text, std::vector<Field>& fields)
+{
+    std::vector<FormField> form;
+    for (auto& field : fields)
+        form.push_back ({ FormField::Kind::text, field.name, field.label, field.value, {} });
+    const std::vector<FormButton> buttons { { TRANS ("OK"), 1, FormButton::Key::returnKey },
+                                            { TRANS ("Cancel"), 0, FormButton::Key::escapeKey } };
+    if (askForm (title, text, form, buttons) != 1)
+        return false;
+    for (size_t i = 0; i < fields.size(); ++i)
+        fields[i].value = form[i].value;
+    return true;
+}
+
 DialogService& getDialogService()
 {
     std::lock_guard<std::mutex> lock (serviceMutex);

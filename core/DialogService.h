@@ -42,6 +42,14 @@ public:
     // A name dialog; false when cancelled. value holds the proposal and receives the answer.
     virtual bool askText (const juce::String& title, const juce::String& text, juce::String& value) = 0;
 
+    // A box of labelled text fields with "OK" and "Cancel"; false when cancelled.
+    // Each field's value holds its initial text and receives the answer.
+    struct Field
+    {
+        juce::String name, label, value;
+    };
+    bool askFields (const juce::String& title, const juce::String& text, std::vector<Field>& fields);
+
     // File choosers; a File() when cancelled.
     virtual juce::File chooseFileToOpen (const juce::String& title, const juce::File& start,
                                          const juce::String& patterns) = 0;

@@ -49,9 +49,12 @@ void CuelistModel::copyFrom (CuelistModel source)
 
 void CuelistModel::deleteCuelist()
 {
+    // One transaction: a failure leaves the cue list with all its cues and audio events.
+    database().beginTransaction();
     deleteAllCues();
     deleteAudioEvents();
     database().execQuery ("DELETE FROM Cuelists WHERE CuelistID=" + juce::String (getId()));
+    database().commitTransaction();
 }
 
 void CuelistModel::deleteAllCues()

@@ -54,6 +54,11 @@ bool GroupModel::isUsedByTweaks() const
     return hasRows ("SELECT * FROM Tweaks WHERE GroupID=" + juce::String (getId()));
 }
 
+bool GroupModel::isUsedByLooks() const
+{
+    return isUsedByTweaks() || hasRows ("SELECT * FROM CuesHavePalettes WHERE GroupID=" + juce::String (getId()));
+}
+
 void GroupModel::insertDevices (const std::vector<int>& deviceNumbers)
 {
     for (size_t i = 0; i < deviceNumbers.size(); ++i)
@@ -94,10 +99,12 @@ void GroupModel::create (bool isLibrary, const juce::String& name, const juce::S
 GroupModel::DeleteResult GroupModel::deleteGroup()
 {
     // Checked first, so a group that is still used never loses its devices.
-    if (isUsedByTweaks() || hasRows ("SELECT * FROM CuesHavePalettes WHERE GroupID=" + juce::String (getId())))
+    if (isUsedByLooks())
         return DeleteResult::usedByLooks;
+    database().beginTransaction();
     database().execQuery ("DELETE FROM GroupDevices WHERE GroupID=" + juce::String (getId()));
     database().execQuery ("DELETE FROM Groups WHERE GroupID=" + juce::String (getId()));
+    database().commitTransaction();
     return DeleteResult::deleted;
 }
 

@@ -19,6 +19,8 @@ public:
     // A library group's name; a private group's devices such as "1/3,5,7/8".
     juce::String getDisplayName() const;
     bool isUsedByTweaks() const;
+    // A tweak or a palette reference of a look uses the group.
+    bool isUsedByLooks() const;
 
     // Replaces the device list as a whole; announces.
     void setDevices (std::vector<int> deviceNumbers);

@@ -211,6 +211,13 @@ bool HalvixDatabase::close()
     return true;
 }
 
+void HalvixDatabase::reportFailure (const CppSQLite3Exception& e)
+{
+    if (transactionDepth > 0)
+        failedInTransaction = true;
+    reportError (e);
+}
+
 CppSQLite3Query HalvixDatabase::execQuery (const juce::String& sql)
 {
     CppSQLite3Query result;
@@ -220,7 +227,7 @@ CppSQLite3Query HalvixDatabase::execQuery (const juce::String& sql)
     }
     catch (CppSQLite3Exception& e)
     {
-        reportError (e);
+        reportFailure (e);
     }
     return result;
 }
@@ -233,7 +240,7 @@ int HalvixDatabase::execDML (const juce::String& sql)
     }
     catch (CppSQLite3Exception& e)
     {
-        reportError (e);
+        reportFailure (e);
     }
     return -1;
 }
@@ -246,7 +253,7 @@ int HalvixDatabase::execInsert (const juce::String& sql)
     }
     catch (CppSQLite3Exception& e)
     {
-        reportError (e);
+        reportFailure (e);
         return 0;
     }
     auto q = execQuery ("SELECT last_insert_rowid()");
@@ -257,17 +264,35 @@ void HalvixDatabase::beginTransaction()
 {
     if (transactionDepth++ > 0)
         return;
+    failedInTransaction = false;
     suspendNotifications (true);
     execQuery ("BEGIN TRANSACTION");
 }
 
-void HalvixDatabase::commitTransaction()
+bool HalvixDatabase::commitTransaction()
 {
     if (--transactionDepth > 0)
-        return;
+        return ! failedInTransaction;
     transactionDepth = 0;
-    execQuery ("COMMIT");
+    const bool failed = failedInTransaction;
+    failedInTransaction = false;
+    if (failed)
+    {
+        // SQLite may have ended the transaction itself on the failure: then there is nothing to undo.
+        try
+        {
+            db.execDML ("ROLLBACK");
+        }
+        catch (CppSQLite3Exception&)
+        {
+        }
+    }
+    else
+    {
+        execQuery ("COMMIT");
+    }
     suspendNotifications (false);
+    return ! failed;
 }
 
 void HalvixDatabase::setFixtureLibraryFile (const juce::File& file)

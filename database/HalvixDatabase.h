@@ -51,8 +51,11 @@ public:
     // Runs the whole text; a failure is shown in one alert. Returns the changed rows, -1 on failure.
     int execDML (const juce::String& sql);
 
+    // Nested transactions: only the outermost pair writes. When any statement
+    // failed inside, the outermost commit rolls everything back instead, so a
+    // failure leaves the show as it was; it returns false then.
     void beginTransaction();
-    void commitTransaction();
+    bool commitTransaction();
     int getTransactionDepth() const { return transactionDepth; }
 
     // Runs one INSERT like execQuery and gives the new row's id; 0 when the
@@ -79,12 +82,15 @@ private:
     bool backupTo (const juce::File& backup);
     bool runUpgradeSteps (int fromVersion);
     bool runStep (const char* sql);
+    // Shows the failure and remembers it for the open transaction.
+    void reportFailure (const CppSQLite3Exception& e);
 
     CppSQLite3DB db;
     bool openFlag = false;
     juce::String showPath;
     bool writable = false;
     int transactionDepth = 0;
+    bool failedInTransaction = false;
     juce::String lastOpenProblem;
 
     JUCE_DECLARE_NON_COPYABLE (HalvixDatabase)

@@ -2,6 +2,7 @@
 #include "app/GuiPalette.h"
 #include "app/MainWindow.h"
 #include "database/LookModel.h"
+#include "editors/LibraryWindow.h"
 #include "editors/Timeline.h"
 #include "engine/DmxEngine.h"
 #include "engine/EngineLocks.h"
@@ -138,9 +139,15 @@ bool addCueToOpenCuelistByName (const String& name)
     return addCueOfLook (look, look.findByName (name, false));
 }
 
-void selectCueInLibraryWindow (int) {}
+void selectCueInLibraryWindow (int lookId)
+{
+    if (libraryWindow != nullptr)
+        selectCueInLibrary (lookId);
+}
 
 std::vector<int> selectedLibraryCueIds()
 {
-    return {};
+    if (libraryWindow == nullptr)
+        return {};
+    return getLibrarySelectedItemIds();
 }

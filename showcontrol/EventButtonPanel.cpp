@@ -8,6 +8,7 @@
 #include "database/SnapshotModel.h"
 #include "database/ThingModel.h"
 #include "database/TriggerModel.h"
+#include "editors/LibraryWindow.h"
 #include "editors/Timeline.h"
 #include "engine/DmxEngine.h"
 #include "engine/DmxEngineLayer.h"
@@ -25,7 +26,6 @@
 #include <algorithm>
 #include <set>
 
-std::function<std::vector<int>()> EventButtonPanel::librarySelection;
 
 namespace
 {
@@ -529,10 +529,9 @@ void EventButtonPanel::itemDropped (const SourceDetails& details)
             && buttons[(size_t) target] != source)
             swapButtons (*source, *buttons[(size_t) target]);
     }
-    else if ((kind == "Cuelist" || kind == "Cue" || kind == "Palette") && libraryWindow != nullptr && target >= 0
-             && librarySelection)
+    else if ((kind == "Cuelist" || kind == "Cue" || kind == "Palette") && libraryWindow != nullptr && target >= 0)
     {
-        dropLibraryItems (kind, target, librarySelection());
+        dropLibraryItems (kind, target, getLibrarySelectedItemIds());
     }
     dragInProgress = false;
 }

@@ -55,10 +55,6 @@ public:
     void itemDragMove (const SourceDetails& details) override;
     void itemDropped (const SourceDetails& details) override;
 
-    // The library window's selected item ids in selection order; set by the
-    // library window while it exists (drops of its items need it).
-    static std::function<std::vector<int>()> librarySelection;
-
     // Fills the buttons from target on with new rows for these library items
     // ("Cuelist", "Cue" or "Palette"); -1 skips an item.
     void dropLibraryItems (const String& kind, int target, const std::vector<int>& ids);

@@ -162,6 +162,30 @@ TEST_F (HalvixDatabaseTest, nestedTransactionsCommitOnceAndAnnounceTheLastChange
     db->removeObserver (&observer);
 }
 
+TEST_F (HalvixDatabaseTest, aFailureInsideATransactionRollsItAllBack)
+{
+    CppSQLite3DB reader;
+    reader.open (show.getFullPathName().toRawUTF8());
+    const int before = reader.execScalar ("SELECT count(*) FROM Looks");
+
+    db->beginTransaction();
+    db->beginTransaction();
+    db->execQuery ("INSERT INTO Looks (Name) VALUES ('kept out')");
+    EXPECT_TRUE (db->commitTransaction()); // an inner commit: nothing failed yet, nothing written
+    db->execQuery ("INSERT INTO NoSuchTable VALUES (1)");
+    EXPECT_FALSE (db->commitTransaction());
+
+    EXPECT_EQ (reader.execScalar ("SELECT count(*) FROM Looks"), before);
+    EXPECT_EQ (dialogs->boxes().size(), 1u); // the failure itself
+    dialogs->clear();
+
+    // The next transaction starts clean and commits.
+    db->beginTransaction();
+    db->execQuery ("INSERT INTO Looks (Name) VALUES ('in')");
+    EXPECT_TRUE (db->commitTransaction());
+    EXPECT_EQ (reader.execScalar ("SELECT count(*) FROM Looks"), before + 1);
+}
+
 TEST (DbObservable, batchesAnnounceOnlyTheLastChangeOnce)
 {
     DbObservable observable;

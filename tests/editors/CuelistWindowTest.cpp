@@ -6,6 +6,7 @@
 #include "database/LookModel.h"
 #include "database/ShowOpening.h"
 #include "editors/CuelistWindow.h"
+#include "editors/LibraryWindow.h"
 #include "editors/Timeline.h"
 #include "engine/DmxEngine.h"
 #include "engine/PatchLoadedFlag.h"
@@ -381,4 +382,30 @@ TEST_F (CuelistWindowTest, ColumnMenuShowsAndHidesTheCategoryColumns)
     EXPECT_TRUE (header.isColumnVisible (32));
     editor().applyColumnMenuChoice (2);
     EXPECT_FALSE (header.isColumnVisible (9));
+}
+
+TEST_F (CuelistWindowTest, ALookDraggedFromTheLibraryIsInsertedWhereItIsDropped)
+{
+    open();
+    auto* library = new LibraryWindow();
+    libraryWindow = library;
+    selectCueInLibrary (blue.getId());
+
+    auto& target = editor();
+    DragAndDropTarget::SourceDetails drag (var ("Cue"), &library->getPanel().getTree(), {});
+    EXPECT_TRUE (target.isInterestedInDragSource (drag));
+    drag.localPosition = target.getLocalPoint (&target.getTable(), target.getTable().getCellPosition (1, 1, true).getCentre())
+                             .withY (target.getLocalPoint (&target.getTable(), target.getTable().getCellPosition (1, 1, true).getTopLeft()).y + 2);
+    target.itemDragMove (drag);
+    EXPECT_EQ (target.getDropInsertionIndex(), 1);
+    target.itemDropped (drag);
+    EXPECT_EQ (target.getDropInsertionIndex(), -1);
+
+    ASSERT_EQ (target.getNumRows(), 4);
+    EXPECT_EQ (target.getCellText (1, 2), "Blue");
+    EXPECT_EQ (target.getCellText (1, 1), "1.250");
+    EXPECT_TRUE (target.hasChanges());
+
+    delete library;
+    libraryWindow = nullptr;
 }

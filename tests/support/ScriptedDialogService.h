@@ -24,18 +24,18 @@ public:
         int choice = 0;        // 1 yes/ok, 2 no, 0 cancel
         juce::String text;     // for askText
         juce::File file;       // for the file choosers
-        juce::StringArray fields; // for askForm: the answers in field order (a combo box: the item's text)
+        juce::StringArray fields; // for askFields and askForm: the answers in field order (a combo box: the item's text)
     };
 
-    void answer (int choice) { std::lock_guard<std::mutex> l (lock); answers.push_back ({ choice, {}, {}, {} }); }
-    void answerText (const juce::String& t) { std::lock_guard<std::mutex> l (lock); answers.push_back ({ 1, t, {}, {} }); }
-    void answerFile (const juce::File& f) { std::lock_guard<std::mutex> l (lock); answers.push_back ({ 1, {}, f, {} }); }
-    // askForm: the button's result and the fields' answers; fields not given keep their starting value.
-    void answerForm (int result, const juce::StringArray& fields = {})
-    {
-        std::lock_guard<std::mutex> l (lock);
-        answers.push_back ({ result, {}, {}, fields });
-    }
+    void answer (int choice) { push (choice, {}, {}, {}); }
+    void answerText (const juce::String& t) { push (1, t, {}, {}); }
+    void answerFile (const juce::File& f) { push (1, {}, f, {}); }
+    void answerFields (const juce::StringArray& values) { push (1, {}, {}, values); }
+    // askForm: the pressed button's result and the fields' answers; fields not given keep their starting value.
+    void answerForm (int result, const juce::StringArray& values = {}) { push (result, {}, {}, values); }
+
+    // The fields of the last askFields or askForm box as they were shown (name, label, initial text).
+    std::vector<Field> lastFields() const { std::lock_guard<std::mutex> l (lock); return fieldsShown; }
 
     std::vector<Box> boxes() const { std::lock_guard<std::mutex> l (lock); return shown; }
     size_t count() const { std::lock_guard<std::mutex> l (lock); return shown.size(); }
@@ -88,7 +88,13 @@ public:
     int askForm (const juce::String& title, const juce::String& text, std::vector<FormField>& fields,
                  const std::vector<FormButton>&) override
     {
-        formsShown.push_back (fields);
+        {
+            std::lock_guard<std::mutex> l (lock);
+            formsShown.push_back (fields);
+            fieldsShown.clear();
+            for (auto& field : fields)
+                fieldsShown.push_back ({ field.name, field.label, field.value });
+        }
         auto a = next ("form", title, text);
         for (int i = 0; i < a.fields.size() && i < (int) fields.size(); ++i)
             fields[(size_t) i].value = a.fields[i];
@@ -99,6 +105,17 @@ public:
     std::vector<std::vector<FormField>> formsShown;
 
 private:
+    void push (int choice, const juce::String& t, const juce::File& f, const juce::StringArray& values)
+    {
+        Answer a;
+        a.choice = choice;
+        a.text = t;
+        a.file = f;
+        a.fields = values;
+        std::lock_guard<std::mutex> l (lock);
+        answers.push_back (a);
+    }
+
     Answer next (const juce::String& kind, const juce::String& title, const juce::String& text)
     {
         if (whileShown)
@@ -115,6 +132,7 @@ private:
     mutable std::mutex lock;
     std::vector<Box> shown;
     std::deque<Answer> answers;
+    std::vector<Field> fieldsShown;
 };
 
 // Installs a scripted service for one test and restores the windowed one after.
