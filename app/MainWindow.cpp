@@ -13,6 +13,7 @@
 #include "editors/CuelistWindow.h"
 #include "editors/LibraryWindow.h"
 #include "database/HalvixDatabase.h"
+#include "editors/PatchWindow.h"
 #include "engine/DmxEngine.h"
 #include "engine/outputs/StroboxInputSink.h"
 #include "engine/scripting/PythonEngine.h"
@@ -449,6 +450,7 @@ ShellWindow* createMainWindow()
     registerDmxMonitorWindow();
     registerCuelistWindow();
     registerGx2ShowWindow();
+    registerPatchWindow();
     registerLibraryWindow();
     registerShowControlWindow();
     return new MainWindow();

@@ -72,11 +72,11 @@ public:
     }
 
     int askForm (const String& title, const String& text, std::vector<FormField>& fields,
-                 const std::vector<FormButton>& buttons) override
+                 const std::vector<FormButton>& buttons, Icon icon) override
     {
         if (! canShowModal (title, text))
             return 0;
-        AlertWindow w (title, text, MessageBoxIconType::NoIcon);
+        AlertWindow w (title, text, toIconType (icon));
         for (auto& field : fields)
         {
             if (field.kind == FormField::Kind::combo)
@@ -87,7 +87,7 @@ public:
             }
             else
             {
-                w.addTextEditor (field.name, field.value, field.label);
+                w.addTextEditor (field.name, field.value, field.label, field.password);
             }
         }
         for (auto& button : buttons)

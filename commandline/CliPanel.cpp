@@ -64,8 +64,13 @@ CliPanel::CliPanel()
 
     {
         const ScopedRankedLock sl (getConsoleLock());
-        if (takeStartupText (pendingConsoleText))
+        String startupText;
+        if (takeStartupText (startupText))
+        {
+            pendingConsoleText.push_back (startupText);
+            pendingConsoleLines = countLines (startupText);
             consoleDirty = true;
+        }
     }
 
     RemoteActionTargets::commandLine = this;
@@ -86,12 +91,16 @@ CliPanel::~CliPanel()
 void CliPanel::appendConsoleText (const String& text)
 {
     const ScopedRankedLock sl (getConsoleLock());
-    pendingConsoleText += text;
+    pendingConsoleText.push_back (text);
+    pendingConsoleLines += countLines (text);
     consoleDirty = true;
 
     // A flood between two ticks keeps only what the view would keep.
-    if (pendingConsoleText.length() > 1000000 && countLines (pendingConsoleText) > consoleLineLimit)
-        pendingConsoleText = dropFirstLines (pendingConsoleText, countLines (pendingConsoleText) - consoleLineLimit);
+    while (pendingConsoleLines > consoleLineLimit && pendingConsoleText.size() > 1)
+    {
+        pendingConsoleLines -= countLines (pendingConsoleText.front());
+        pendingConsoleText.pop_front();
+    }
 }
 
 void CliPanel::timerCallback()
@@ -101,7 +110,10 @@ void CliPanel::timerCallback()
         const ScopedRankedLock sl (getConsoleLock());
         if (! consoleDirty)
             return;
-        text.swapWith (pendingConsoleText);
+        for (auto& piece : pendingConsoleText)
+            text += piece;
+        pendingConsoleText.clear();
+        pendingConsoleLines = 0;
         consoleDirty = false;
     }
 

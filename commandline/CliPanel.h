@@ -18,6 +18,7 @@
 #include "app/JuceHeader.h"
 #include "triggers/CommandLineTarget.h"
 
+#include <deque>
 #include <map>
 
 class CliPanel final : public Component,
@@ -138,8 +139,9 @@ private:
     TextButton layoutButton;
     TextButton helpButton;
 
-    String pendingConsoleText; // guarded by the console lock: arrived since the last tick
-    bool consoleDirty = false; // guarded by the console lock
+    std::deque<String> pendingConsoleText; // guarded by the console lock: arrived since the last tick
+    int pendingConsoleLines = 0; // guarded by the console lock
+    bool consoleDirty = false;   // guarded by the console lock
     int shownConsoleLines = 0;
     Component::SafePointer<Component> returnFocusComponent;
 

@@ -6,6 +6,7 @@
 #include "database/HalvixDatabase.h"
 #include "database/PatchedFixtureModel.h"
 #include "engine/DmxEngine.h"
+#include "fixtures/PatchOperations.h"
 
 #include <cmath>
 
@@ -16,16 +17,9 @@ void logError (const String& message, const String& value = {})
     logToConsole (TRANS (message).replace ("$1", value), true);
 }
 
-constexpr int channelsPerUniverse = 512;
-
 int absoluteChannel (int universe, int channel)
 {
     return (universe - 1) * channelsPerUniverse + (channel - 1);
-}
-
-void patchGenericDimmer (int deviceNumber, int universe, int channel)
-{
-    PatchedFixtureModel().create (-1, universe, channel, deviceNumber, "Dim" + String (deviceNumber));
 }
 } // namespace
 
@@ -265,10 +259,5 @@ bool CliPanel::executePatch()
         }
     }
 
-    auto* database = HalvixDatabase::getInstance();
-    database->beginTransaction();
-    for (int k = 0; k <= lastDevice - firstDevice; ++k)
-        patchGenericDimmer (firstDevice + k, (start + k) / channelsPerUniverse, (start + k) % channelsPerUniverse);
-    database->commitTransaction();
-    return true;
+    return patchGenericDimmers (firstDevice, lastDevice, command.universe - 1, command.channel - 1);
 }

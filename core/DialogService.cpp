@@ -53,7 +53,7 @@ public:
     }
 
     int askForm (const juce::String& title, const juce::String& text, std::vector<FormField>&,
-                 const std::vector<FormButton>&) override
+                 const std::vector<FormButton>&, Icon) override
     {
         log (title, text);
         return 0;
@@ -71,14 +71,15 @@ std::shared_ptr<DialogService> currentService;
 std::shared_ptr<DialogService> defaultService;
 } // namespace
 
-bool DialogService::askFields (const juce::String& title, const juce::String& text, std::vector<Field>& fields)
+bool DialogService::askFields (Icon icon, const juce::String& title, const juce::String& text,
+                               std::vector<Field>& fields, const juce::String& okText, const juce::String& cancelText)
 {
     std::vector<FormField> form;
     for (auto& field : fields)
-        form.push_back ({ FormField::Kind::text, field.name, field.label, field.value, {} });
-    const std::vector<FormButton> buttons { { TRANS ("OK"), 1, FormButton::Key::returnKey },
-                                            { TRANS ("Cancel"), 0, FormButton::Key::escapeKey } };
-    if (askForm (title, text, form, buttons) != 1)
+        form.push_back ({ FormField::Kind::text, field.name, field.label, field.value, {}, field.password });
+    const std::vector<FormButton> buttons { { okText, 1, FormButton::Key::returnKey },
+                                            { cancelText, 0, FormButton::Key::escapeKey } };
+    if (askForm (title, text, form, buttons, icon) != 1)
         return false;
     for (size_t i = 0; i < fields.size(); ++i)
         fields[i].value = form[i].value;

@@ -47,8 +47,15 @@ public:
     struct Field
     {
         juce::String name, label, value;
+        bool password = false; // typed characters are hidden
     };
-    bool askFields (const juce::String& title, const juce::String& text, std::vector<Field>& fields);
+    bool askFields (const juce::String& title, const juce::String& text, std::vector<Field>& fields)
+    {
+        return askFields (Icon::none, title, text, fields, TRANS ("OK"), TRANS ("Cancel"));
+    }
+    // The same with an icon and two buttons of its own (Return the first, Escape the second).
+    bool askFields (Icon icon, const juce::String& title, const juce::String& text, std::vector<Field>& fields,
+                    const juce::String& okText, const juce::String& cancelText);
 
     // File choosers; a File() when cancelled.
     virtual juce::File chooseFileToOpen (const juce::String& title, const juce::File& start,
@@ -63,7 +70,7 @@ public:
     }
     virtual juce::File chooseDirectory (const juce::String& title, const juce::File& start) = 0;
 
-    // A box without icon holding text fields and combo boxes above its buttons.
+    // A box holding text fields and combo boxes above its buttons.
     struct FormField
     {
         enum class Kind { text, combo };
@@ -72,6 +79,7 @@ public:
         juce::String label;      // shown beside it; may be empty
         juce::String value;      // the text (in and out); for a combo box the chosen item's text
         juce::StringArray items; // the combo box's items; value preselects one, else the first
+        bool password = false;   // typed characters are hidden
     };
     struct FormButton
     {
@@ -82,9 +90,9 @@ public:
     };
     // The result of the pressed button, 0 when the box was closed otherwise; the fields hold the answers.
     virtual int askForm (const juce::String& title, const juce::String& text, std::vector<FormField>& fields,
-                         const std::vector<FormButton>& buttons)
+                         const std::vector<FormButton>& buttons, Icon icon = Icon::none)
     {
-        juce::ignoreUnused (title, text, fields, buttons);
+        juce::ignoreUnused (title, text, fields, buttons, icon);
         return 0;
     }
 };

@@ -64,9 +64,8 @@ EventButtonPanel::EventButtonPanel()
     columns = size[1];
     pages = size[2];
 
-    const int perPage = rows * columns;
-    ownedButtons.reserve ((size_t) (pages * perPage));
-    buttons.reserve ((size_t) (pages * perPage));
+    // Cells get their button when their page is first shown or a row is loaded into them.
+    buttons.assign ((size_t) (pages * rows * columns), nullptr);
     pageBuilt.assign ((size_t) pages, false);
 
     for (int p = 0; p < pages; ++p)
@@ -74,14 +73,6 @@ EventButtonPanel::EventButtonPanel()
         auto* box = new ColouredBox (GuiPalette::darkerColour);
         box->setName ("ColouredBox");
         pageBoxes.push_back (box);
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < columns; ++c)
-            {
-                auto button = std::make_unique<ShowControlButton> (*this, p, r, c);
-                button->addListener (this);
-                buttons.push_back (button.get());
-                ownedButtons.push_back (std::move (button));
-            }
         addTab (TRANS ("Page") + " " + String (p + 1), GuiPalette::lighterColour, box, true);
     }
     setTabBarDepth (pages == 1 ? 0 : 30);
@@ -98,8 +89,9 @@ EventButtonPanel::~EventButtonPanel()
     if (auto* handler = HalvixEventHandler::getInstanceWithoutCreating())
         handler->removeObserver (this);
     // The buttons belong to the panel, not to the page boxes the tabs delete.
-    for (auto* button : buttons)
+    for (auto& owned : ownedButtons)
     {
+        auto* button = owned.get();
         button->removeListener (this);
         if (auto* parent = button->getParentComponent())
             parent->removeChildComponent (button);
@@ -123,7 +115,8 @@ void EventButtonPanel::reloadButtons (bool loadIntoEngine)
     const LoadingNotice notice;
     const auto rowsOfShow = ShowControlModel::getAllButtons();
     for (auto* button : buttons)
-        button->clear (false);
+        if (button != nullptr)
+            button->clear (false);
     for (size_t i = 0; i < rowsOfShow.size(); ++i)
         loadButton (rowsOfShow[i], ElementKeys::buttonKey ((int) i), loadIntoEngine);
 }
@@ -135,7 +128,7 @@ void EventButtonPanel::loadButton (const ShowControlModel& row, int key, bool lo
     const int cuelistId = row.getIntColumn ("CuelistID");
     if (position < 0 || position >= (int) buttons.size())
         return;
-    auto& button = *buttons[(size_t) position];
+    auto& button = buttonAt (position);
 
     button.triggers.clear();
     for (auto& trigger : row.getTriggers())
@@ -185,9 +178,9 @@ void EventButtonPanel::reloadButton (int index)
 {
     if (index < 0 || index >= (int) buttons.size())
         return;
-    auto& button = *buttons[(size_t) index];
-    if (! button.hasRow())
+    if (buttons[(size_t) index] == nullptr || ! buttons[(size_t) index]->hasRow())
         return;
+    auto& button = *buttons[(size_t) index];
     button.lookId = button.row->getIntColumn ("LookID");
     button.cuelistId = button.row->getIntColumn ("CuelistID");
 
@@ -213,6 +206,8 @@ void EventButtonPanel::reloadButtonsForLook (int lookId)
     const bool isPalette = LookModel (lookId).isPalette();
     for (size_t i = 0; i < buttons.size(); ++i)
     {
+        if (buttons[i] == nullptr)
+            continue;
         auto& button = *buttons[i];
         if (button.hasLook())
         {
@@ -231,7 +226,7 @@ void EventButtonPanel::reloadButtonsForLook (int lookId)
 void EventButtonPanel::reloadButtonsForCuelist (int cuelistId)
 {
     for (size_t i = 0; i < buttons.size(); ++i)
-        if (buttons[i]->cuelistId == cuelistId)
+        if (buttons[i] != nullptr && buttons[i]->cuelistId == cuelistId)
             reloadButton ((int) i);
 }
 
@@ -239,7 +234,7 @@ void EventButtonPanel::stopAllButtons()
 {
     for (auto* button : buttons)
     {
-        if (button->layer == nullptr)
+        if (button == nullptr || button->layer == nullptr)
             continue;
         // The second pass ends a cue list that the first left fading out.
         releaseButtonElement (button, false, true, false);
@@ -253,6 +248,8 @@ void EventButtonPanel::recallSnapshot (int snapshotId)
     const auto elements = SnapshotModel (snapshotId).getElements();
     for (auto* button : buttons)
     {
+        if (button == nullptr)
+            continue;
         bool named = false;
         if (button->hasRow())
             for (auto& element : elements)
@@ -314,7 +311,7 @@ void EventButtonPanel::playOrRelease (ShowControlButton& button)
 
         if (button.radioGroup > 0)
             for (auto* other : buttons)
-                if (other != &button && other->hasRow() && other->row->getId() != button.row->getId()
+                if (other != nullptr && other != &button && other->hasRow() && other->row->getId() != button.row->getId()
                     && other->radioGroup == button.radioGroup)
                 {
                     releaseButtonElement (other, true, false, other->override);
@@ -346,7 +343,7 @@ void EventButtonPanel::editModeClick (ShowControlButton& button)
     {
         showPrefsWindow->selectedButtons.clear();
         for (auto* b : buttons)
-            if (b->selected)
+            if (b != nullptr && b->selected)
                 showPrefsWindow->selectedButtons.push_back (b);
         showPrefsWindow->updateFromSelection (false);
     }
@@ -355,7 +352,7 @@ void EventButtonPanel::editModeClick (ShowControlButton& button)
 void EventButtonPanel::clearSelection()
 {
     for (auto* button : buttons)
-        if (button->selected)
+        if (button != nullptr && button->selected)
         {
             button->selected = false;
             button->repaint();
@@ -399,13 +396,10 @@ void EventButtonPanel::lookAndFeelChanged()
         box->fillColour = GuiPalette::darkerColour;
         box->repaint();
     }
+    // The text colours come from the look-and-feel; the refill gives the bodies theirs.
     for (auto* button : buttons)
-    {
-        button->setColour (TextButton::buttonColourId, GuiPalette::darkestColour);
-        button->setColour (TextButton::buttonOnColourId, GuiPalette::darkestColour);
-        button->setColour (TextButton::textColourOffId, GuiPalette::textColour);
-        button->setColour (TextButton::textColourOnId, GuiPalette::textColour);
-    }
+        if (button != nullptr)
+            button->setBodyColours (GuiPalette::darkestColour, GuiPalette::darkestColour);
     reloadButtons (false);
 }
 
@@ -417,6 +411,23 @@ void EventButtonPanel::currentTabChanged (int newCurrentTabIndex, const String&)
     layOutPage (newCurrentTabIndex);
 }
 
+ShowControlButton& EventButtonPanel::buttonAt (int index)
+{
+    auto*& slot = buttons[(size_t) index];
+    if (slot == nullptr)
+    {
+        const int perPage = rows * columns;
+        const int page = index / perPage;
+        auto button = std::make_unique<ShowControlButton> (*this, page, (index % perPage) / columns, index % columns);
+        button->addListener (this);
+        slot = button.get();
+        ownedButtons.push_back (std::move (button));
+        if (pageBuilt[(size_t) page])
+            pageBoxes[(size_t) page]->addAndMakeVisible (slot);
+    }
+    return *slot;
+}
+
 void EventButtonPanel::buildPage (int page)
 {
     if (pageBuilt[(size_t) page])
@@ -425,7 +436,7 @@ void EventButtonPanel::buildPage (int page)
     const int perPage = rows * columns;
     auto* box = pageBoxes[(size_t) page];
     for (int i = 0; i < perPage; ++i)
-        box->addAndMakeVisible (buttons[(size_t) (page * perPage + i)]);
+        box->addAndMakeVisible (buttonAt (page * perPage + i));
 }
 
 void EventButtonPanel::resized()
@@ -459,7 +470,10 @@ int EventButtonPanel::getCellAt (int x, int y) const
     const int perPage = rows * columns;
     for (int i = 0; i < perPage; ++i)
     {
-        const auto r = buttons[(size_t) (page * perPage + i)]->getBounds() + box->getPosition();
+        auto* button = buttons[(size_t) (page * perPage + i)];
+        if (button == nullptr)
+            continue;
+        const auto r = button->getBounds() + box->getPosition();
         if (x >= r.getX() && x <= r.getRight() && y >= r.getY() && y <= r.getBottom())
             return i;
     }
@@ -476,14 +490,27 @@ int EventButtonPanel::getLargestKey() const
 {
     int largest = -1;
     for (auto* button : buttons)
-        largest = jmax (largest, button->elementKey);
+        if (button != nullptr)
+            largest = jmax (largest, button->elementKey);
     return largest;
 }
 
 void EventButtonPanel::tickButtons (uint32 nowMs)
 {
     for (auto* button : buttons)
-        button->tick (nowMs);
+        if (button != nullptr)
+            button->tick (nowMs);
+
+    // A released cue list that no button shows any more stops once it has faded out.
+    auto* engine = DmxEngine::getInstance();
+    std::erase_if (releasedCuelistKeys, [engine] (int key)
+    {
+        auto* layer = engine->getCuelistLayer (key);
+        if (layer == nullptr || layer->getState() != layerIdle)
+            return layer == nullptr;
+        layer->setStopped (true);
+        return true;
+    });
 }
 
 void EventButtonPanel::timerCallback()
@@ -501,10 +528,10 @@ bool EventButtonPanel::isInterestedInDragSource (const SourceDetails& details)
 void EventButtonPanel::setHighlight (ShowControlButton* button)
 {
     if (dragHighlight != nullptr)
-        dragHighlight->setColour (TextButton::buttonColourId, GuiPalette::darkestColour);
+        dragHighlight->setBodyColours (GuiPalette::darkestColour, dragHighlight->getBodyColour (true));
     dragHighlight = button;
     if (dragHighlight != nullptr)
-        dragHighlight->setColour (TextButton::buttonColourId, Colours::yellow.withAlpha ((uint8) 0x80));
+        dragHighlight->setBodyColours (Colours::yellow.withAlpha ((uint8) 0x80), dragHighlight->getBodyColour (true));
 }
 
 void EventButtonPanel::itemDragMove (const SourceDetails& details)
@@ -574,7 +601,7 @@ void EventButtonPanel::dropLibraryItems (const String& kind, int target, const s
     const int n = (int) ids.size();
     bool occupied = false;
     for (int i = 0; i < n && target + i < (int) buttons.size(); ++i)
-        occupied = occupied || buttons[(size_t) (target + i)]->hasRow();
+        occupied = occupied || (buttons[(size_t) (target + i)] != nullptr && buttons[(size_t) (target + i)]->hasRow());
     if (occupied
         && ! getDialogService().askOkCancel (DialogService::Icon::none, TRANS ("Overwrite buttons"),
                                              TRANS ("Overwrite the current button content?"), TRANS ("Yes"), TRANS ("No")))
@@ -593,16 +620,20 @@ void EventButtonPanel::dropLibraryItems (const String& kind, int target, const s
         row.setIntColumn ("PositionInGrid", index, 1);
         row.setIntColumn ("IsButton", 1, 1);
 
-        auto& button = *buttons[(size_t) index];
-        // The element the button held stops, instead of playing on out of reach.
+        auto& button = buttonAt (index);
+        // The element the button held is released, instead of playing on out of reach.
         if (button.layer != nullptr)
         {
-            button.stopElement();
+            releaseButtonElement (&button, false, false, button.override);
+            if (button.hasCuelist() && button.layer->getState() != layerIdle)
+                releasedCuelistKeys.push_back (button.elementKey);
             button.layer->removeObserver (&button);
             button.layer = nullptr;
+            button.setToggleState (false, dontSendNotification);
+            removeElementTimeline (&button);
         }
         button.setRow (std::make_unique<ShowControlModel> (row.getId()), true);
-        button.setColour (TextButton::buttonOnColourId, GuiPalette::lightestColour);
+        button.setBodyColours (button.getBodyColour (false), GuiPalette::lightestColour);
         button.setButtonText (cuelists ? CuelistModel (id).getName() : LookModel (id).getStringColumn ("Name"));
         loadButton (row, key, true);
     }
@@ -665,7 +696,7 @@ bool EventButtonPanel::eventReceived (const HalvixEvent& event)
     bool consumed = false;
     for (auto* button : buttons)
     {
-        if (button->triggers.empty() || skip.count (button) != 0)
+        if (button == nullptr || button->triggers.empty() || skip.count (button) != 0)
             continue;
         if (isKey && button->matchesKeyTrigger (event))
         {
@@ -703,7 +734,7 @@ std::vector<ShowControlButton*> EventButtonPanel::stepRadioGroups (const HalvixE
 
     std::vector<int> groups;
     for (auto* button : buttons)
-        if (button->radioGroup > 0 && std::find (groups.begin(), groups.end(), button->radioGroup) == groups.end())
+        if (button != nullptr && button->radioGroup > 0 && std::find (groups.begin(), groups.end(), button->radioGroup) == groups.end())
             groups.push_back (button->radioGroup);
 
     std::vector<ShowControlButton*> result;
@@ -713,7 +744,7 @@ std::vector<ShowControlButton*> EventButtonPanel::stepRadioGroups (const HalvixE
         ShowControlButton* current = nullptr;
         bool stepped = false;
         bool listed = false;
-        auto matches = [&] (ShowControlButton* b) { return b->radioGroup == group && b->matchesTrigger (event); };
+        auto matches = [&] (ShowControlButton* b) { return b != nullptr && b->radioGroup == group && b->matchesTrigger (event); };
 
         for (size_t i = 0; i < buttons.size(); ++i)
         {
@@ -726,7 +757,7 @@ std::vector<ShowControlButton*> EventButtonPanel::stepRadioGroups (const HalvixE
             {
                 listed = true;
                 for (auto* member : buttons)
-                    if (member->radioGroup == group)
+                    if (member != nullptr && member->radioGroup == group)
                         result.push_back (member);
             }
             if (! button->getToggleState())

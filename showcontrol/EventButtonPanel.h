@@ -75,7 +75,10 @@ public:
     // One tick of every button (the timer; tests drive it with their own time).
     void tickButtons (uint32 nowMs);
 
+    // Every cell in grid order; null for a cell of a page never shown and never filled.
     const std::vector<ShowControlButton*>& getButtons() const { return buttons; }
+    // The cell's button, made when it has none yet.
+    ShowControlButton& buttonAt (int index);
     int getRows() const { return rows; }
     int getColumns() const { return columns; }
     int getPages() const { return pages; }
@@ -83,7 +86,7 @@ public:
     // The largest key held by any button (-1 when none holds one).
     int getLargestKey() const;
 
-    std::vector<ShowControlButton*> buttons; // grid order; not owned: see ownedButtons
+    std::vector<ShowControlButton*> buttons; // grid order, null until made; not owned: see ownedButtons
     int rows = 10, columns = 5, pages = 3;
     std::vector<ColouredBox*> pageBoxes;     // owned by the tabs
     ShowControlButton* dragHighlight = nullptr;
@@ -102,9 +105,11 @@ private:
     void takeKeyEvent (ShowControlButton& button, const HalvixEvent& event);
     void takeMidiEvent (ShowControlButton& button, const HalvixEvent& event);
 
-    // The buttons themselves: a page's box shows them once the page was shown.
+    // The buttons themselves, in the order made: a page's box shows them once the page was shown.
     std::vector<std::unique_ptr<ShowControlButton>> ownedButtons;
     std::vector<bool> pageBuilt;
+    // Keys of cue lists released by a drop onto their button, until their layer is idle.
+    std::vector<int> releasedCuelistKeys;
 };
 
 // Clears the edit-mode selection of the whole open show control window.

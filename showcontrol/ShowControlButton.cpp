@@ -14,14 +14,22 @@
 
 namespace
 {
-void sendOscLabel (const String& address, const String& text)
+// The addresses are built only while the sender is connected: a large grid has many.
+bool oscConnected()
 {
-    OscFeedbackSender::getInstance()->sendString (address, text);
+    return OscFeedbackSender::getInstance()->isConnected();
 }
 
-void sendOscState (const String& address, bool on)
+void sendOscLabel (const ShowControlButton& b, const String& text)
 {
-    OscFeedbackSender::getInstance()->sendFloat (address, {}, on ? 1.0f : 0.0f);
+    if (oscConnected())
+        OscFeedbackSender::getInstance()->sendString (b.getLabelAddress(), text);
+}
+
+void sendOscState (const ShowControlButton& b, bool on)
+{
+    if (oscConnected())
+        OscFeedbackSender::getInstance()->sendFloat (b.getStateAddress(), {}, on ? 1.0f : 0.0f);
 }
 } // namespace
 
@@ -39,11 +47,8 @@ ShowControlButton::ShowControlButton (EventButtonPanel& owner, int pageIndex, in
     setComponentID ("SHOWCONTROL_BTN");
     setClickingTogglesState (true);
     setWantsKeyboardFocus (true);
-    setColour (TextButton::buttonColourId, GuiPalette::darkestColour);
-    setColour (TextButton::buttonOnColourId, GuiPalette::darkestColour);
-    setColour (TextButton::textColourOffId, GuiPalette::textColour);
-    setColour (TextButton::textColourOnId, GuiPalette::textColour);
-    sendOscLabel (getLabelAddress(), {});
+    setEnabled (false);
+    sendOscLabel (*this, {});
 }
 
 ShowControlButton::~ShowControlButton() = default;
@@ -89,10 +94,11 @@ void ShowControlButton::clear (bool deleteRow)
 {
     if (deleteRow && row != nullptr)
     {
-        // What played on the button stops with its row, instead of playing on unreachable.
+        // What plays on the button is released with its row, instead of playing on out of reach;
+        // a cue list fades out and the idle report stops its layer as after a click.
         if (layer != nullptr)
         {
-            stopElement();
+            releaseButtonElement (this, false, false, override);
             sendFeedback();
         }
         row->deleteShowControl();
@@ -101,8 +107,7 @@ void ShowControlButton::clear (bool deleteRow)
     lookId = 0;
     cuelistId = 0;
     radioGroup = -1;
-    setColour (TextButton::buttonColourId, GuiPalette::darkestColour);
-    setColour (TextButton::buttonOnColourId, GuiPalette::darkestColour);
+    setBodyColours (GuiPalette::darkestColour, GuiPalette::darkestColour);
     setButtonText ({});
     setEnabled (false);
 }
@@ -113,10 +118,9 @@ void ShowControlButton::refresh()
     {
         setEnabled (false);
         setButtonText ({});
-        setColour (TextButton::buttonColourId, GuiPalette::darkestColour);
-        setColour (TextButton::buttonOnColourId, GuiPalette::darkestColour);
-        sendOscLabel (getLabelAddress(), {});
-        sendOscState (getStateAddress(), false);
+        setBodyColours (GuiPalette::darkestColour, GuiPalette::darkestColour);
+        sendOscLabel (*this, {});
+        sendOscState (*this, false);
         return;
     }
 
@@ -131,7 +135,7 @@ void ShowControlButton::refresh()
     if (hasLook() || hasCuelist())
     {
         setEnabled (true);
-        setColour (TextButton::buttonOnColourId, GuiPalette::lightestColour);
+        setBodyColours (offColour, GuiPalette::lightestColour);
         if (name.isEmpty())
             name = hasLook() ? LookModel (lookId).getStringColumn ("Name") : CuelistModel (cuelistId).getName();
         setButtonText (triggerText + name);
@@ -140,12 +144,11 @@ void ShowControlButton::refresh()
     if (radioGroup != 0)
     {
         const auto colour = radioGroupColour (radioGroup);
-        setColour (TextButton::buttonColourId, colour.withAlpha (0.2f));
-        setColour (TextButton::buttonOnColourId, colour.withAlpha (0.8f));
+        setBodyColours (colour.withAlpha (0.2f), colour.withAlpha (0.8f));
     }
 
-    sendOscLabel (getLabelAddress(), name);
-    sendOscState (getStateAddress(), getToggleState());
+    sendOscLabel (*this, name);
+    sendOscState (*this, getToggleState());
 }
 
 void ShowControlButton::sendFeedback()
@@ -155,7 +158,7 @@ void ShowControlButton::sendFeedback()
         if (auto* midi = dynamic_cast<const HalvixEventMidi*> (trigger.get()))
             if (MidiMessage feedback; makeMidiFeedback (midi->message, value, feedback))
                 sendMidiFeedback (feedback);
-    sendOscState (getStateAddress(), getToggleState());
+    sendOscState (*this, getToggleState());
 }
 
 //==============================================================================
@@ -253,9 +256,21 @@ void ShowControlButton::tick (uint32 nowMs)
 }
 
 //==============================================================================
+void ShowControlButton::setBodyColours (Colour off, Colour on)
+{
+    if (off == offColour && on == onColour)
+        return;
+    offColour = off;
+    onColour = on;
+    repaint();
+}
+
 void ShowControlButton::paintButton (Graphics& g, bool highlighted, bool down)
 {
-    TextButton::paintButton (g, highlighted, down);
+    // The standard text button, with the body colour kept in the button itself.
+    auto& lf = getLookAndFeel();
+    lf.drawButtonBackground (g, *this, getBodyColour (getToggleState()), highlighted, down);
+    lf.drawButtonText (g, *this, highlighted, down);
     const auto inner = getLocalBounds().reduced (3);
 
     if (momentary)

@@ -13,6 +13,7 @@
 */
 #pragma once
 
+#include "app/GuiPalette.h"
 #include "app/JuceHeader.h"
 #include "database/ShowControlModel.h"
 #include "engine/EngineObservable.h"
@@ -36,7 +37,7 @@ public:
     // Takes the row; with deleteOld the previous row is deleted from the show with its triggers.
     void setRow (std::unique_ptr<ShowControlModel> newRow, bool deleteOld);
     // Back to an empty button; with deleteRow its row and triggers leave the show
-    // and an element that still plays on it is stopped first.
+    // and an element that still plays on it is released first.
     void clear (bool deleteRow);
     // Shows the row and sends the OSC label and state.
     void refresh();
@@ -67,6 +68,10 @@ public:
     // millisecond counter, so a test can drive it).
     void tick (uint32 nowMs);
 
+    // The body's colours off and on (drawn by the look-and-feel's text button).
+    void setBodyColours (Colour off, Colour on);
+    Colour getBodyColour (bool on) const { return on ? onColour : offColour; }
+
     void paintButton (Graphics& g, bool highlighted, bool down) override;
     void mouseDown (const MouseEvent& e) override;
     void mouseUp (const MouseEvent& e) override;
@@ -95,6 +100,7 @@ private:
     void readRowFlags();
 
     uint32 pressStartMs = 0; // edit mode: when the standard press began
+    Colour offColour { GuiPalette::darkestColour }, onColour { GuiPalette::darkestColour };
 };
 
 // Releases the button's element: a look fades out (at once when immediate) and

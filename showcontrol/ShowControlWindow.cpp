@@ -220,14 +220,16 @@ void VertPanel::lookAndFeelChanged()
 ShowControlWindow::ShowControlWindow()
     : SnapWindow (5, TRANS ("Show Control"))
 {
+    // Set before the content is built, so the panels start under it and the
+    // grid is not filled a second time for a change of look.
+    lookAndFeel = std::make_unique<ShowControlLookAndFeel>();
+    setLookAndFeel (lookAndFeel.get());
+
     content = new VertPanel();
     content->setVisible (true);
     setContentOwned (content, false);
     vertPanel = content;
     setVisible (true);
-
-    lookAndFeel = std::make_unique<ShowControlLookAndFeel>();
-    setLookAndFeel (lookAndFeel.get());
 
     playCuelistImmediately = ShowControlSettings::isOn ("CuelistPlayImmediate", 0);
     RemoteActionTargets::showControl = this;

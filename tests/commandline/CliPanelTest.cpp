@@ -163,7 +163,7 @@ TEST_F (CommandLineFixture, lookupsCheckTheShowAndReportWhatIsMissingOrTaken)
     {
         const auto before = console();
         EXPECT_TRUE (panel().parse (c.line)) << c.line;
-        const auto logged = console().substring (before.length());
+        const auto logged = linesSince (before);
         EXPECT_EQ (logged, c.message[0] == 0 ? juce::String() : juce::String (c.message) + "\n") << c.line;
         if (c.number != nullptr)
         {
@@ -227,7 +227,7 @@ TEST_F (CommandLineFixture, parkAndPatchRefuseAddressesOutsideTheOutputs)
     {
         const auto before = console();
         EXPECT_FALSE (enter (line)) << line;
-        EXPECT_TRUE (console().substring (before.length()).endsWith (juce::String (message) + "\n")) << line;
+        EXPECT_EQ (linesSince (before), juce::String (message) + "\n") << line;
     }
     EXPECT_EQ (showScalar ("SELECT count(*) FROM PatchedFixtures"), 10);
     EXPECT_TRUE (dialogs->boxes().empty());
@@ -269,7 +269,7 @@ TEST_F (CommandLineFixture, linesThatDoNothingAreNotEchoed)
         EXPECT_FALSE (enter (line)) << line;
         if (juce::String (line) != "1 @ nan")
         {
-            EXPECT_EQ (console().substring (before.length()), message) << line;
+            EXPECT_EQ (linesSince (before), message) << line;
         }
     }
 }

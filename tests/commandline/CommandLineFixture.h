@@ -69,13 +69,24 @@ struct CommandLineFixture : MainWindowFixture
         return consoleText();
     }
 
+    // The command line's own lines logged since the console held `before`;
+    // lines tagged by other parts ("[Main window] ...", from any thread) are left out.
+    juce::String linesSince (const juce::String& before)
+    {
+        juce::String own;
+        for (auto& l : juce::StringArray::fromLines (console().substring (before.length())))
+            if (l.isNotEmpty() && ! l.startsWith ("["))
+                own << l << "\n";
+        return own;
+    }
+
     // Runs one line as Return in the field does; true when it was echoed.
     bool enter (const juce::String& line)
     {
         entry().setText (line, false);
         const auto before = console();
         entry().returnPressed();
-        const auto logged = console().substring (before.length());
+        const auto logged = linesSince (before);
         return logged.contains (line + "\n") && ! logged.contains ("Error");
     }
 

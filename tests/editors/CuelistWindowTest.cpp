@@ -6,6 +6,7 @@
 #include "database/LookModel.h"
 #include "database/ShowOpening.h"
 #include "editors/CuelistWindow.h"
+#include "editors/EventWindow.h"
 #include "editors/LibraryWindow.h"
 #include "editors/Timeline.h"
 #include "engine/DmxEngine.h"
@@ -408,4 +409,47 @@ TEST_F (CuelistWindowTest, ALookDraggedFromTheLibraryIsInsertedWhereItIsDropped)
 
     delete library;
     libraryWindow = nullptr;
+}
+
+// Run by hand: writes docs/cue-list-editor.png and docs/trigger-editor.png
+// into LUMETRA_SCENE_OUT (default: the current folder).
+TEST_F (CuelistWindowTest, DISABLED_Scene)
+{
+    const File out (SystemStats::getEnvironmentVariable ("LUMETRA_SCENE_OUT", "."));
+    auto write = [&out] (Component& c, const String& name)
+    {
+        auto file = out.getChildFile (name);
+        file.deleteFile();
+        FileOutputStream stream (file);
+        PNGImageFormat().writeImageToStream (c.createComponentSnapshot (c.getLocalBounds()), stream);
+    };
+
+    const char* const names[] = { "Walk-in", "House to half", "Blackout", "Opening" };
+    auto cues = list.getCues();
+    for (int i = 0; i < 3; ++i)
+        cues[(size_t) i].setStringColumn ("Name", names[i], 1);
+    cues[1].setFloatColumn ("FadeInTime", 3.0f, 1);
+    cues[1].setFloatColumn ("DimIn", 1.5f, 1);
+    cues[2].setFloatColumn ("FadeOutTime", -1.0f, 1);
+    cues[2].setIntColumn ("FinishAction", 1, 1);
+    cues[0].addTrigger (1, String ('G') + ":0");
+    open();
+    window->setBounds (0, 0, 1100, 650);
+    select ({ 1 }, 6);
+    JuceTestEnvironment::runFor (100);
+    write (*window, "cue-list-editor.png");
+
+    std::vector<CueModel> items { cues[0] };
+    std::vector<DbModel*> pointers { &items[0] };
+    setTriggerEditorRunner ([&] (EventWindow& w)
+    {
+        auto& page = *w.getPanel().tabs->midiPage;
+        w.getPanel().tabs->setCurrentTabIndex (1);
+        page.buttonClicked (page.learnButton);
+        page.eventReceived (HalvixEventMidi (MidiMessage::noteOn (1, 60, (uint8) 100)));
+        JuceTestEnvironment::runFor (100);
+        write (w, "trigger-editor.png");
+    });
+    runTriggerEditor (pointers, false, window);
+    setTriggerEditorRunner (nullptr);
 }

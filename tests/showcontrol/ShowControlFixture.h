@@ -79,8 +79,11 @@ struct ShowControlFixture : MainWindowFixture
         const auto at = peer.getComponent().getLocalPoint (&b, b.getLocalBounds().getCentre()).toFloat();
         time += 40;
         const auto mods = down ? extra.withFlags (juce::ModifierKeys::leftButtonModifier) : extra;
+        // The keyboard's modifiers come from the current state, not from the mouse event.
+        juce::ModifierKeys::currentModifiers = extra;
         peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
+        juce::ModifierKeys::currentModifiers = {};
         JuceTestEnvironment::runFor (5);
     }
     void click (ShowControlButton& b, juce::ModifierKeys extra = {})

@@ -99,8 +99,8 @@ TEST_F (ShowControlWindowTest, aRadioGroupReleasesItsOtherMembersAndShowsTheGrou
     const auto green = juce::Colour (68, 255, 68);
     for (int i : { 1, 2 })
     {
-        EXPECT_EQ (button (i).findColour (juce::TextButton::buttonColourId), green.withAlpha (0.2f));
-        EXPECT_EQ (button (i).findColour (juce::TextButton::buttonOnColourId), green.withAlpha (0.8f));
+        EXPECT_EQ (button (i).getBodyColour (false), green.withAlpha (0.2f));
+        EXPECT_EQ (button (i).getBodyColour (true), green.withAlpha (0.8f));
     }
 }
 
@@ -196,4 +196,21 @@ TEST_F (ShowControlWindowTest, theSettingsChooseTheGridSizeAndTheBottomTabs)
         EXPECT_EQ (tabs.getTabBarDepth(), c.depth);
         deleteWindow();
     }
+}
+
+TEST_F (ShowControlWindowTest, aGridAtTheLimitsMakesAPageWhenItIsFirstShown)
+{
+    open (buttonsSql + juce::String ("INSERT INTO Things (Name, Value) VALUES ('ShowControlGridSize', '50|50|50');"));
+    auto& g = grid();
+    ASSERT_EQ (g.getButtons().size(), 125000u);
+    EXPECT_TRUE (g.isPageBuilt (0));
+    EXPECT_FALSE (g.isPageBuilt (49));
+    EXPECT_EQ (g.getButtons()[124999], nullptr);
+    EXPECT_EQ (getShowControlWindow()->switchButton (50, 50, 50, true), false) << "an empty cell of a page never shown";
+
+    g.setCurrentTabIndex (49);
+    EXPECT_TRUE (g.isPageBuilt (49));
+    ASSERT_NE (g.getButtons()[124999], nullptr);
+    EXPECT_EQ (g.getButtons()[124999]->getStateAddress(), "/sc/btn/run/50/50/50");
+    EXPECT_GT (g.getButtons()[124999]->getWidth(), 0);
 }

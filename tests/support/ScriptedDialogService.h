@@ -86,14 +86,14 @@ public:
     }
 
     int askForm (const juce::String& title, const juce::String& text, std::vector<FormField>& fields,
-                 const std::vector<FormButton>&) override
+                 const std::vector<FormButton>&, Icon) override
     {
         {
             std::lock_guard<std::mutex> l (lock);
             formsShown.push_back (fields);
             fieldsShown.clear();
             for (auto& field : fields)
-                fieldsShown.push_back ({ field.name, field.label, field.value });
+                fieldsShown.push_back ({ field.name, field.label, field.value, field.password });
         }
         auto a = next ("form", title, text);
         for (int i = 0; i < a.fields.size() && i < (int) fields.size(); ++i)

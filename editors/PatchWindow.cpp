@@ -1,0 +1,132 @@
+#include "editors/PatchWindow.h"
+#include "app/GuiPalette.h"
+#include "database/HalvixDatabase.h"
+#include "fixtures/FixtureProxyFactory.h"
+
+namespace
+{
+bool isLibraryTable (const String& table)
+{
+    // A change of FdFixtures alone changes nothing here.
+    return table == "FdManufacturers" || table == "FdFixtureModes" || table == "FdChannels"
+           || table == "FdChannelModes" || table == "FdChannelRange";
+}
+
+// The box deletes its children; members must leave it first.
+void releaseMembers (Component& box)
+{
+    box.removeAllChildren();
+}
+} // namespace
+
+LeftPanel::LeftPanel()
+    : ColouredBox (GuiPalette::baseColour)
+{
+    layout.setItemLayout (0, -0.1, -0.8, -0.5);
+    layout.setItemLayout (1, 6, 6, 6);
+    layout.setItemLayout (2, -0.1, -0.8, -0.5);
+    addAndMakeVisible (availableDevices);
+    addAndMakeVisible (bar);
+    addAndMakeVisible (patchedFixtures);
+}
+
+LeftPanel::~LeftPanel()
+{
+    releaseMembers (*this);
+}
+
+void LeftPanel::resized()
+{
+    Component* items[] = { &availableDevices, &bar, &patchedFixtures };
+    layout.layOutComponents (items, 3, 0, 0, getWidth(), getHeight(), true, true);
+}
+
+void LeftPanel::lookAndFeelChanged()
+{
+    fillColour = GuiPalette::baseColour;
+    repaint();
+}
+
+MainPanel::MainPanel()
+    : ColouredBox (GuiPalette::baseColour)
+{
+    layout.setItemLayout (0, -0.1, -0.8, -0.4);
+    layout.setItemLayout (1, 6, 6, 6);
+    layout.setItemLayout (2, -0.1, -0.8, -0.6);
+    addAndMakeVisible (left);
+    addAndMakeVisible (bar);
+    addAndMakeVisible (patchPanel);
+    patchPanel.grid.getCopies = [this] { return left.availableDevices.getTreeAndSlider().getCopies(); };
+}
+
+MainPanel::~MainPanel()
+{
+    releaseMembers (*this);
+}
+
+void MainPanel::resized()
+{
+    Component* items[] = { &left, &bar, &patchPanel };
+    layout.layOutComponents (items, 3, 0, 0, getWidth(), getHeight(), false, true);
+}
+
+void MainPanel::lookAndFeelChanged()
+{
+    fillColour = GuiPalette::baseColour;
+    repaint();
+}
+
+PatchWindow::PatchWindow()
+    : SnapWindow (7, TRANS ("Patch Window"))
+{
+    mainPanel = new MainPanel();
+    mainPanel->setSize (1000, 700);
+    setContentOwned (mainPanel, true);
+    HalvixDatabase::getInstance()->addObserver (this);
+    setVisible (true);
+}
+
+PatchWindow::~PatchWindow()
+{
+    HalvixDatabase::getInstance()->removeObserver (this);
+    if (auto* main = getMainWindow())
+        main->patchWindowClosed();
+}
+
+void PatchWindow::closeButtonPressed()
+{
+    delete this;
+}
+
+void PatchWindow::dbChanged (const char* table, int, int)
+{
+    // The reload may import definitions, whose announcement comes back here:
+    // the rebuild after the reload shows them anyway.
+    if (reloading)
+        return;
+    const bool libraryChanged = isLibraryTable (table);
+    // A patch edit made here goes live at once: the proxies and the engine's tables follow it.
+    if (! libraryChanged && String (table) != "PatchedFixtures")
+        return;
+    {
+        const ScopedValueSetter<bool> guard (reloading, true);
+        FixtureProxyFactory::getInstance()->reload();
+    }
+    if (! libraryChanged)
+        return; // the grid and the table hear of their own table themselves
+    getTreeAndSlider().rebuildTree();
+    getPatchedFixtures().refresh();
+    getGrid().reload();
+}
+
+ToolWindowMaker makePatchWindowMaker()
+{
+    ToolWindowMaker maker;
+    maker.create = [] (int) -> SnapWindow* { return new PatchWindow(); };
+    return maker;
+}
+
+void registerPatchWindow()
+{
+    setToolWindowMaker (ToolWindowKind::patch, makePatchWindowMaker());
+}

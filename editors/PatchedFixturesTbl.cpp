@@ -1,0 +1,213 @@
+#include "editors/PatchedFixturesTbl.h"
+#include "app/GuiPalette.h"
+#include "core/DialogService.h"
+#include "database/FdFixtureModeModel.h"
+#include "database/PatchedFixtureModel.h"
+#include "fixtures/PatchOperations.h"
+
+namespace
+{
+struct ColumnSpec
+{
+    const char* header;
+    int width, maximum;
+};
+
+// In column id order, from 1.
+const ColumnSpec columnSpecs[] = {
+    { "Device Number", 100, 400 }, { "Fixture", 200, 400 },    { "Custom Name", 300, 600 },
+    { "Patched at", 200, 400 },    { "Pan Invert", 100, 400 }, { "Tilt Invert", 100, 400 },
+};
+
+String inversionText (int mode)
+{
+    return mode == 0 ? TRANS ("Normal") : TRANS ("Inverted");
+}
+
+// A field's leading decimal number; 0 when it has none.
+int numberIn (const String& text)
+{
+    int value = 0;
+    return parseLeadingInt (text.toRawUTF8(), value) ? value : 0;
+}
+} // namespace
+
+PatchedFixturesTbl::PatchedFixturesTbl()
+    : HeaderCanvas ("Patched Devices")
+{
+    toolbar = new NewHalvixToolbar();
+    deleteButton = toolbar->addButton ("delete", this, false);
+    setExtraComponent (toolbar, false);
+
+    table = new HalvixTableListBox ("patchedfixtures", this);
+    table->setMultipleSelectionEnabled (true);
+    for (int id = deviceNumberColumn; id <= tiltColumn; ++id)
+    {
+        const auto& spec = columnSpecs[id - 1];
+        table->getHeader().addColumn (TRANS (spec.header), id, spec.width, 50, spec.maximum);
+    }
+    setContent (table);
+
+    HalvixDatabase::getInstance()->addObserver (this);
+    setVisible (true);
+    refresh();
+}
+
+PatchedFixturesTbl::~PatchedFixturesTbl()
+{
+    HalvixDatabase::getInstance()->removeObserver (this);
+    table->setModel (nullptr);
+}
+
+void PatchedFixturesTbl::refresh()
+{
+    for (auto& texts : columnTexts)
+        texts.clear();
+    rowIds.clear();
+
+    if (HalvixDatabase::getInstance()->isOpen())
+    {
+        for (auto& row : PatchedFixtureModel::getAll ("DeviceNumber"))
+        {
+            columnTexts[0].add (row.getDeviceNumberText());
+            columnTexts[1].add (FdFixtureModeModel (row.getFixtureModeId()).getFullName());
+            columnTexts[2].add (row.getCustomName());
+            columnTexts[3].add (row.getDmxUniverse() == -1 ? TRANS ("Not Patched") : row.getAddressText());
+            columnTexts[4].add (inversionText (row.getIntColumn ("PanMode")));
+            columnTexts[5].add (inversionText (row.getIntColumn ("TiltMode")));
+            rowIds.push_back (row.getId());
+        }
+    }
+    numRows = (int) rowIds.size();
+    table->updateContent();
+    table->repaint();
+}
+
+String PatchedFixturesTbl::getCellText (int row, int column) const
+{
+    if (! isPositiveAndBelow (row, numRows) || column < deviceNumberColumn || column > tiltColumn)
+        return {};
+    return columnTexts[(size_t) column - 1][row];
+}
+
+void PatchedFixturesTbl::paintRowBackground (Graphics& g, int, int, int, bool selected)
+{
+    if (selected)
+        g.fillAll (GuiPalette::textColour);
+}
+
+void PatchedFixturesTbl::paintCell (Graphics& g, int row, int column, int width, int height, bool selected)
+{
+    if (width > 10000 || height > 10000 || ! isPositiveAndBelow (row, numRows) || column < deviceNumberColumn
+        || column > tiltColumn)
+        return;
+    g.setFont (Font ("Arial", (float) GuiPalette::smallFontSize, Font::bold));
+    g.setColour (selected ? GuiPalette::contrastTextColour : GuiPalette::textColour);
+    g.drawText (getCellText (row, column), 2, 0, width - 4, height, Justification::centredLeft, true);
+    g.setColour (GuiPalette::darkerColour);
+    g.drawRect (0, 0, width, height, 1);
+}
+
+std::vector<int> PatchedFixturesTbl::selectedIds() const
+{
+    std::vector<int> ids;
+    for (int row = 0; row < numRows; ++row)
+        if (table->isRowSelected (row))
+            ids.push_back (rowIds[(size_t) row]);
+    return ids;
+}
+
+void PatchedFixturesTbl::cellClicked (int row, int column, const MouseEvent&)
+{
+    if (! isPositiveAndBelow (row, numRows))
+        return;
+    if (rowIds[(size_t) row] != lastClickedId)
+    {
+        // The first click only selects the row (the table does that itself).
+        lastClickedId = rowIds[(size_t) row];
+        return;
+    }
+    switch (column)
+    {
+        case customNameColumn: editCustomName (row); break;
+        case addressColumn:    editAddress(); break;
+        case panColumn:        editInversion ("PanMode", TRANS ("Invert the pan data for this fixture?")); break;
+        case tiltColumn:       editInversion ("TiltMode", TRANS ("Invert the tilt data for this fixture?")); break;
+        default:               break;
+    }
+}
+
+void PatchedFixturesTbl::editCustomName (int row)
+{
+    std::vector<DialogService::Field> fields { { "Custom name:", {}, columnTexts[2][row] } };
+    if (! getDialogService().askFields (DialogService::Icon::none, {}, TRANS ("Enter a custom name:"), fields,
+                                        TRANS ("OK"), TRANS ("Cancel")))
+        return;
+
+    const auto ids = selectedIds();
+    auto& database = *HalvixDatabase::getInstance();
+    database.suspendNotifications (true);
+    for (size_t k = 0; k < ids.size(); ++k)
+        PatchedFixtureModel (ids[k]).setStringColumn (
+            "CustomName", ids.size() > 1 ? fields[0].value + " " + String ((int) k + 1) : fields[0].value, 1);
+    database.suspendNotifications (false);
+}
+
+void PatchedFixturesTbl::editAddress()
+{
+    const auto ids = selectedIds();
+    if (ids.empty())
+        return;
+    const PatchedFixtureModel first (ids.front());
+    const int oldUniverse = first.getDmxUniverse() + 1, oldChannel = first.getDmxChannel() + 1;
+    std::vector<DialogService::Field> fields { { "Universe", TRANS ("Universe (1-8)"), String (oldUniverse) },
+                                               { "Channel", TRANS ("Channel (1-512)"), String (oldChannel) } };
+    if (! getDialogService().askFields (DialogService::Icon::none, {}, TRANS ("Enter the universe & channel:"), fields,
+                                        TRANS ("OK"), TRANS ("Cancel")))
+        return;
+
+    const int delta = (numberIn (fields[0].value) - oldUniverse) * channelsPerUniverse
+                      + (numberIn (fields[1].value) - oldChannel);
+    movePatchedFixtures (ids, delta);
+}
+
+void PatchedFixturesTbl::editInversion (const String& column, const String& question)
+{
+    const int mode = getDialogService().askOkCancel (DialogService::Icon::none, {}, question, TRANS ("Yes"), TRANS ("No"))
+                         ? 1
+                         : 0;
+    auto& database = *HalvixDatabase::getInstance();
+    database.suspendNotifications (true);
+    for (int id : selectedIds())
+        PatchedFixtureModel (id).setIntColumn (column, mode, 1);
+    database.suspendNotifications (false);
+}
+
+void PatchedFixturesTbl::buttonClicked (Button* button)
+{
+    if (button != deleteButton)
+        return;
+    if (lastClickedId == -1)
+    {
+        getDialogService().showNotice (TRANS ("Info"), TRANS ("Select a fixture first!"));
+        return;
+    }
+    if (! getDialogService().askOkCancel (DialogService::Icon::none, TRANS ("Delete patched fixtures"),
+                                          TRANS ("Do you want to delete the selected fixtures?"), TRANS ("Yes"),
+                                          TRANS ("No")))
+        return;
+
+    auto& database = *HalvixDatabase::getInstance();
+    database.suspendNotifications (true);
+    database.beginTransaction();
+    for (int id : selectedIds())
+        PatchedFixtureModel (id).deleteFixture();
+    database.commitTransaction();
+    database.suspendNotifications (false);
+}
+
+void PatchedFixturesTbl::dbChanged (const char* changedTable, int, int)
+{
+    if (String (changedTable) == "PatchedFixtures")
+        refresh();
+}

@@ -1,0 +1,325 @@
+// The patch window over a real show file and the shipped fixture library:
+// opened by the main window's button, drag patching onto the grid, the
+// patched-fixtures table's editors and delete, and the fixture proxies and
+// the engine's channel tables that follow the patch.
+#include "../app/MainWindowFixture.h"
+#include "core/AttributeCategory.h"
+#include "database/FdFixtureModeModel.h"
+#include "database/PatchedFixtureModel.h"
+#include "editors/PatchWindow.h"
+#include "engine/DmxEngine.h"
+#include "fixtures/FixtureProxyFactory.h"
+#include "fixtures/PatchOperations.h"
+
+namespace
+{
+struct PatchWindowTest : MainWindowFixture
+{
+    PatchWindowTest()
+    {
+        setToolWindowMaker (ToolWindowKind::patch, makePatchWindowMaker());
+        createWindow();
+        // A show with nothing patched opens the patch window itself.
+        EXPECT_TRUE (window().openShow (newShowFile ("Patch.lsf")));
+        dialogs->clear();
+    }
+
+    ~PatchWindowTest() override
+    {
+        deleteWindow();
+        DmxEngine::deleteInstance();
+    }
+
+    PatchWindow& patch() { return *dynamic_cast<PatchWindow*> (patchWindow); }
+    PatchPanelGrid& grid() { return patch().getGrid(); }
+    PatchedFixturesTbl& table() { return patch().getPatchedFixtures(); }
+    TreeAndSlider& library() { return patch().getTreeAndSlider(); }
+
+    // Selects the tree item at the path of shown texts and returns it.
+    AvailableTreeItem* select (const StringArray& path)
+    {
+        TreeViewItem* item = library().tree.getRootItem();
+        for (auto& text : path)
+        {
+            TreeViewItem* found = nullptr;
+            for (int i = 0; item != nullptr && i < item->getNumSubItems() && found == nullptr; ++i)
+                if (auto* sub = dynamic_cast<AvailableTreeItem*> (item->getSubItem (i)); sub != nullptr && sub->text == text)
+                    found = sub;
+            item = found;
+        }
+        if (item != nullptr)
+            item->setSelected (true, true);
+        return dynamic_cast<AvailableTreeItem*> (item);
+    }
+
+    DragAndDropTarget::SourceDetails dragAt (int channel, const String& description = "AvailableDevice")
+    {
+        return { description, &library().tree, grid().getCellBounds (channel).getCentre().toInt() };
+    }
+
+    // Drags the selected item over channel (0-based) and drops it there; the hovered block's start.
+    int drop (int channel, const String& typed)
+    {
+        const auto details = dragAt (channel);
+        EXPECT_TRUE (grid().isInterestedInDragSource (details));
+        grid().itemDragMove (details);
+        const int offered = grid().getHoverStart();
+        dialogs->answerFields ({ typed });
+        grid().itemDropped (details);
+        return offered;
+    }
+
+    std::vector<std::array<String, 6>> tableRows()
+    {
+        std::vector<std::array<String, 6>> rows;
+        for (int r = 0; r < table().getNumRows(); ++r)
+        {
+            std::array<String, 6> row;
+            for (int c = 1; c <= 6; ++c)
+                row[(size_t) c - 1] = table().getCellText (r, c);
+            rows.push_back (row);
+        }
+        return rows;
+    }
+
+    // Two clicks on one cell: the first selects, the second edits.
+    void clickTwice (int row, int column)
+    {
+        const auto e = fakeClick();
+        table().cellClicked (row, column, e);
+        table().cellClicked (row, column, e);
+    }
+
+    MouseEvent fakeClick()
+    {
+        return MouseEvent (Desktop::getInstance().getMainMouseSource(), {}, {}, MouseInputSource::defaultPressure, 0.0f,
+                           0.0f, 0.0f, 0.0f, &table(),
+                           &table(), Time::getCurrentTime(), {}, Time::getCurrentTime(), 1, false);
+    }
+};
+
+TEST_F (PatchWindowTest, thePatchButtonOpensAndClosesTheWindow)
+{
+    ASSERT_NE (patchWindow, nullptr);
+    EXPECT_EQ (patch().getWindowKind(), 7);
+    EXPECT_EQ (patch().getName(), "Patch Window");
+    auto& button = window().getButton (ToolWindowKind::patch);
+    EXPECT_TRUE (button.getToggleState());
+
+    button.triggerClick();
+    JuceTestEnvironment::runFor (20);
+    EXPECT_EQ (patchWindow, nullptr);
+    EXPECT_FALSE (button.getToggleState());
+
+    button.triggerClick();
+    JuceTestEnvironment::runFor (20);
+    ASSERT_NE (patchWindow, nullptr);
+    EXPECT_TRUE (button.getToggleState());
+    patch().closeButtonPressed();
+    EXPECT_EQ (patchWindow, nullptr);
+    EXPECT_FALSE (button.getToggleState());
+}
+
+TEST_F (PatchWindowTest, theLibraryTreeListsManufacturersFixturesAndModes)
+{
+    auto* single = select ({ "Brightwater Lighting", "DP-4 Dimmer Pack" });
+    ASSERT_NE (single, nullptr);
+    EXPECT_TRUE (single->isMode); // a fixture with one mode is the mode itself
+    EXPECT_EQ (library().getSelectedModeId(), single->fixtureModeId);
+
+    auto* fixture = select ({ "Generic", "Generic RGB" });
+    ASSERT_NE (fixture, nullptr);
+    EXPECT_FALSE (fixture->isMode);
+    EXPECT_NE (select ({ "Generic", "Generic RGB", "RGB" }), nullptr);
+    EXPECT_EQ (FdFixtureModeModel (library().getSelectedModeId()).getFullName(), "Generic RGB:RGB");
+}
+
+TEST_F (PatchWindowTest, droppingCopiesPatchesThemAndTheEngineFollows)
+{
+    ASSERT_NE (select ({ "Generic", "Generic RGB", "RGB" }), nullptr);
+    const int mode = library().getSelectedModeId();
+    library().copies.setValue (4.0);
+
+    EXPECT_EQ (drop (9, "101"), 9);
+    EXPECT_EQ (grid().getHoverStart(), -1);
+
+    const std::vector<std::array<String, 6>> expected {
+        { "101", "Generic RGB:RGB", "Generic RGB:RGB 1/4", "1:10", "Normal", "Normal" },
+        { "102", "Generic RGB:RGB", "Generic RGB:RGB 2/4", "1:13", "Normal", "Normal" },
+        { "103", "Generic RGB:RGB", "Generic RGB:RGB 3/4", "1:16", "Normal", "Normal" },
+        { "104", "Generic RGB:RGB", "Generic RGB:RGB 4/4", "1:19", "Normal", "Normal" },
+    };
+    EXPECT_EQ (tableRows(), expected);
+    ASSERT_EQ (grid().getBlocks().size(), 4u);
+    EXPECT_EQ (grid().getBlocks()[1].label, "102:Generic RGB:RGB 2/4");
+
+    // The proxies and the engine's channel tables follow the new rows.
+    auto& factory = *FixtureProxyFactory::getInstance();
+    EXPECT_TRUE (factory.isLoaded());
+    auto* fixture = factory.getFixtureProxy (table().getRowId (3));
+    ASSERT_NE (fixture, nullptr);
+    EXPECT_TRUE (fixture->valid);
+    EXPECT_EQ (fixture->fixtureModeId, mode);
+    auto& engine = *DmxEngine::getInstance();
+    for (int c : { 9, 18, 20 })
+        EXPECT_EQ (engine.getCategory (c), AttributeCategory::colour) << c;
+    EXPECT_EQ (engine.getSubcategory (18), 1); // red of the fourth copy
+    EXPECT_EQ (engine.getSubcategory (20), 3);
+    EXPECT_EQ (engine.getCategory (21), AttributeCategory::none);
+
+    // Pointing into the patched block offers the first free block after it.
+    library().copies.setValue (1.0);
+    grid().itemDragMove (dragAt (12));
+    EXPECT_EQ (grid().getHoverStart(), 21);
+    grid().itemDragExit (dragAt (12));
+    EXPECT_EQ (grid().getHoverStart(), -1);
+}
+
+TEST_F (PatchWindowTest, theDeviceNumberBoxAndRefusedDrags)
+{
+    ASSERT_NE (select ({ "Brightwater Lighting", "DP-4 Dimmer Pack" }), nullptr);
+    struct Case
+    {
+        const char* typed;
+        const char* box;
+        int rows;
+    } cases[] = { { "abc", "|Error", 0 }, { "12abc", "", 1 }, { "  -3", "", 2 } }; // the device number box has no title
+    for (auto& c : cases)
+    {
+        dialogs->clear();
+        drop (0, c.typed);
+        EXPECT_EQ (table().getNumRows(), c.rows) << c.typed;
+        EXPECT_EQ (titles().joinIntoString ("|"), c.box) << c.typed;
+    }
+    EXPECT_EQ (tableRows()[0][0], "-3");
+    EXPECT_EQ (tableRows()[1][0], "12");
+    EXPECT_EQ (tableRows()[0][3], "1:5");
+
+    // Cancel patches nothing.
+    const auto details = dragAt (100);
+    grid().itemDragMove (details);
+    dialogs->answer (0);
+    grid().itemDropped (details);
+    EXPECT_EQ (table().getNumRows(), 2);
+
+    // A manufacturer or a fixture with several modes cannot be dropped.
+    select ({ "Generic" });
+    EXPECT_FALSE (grid().isInterestedInDragSource (dragAt (0, "AvailableDeviceTree")));
+}
+
+TEST_F (PatchWindowTest, aDropPatchesIntoTheUniverseOfTheCurrentTab)
+{
+    patchGenericDimmer (1, 0, 0);
+    auto& tabs = patch().getMainPanel().patchPanel;
+    tabs.setCurrentTabIndex (2);
+    EXPECT_EQ (grid().getUniverse(), 2);
+    EXPECT_TRUE (grid().getBlocks().empty());
+
+    ASSERT_NE (select ({ "Brightwater Lighting", "DP-4 Dimmer Pack" }), nullptr);
+    drop (0, "7");
+    PatchedFixtureModel row;
+    row.findByDeviceNumber (7);
+    EXPECT_EQ (row.getAddressText(), "3:1");
+    EXPECT_EQ (grid().getBlocks().size(), 1u);
+
+    tabs.setCurrentTabIndex (0);
+    ASSERT_EQ (grid().getBlocks().size(), 1u);
+    EXPECT_EQ (grid().getBlocks()[0].label, "1:Dim1");
+}
+
+TEST_F (PatchWindowTest, tableEditsApplyToEverySelectedRow)
+{
+    for (int device : { 1, 2, 3 })
+        patchGenericDimmer (device, 0, (device - 1) * 16);
+    ASSERT_EQ (table().getNumRows(), 3);
+    auto& rows = table().getTable();
+    rows.selectRangeOfRows (0, 2);
+
+    dialogs->answerFields ({ "Wash" });
+    clickTwice (0, PatchedFixturesTbl::customNameColumn);
+    EXPECT_EQ (tableRows()[0][2], "Wash 1");
+    EXPECT_EQ (tableRows()[2][2], "Wash 3");
+
+    // Universe 2, channel 1 for the first: all three move together.
+    dialogs->answerFields ({ "2", "1" });
+    table().cellClicked (0, PatchedFixturesTbl::addressColumn, fakeClick());
+    EXPECT_EQ (tableRows()[0][3], "2:1");
+    EXPECT_EQ (tableRows()[1][3], "2:17");
+    EXPECT_EQ (tableRows()[2][3], "2:33");
+
+    dialogs->answer (1);
+    table().cellClicked (0, PatchedFixturesTbl::panColumn, fakeClick());
+    EXPECT_EQ (tableRows()[1][4], "Inverted");
+    dialogs->answer (2);
+    table().cellClicked (0, PatchedFixturesTbl::panColumn, fakeClick());
+    EXPECT_EQ (tableRows()[1][4], "Normal");
+    dialogs->answer (1);
+    table().cellClicked (0, PatchedFixturesTbl::tiltColumn, fakeClick());
+    EXPECT_EQ (tableRows()[2][5], "Inverted");
+
+    // Renaming one row gives the text alone.
+    rows.selectRow (1);
+    dialogs->answerFields ({ "Front" });
+    clickTwice (1, PatchedFixturesTbl::customNameColumn);
+    EXPECT_EQ (tableRows()[1][2], "Front");
+    EXPECT_EQ (tableRows()[0][2], "Wash 1");
+}
+
+TEST_F (PatchWindowTest, deleteAsksAndRemovesTheSelectedFixtures)
+{
+    for (int device : { 1, 2, 3 })
+        patchGenericDimmer (device, 0, device);
+    table().getDeleteButton().triggerClick();
+    JuceTestEnvironment::runFor (20);
+    EXPECT_EQ (titles().joinIntoString ("|"), "Info");
+
+    dialogs->clear();
+    table().getTable().selectRangeOfRows (0, 1);
+    table().cellClicked (0, PatchedFixturesTbl::deviceNumberColumn, fakeClick());
+    dialogs->answer (1);
+    table().getDeleteButton().triggerClick();
+    JuceTestEnvironment::runFor (20);
+    EXPECT_EQ (titles().joinIntoString ("|"), "Delete patched fixtures");
+    ASSERT_EQ (table().getNumRows(), 1);
+    EXPECT_EQ (tableRows()[0][0], "3");
+    EXPECT_EQ (grid().getBlocks().size(), 1u);
+}
+
+/* A manual scene for docs/patch-window.png: not run by ctest.
+     LUMETRA_SCENE_DIR=docs xvfb-run -a -s "-screen 0 1600x1000x24" build/bin/LumetraTests \
+         --gtest_also_run_disabled_tests --gtest_filter=PatchWindowTest.DISABLED_Scene */
+TEST_F (PatchWindowTest, DISABLED_Scene)
+{
+    const std::pair<StringArray, int> patches[] = {
+        { { "Generic", "Generic RGB", "RGB" }, 4 },
+        { { "Brightwater Lighting", "DP-4 Dimmer Pack" }, 2 },
+        { { "Kestrel Stage Systems", "Spot 250 Moving Head" }, 2 },
+    };
+    int device = 1, channel = 0;
+    for (auto& [path, copies] : patches)
+    {
+        select (path);
+        library().copies.setValue (copies);
+        drop (channel, String (device));
+        device += copies;
+        channel = grid().getBlocks().back().startChannel + grid().getBlocks().back().channelCount + 3;
+    }
+    library().copies.setValue (2);
+    auto* shown = select ({ "Generic", "Generic RGBW", "RGBW" });
+    for (auto* item = shown ? shown->getParentItem() : nullptr; item != nullptr; item = item->getParentItem())
+        item->setOpen (true);
+    patch().setBounds (40, 40, 1400, 860);
+    JuceTestEnvironment::runFor (100);
+    library().tree.scrollToKeepItemVisible (shown);
+    grid().isInterestedInDragSource (dragAt (120));
+    grid().itemDragMove (dragAt (120));
+    JuceTestEnvironment::runFor (300);
+
+    const auto image = patch().createComponentSnapshot (patch().getLocalBounds());
+    File out (File::getCurrentWorkingDirectory().getChildFile (SystemStats::getEnvironmentVariable ("LUMETRA_SCENE_DIR", "."))
+                  .getChildFile ("patch-window.png"));
+    out.deleteFile();
+    FileOutputStream stream (out);
+    PNGImageFormat().writeImageToStream (image, stream);
+}
+} // namespace

@@ -1,0 +1,152 @@
+// Edit mode of the button grid: selection by click and Shift-click, the long
+// press that stops and reloads an element, moving buttons, and the changes of
+// content that must not leave an element playing out of reach (clearing a
+// button, dropping onto one); the keys that buttons and faders never share.
+#include "ShowControlFixture.h"
+#include "showcontrol/ElementKeys.h"
+
+namespace
+{
+const char* const buttonsSql =
+    "INSERT INTO ShowControls (ShowControlID, LookID, CuelistID, PositionInGrid) VALUES"
+    " (1, 1, -1, 0), (2, 2, -1, 1), (3, -1, 1, 2);";
+
+struct EditMode : ShowControlFixture
+{
+    int rowCount (const juce::String& where)
+    {
+        return scalarOf (folder.file ("ShowControl.lsf"), "SELECT count(*) FROM ShowControls WHERE " + where);
+    }
+};
+} // namespace
+
+TEST_F (EditMode, clicksSelectWithoutPlayingAndShiftAddsOrRemoves)
+{
+    open (buttonsSql);
+    setEditMode (true);
+    struct Step { int index; bool shift; std::vector<int> selected; };
+    const Step steps[] = { { 0, false, { 0 } }, { 1, true, { 0, 1 } }, { 0, true, { 1 } },
+                           { 0, false, { 0 } }, { 0, false, {} } };
+    for (auto& s : steps)
+    {
+        click (button (s.index), s.shift ? juce::ModifierKeys::shiftModifier : 0);
+        std::vector<int> selected;
+        for (auto* b : showPrefsWindow->selectedButtons)
+            selected.push_back (b->gridColumn);
+        EXPECT_EQ (selected, s.selected) << s.index << (s.shift ? " with Shift" : "");
+        EXPECT_TRUE (showPrefsWindow->isVisible());
+    }
+    for (int i : { 0, 1 })
+    {
+        EXPECT_FALSE (button (i).getToggleState());
+        EXPECT_TRUE (button (i).layer->isStopped());
+    }
+}
+
+TEST_F (EditMode, aLongPressStopsTheElementAndReloadsIt)
+{
+    open (buttonsSql);
+    click (button (2));
+    EXPECT_TRUE (outputReaches (2, 200));
+    setEditMode (true);
+
+    auto& b = button (2);
+    mouse (b, false);
+    mouse (b, true);
+    grid().tickButtons (juce::Time::getMillisecondCounter() + 500);
+    EXPECT_TRUE (b.getToggleState()) << "not yet a long press";
+    grid().tickButtons (juce::Time::getMillisecondCounter() + ShowControlButton::longPressMs + 500);
+    EXPECT_FALSE (b.getToggleState());
+    EXPECT_EQ (faderTimelines.count (&b), 0u);
+    ASSERT_NE (b.layer, nullptr);
+    EXPECT_EQ (b.layer, engine().getCuelistLayer (b.elementKey));
+    EXPECT_TRUE (b.layer->isStopped());
+    EXPECT_EQ (b.layer->getState(), layerIdle);
+
+    mouse (b, false);
+    EXPECT_TRUE (b.selected);
+    EXPECT_FALSE (b.getToggleState());
+}
+
+TEST_F (EditMode, movingAButtonSwapsPlacesRowsAndAddresses)
+{
+    open (buttonsSql);
+    auto& first = button (0);
+    auto& second = button (1);
+    grid().swapButtons (first, second);
+    EXPECT_EQ (&button (0), &second);
+    EXPECT_EQ (&button (1), &first);
+    EXPECT_EQ (first.getStateAddress(), "/sc/btn/run/1/1/2");
+    EXPECT_EQ (second.getLabelAddress(), "/sc/btn/label/1/1/1");
+    EXPECT_EQ (rowCount ("ShowControlID = 1 AND PositionInGrid = 1"), 1);
+    EXPECT_EQ (rowCount ("ShowControlID = 2 AND PositionInGrid = 0"), 1);
+
+    click (button (0));
+    EXPECT_TRUE (outputReaches (1, 128)) << "the element moved with its button";
+}
+
+TEST_F (EditMode, clearingAPlayingCuelistButtonStopsItsElement)
+{
+    open (buttonsSql);
+    auto& b = button (2);
+    click (b);
+    EXPECT_TRUE (outputReaches (2, 200));
+    b.clear (true);
+    EXPECT_FALSE (b.hasRow());
+    EXPECT_FALSE (b.isEnabled());
+    EXPECT_EQ (rowCount ("ShowControlID = 3"), 0);
+    EXPECT_TRUE (outputReaches (2, 0)) << "released: it fades out";
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return b.layer->isStopped() && faderTimelines.count (&b) == 0; }));
+}
+
+TEST_F (EditMode, aDropReplacesWhatTheButtonHeldAndStopsItAndItemsBeyondTheGridAreLeftOut)
+{
+    open (buttonsSql + juce::String ("INSERT INTO Things (Name, Value) VALUES ('ShowControlGridSize', '2|2|1');"));
+    click (button (0));
+    EXPECT_TRUE (outputReaches (0, 255));
+
+    dialogs->answer (2);
+    grid().dropLibraryItems ("Cue", 0, { 2 });
+    EXPECT_TRUE (hasBox ("Overwrite buttons"));
+    EXPECT_EQ (rowCount ("ShowControlID = 1"), 1) << "\"No\" changes nothing";
+
+    dialogs->answer (1);
+    grid().dropLibraryItems ("Cue", 0, { 2 });
+    EXPECT_TRUE (outputReaches (0, 0));
+    EXPECT_EQ (rowCount ("ShowControlID = 1"), 0);
+    EXPECT_EQ (rowCount ("LookID = 2 AND PositionInGrid = 0 AND IsButton = 1"), 1);
+    EXPECT_EQ (button (0).getButtonText(), "Blue wash");
+    EXPECT_EQ (button (0).elementKey, 3);
+    click (button (0));
+    EXPECT_TRUE (outputReaches (1, 128));
+
+    dialogs->answer (1);
+    grid().dropLibraryItems ("Cuelist", 2, { 1, -1, 1 });
+    EXPECT_EQ (button (3).getButtonText(), "");
+    EXPECT_EQ (rowCount ("CuelistID = 1"), 1) << "the -1 item is skipped, the third lies beyond the grid";
+
+    // A playing cue list replaced by a drop fades out and stops.
+    click (button (2));
+    EXPECT_TRUE (outputReaches (2, 200));
+    const int oldKey = button (2).elementKey;
+    dialogs->answer (1);
+    grid().dropLibraryItems ("Cue", 2, { 1 });
+    EXPECT_TRUE (outputReaches (2, 0));
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return engine().getCuelistLayer (oldKey)->isStopped(); }));
+}
+
+TEST(ElementKeys, buttonKeysNeverMeetFaderKeys)
+{
+    struct Case { int ordinal, key; };
+    const Case buttons[] = { { 0, 0 }, { 9999, 9999 }, { 10000, 12500 }, { 124999, 127499 } };
+    for (auto& c : buttons)
+    {
+        EXPECT_EQ (ElementKeys::buttonKey (c.ordinal), c.key) << c.ordinal;
+        EXPECT_FALSE (ElementKeys::isFaderKey (c.key));
+    }
+    EXPECT_EQ (ElementKeys::nextButtonKey (9998), 9999);
+    EXPECT_EQ (ElementKeys::nextButtonKey (9999), 12500);
+    EXPECT_EQ (ElementKeys::nextButtonKey (127499), 127500);
+    EXPECT_TRUE (ElementKeys::isFaderKey (ElementKeys::faderKey (0)));
+    EXPECT_TRUE (ElementKeys::isFaderKey (ElementKeys::faderKey (ElementKeys::maxFaders - 1)));
+}
