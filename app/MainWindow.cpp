@@ -11,7 +11,9 @@
 #include "app/ShellServices.h"
 #include "commandline/CliPanel.h"
 #include "editors/CuelistWindow.h"
+#include "editors/DeviceSelection.h"
 #include "editors/LibraryWindow.h"
+#include "editors/ProgrammerWindow.h"
 #include "database/HalvixDatabase.h"
 #include "editors/PatchWindow.h"
 #include "engine/DmxEngine.h"
@@ -188,6 +190,7 @@ MainWindow::~MainWindow()
         button->removeListener (this);
 
     closeAllToolWindows();
+    deleteHighlightLayer();
     delete preferencesWindow;
     delete gx2ShowWindow;
 
@@ -453,5 +456,6 @@ ShellWindow* createMainWindow()
     registerPatchWindow();
     registerLibraryWindow();
     registerShowControlWindow();
+    registerProgrammerWindow();
     return new MainWindow();
 }

@@ -57,6 +57,17 @@ public:
         return AlertWindow::showYesNoCancelBox (toIconType (icon), title, text);
     }
 
+    int askChoice (Icon icon, const String& title, const String& text, const StringArray& buttons) override
+    {
+        if (! canShowModal (title, text))
+            return 0;
+        AlertWindow w (title, text, toIconType (icon));
+        for (int i = 0; i < buttons.size(); ++i)
+            w.addButton (buttons[i], i + 1);
+        w.setEscapeKeyCancels (true);
+        return w.runModalLoop();
+    }
+
     bool askText (const String& title, const String& text, String& value) override
     {
         if (! canShowModal (title, text))

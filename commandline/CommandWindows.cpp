@@ -1,18 +1,31 @@
 #include "commandline/CommandWindows.h"
 #include "app/MainWindow.h"
 #include "editors/CuelistWindow.h"
+#include "editors/DeviceSelection.h"
+#include "editors/DevicesWindow.h"
+#include "editors/ProgrammerPanel.h"
+#include "editors/ProgrammerWindow.h"
 
-// The selection service and the programmer come with
-// their windows; until they are there the command line sees them as closed.
+bool deviceBrowserIsOpen() { return getDevicesWindow() != nullptr; }
+bool deviceBrowserHasSelection() { return ! getSelectedPatchedFixtureIds().empty(); }
+void clearBrowserSelection() { clearDeviceSelection (false); }
 
-bool deviceBrowserIsOpen() { return devicesWindow != nullptr; }
-bool deviceBrowserHasSelection() { return false; }
-void clearBrowserSelection() {}
-void pushBrowserSelection (const std::vector<int>&) {}
-void selectBrowserGroup (int) {}
-void setHighlightMode (bool) {}
-bool recordBrowserSelectionAsGroup (int) { return false; }
-bool recordBrowserSelectionAsGroup (const juce::String&) { return false; }
+void pushBrowserSelection (const std::vector<int>& deviceNumbers)
+{
+    if (auto* browser = getDevicesWindow())
+        browser->setSelectedDeviceNumbers (deviceNumbers, false, false);
+}
+
+void selectBrowserGroup (int groupId) { selectDeviceGroup (groupId); }
+
+void setHighlightMode (bool on)
+{
+    highlightMode = on;
+    updateHighlightLayer();
+}
+
+bool recordBrowserSelectionAsGroup (int number) { return recordSelectionAsGroupByNumber (number); }
+bool recordBrowserSelectionAsGroup (const juce::String& name) { return recordSelectionAsGroupByName (name); }
 
 bool openProgrammerForCommand()
 {
@@ -22,11 +35,20 @@ bool openProgrammerForCommand()
     return programmerWindow != nullptr;
 }
 
-bool programmerIsOpen() { return programmerWindow != nullptr; }
-void programmerSetLevel (bool, bool, bool, double) {}
-bool programmerCreateEffect (const juce::String&, const std::vector<float>&) { return false; }
-bool programmerSaveAsNewLook (int, bool) { return false; }
-bool programmerSaveAsNewLook (const juce::String&, bool) { return false; }
+bool programmerIsOpen() { return getProgrammerWindow() != nullptr; }
+void programmerSetLevel (bool percent, bool add, bool subtract, double level)
+{
+    programmerSetDimmerLevel (percent, add, subtract, level);
+}
+
+bool programmerCreateEffect (const juce::String& name, const std::vector<float>& parameters)
+{
+    auto* programmer = getProgrammerWindow();
+    return programmer != nullptr && programmer->getPanel().createEffect (name, parameters);
+}
+
+bool programmerSaveAsNewLook (int number, bool isPalette) { return programmerSaveAsNewLookByNumber (number, isPalette); }
+bool programmerSaveAsNewLook (const juce::String& name, bool isPalette) { return programmerSaveAsNewLookByName (name, isPalette); }
 
 bool cuelistEditorIsOpen() { return cuelistWindow != nullptr; }
 

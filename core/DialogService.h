@@ -39,6 +39,13 @@ public:
     // Three buttons: 1 yes, 2 no, 0 cancel (the framework's numbering).
     virtual int askYesNoCancel (Icon icon, const juce::String& title, const juce::String& text) = 0;
 
+    // A box with the given buttons: 1 for the first, 2 for the second ...; 0 when closed without a choice.
+    virtual int askChoice (Icon, const juce::String& title, const juce::String& text, const juce::StringArray& buttons)
+    {
+        juce::ignoreUnused (buttons);
+        showMessage (Icon::none, title, text);
+        return 0;
+    }
     // A name dialog; false when cancelled. value holds the proposal and receives the answer.
     virtual bool askText (const juce::String& title, const juce::String& text, juce::String& value) = 0;
 

@@ -355,6 +355,16 @@ void DmxEngine::moveLayerToTop (DmxEngineLayer* layer)
     layers.push_back (layer);
 }
 
+void DmxEngine::moveLayerToBottom (DmxEngineLayer* layer)
+{
+    const ScopedRankedLock sl (getEngineLayerLock());
+    auto it = std::find (layers.begin(), layers.end(), layer);
+    if (it == layers.end())
+        return;
+    layers.erase (it);
+    layers.push_front (layer);
+}
+
 void DmxEngine::setHighlightLayer (DmxEngineLayer* layer)
 {
     const ScopedRankedLock sl (getEngineLayerLock());

@@ -87,6 +87,8 @@ public:
     void addLayer (DmxEngineLayer* layer);
     void removeLayer (DmxEngineLayer* layer);
     void moveLayerToTop (DmxEngineLayer* layer);
+    // To the front of the list: the bottom of the stack, losing every latest-takes-precedence merge.
+    void moveLayerToBottom (DmxEngineLayer* layer);
     // The device browser's highlight layer (not owned); moved to the top on request.
     void setHighlightLayer (DmxEngineLayer* layer);
     void moveHighlightLayerToTop();

@@ -95,10 +95,15 @@ public:
     void setButtonEffectSpeed (int page, int row, int column, float speed) override;
     void setButtonEffectPhase (int page, int row, int column, float phase) override;
 
-    // Carried out by the fader strip and the master controls once they are built in.
-    void submasterRunPause (int) override {}
-    void submasterNext (int) override {}
-    void submasterPrevious (int) override {}
+    // The fader strip's entry points (ShowControlEntryPoints.cpp).
+    void submasterRunPause (int submaster) override;
+    void submasterNext (int submaster) override;
+    void submasterPrevious (int submaster) override;
+    void setFaderLevel (int page, int fader, double level) override;
+    void setFaderEffectSpeed (int page, int fader, float speed) override;
+    void setFaderEffectPhase (int page, int fader, float phase) override;
+
+    // Carried out by the master controls once they are built in.
     void setGrandMaster (double) override {}
     void setSpeedPercent (double) override {}
     void setTempoBpm (double) override {}

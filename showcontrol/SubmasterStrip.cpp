@@ -1,18 +1,581 @@
 #include "showcontrol/SubmasterStrip.h"
+#include "app/Application.h"
 #include "app/GuiPalette.h"
+#include "app/MainWindow.h"
+#include "core/DialogService.h"
+#include "database/CuelistModel.h"
+#include "database/LookModel.h"
+#include "database/ShowControlModel.h"
+#include "database/SnapshotModel.h"
+#include "database/ThingModel.h"
+#include "editors/LibraryWindow.h"
+#include "editors/Timeline.h"
+#include "engine/DmxEngine.h"
+#include "engine/DmxEngineLayer.h"
+#include "showcontrol/ElementKeys.h"
+#include "showcontrol/EventButtonPanel.h"
+#include "showcontrol/ShowControlSettings.h"
+#include "showcontrol/ShowControlSlider.h"
+#include "showcontrol/ShowControlWindow.h"
+#include "showcontrol/ShowPrefsWindow.h"
+#include "showcontrol/SubUpDownSlider.h"
+#include "triggers/EventSource.h"
+#include "triggers/HalvixEventHandler.h"
+#include "triggers/OscFeedbackSender.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr int timerMs = 25;
+
+int layerMaster (double level)
+{
+    return (int) (unsigned) (level * 257.0);
+}
+} // namespace
 
 SubmasterStrip::SubmasterStrip()
-    : ColouredBox (GuiPalette::darkerColour)
+    : TabbedComponent (TabbedButtonBar::TabsAtTop)
 {
+    buildFaders();
+    setTabBarDepth (30);
+    setOutline (0);
+    repaint();
+    reloadFaders();
+    HalvixEventHandler::getInstance()->addObserver (this);
+    startTimer (timerMs);
 }
 
-void SubmasterStrip::reloadFadersForLook (int) {}
-void SubmasterStrip::reloadFadersForCuelist (int) {}
-void SubmasterStrip::stopAllFaders() {}
-void SubmasterStrip::clearSelection() {}
+SubmasterStrip::~SubmasterStrip()
+{
+    stopTimer();
+    layers.clear();
+    if (auto* handler = HalvixEventHandler::getInstanceWithoutCreating())
+        handler->removeObserver (this);
+    for (auto* fader : faders)
+        fader->removeListener (this);
+    // The tabs delete the pages with their faders and boxes.
+}
+
+//==============================================================================
+void SubmasterStrip::buildFaders()
+{
+    const auto size = ShowControlSettings::readSize ("ShowControlSubmasters", { 10, 3 }, { 50, 50 });
+    fadersPerPage = size[0];
+    pageCount = size[1];
+
+    for (int p = 0; p < pageCount; ++p)
+    {
+        auto* page = new ColouredBox (GuiPalette::darkerColour);
+        page->setName ("ColouredBox");
+        pages.push_back (page);
+        for (int r = 0; r < fadersPerPage; ++r)
+        {
+            auto* box = new SubUpDownSlider();
+            boxes.push_back (box);
+            page->addAndMakeVisible (box);
+            box->setBounds (0, 0, 10, 10);
+
+            auto* fader = new ShowControlSlider (*this, p, r);
+            OscFeedbackSender::getInstance()->sendString (fader->getLabelAddress(), {});
+            fader->addListener (this);
+            faders.push_back (fader);
+            page->addAndMakeVisible (fader);
+
+            fader->addListener (box);
+            box->addListener (fader);
+            box->partner = fader;
+            fader->partner = box;
+        }
+        addTab (TRANS ("Page") + " " + String (p + 1), GuiPalette::lighterColour, page, true);
+    }
+    resized();
+}
+
+String SubmasterStrip::pageName (int page) const
+{
+    const auto name = ThingModel::getValueForIdentifier ("SubmasterTabName", page);
+    return name.isNotEmpty() ? name : TRANS ("Page") + " " + String (page + 1);
+}
+
+void SubmasterStrip::reloadFaders()
+{
+    for (int p = 0; p < pageCount; ++p)
+        setTabName (p, pageName (p));
+    if (pageCount == 1 && getTabBarDepth() != 0)
+        setTabBarDepth (0);
+
+    for (size_t i = 0; i < faders.size(); ++i)
+    {
+        auto* fader = faders[i];
+        fader->setEnabled (false);
+        boxes[i]->setEnabled (false);
+        fader->setColour (Slider::backgroundColourId, GuiPalette::darkestColour.withAlpha ((uint8) 0x1A));
+        fader->setLabel ({});
+    }
+
+    const auto rows = ShowControlModel::getAllSubmasters();
+    for (size_t n = 0; n < rows.size(); ++n)
+        loadFader (rows[n], ElementKeys::faderKey ((int) n));
+}
+
+void SubmasterStrip::loadFader (const ShowControlModel& row, int key)
+{
+    const int position = row.getIntColumn ("PositionInGrid");
+    const int lookId = row.getIntColumn ("LookID");
+    const int cuelistId = row.getIntColumn ("CuelistID");
+    if (position < 0 || position >= (int) faders.size())
+        return;
+
+    auto& fader = *faders[(size_t) position];
+    fader.setEnabled (true);
+    boxes[(size_t) position]->setEnabled (true);
+    fader.setColour (Slider::backgroundColourId, GuiPalette::darkestColour);
+    fader.triggers = ElementTriggers::build (row);
+
+    // Ids of 0 (NULL in the row) name nothing, as -1 does.
+    if (lookId > 0 || cuelistId > 0)
+    {
+        fader.setRow (std::make_unique<ShowControlModel> (row.getId()), false);
+        fader.key = key;
+        auto* engine = DmxEngine::getInstance();
+        DmxEngineLayer* layer = nullptr;
+        if (lookId > 0)
+        {
+            LookModel look (lookId);
+            look.buildContent();
+            auto content = look.getContent();
+            const int fadeOutMs = (int) (unsigned) (row.getFloatColumn ("FadeOut") * 1000.0f);
+            const int fadeInMs = (int) (unsigned) (row.getFloatColumn ("FadeIn") * 1000.0f);
+            layer = engine->loadLook (key, content, fadeInMs, fadeOutMs);
+            layer->setStopped (true);
+        }
+        else
+        {
+            CuelistModel cuelist (cuelistId);
+            cuelist.loadCuelistData();
+            const auto data = cuelist.getCuelistData();
+            layer = engine->loadCuelist (key, data);
+            // The layer holds its cues from the start, so a remote run can start it before any fader move.
+            layer->loadCuelist (data);
+        }
+        layer->addObserver (this);
+        layers[&fader] = layer;
+    }
+
+    fader.refresh();
+    fader.sendFeedback();
+}
+
+void SubmasterStrip::reloadFader (int faderIndex)
+{
+    auto* fader = getFader (faderIndex);
+    if (fader == nullptr || ! fader->hasCuelist())
+        return;
+    CuelistModel cuelist (fader->cuelistId);
+    cuelist.loadCuelistData();
+    DmxEngine::getInstance()->updateCuelist (fader->key, cuelist.getCuelistData());
+    // The layer keeps its place and its state: a playing cue list plays on with the new cues.
+    if (auto it = faderTimelines.find (fader); it != faderTimelines.end())
+        it->second->attachCuelist (fader->cuelistId, getLayer (faderIndex));
+}
+
+void SubmasterStrip::reloadFadersForLook (int lookId)
+{
+    for (size_t i = 0; i < faders.size(); ++i)
+    {
+        auto& fader = *faders[i];
+        if (fader.hasLook() && fader.lookId == lookId)
+        {
+            const double level = fader.getValue();
+            fader.setValue (0.0, sendNotificationSync);
+            loadFader (ShowControlModel (fader.row->getId()), fader.key);
+            if (level > 0.0)
+                fader.setValue (level, sendNotificationSync);
+        }
+        if (fader.hasCuelist() && CuelistModel (fader.cuelistId).usesLook (lookId))
+            reloadFader ((int) i);
+    }
+}
+
+int SubmasterStrip::reloadFadersForCuelist (int cuelistId)
+{
+    for (size_t i = 0; i < faders.size(); ++i)
+        if (faders[i]->hasCuelist() && faders[i]->cuelistId == cuelistId)
+            reloadFader ((int) i);
+    return (int) faders.size();
+}
+
+void SubmasterStrip::recallSnapshot (int snapshotId)
+{
+    const auto elements = SnapshotModel (snapshotId).getElements();
+    for (auto* fader : faders)
+    {
+        double level = 0.0;
+        if (fader->hasRow())
+            for (auto& element : elements)
+                if (element.getIntColumn ("ShowControlID") == fader->row->getId())
+                    level = element.getFloatColumn ("Value");
+        fader->setValue (level, sendNotificationAsync);
+    }
+}
+
+void SubmasterStrip::setFaderLevel (float level, int page, int index)
+{
+    if (page < 0 || page >= pageCount || index < 0 || index >= fadersPerPage)
+        return;
+    faders[(size_t) (page * fadersPerPage + index)]->setValue (level * 255.0, sendNotificationSync);
+}
+
+void SubmasterStrip::stopAllFaders()
+{
+    auto* engine = DmxEngine::getInstance();
+    for (auto* fader : faders)
+    {
+        if (fader->lookId > 0)
+        {
+            engine->releaseLook (fader->key, false, false, false);
+        }
+        else if (fader->cuelistId > 0)
+        {
+            auto it = layers.find (fader);
+            if (it != layers.end() && it->second->getState() != layerIdle)
+            {
+                // The first release starts the fade-out, the second stops the layer.
+                engine->releaseCuelist (fader->key, false, false);
+                engine->releaseCuelist (fader->key, false, false);
+            }
+        }
+        removeElementTimeline (fader);
+        fader->setValue (0.0, dontSendNotification);
+        if (fader->partner != nullptr)
+            fader->partner->setValue (0.0, dontSendNotification);
+        fader->sendFeedback();
+    }
+    if (vertPanel != nullptr)
+        vertPanel->resized();
+}
+
+void SubmasterStrip::clearSelection()
+{
+    for (auto* fader : faders)
+        if (fader->selected)
+        {
+            fader->selected = false;
+            fader->repaint();
+        }
+}
+
+DmxEngineLayer* SubmasterStrip::getLayer (int faderIndex) const
+{
+    auto* fader = getFader (faderIndex);
+    if (fader == nullptr)
+        return nullptr;
+    auto it = layers.find (fader);
+    return it == layers.end() ? nullptr : it->second;
+}
+
+ShowControlSlider* SubmasterStrip::getFader (int faderIndex) const
+{
+    return faderIndex < 0 || faderIndex >= (int) faders.size() ? nullptr : faders[(size_t) faderIndex];
+}
+
+int SubmasterStrip::nextFaderKey() const
+{
+    int largest = ElementKeys::firstFaderKey;
+    for (auto* fader : faders)
+        largest = jmax (largest, fader->key);
+    return largest + 1;
+}
+
+//==============================================================================
+void SubmasterStrip::sliderValueChanged (Slider* slider)
+{
+    auto* fader = dynamic_cast<ShowControlSlider*> (slider);
+    if (fader == nullptr || ! fader->hasRow())
+        return;
+
+    auto* engine = DmxEngine::getInstance();
+    const double level = fader->getValue();
+    const int master = layerMaster (level);
+    if (fader->hasLook())
+    {
+        engine->playLook (fader->key, false, fader->override, master);
+    }
+    else if (fader->hasCuelist())
+    {
+        engine->playCuelist (fader->key, false, fader->override, master);
+        showElementTimeline (fader, fader->cuelistId, layers[fader]);
+    }
+    if (auto it = faderTimelines.find (fader); it != faderTimelines.end())
+        it->second->repaint();
+
+    if (level == 0.0)
+    {
+        if (fader->hasLook())
+            engine->releaseLook (fader->key, false, false, false);
+        else if (auto it = layers.find (fader); fader->hasCuelist() && it != layers.end() && it->second->getState() != layerIdle)
+            engine->releaseCuelist (fader->key, false, false);
+        removeElementTimeline (fader);
+        if (vertPanel != nullptr)
+            vertPanel->resized();
+    }
+    fader->sendFeedback();
+}
+
+// Lock order: the engine calls this inside the engine layer lock, so the
+// submaster lock is the inner one; nothing here reaches back into the engine.
+void SubmasterStrip::engineLayerChanged (DmxEngineLayer* layer, int event, int, int)
+{
+    if (event != layerIdle)
+        return;
+    const ScopedRankedLock lock (getSubmasterLock());
+    if (std::find (idleLayers.begin(), idleLayers.end(), layer) == idleLayers.end())
+        idleLayers.push_back (layer);
+}
+
+void SubmasterStrip::takeIdleLayers()
+{
+    // Only the hand-over runs under the submaster lock: deleting a timeline
+    // leaves its layer under the engine layer lock, which must never be
+    // entered while the submaster lock is held (the engine thread holds
+    // them the other way round).
+    std::vector<DmxEngineLayer*> idle;
+    {
+        const ScopedRankedLock lock (getSubmasterLock());
+        idle.swap (idleLayers);
+    }
+    for (auto* layer : idle)
+        for (auto& [fader, faderLayer] : layers)
+            if (faderLayer == layer)
+                removeElementTimeline (fader);
+}
+
+void SubmasterStrip::timerCallback()
+{
+    takeIdleLayers();
+}
+
+//==============================================================================
+void SubmasterStrip::toggle (ShowControlSlider& fader)
+{
+    fader.setValue (fader.getValue() > 0.0 ? 0.0 : 255.0, sendNotificationSync);
+}
+
+bool SubmasterStrip::eventReceived (const HalvixEvent& event)
+{
+    if (isShowControlEditMode())
+        return true;
+
+    auto enabledFader = [this] (const PendraControl& control) -> ShowControlSlider* {
+        // Surfaces count their faders and flash keys from 0 within a page counted from 1.
+        auto* fader = getFader ((control.page - 1) * fadersPerPage + control.index);
+        return fader != nullptr && fader->isEnabled() ? fader : nullptr;
+    };
+
+    if (auto* pendra = dynamic_cast<const HalvixEventPendra*> (&event))
+    {
+        const auto& e = pendra->event;
+        if (e.surface == (int) EventSource::playbackPendra && e.elementType == PendraElementType::pageChange)
+        {
+            if (e.page >= 1 && e.page <= getNumTabs())
+                setCurrentTabIndex (e.page - 1);
+            return false;
+        }
+        if (! e.faders.empty())
+        {
+            if (auto* fader = enabledFader (e.faders.front()))
+                fader->setValue (e.faders.front().value, sendNotificationAsync);
+            return false;
+        }
+        if (! e.flashes.empty())
+        {
+            if (auto* fader = enabledFader (e.flashes.front()))
+                fader->setValue (255.0, sendNotificationAsync);
+            return false;
+        }
+        if (! e.keys.empty())
+        {
+            bool kept = false;
+            for (auto* fader : faders)
+                if (fader->hasRow() && ElementTriggers::matchesPendra (fader->triggers, event))
+                {
+                    toggle (*fader);
+                    kept = true;
+                }
+            return ! kept;
+        }
+        return true;
+    }
+
+    if (dynamic_cast<const HalvixEventKbd*> (&event) != nullptr)
+    {
+        bool kept = false;
+        for (auto* fader : faders)
+            if (fader->hasRow() && ElementTriggers::matchesKey (fader->triggers, event))
+            {
+                toggle (*fader);
+                kept = true;
+            }
+        return ! kept;
+    }
+
+    if (auto* midi = dynamic_cast<const HalvixEventMidi*> (&event))
+    {
+        const auto& m = midi->message;
+        if (m.getRawDataSize() < 2)
+            return true;
+        const int status = m.getRawData()[0];
+        const int data2 = m.getRawDataSize() > 2 ? m.getRawData()[2] : 0;
+        bool kept = false;
+        for (auto* fader : faders)
+        {
+            if (! fader->hasRow() || ! ElementTriggers::matchesMidi (fader->triggers, event))
+                continue;
+            kept = true;
+            if (status >= 0xB0 && status <= 0xBF)
+                fader->setValue (2.0 * data2, sendNotificationSync);
+            else
+                fader->setValue ((status & 0xF0) == 0x90 && data2 > 0 ? 255.0 : 0.0, sendNotificationAsync);
+        }
+        return ! kept;
+    }
+    return true;
+}
+
+//==============================================================================
+int SubmasterStrip::faderIndexAt (int x, int y) const
+{
+    if (pages.empty())
+        return -1;
+    const auto offset = pages.front()->getPosition();
+    for (int r = 0; r < fadersPerPage; ++r)
+    {
+        const auto b = faders[(size_t) r]->getBounds() + offset;
+        if (x >= b.getX() && x <= b.getRight() && y >= b.getY() && y <= b.getBottom())
+            return r + jmax (0, getCurrentTabIndex()) * fadersPerPage;
+    }
+    return -1;
+}
+
+bool SubmasterStrip::isInterestedInDragSource (const SourceDetails& details)
+{
+    const auto kind = details.description.toString();
+    return kind == "SCSlider" || kind == "Cue" || kind == "Palette" || kind == "Cuelist";
+}
+
+void SubmasterStrip::setHighlight (ShowControlSlider* fader)
+{
+    if (dragHighlight != nullptr)
+        dragHighlight->removeColour (Slider::thumbColourId);
+    dragHighlight = fader;
+    if (dragHighlight != nullptr)
+        dragHighlight->setColour (Slider::thumbColourId, Colours::yellow.withAlpha ((uint8) 128));
+}
+
+void SubmasterStrip::itemDragMove (const SourceDetails& details)
+{
+    if (! isInterestedInDragSource (details))
+        return;
+    setHighlight (getFader (faderIndexAt (details.localPosition.x, details.localPosition.y)));
+}
+
+void SubmasterStrip::itemDropped (const SourceDetails& details)
+{
+    const auto kind = details.description.toString();
+    if (kind != "Cue" && kind != "Palette" && kind != "Cuelist")
+        return;
+    setHighlight (nullptr);
+    if (libraryWindow == nullptr)
+        return;
+    const int target = faderIndexAt (details.localPosition.x, details.localPosition.y);
+    if (target >= 0)
+        dropLibraryItems (kind, target, getLibrarySelectedItemIds());
+}
+
+void SubmasterStrip::dropLibraryItems (const String& kind, int target, const std::vector<int>& ids)
+{
+    const bool cuelists = kind == "Cuelist";
+    // Items past the last fader are left out: nothing is written beyond the strip.
+    const int n = jmin ((int) ids.size(), (int) faders.size() - target);
+    bool occupied = false;
+    for (int i = 0; i < n; ++i)
+        occupied = occupied || faders[(size_t) (target + i)]->hasRow();
+    if (occupied
+        && ! getDialogService().askOkCancel (DialogService::Icon::none, TRANS ("Overwrite sliders"),
+                                             TRANS ("Overwrite the current slider content?"), TRANS ("Yes"), TRANS ("No")))
+        return;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const int id = ids[(size_t) i];
+        if (id == -1)
+            continue;
+        const int index = target + i;
+        ShowControlModel row;
+        row.create (cuelists ? -1 : id, cuelists ? id : -1);
+        row.setIntColumn ("PositionInGrid", index, 1);
+        row.setIntColumn ("IsButton", 0, 1);
+
+        auto& fader = *faders[(size_t) index];
+        fader.setRow (std::make_unique<ShowControlModel> (row.getId()), true);
+        fader.removeColour (Slider::thumbColourId);
+        loadFader (row, nextFaderKey());
+    }
+}
+
+//==============================================================================
+void SubmasterStrip::popupMenuClickOnTab (int tabIndex, const String&)
+{
+    if (isPlayerBuild())
+        return;
+    String name = pageName (tabIndex);
+    if (! getDialogService().askText (TRANS ("Edit Tab Name"), TRANS ("Enter a name for this tab:"), name))
+        return;
+    ThingModel::setValueForIdentifier ("SubmasterTabName", tabIndex, name);
+    reloadFaders();
+}
 
 void SubmasterStrip::lookAndFeelChanged()
 {
-    fillColour = GuiPalette::darkerColour;
-    repaint();
+    TabbedComponent::lookAndFeelChanged();
+    for (int p = 0; p < getNumTabs(); ++p)
+        setTabBackgroundColour (p, GuiPalette::lighterColour);
+    for (auto* page : pages)
+    {
+        page->fillColour = GuiPalette::darkerColour;
+        page->repaint();
+    }
+    for (auto* fader : faders)
+        fader->setColour (Slider::backgroundColourId, fader->isEnabled() ? GuiPalette::darkestColour.withAlpha ((uint8) 0x1A)
+                                                                         : GuiPalette::darkestColour);
+}
+
+void SubmasterStrip::resized()
+{
+    TabbedComponent::resized();
+    layOutRows();
+}
+
+void SubmasterStrip::layOutRows()
+{
+    // Laid out once every page holds its faders.
+    if (pages.size() != (size_t) pageCount || faders.size() != (size_t) (pageCount * fadersPerPage))
+        return;
+    auto* first = pages.front();
+    // Every page has the geometry of the page shown.
+    if (auto* shown = getCurrentContentComponent())
+        for (auto* page : pages)
+            if (page != shown)
+                page->setBounds (shown->getBounds());
+
+    const int rowHeight = (first->getHeight() - 5) / fadersPerPage;
+    for (int p = 0; p < pageCount; ++p)
+        for (int r = 0; r < fadersPerPage; ++r)
+        {
+            const auto i = (size_t) (p * fadersPerPage + r);
+            boxes[i]->setBounds (5, 5 + r * rowHeight, 70, rowHeight - 5);
+            faders[i]->setBounds (80, 5 + r * rowHeight, first->getWidth() - 100, rowHeight - 5);
+        }
 }

@@ -66,8 +66,14 @@ TEST_F (EngineFixture, movingALayerToTheTopMakesItWinLatestTakesPrecedence)
     engine.mergeLayers();
     EXPECT_EQ (out (3), 10);
 
+    engine.moveLayerToBottom (&bottom);
+    engine.mergeLayers();
+    EXPECT_EQ (out (3), 200);
+    engine.moveLayerToTop (&bottom);
+
     DmxEngineLayer unlisted (&engine);
     engine.moveLayerToTop (&unlisted); // not listed: not added
+    engine.moveLayerToBottom (&unlisted);
     unlisted.setStopped (false);
     unlisted.setChannelValue (3, 99);
     engine.mergeLayers();

@@ -21,7 +21,7 @@ public:
 
     struct Answer
     {
-        int choice = 0;        // 1 yes/ok, 2 no, 0 cancel
+        int choice = 0;        // 1 yes/ok, 2 no, 0 cancel; askChoice: the button's number from 1
         juce::String text;     // for askText
         juce::File file;       // for the file choosers
         juce::StringArray fields; // for askFields and askForm: the answers in field order (a combo box: the item's text)
@@ -59,6 +59,11 @@ public:
     int askYesNoCancel (Icon, const juce::String& title, const juce::String& text) override
     {
         return next ("yesNoCancel", title, text).choice;
+    }
+
+    int askChoice (Icon, const juce::String& title, const juce::String& text, const juce::StringArray&) override
+    {
+        return next ("choice", title, text).choice;
     }
 
     bool askText (const juce::String& title, const juce::String& text, juce::String& value) override

@@ -1,0 +1,123 @@
+#include "editors/AttributeEditor.h"
+#include "app/GuiPalette.h"
+#include "database/HalvixDatabase.h"
+#include "database/LookModel.h"
+#include "editors/AttributePanel.h"
+#include "editors/ProgrammerPanel.h"
+#include "engine/DmxEngineLayer.h"
+#include "fixtures/FixtureProxy.h"
+#include "fixtures/FixtureProxyFactory.h"
+
+#include <algorithm>
+
+AttributeEditor::AttributeEditor (AttributePanel* owner, const String& title)
+    : Component ("AttributeEditor"), panel (owner), attributeName (title), titleButton (title)
+{
+    const Font font ("Arial", (float) GuiPalette::smallFontSize, Font::bold);
+    titleButton.setClickingTogglesState (true);
+    titleButton.setBounds (0, 0, (int) std::ceil (font.getStringWidthFloat (title)) + 10, 25);
+    titleButton.addListener (this);
+    addAndMakeVisible (titleButton);
+}
+
+AttributeEditor::~AttributeEditor()
+{
+    titleButton.removeListener (this);
+}
+
+ProgrammerPanel& AttributeEditor::programmer() const
+{
+    return *panel->getProgrammer();
+}
+
+DmxEngineLayer* AttributeEditor::layer() const
+{
+    return programmer().getLayer();
+}
+
+void AttributeEditor::addProxy (AttributeProxy* proxy)
+{
+    if (proxy == nullptr || proxy->fixture == nullptr)
+        return;
+    auto& list = proxy->fixture->attributes;
+    const auto index = (int) std::distance (list.begin(), std::find (list.begin(), list.end(), proxy));
+    proxyRefs.push_back ({ proxy->fixture->patchedFixtureId, index });
+    if (programmer().hasAttributeTweak (proxy))
+        markActive();
+}
+
+std::vector<AttributeProxy*> AttributeEditor::getProxies() const
+{
+    std::vector<AttributeProxy*> proxies;
+    auto* factory = FixtureProxyFactory::getInstanceWithoutCreating();
+    if (factory == nullptr)
+        return proxies;
+    for (auto& ref : proxyRefs)
+    {
+        auto* fixture = factory->getFixtureProxy (ref.patchedFixtureId);
+        if (fixture != nullptr && ref.attributeIndex < (int) fixture->attributes.size())
+            proxies.push_back (fixture->attributes[(size_t) ref.attributeIndex]);
+    }
+    return proxies;
+}
+
+AttributeProxy* AttributeEditor::getFirstProxy() const
+{
+    const auto proxies = getProxies();
+    return proxies.empty() ? nullptr : proxies.front();
+}
+
+void AttributeEditor::markActive()
+{
+    titleButton.setToggleState (true, dontSendNotification);
+    active = true;
+}
+
+void AttributeEditor::mouseDown (const MouseEvent&)
+{
+    for (auto* editor : panel->getEditors())
+        editor->setSelected (editor == this);
+}
+
+void AttributeEditor::buttonClicked (Button* button)
+{
+    if (button != &titleButton)
+        return;
+    if (! active)
+    {
+        titleButton.setToggleState (false, dontSendNotification);
+        return;
+    }
+    active = false;
+    titleButton.setToggleState (false, dontSendNotification);
+
+    auto& p = programmer();
+    auto* database = HalvixDatabase::getInstance();
+    database->beginTransaction();
+    for (auto* proxy : getProxies())
+    {
+        auto tweak = p.findTweakOfSelection();
+        if (tweak.getId() <= 0)
+            continue;
+        for (auto [channel, value] : p.getAttributeChannelValues (proxy))
+            if (tweak.removeAttributeValue (channel))
+                break; // the emptied tweak is gone
+    }
+    database->commitTransaction();
+    if (auto* l = layer())
+        l->stop();
+    p.renderWorkingLook();
+    p.showTweakOfSelection();
+}
+
+void AttributeEditor::record()
+{
+    auto& p = programmer();
+    auto* database = HalvixDatabase::getInstance();
+    database->beginTransaction();
+    for (auto* proxy : getProxies())
+        p.recordAttributeTweak (proxy);
+    database->commitTransaction();
+    p.showTweakOfSelection();
+    p.renderWorkingLook();
+}

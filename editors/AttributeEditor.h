@@ -1,0 +1,69 @@
+/*
+    The base of the programmer's attribute editors: a title button and the
+    attribute of every selected fixture that the editor writes. It keeps
+    each attribute as its PatchedFixtureID and its index in the fixture's
+    attribute list and looks the proxies up again whenever it uses them, so
+    no proxy outlives a patch reload. The title button lights while the
+    selection's tweak stores the attribute; pressing it lit clears the
+    attribute from that tweak. Message thread only.
+*/
+#pragma once
+
+#include "app/JuceHeader.h"
+
+#include <vector>
+
+class AttributePanel;
+class AttributeProxy;
+class DmxEngineLayer;
+class ProgrammerPanel;
+
+class AttributeEditor : public Component,
+                        public Button::Listener
+{
+public:
+    AttributeEditor (AttributePanel* owner, const String& title);
+    ~AttributeEditor() override;
+
+    // Appends the attribute (ignores null); lights the title when the selection's tweak stores it.
+    virtual void addProxy (AttributeProxy* proxy);
+    // Loads the controls from the programmer's layer (first attribute) when active.
+    virtual void refreshFromLayer() = 0;
+
+    void buttonClicked (Button* button) override;
+    void mouseDown (const MouseEvent& event) override;
+
+    // The attributes, looked up in the patch now; a fixture that left the patch is skipped.
+    std::vector<AttributeProxy*> getProxies() const;
+    AttributeProxy* getFirstProxy() const;
+    int getProxyCount() const { return (int) proxyRefs.size(); }
+
+    bool isActive() const { return active; }
+    bool isSelected() const { return selected; }
+    void setSelected (bool shouldBeSelected) { selected = shouldBeSelected; }
+    // Title on and active: the editor holds a value of the selection's tweak.
+    void markActive();
+    TextButton& getTitleButton() { return titleButton; }
+    int getTitleHeight() const { return titleButton.getHeight(); }
+    int getTitleWidth() const { return titleButton.getWidth(); }
+
+protected:
+    ProgrammerPanel& programmer() const;
+    DmxEngineLayer* layer() const;
+    // Records every attribute in one transaction, shows the selection's tweak and renders the look.
+    void record();
+
+    AttributePanel* panel;
+    String attributeName;
+    TextButton titleButton;
+    bool selected = false;
+    bool active = false;
+
+private:
+    struct ProxyRef
+    {
+        int patchedFixtureId;
+        int attributeIndex;
+    };
+    std::vector<ProxyRef> proxyRefs;
+};

@@ -1,0 +1,186 @@
+/*
+    The programmer's attribute editors, one class per kind of attribute: a
+    slider for a plain channel (SimpleEditor), a range menu or a range slider
+    for a stepped channel (EnumEditor), a colour selector for a colour mix
+    (ColourEditor) and a pan/tilt pad with sliders for a position
+    (PanTiltEditor). While a control moves they write straight into the
+    programmer's layer; when the gesture ends they record the values into the
+    selection's tweak and render the working look. Building an editor writes
+    nothing. Message thread only.
+*/
+#pragma once
+
+#include "app/LumetraColourSelector.h"
+#include "editors/AttributeEditor.h"
+#include "fixtures/AttributeProxy.h"
+
+// A slider that shows 0..255 as a percentage and reads typed percentages.
+class SimpleSlider : public Slider
+{
+public:
+    using Slider::Slider;
+    String getTextFromValue (double value) override;
+    double getValueFromText (const String& text) override;
+};
+
+// A slider that names the range its value lies in.
+class AttrSlider : public Slider
+{
+public:
+    explicit AttrSlider (std::vector<EnumRange> rangeList) : ranges (std::move (rangeList)) {}
+    String getTextFromValue (double value) override;
+
+private:
+    std::vector<EnumRange> ranges;
+};
+
+class SimpleEditor : public AttributeEditor,
+                     public Slider::Listener
+{
+public:
+    SimpleEditor (AttributePanel* owner, const String& title);
+    ~SimpleEditor() override;
+
+    void addProxy (AttributeProxy* proxy) override;
+    void refreshFromLayer() override;
+    void resized() override;
+    void sliderValueChanged (Slider* slider) override;
+    void sliderDragStarted (Slider* slider) override;
+    void sliderDragEnded (Slider* slider) override;
+
+    Slider& getSlider() { return slider; }
+
+private:
+    SimpleSlider slider;
+    bool dragging = false;
+};
+
+class EnumEditor : public AttributeEditor,
+                   public Slider::Listener,
+                   public ComboBox::Listener
+{
+public:
+    EnumEditor (AttributePanel* owner, EnumProxy& attribute);
+    ~EnumEditor() override;
+
+    void addProxy (AttributeProxy* proxy) override;
+    void refreshFromLayer() override;
+    void resized() override;
+    void sliderValueChanged (Slider* slider) override;
+    void sliderDragStarted (Slider* slider) override;
+    void sliderDragEnded (Slider* slider) override;
+    void comboBoxChanged (ComboBox* comboBox) override;
+
+    // The range slider, or null when the ranges are offered as a menu.
+    Slider* getSlider() { return slider.get(); }
+    ComboBox* getComboBox() { return comboBox.get(); }
+
+private:
+    void loadControls (EnumProxy& proxy);
+
+    std::unique_ptr<AttrSlider> slider;
+    std::unique_ptr<ComboBox> comboBox;
+    bool dragging = false;
+};
+
+class ColourEditor : public AttributeEditor,
+                     public ChangeListener
+{
+public:
+    ColourEditor (AttributePanel* owner, RgbProxy& attribute);
+    ~ColourEditor() override;
+
+    void addProxy (AttributeProxy* proxy) override;
+    void refreshFromLayer() override;
+    void resized() override;
+    void changeListenerCallback (ChangeBroadcaster* source) override;
+    void mouseUp (const MouseEvent& event) override;
+
+    LumetraColourSelector& getSelector() { return selector; }
+
+private:
+    void loadSelector();
+
+    LumetraColourSelector selector;
+};
+
+class PanTiltEditor;
+
+// The pad of a pan/tilt editor: a drag sets pan and tilt, shift for fine steps.
+class PanTiltCanvas : public Component
+{
+public:
+    struct Listener
+    {
+        virtual ~Listener() = default;
+        virtual void canvasChanged (PanTiltCanvas* canvas) = 0;
+    };
+
+    explicit PanTiltCanvas (PanTiltEditor& owner);
+
+    void setPanTilt8 (int newPan, int newTilt, bool record);
+    // Shows values without writing them (loading the first fixture's position).
+    void showPanTilt8 (int newPan, int newTilt);
+    void showPanTilt16 (int newPan, int newTilt);
+    void setPanTilt16 (int newPan, int newTilt, bool record);
+    // Writes pan and tilt into the programmer's layer for every attribute; records when asked.
+    void applyToProxies (bool record);
+
+    void paint (Graphics& g) override;
+    void mouseDown (const MouseEvent& event) override;
+    void mouseDrag (const MouseEvent& event) override;
+    void mouseUp (const MouseEvent& event) override;
+
+    void addListener (Listener* listener) { listeners.add (listener); }
+    void removeListener (Listener* listener) { listeners.remove (listener); }
+
+    int getPan() const { return pan; }
+    int getTilt() const { return tilt; }
+    int getMaximum() const { return maximum; }
+    bool isSixteenBit() const { return sixteenBit; }
+
+private:
+    PanTiltEditor& editor;
+    ListenerList<Listener> listeners;
+    int pan = 0, tilt = 0, maximum = 255;
+    bool sixteenBit = false;
+    Point<int> pressPoint;
+    int panAtPress = 0, tiltAtPress = 0;
+};
+
+class PanTiltEditor : public AttributeEditor,
+                      public Slider::Listener,
+                      public PanTiltCanvas::Listener
+{
+public:
+    PanTiltEditor (AttributePanel* owner, const String& title, bool hasFine);
+    ~PanTiltEditor() override;
+
+    void addProxy (AttributeProxy* proxy) override;
+    void refreshFromLayer() override;
+    void resized() override;
+    void sliderValueChanged (Slider* slider) override;
+    void sliderDragEnded (Slider* slider) override;
+    void canvasChanged (PanTiltCanvas* canvas) override;
+
+    bool hasFineSliders() const { return fine; }
+    PanTiltCanvas& getCanvas() { return canvas; }
+    Slider& getPanSlider() { return panSlider; }
+    Slider& getTiltSlider() { return tiltSlider; }
+
+    // Title on and active (the pad's drag).
+    void markEdited() { markActive(); }
+    void recordProxies() { record(); }
+    DmxEngineLayer* getLayer() const { return layer(); }
+
+private:
+    void loadFromLayer();
+
+    bool fine;
+    bool loadingValues = false;
+    PanTiltCanvas canvas;
+    Slider panSlider, tiltSlider, panFineSlider, tiltFineSlider;
+};
+
+// The editor for one attribute of the first selected fixture.
+AttributeEditor* createAttributeEditor (AttributePanel* owner, AttributeProxy& attribute);

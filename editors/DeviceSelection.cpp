@@ -1,0 +1,158 @@
+#include "editors/DeviceSelection.h"
+#include "database/GroupModel.h"
+#include "database/PatchedFixtureModel.h"
+#include "editors/DevicesWindow.h"
+#include "editors/ProgrammerPanel.h"
+#include "engine/DmxEngine.h"
+#include "engine/DmxEngineLayer.h"
+#include "engine/EngineLocks.h"
+#include "fixtures/FixtureProxy.h"
+#include "fixtures/FixtureProxyFactory.h"
+
+bool highlightMode = false;
+DmxEngineLayer* highlightLayer = nullptr;
+
+std::vector<int> getSelectedPatchedFixtureIds()
+{
+    if (auto* window = getDevicesWindow())
+        return window->getSelectedPatchedFixtureIds();
+    return {};
+}
+
+void selectDeviceGroup (int groupId)
+{
+    auto* window = getDevicesWindow();
+    if (window == nullptr)
+        return;
+    window->currentGroupId = groupId;
+    window->setSelectedDeviceNumbers (GroupModel (groupId).getDeviceNumbers(), false, false);
+}
+
+void clearDeviceSelection (bool quiet)
+{
+    auto* window = getDevicesWindow();
+    if (window == nullptr)
+        return;
+    window->currentGroupId = -1;
+    for (auto index : { DevicesWindow::treeView, DevicesWindow::planView, DevicesWindow::gridView })
+        window->getView (index).clearSelection();
+    if (! quiet && window->programmer != nullptr)
+    {
+        window->programmer->rebuildAttributeEditors();
+        window->programmer->showTweakOfSelection();
+    }
+    updateHighlightLayer();
+}
+
+namespace
+{
+// Creates a library group of the selection; the Groups announcement tells the library window.
+bool recordSelectionAsGroup (const String& name, int number)
+{
+    auto* window = getDevicesWindow();
+    if (window == nullptr)
+        return false;
+    GroupModel group;
+    group.create (true, name, {}, window->getSelectedDeviceNumbers(), number);
+    return true;
+}
+} // namespace
+
+bool recordSelectionAsGroupByName (const String& name)
+{
+    if (getDevicesWindow() == nullptr || GroupModel().findByName (name))
+        return false;
+    return recordSelectionAsGroup (name, -1);
+}
+
+bool recordSelectionAsGroupByNumber (int number)
+{
+    if (getDevicesWindow() == nullptr || GroupModel().findLibraryGroupByNumber (number))
+        return false;
+    return recordSelectionAsGroup ("Group " + String (number), number);
+}
+
+void updateHighlightLayer()
+{
+    auto* engine = DmxEngine::getInstance();
+    if (highlightLayer == nullptr)
+    {
+        highlightLayer = new DmxEngineLayer (engine);
+        {
+            const ScopedRankedLock sl (getEngineLayerLock());
+            highlightLayer->setStopped (false);
+        }
+        engine->addLayer (highlightLayer);
+        engine->setHighlightLayer (highlightLayer);
+    }
+    highlightLayer->stop();
+    highlightLayer->clear();
+
+    if (! highlightMode)
+    {
+        engine->moveLayerToBottom (highlightLayer);
+        return;
+    }
+    auto* window = getDevicesWindow();
+    if (window == nullptr)
+        return;
+    auto* factory = FixtureProxyFactory::getInstance();
+    for (int number : window->getSelectedDeviceNumbers())
+    {
+        PatchedFixtureModel row;
+        row.findByDeviceNumber (number);
+        auto* fixture = row.getId() > 0 ? factory->getFixtureProxy (row.getId()) : nullptr;
+        if (fixture == nullptr)
+            continue;
+        for (auto* attribute : fixture->attributes)
+            attribute->applyHighlight (highlightLayer);
+    }
+}
+
+void deleteHighlightLayer()
+{
+    if (highlightLayer == nullptr)
+        return;
+    if (auto* engine = DmxEngine::getInstanceWithoutCreating())
+    {
+        engine->setHighlightLayer (nullptr);
+        engine->removeLayer (highlightLayer);
+    }
+    delete highlightLayer;
+    highlightLayer = nullptr;
+}
+
+void setDeviceBrowserProgrammer (ProgrammerPanel* programmer)
+{
+    auto* window = getDevicesWindow();
+    if (window == nullptr)
+        return;
+    window->programmer = programmer;
+    for (auto index : { DevicesWindow::treeView, DevicesWindow::planView, DevicesWindow::gridView })
+        window->getView (index).setProgrammer (programmer);
+    if (programmer != nullptr)
+    {
+        programmer->rebuildAttributeEditors();
+        programmer->showTweakOfSelection();
+    }
+}
+
+void refreshDeviceBrowserViews()
+{
+    if (auto* window = getDevicesWindow())
+        for (auto index : { DevicesWindow::treeView, DevicesWindow::planView, DevicesWindow::gridView })
+            window->getView (index).rebuild();
+}
+
+void setCurrentDeviceGroup (int groupId)
+{
+    if (auto* window = getDevicesWindow())
+        window->currentGroupId = groupId;
+}
+
+int getCurrentDeviceGroup()
+{
+    if (auto* window = getDevicesWindow())
+        return window->currentGroupId;
+    return -1;
+}

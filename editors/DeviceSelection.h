@@ -1,0 +1,38 @@
+/*
+    The device selection service: what the programmer, the recorder, the
+    library window and the command line use of the device browser's
+    selection, its current group and the highlight layer. Every operation
+    except updateHighlightLayer does nothing (a getter gives an empty list,
+    the current group -1) while the device browser is closed.
+    Message thread only; the highlight layer is shared with the engine thread
+    through its locked accessors.
+*/
+#pragma once
+
+#include "app/JuceHeader.h"
+
+#include <vector>
+
+class DmxEngineLayer;
+class ProgrammerPanel;
+
+// Whether selected fixtures are lit with their highlight values (false at start).
+extern bool highlightMode;
+// The highlight engine layer, made by the first updateHighlightLayer, deleted by deleteHighlightLayer.
+extern DmxEngineLayer* highlightLayer;
+
+std::vector<int> getSelectedPatchedFixtureIds();
+void selectDeviceGroup (int groupId);
+void clearDeviceSelection (bool quiet);
+// False (nothing created) when a group of that name, library or private, exists.
+bool recordSelectionAsGroupByName (const String& name);
+// False (nothing created) when a library group with that number exists.
+bool recordSelectionAsGroupByNumber (int number);
+void updateHighlightLayer();
+void setDeviceBrowserProgrammer (ProgrammerPanel* programmer);
+void refreshDeviceBrowserViews();
+void setCurrentDeviceGroup (int groupId);
+int getCurrentDeviceGroup();
+
+// Takes the highlight layer out of the engine and deletes it (the main window's destructor).
+void deleteHighlightLayer();

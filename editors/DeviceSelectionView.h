@@ -1,0 +1,51 @@
+/*
+    One view of the device browser that keeps its own list of selected
+    devices, in the order in which they were selected: the "List" tree, the
+    "Grid" and the "Physical" plan each implement it, and the selection
+    service reaches them only through it. DeviceSelectionList is the plain
+    form: a list of patched devices with no drawing, which the device browser
+    uses for a view it does not show. Message thread only.
+*/
+#pragma once
+
+#include <vector>
+
+class ProgrammerPanel;
+
+class DeviceSelectionView
+{
+public:
+    virtual ~DeviceSelectionView() = default;
+
+    // Clears the selection first unless addToSelection; then selects each listed
+    // device that the view shows, in the given order. Unpatched numbers are skipped.
+    virtual void selectDevices (const std::vector<int>& deviceNumbers, bool addToSelection) = 0;
+    // Empties the selection, forgetting any anchor of a range gesture.
+    virtual void clearSelection() { selectDevices ({}, false); }
+    virtual std::vector<int> getSelectedDeviceNumbers() const = 0;
+    virtual std::vector<int> getSelectedPatchedFixtureIds() const = 0;
+    // The programmer whose engine layer the view draws (null: none).
+    virtual void setProgrammer (ProgrammerPanel* programmer) = 0;
+    // Rebuilds the view's items from the patch; the selection keeps no deleted item.
+    virtual void rebuild() = 0;
+};
+
+class DeviceSelectionList : public DeviceSelectionView
+{
+public:
+    void selectDevices (const std::vector<int>& deviceNumbers, bool addToSelection) override;
+    std::vector<int> getSelectedDeviceNumbers() const override;
+    std::vector<int> getSelectedPatchedFixtureIds() const override;
+    void setProgrammer (ProgrammerPanel* newProgrammer) override { programmer = newProgrammer; }
+    void rebuild() override;
+
+    ProgrammerPanel* programmer = nullptr;
+
+private:
+    struct Entry
+    {
+        int deviceNumber;
+        int patchedFixtureId;
+    };
+    std::vector<Entry> selected;
+};

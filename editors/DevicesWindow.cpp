@@ -1,0 +1,79 @@
+#include "editors/DevicesWindow.h"
+#include "app/ColouredBox.h"
+#include "app/GuiPalette.h"
+#include "app/MainWindow.h"
+#include "editors/DeviceSelection.h"
+#include "editors/ProgrammerPanel.h"
+
+DevicesWindow* getDevicesWindow()
+{
+    return dynamic_cast<DevicesWindow*> (devicesWindow);
+}
+
+DevicesWindow::DevicesWindow()
+    : SnapWindow (2, TRANS ("Device Browser"))
+{
+    auto* content = new ColouredBox (GuiPalette::baseColour);
+    content->setSize (400, 300);
+    setContentOwned (content, false);
+    setVisible (true);
+}
+
+DevicesWindow::~DevicesWindow()
+{
+    if (auto* main = getMainWindow(); main != nullptr && ! main->isClosing())
+        main->devicesWindowClosed();
+}
+
+void DevicesWindow::closeButtonPressed()
+{
+    delete this;
+}
+
+void DevicesWindow::setView (ViewIndex index, DeviceSelectionView* view)
+{
+    views[(size_t) index] = view != nullptr ? view : &plainViews[(size_t) index];
+}
+
+String DevicesWindow::getCurrentTabName() const
+{
+    if (auto* tabs = dynamic_cast<TabbedComponent*> (getContentComponent()))
+        return tabs->getCurrentTabName();
+    return TRANS ("List");
+}
+
+DeviceSelectionView& DevicesWindow::activeView() const
+{
+    const auto name = getCurrentTabName();
+    if (name == TRANS ("List"))
+        return getView (treeView);
+    if (name == TRANS ("Grid"))
+        return getView (gridView);
+    return getView (planView);
+}
+
+std::vector<int> DevicesWindow::getSelectedDeviceNumbers() const
+{
+    return activeView().getSelectedDeviceNumbers();
+}
+
+std::vector<int> DevicesWindow::getSelectedPatchedFixtureIds() const
+{
+    return activeView().getSelectedPatchedFixtureIds();
+}
+
+void DevicesWindow::setSelectedDeviceNumbers (const std::vector<int>& deviceNumbers, bool addToSelection, bool quiet)
+{
+    if (getView (treeView).getSelectedDeviceNumbers() == deviceNumbers)
+        return;
+
+    for (auto index : { treeView, planView, gridView })
+        getView (index).selectDevices (deviceNumbers, addToSelection);
+
+    if (! quiet && programmer != nullptr)
+    {
+        programmer->rebuildAttributeEditors();
+        programmer->showTweakOfSelection();
+    }
+    updateHighlightLayer();
+}

@@ -1,0 +1,210 @@
+#include "editors/ProgrammerPanel.h"
+#include "app/GuiPalette.h"
+#include "app/MainWindow.h"
+#include "core/DialogService.h"
+#include "database/HalvixDatabase.h"
+#include "database/LookModel.h"
+#include "editors/AttributePanel.h"
+#include "editors/DevicesWindow.h"
+#include "editors/FxStrip.h"
+#include "editors/LeftTabbedArea.h"
+#include "editors/ProgrammerWindow.h"
+#include "editors/RightPanel.h"
+#include "engine/DmxEngine.h"
+#include "engine/DmxEngineLayer.h"
+#include "engine/scripting/PythonEngine.h"
+#include "showcontrol/ShowControlWindow.h"
+
+ProgrammerPanel::ProgrammerPanel (DmxEngineLayer* programmerLayer)
+    : ColouredBox (GuiPalette::lighterColour), layer (programmerLayer)
+{
+    setName ("ColouredBox");
+    leftTabbedArea = new LeftTabbedArea (this);
+    attributePanel = &leftTabbedArea->getAttributePanel();
+    addAndMakeVisible (leftTabbedArea);
+    rightPanel = new RightPanel (this);
+    addAndMakeVisible (rightPanel);
+    addAndMakeVisible (resizer);
+
+    layout.setItemLayout (0, -0.2, -0.8, -0.3);
+    layout.setItemLayout (1, 6, 6, 6);
+    layout.setItemLayout (2, -0.2, -0.8, -0.7);
+}
+
+ProgrammerPanel::~ProgrammerPanel()
+{
+    deleteWorkingCopy();
+    removeChildComponent (&resizer);
+}
+
+void ProgrammerPanel::resized()
+{
+    Component* items[] = { leftTabbedArea, &resizer, rightPanel };
+    layout.layOutComponents (items, 3, 0, 0, getWidth(), getHeight(), false, true);
+}
+
+void ProgrammerPanel::loadLook (int lookId)
+{
+    deleteWorkingCopy();
+    attributePanel->clearEditors();
+    leftTabbedArea->getFxStrip().clear();
+    if (layer != nullptr)
+        layer->clear();
+    enableSaveButton (false);
+    editedLookId = lookId;
+
+    const bool isPalette = LookModel (lookId).isPalette();
+    LookModel working;
+    working.createTemporary (isPalette);
+    if (lookId != -1)
+        working.copyFrom (LookModel (lookId));
+    workingLookId = working.getId();
+    working.loadIntoLayer (layer, 0.0);
+
+    rightPanel->showLook (workingLookId);
+    updateTitle();
+}
+
+void ProgrammerPanel::updateTitle()
+{
+    auto* top = dynamic_cast<ProgrammerWindow*> (getTopLevelComponent());
+    if (top == nullptr)
+        return;
+    const LookModel edited (editedLookId);
+    const auto kind = edited.isPalette() ? TRANS ("[Programmer] Palette") : TRANS ("[Programmer] Cue");
+    top->setName (kind + " '" + (editedLookId != -1 ? edited.getStringColumn ("Name") : String()) + "'");
+}
+
+void ProgrammerPanel::deleteWorkingCopy()
+{
+    if (workingLookId != -1)
+    {
+        LookModel working (workingLookId);
+        [[maybe_unused]] auto result = working.deleteLook();
+        workingLookId = -1;
+    }
+    hasUnsavedChanges = false;
+    if (auto* python = PythonEngine::getInstanceWithoutCreating())
+        python->clearScript();
+}
+
+void ProgrammerPanel::renderWorkingLook()
+{
+    auto* python = PythonEngine::getInstanceWithoutCreating();
+    if (python != nullptr)
+        python->saveContext();
+
+    DmxEngine::getInstance()->restoreDefaultLevels();
+    LookModel working (workingLookId);
+    working.buildContent();
+    if (layer != nullptr)
+    {
+        layer->clear();
+        working.loadIntoLayer (layer, 0.0);
+    }
+    hasUnsavedChanges = true;
+    if (editedLookId != -1)
+        enableSaveButton (true);
+
+    if (python != nullptr)
+        python->restoreContext();
+}
+
+bool ProgrammerPanel::askToSaveChanges (bool saveWithoutAsking)
+{
+    if (! hasUnsavedChanges)
+        return true;
+
+    if (! saveWithoutAsking)
+    {
+        if (editedLookId == -1)
+        {
+            const int choice = getDialogService().askChoice (
+                DialogService::Icon::question, TRANS ("Programmer contents not yet saved"),
+                TRANS ("Do you want to save the window contents to a new cue or palette?"),
+                { TRANS ("Save as cue"), TRANS ("Save as palette"), TRANS ("Discard") });
+            // A box closed without a choice is a cancel: nothing saved, nothing lost.
+            if (choice == 0)
+                return false;
+            hasUnsavedChanges = false;
+            if (choice == 1 || choice == 2)
+                rightPanel->showSaveAsDialog (choice == 2);
+            return true;
+        }
+
+        const auto kind = LookModel (editedLookId).isPalette() ? TRANS ("palette") : TRANS ("cue");
+        const int answer = getDialogService().askYesNoCancel (
+            DialogService::Icon::question, TRANS ("Save") + " " + kind,
+            TRANS ("Do you want to save changes made to this") + " " + kind + "?");
+        if (answer == 0)
+            return false;
+        if (answer == 1)
+            saveToEditedLook();
+    }
+    else
+    {
+        saveToEditedLook();
+    }
+    hasUnsavedChanges = false;
+    enableSaveButton (false);
+    return true;
+}
+
+void ProgrammerPanel::saveToEditedLook()
+{
+    if (editedLookId == -1)
+        return;
+    LookModel (editedLookId).copyFrom (LookModel (workingLookId));
+    notifyLookSaved (editedLookId);
+}
+
+bool ProgrammerPanel::saveAsNewLookByName (const String& name, bool isPalette)
+{
+    // The recorder's save as a new look: a new row copied from the working copy, then loaded.
+    LookModel look;
+    look.create (name, {}, isPalette, -1);
+    look.copyFrom (LookModel (workingLookId));
+    loadLook (look.getId());
+    return true;
+}
+
+bool ProgrammerPanel::saveAsNewLookByNumber (int number, bool isPalette)
+{
+    LookModel look;
+    look.create ((isPalette ? "Palette " : "Cue ") + String (number), {}, isPalette, number);
+    look.copyFrom (LookModel (workingLookId));
+    loadLook (look.getId());
+    return true;
+}
+
+void ProgrammerPanel::setBlind (bool shouldBeBlind)
+{
+    blind = shouldBeBlind;
+    if (layer != nullptr)
+        layer->setBlind (blind);
+}
+
+void ProgrammerPanel::setLayer (DmxEngineLayer* newLayer)
+{
+    layer = newLayer;
+    setBlind (blind);
+}
+
+void ProgrammerPanel::setSaveButton (Button* button)
+{
+    saveButton = button;
+    enableSaveButton (saveEnabled);
+}
+
+void ProgrammerPanel::enableSaveButton (bool enabled)
+{
+    saveEnabled = enabled;
+    if (saveButton != nullptr)
+        saveButton->setEnabled (enabled);
+}
+
+void notifyLookSaved (int lookId)
+{
+    if (showControlWindow != nullptr)
+        showControlLookChanged (lookId);
+}

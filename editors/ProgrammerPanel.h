@@ -1,0 +1,106 @@
+/*
+    The programmer's content: it edits a working copy of a look (a temporary
+    Looks row) that plays on the programmer window's own engine layer, so
+    every edit shows on the fixtures at once. Left: the tabbed area with the
+    attribute editors and the effect strip; right: the recorder panel. It
+    records each edit as a tweak of the device browser's selection, renders
+    the working copy after edits, asks to save and saves it back onto the
+    stored look. Message thread only; scripts run on the scripting thread
+    while it waits.
+*/
+#pragma once
+
+#include "app/ColouredBox.h"
+#include "database/TweakModel.h"
+
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class AttributePanel;
+class AttributeProxy;
+class DmxEngineLayer;
+class LeftTabbedArea;
+class RightPanel;
+
+class ProgrammerPanel : public ColouredBox
+{
+public:
+    explicit ProgrammerPanel (DmxEngineLayer* layer);
+    ~ProgrammerPanel() override;
+
+    void resized() override;
+
+    // The working look.
+    void loadLook (int lookId);
+    void deleteWorkingCopy();
+    void renderWorkingLook();
+    // True when the caller may go on (saved, discarded or nothing to save); false when cancelled.
+    bool askToSaveChanges (bool saveWithoutAsking);
+    bool saveAsNewLookByName (const String& name, bool isPalette);
+    bool saveAsNewLookByNumber (int number, bool isPalette);
+
+    // Tweaks of the device browser's selection.
+    std::vector<std::pair<int, int>> getAttributeChannelValues (AttributeProxy* attribute) const;
+    void recordAttributeTweak (AttributeProxy* attribute);
+    bool hasAttributeTweak (AttributeProxy* attribute) const;
+    // The working copy's tweak of the selection (id 0: none, or the device browser is closed).
+    TweakModel findTweakOfSelection() const;
+    void showTweakOfSelection();
+    void rebuildAttributeEditors();
+    void setDimmerLevel (bool percent, bool add, bool subtract, double level);
+
+    // Effects.
+    bool createEffect (const String& scriptName, const std::vector<float>& parameterValues);
+    TweakModel addEffectTweak (const String& scriptPath);
+    void showEffectParameters (int tweakId);
+    // The recorder's "add effect": the chosen item of a menu from buildEffectMenu; false when nothing was made.
+    bool addEffectFromMenu (int menuResult, const std::map<int, String>& itemPaths);
+    // An effect parameter was stored: the look has unsaved changes.
+    void markEffectChanged();
+
+    // The recorder's "save" button: enabled exactly while a stored look has unsaved changes.
+    void setSaveButton (Button* button);
+    bool isSaveEnabled() const { return saveEnabled; }
+
+    // Blind keeps the working look off the output; a new layer takes the same state.
+    void setBlind (bool shouldBeBlind);
+    bool isBlind() const { return blind; }
+
+    DmxEngineLayer* getLayer() const { return layer; }
+    void setLayer (DmxEngineLayer* newLayer);
+    int getWorkingLookId() const { return workingLookId; }
+    int getEditedLookId() const { return editedLookId; }
+    bool hasChanges() const { return hasUnsavedChanges; }
+    AttributePanel& getAttributePanel() const { return *attributePanel; }
+    LeftTabbedArea& getLeftTabbedArea() const { return *leftTabbedArea; }
+    RightPanel& getRightPanel() const { return *rightPanel; }
+
+private:
+    void enableSaveButton (bool enabled);
+    void updateTitle();
+    // Puts the working copy onto the stored look and tells the show control window.
+    void saveToEditedLook();
+
+    int workingLookId = -1;
+    int editedLookId = -1;
+    DmxEngineLayer* layer;
+    StretchableLayoutManager layout;
+    StretchableLayoutResizerBar resizer { &layout, 1, true };
+    AttributePanel* attributePanel = nullptr;
+    RightPanel* rightPanel = nullptr;
+    LeftTabbedArea* leftTabbedArea = nullptr;
+    bool hasUnsavedChanges = false;
+    bool saveEnabled = false;
+    bool blind = false;
+    Component::SafePointer<Button> saveButton;
+};
+
+// The effect menu of the scripts below folder (the script folder at the top), sub-menus for
+// subfolders with scripts, item ids from nextItemId; itemPaths maps an id to its script path.
+void buildEffectMenu (const String& folder, PopupMenu& menu, std::vector<std::unique_ptr<PopupMenu>>& ownedSubMenus,
+                      int& nextItemId, std::map<int, String>& itemPaths);
+
+// Called after a stored look was saved: the show control window reloads what plays it.
+void notifyLookSaved (int lookId);

@@ -1,0 +1,304 @@
+// The submaster faders on real show files: levels as layer masters on the
+// engine's output, cue lists with their timelines, the strip's settings,
+// triggers, drops, snapshots, stop-all and the remote entry points.
+#include "ShowControlFixture.h"
+#include "app/LoopbackReceiver.h"
+#include "database/ShowControlModel.h"
+#include "database/ThingModel.h"
+#include "showcontrol/ElementKeys.h"
+#include "showcontrol/ShowControlSlider.h"
+#include "showcontrol/SubUpDownSlider.h"
+#include "showcontrol/SubmasterStrip.h"
+#include "triggers/HalvixEventHandler.h"
+#include "triggers/OscFeedbackSender.h"
+#include "triggers/RemoteActionTargets.h"
+
+#include <cstring>
+
+namespace
+{
+// Faders: 0 look 1 (ch 1 at 255), 1 cue list 1 (ch 3 at 200), 2 look 2 "Blue" with a
+// controller and a key trigger, 4 look 3 with a note trigger; one button row, not a fader.
+const char* const fadersSql =
+    "INSERT INTO ShowControls (ShowControlID, LookID, CuelistID, PositionInGrid, IsButton, Name)"
+    " VALUES (1, 1, -1, 0, 0, ''), (2, -1, 1, 1, 0, ''), (3, 2, -1, 2, 0, 'Blue'), (4, 3, -1, 4, 0, ''),"
+    " (5, 1, -1, 0, 1, '');"
+    "INSERT INTO Triggers (ShowControlID, Source, Params) VALUES (3, 2, '176:16:0'), (3, 1, '65:0'), (4, 2, '144:60:0');";
+
+// The float argument of an OSC message to address, or -1.
+float oscFloatAt (const std::vector<juce::uint8>& packet, const char* address)
+{
+    const auto n = packet.size();
+    if (n < 8 || std::strncmp ((const char*) packet.data(), address, n) != 0)
+        return -1.0f;
+    const juce::uint8 be[4] = { packet[n - 1], packet[n - 2], packet[n - 3], packet[n - 4] };
+    float value = 0;
+    std::memcpy (&value, be, 4);
+    return value;
+}
+
+struct SubmasterStripTest : ShowControlFixture
+{
+    SubmasterStrip& strip() { return getShowControlWindow()->getSubmasterStrip(); }
+    ShowControlSlider& fader (int i) { return *strip().getFaders()[(size_t) i]; }
+};
+} // namespace
+
+TEST_F (SubmasterStripTest, faderLevelsAreTheLayerMasterAndZeroReleasesTheLook)
+{
+    open (fadersSql);
+    auto* layer = engine().getLookLayer (ElementKeys::faderKey (0));
+    ASSERT_NE (layer, nullptr);
+    EXPECT_EQ (strip().getLayer (0), layer);
+    EXPECT_TRUE (layer->isStopped());
+    EXPECT_EQ (fader (0).getTextFromValue (0), " Red wash") << "a look's label has a blank after the trigger text";
+    EXPECT_TRUE (fader (2).label.contains (" | ")) << fader (2).label;
+    EXPECT_TRUE (fader (2).label.endsWith ("\n Blue"));
+    EXPECT_FALSE (fader (3).isEnabled()) << "no row at position 3";
+
+    struct Case { double level; int master; };
+    for (auto c : { Case { 255, 65535 }, Case { 1, 257 }, Case { 128, 32896 } })
+    {
+        SCOPED_TRACE (c.level);
+        fader (0).setValue (c.level, juce::sendNotificationSync);
+        EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return layer->getMaster() == c.master; }));
+    }
+    fader (0).setValue (255, juce::sendNotificationSync);
+    EXPECT_TRUE (outputReaches (0, 255));
+    EXPECT_EQ (strip().boxes[0]->getTextFromValue (255), "100%");
+
+    fader (0).setValue (0, juce::sendNotificationSync);
+    EXPECT_TRUE (outputReaches (0, 0));
+    EXPECT_EQ (strip().boxes[0]->getTextFromValue (0), "OFF");
+
+    // The box moves its fader.
+    strip().boxes[0]->setValue (255, juce::sendNotificationSync);
+    EXPECT_EQ (fader (0).getValue(), 255);
+    EXPECT_TRUE (outputReaches (0, 255));
+}
+
+TEST_F (SubmasterStripTest, aCuelistFaderStartsWithItsTimelineAndZeroReleasesIt)
+{
+    open (fadersSql);
+    auto* layer = strip().getLayer (1);
+    ASSERT_EQ (layer, engine().getCuelistLayer (ElementKeys::faderKey (1)));
+    EXPECT_EQ (fader (1).getTextFromValue (0), "Song") << "a cue list's label has no blank";
+
+    fader (1).setValue (1, juce::sendNotificationSync);
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return layer->getMaster() == 257; }));
+    EXPECT_NE (layer->getState(), layerIdle);
+    EXPECT_EQ (faderTimelines.count (&fader (1)), 1u);
+
+    fader (1).setValue (255, juce::sendNotificationSync);
+    EXPECT_TRUE (outputReaches (2, 200));
+
+    // Saving the cue list while it plays keeps it playing.
+    showControlCuelistChanged (1);
+    EXPECT_EQ (layer->getState(), layerRunning);
+
+    fader (1).setValue (0, juce::sendNotificationSync);
+    EXPECT_EQ (faderTimelines.count (&fader (1)), 0u);
+    EXPECT_TRUE (outputReaches (2, 0));
+}
+
+TEST_F (SubmasterStripTest, theSettingsChooseFadersAndPages)
+{
+    struct Case { const char* sql; int perPage, pages, tabDepth; };
+    const Case cases[] = {
+        { "", 10, 3, 30 },
+        { "INSERT INTO Things (Name, Value) VALUES ('ShowControlSubmasters', '0|99');", 1, 50, 30 },
+        { "INSERT INTO Things (Name, Value) VALUES ('ShowControlSubmasters', '4|1');", 4, 1, 0 },
+        { "INSERT INTO Things (Name, Value) VALUES ('ShowControlSubmasters', '4|1'), ('ShowControlSubmasters', '5|2');", 10, 3, 30 },
+        { "INSERT INTO Things (Name, Identifier, Value) VALUES ('SubmasterTabName', 1, 'Band');", 10, 3, 30 },
+    };
+    open ("");
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.sql);
+        dialogs->answer (1);
+        getShowControlWindow()->closeButtonPressed();
+        auto* db = HalvixDatabase::getInstance();
+        db->execQuery ("DELETE FROM Things WHERE Name IN ('ShowControlSubmasters', 'SubmasterTabName');");
+        if (juce::String (c.sql).isNotEmpty())
+            db->execQuery (c.sql);
+        openWindow();
+        EXPECT_EQ (strip().getFadersPerPage(), c.perPage);
+        EXPECT_EQ (strip().getPageCount(), c.pages);
+        EXPECT_EQ ((int) strip().getFaders().size(), c.perPage * c.pages);
+        EXPECT_EQ (strip().getTabBarDepth(), c.tabDepth);
+        if (c.pages == 3)
+        {
+            EXPECT_EQ (strip().getTabNames()[1], juce::String (c.sql).contains ("Band") ? "Band" : "Page 2");
+        }
+    }
+}
+
+TEST_F (SubmasterStripTest, triggersMoveTheirFaders)
+{
+    open (fadersSql);
+    auto cc = [] (int value) { return HalvixEventMidi (juce::MidiMessage::controllerEvent (1, 16, value)); };
+    auto note = [] (int velocity) { return HalvixEventMidi (juce::MidiMessage (0x90, 60, velocity)); };
+
+    struct Case { const char* what; HalvixEventMidi event; int fader; double level; };
+    const Case cases[] = { { "controller 127", cc (127), 2, 254 }, { "controller 0", cc (0), 2, 0 },
+                           { "note on", note (100), 4, 255 }, { "note on velocity 0", note (0), 4, 0 } };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_FALSE (strip().eventReceived (c.event)) << "a matching trigger keeps the event";
+        JuceTestEnvironment::runFor (5);
+        EXPECT_EQ (fader (c.fader).getValue(), c.level);
+    }
+    EXPECT_TRUE (strip().eventReceived (HalvixEventMidi (juce::MidiMessage::controllerEvent (1, 17, 100))));
+
+    // A key toggles on its press and back on its release.
+    const HalvixEventKbd down (KeyStroke ('A'), true), up (KeyStroke ('A'), false);
+    EXPECT_FALSE (strip().eventReceived (down));
+    EXPECT_EQ (fader (2).getValue(), 255);
+    EXPECT_FALSE (strip().eventReceived (up));
+    EXPECT_EQ (fader (2).getValue(), 0);
+
+    // Surface faders count from 0 within pages from 1; empty faders and pages past the strip are left alone.
+    PendraEvent surfaceFader ((int) EventSource::playbackPendra, PendraElementType::fader);
+    surfaceFader.faders.push_back ({ 1, 0, 77 });
+    EXPECT_FALSE (strip().eventReceived (HalvixEventPendra (surfaceFader)));
+    JuceTestEnvironment::runFor (5);
+    EXPECT_EQ (fader (0).getValue(), 77);
+
+    PendraEvent page ((int) EventSource::playbackPendra, PendraElementType::pageChange);
+    page.page = 4;
+    strip().eventReceived (HalvixEventPendra (page));
+    EXPECT_EQ (strip().getCurrentTabIndex(), 0);
+    page.page = 2;
+    strip().eventReceived (HalvixEventPendra (page));
+    EXPECT_EQ (strip().getCurrentTabIndex(), 1);
+
+    // In edit mode every event goes on.
+    setEditMode (true);
+    EXPECT_TRUE (strip().eventReceived (cc (127)));
+}
+
+TEST_F (SubmasterStripTest, feedbackGoesToMidiAndOscOnLoopback)
+{
+    LoopbackReceiver node;
+    std::vector<juce::MidiMessage> sent;
+    setMidiFeedbackSink ([&] (const juce::MidiMessage& m) { sent.push_back (m); });
+    open (fadersSql);
+    // Feedback from here on only: the opening's hundreds of labels would fill the socket.
+    ThingModel::setIntValue ("OscOn", 1);
+    ThingModel::setIntValue ("OscOut", node.port());
+    ThingModel::setStringValue ("OscOutAdd", "127.0.0.1");
+    HalvixEventHandler::getInstance()->reloadSettings();
+    ASSERT_TRUE (OscFeedbackSender::getInstance()->isConnected()) << consoleText();
+
+    struct Case { int fader; double level; int status; int data2; };
+    const Case cases[] = { { 4, 1, 0x90, 0 }, { 4, 2, 0x90, 127 }, { 2, 255, 0xB0, 127 }, { 2, 100, 0xB0, 50 } };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.level);
+        sent.clear();
+        fader (c.fader).setValue (c.level, juce::sendNotificationSync);
+        ASSERT_FALSE (sent.empty());
+        EXPECT_EQ (sent.back().getRawData()[0], c.status);
+        EXPECT_EQ (sent.back().getRawData()[2], c.data2);
+    }
+
+    fader (0).setValue (255, juce::sendNotificationSync);
+    EXPECT_FALSE (node.receiveUntil ([] (auto& p) { return oscFloatAt (p, "/sc/fade/run/1/1") == 1.0f; }).empty())
+        << "the first fader's level address with level / 255";
+}
+
+TEST_F (SubmasterStripTest, remoteActionsRunPauseAndStepTheFadersCuelist)
+{
+    open (fadersSql);
+    auto* layer = strip().getLayer (1);
+    ASSERT_NE (layer, nullptr);
+
+    HalvixEventHandler::performAction ("1", 10, 1.0f);
+    EXPECT_EQ (layer->getState(), layerRunning);
+    HalvixEventHandler::performAction ("1", 10, 0.0f);
+    EXPECT_EQ (layer->getState(), layerPaused);
+    HalvixEventHandler::performAction ("1", 10, 1.0f);
+    EXPECT_EQ (layer->getState(), layerRunning);
+    EXPECT_EQ (fader (1).getValue(), 0) << "the actions never move the fader";
+
+    for (const char* bad : { "1a", "", "99" })
+    {
+        SCOPED_TRACE (bad);
+        dialogs->clear();
+        HalvixEventHandler::performAction (bad, 10, 1.0f);
+        JuceTestEnvironment::runFor (20);
+        EXPECT_EQ (layer->getState(), layerRunning);
+        EXPECT_EQ (hasBox ("Remote Control error"), juce::String (bad) != "99");
+    }
+
+    // OSC fader levels: page and fader from 1, synchronous.
+    getShowControlWindow()->setFaderLevel (1, 1, 127.5);
+    EXPECT_EQ (fader (0).getValue(), 128);
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return engine().getLookLayer (ElementKeys::faderKey (0))->getMaster() == 128 * 257; }));
+    getShowControlWindow()->setFaderLevel (4, 1, 255);
+    getShowControlWindow()->setFaderLevel (1, 11, 255);
+    EXPECT_EQ (fader (0).getValue(), 128);
+}
+
+TEST_F (SubmasterStripTest, stopAllAndSnapshotsSetEveryFader)
+{
+    open (fadersSql + juce::String ("INSERT INTO Snapshots (SnapshotID, Name) VALUES (1, 'S');"
+                                    "INSERT INTO SnapshotElements (SnapshotID, ShowControlID, Value) VALUES (1, 1, 200);"));
+    fader (2).setValue (255, juce::sendNotificationSync);
+    strip().recallSnapshot (1);
+    JuceTestEnvironment::runFor (10);
+    EXPECT_EQ (fader (0).getValue(), 200);
+    EXPECT_EQ (fader (2).getValue(), 0) << "a fader the snapshot does not name goes to 0";
+    EXPECT_TRUE (outputReaches (0, 255 * 200 / 255));
+
+    fader (1).setValue (255, juce::sendNotificationSync);
+    getShowControlWindow()->resetOutput();
+    EXPECT_EQ (fader (0).getValue(), 0);
+    EXPECT_EQ (fader (1).getValue(), 0);
+    EXPECT_EQ (strip().getLayer (1)->getState(), layerIdle);
+    EXPECT_TRUE (faderTimelines.empty());
+    EXPECT_TRUE (outputReaches (0, 0));
+}
+
+TEST_F (SubmasterStripTest, libraryDropsFillFadersWithNewKeysAndStopAtTheLastOne)
+{
+    open (fadersSql + juce::String ("INSERT INTO Things (Name, Value) VALUES ('ShowControlSubmasters', '3|2');"));
+    // Fader 3 (the first of page 2) is empty, fader 4 holds look 3; three cues dropped on fader 3.
+    dialogs->answer (2);
+    strip().dropLibraryItems ("Cue", 3, { 1, 2, 3 });
+    EXPECT_TRUE (hasBox ("Overwrite sliders"));
+    EXPECT_FALSE (fader (3).hasRow()) << "\"No\" assigns nothing";
+
+    dialogs->answer (1);
+    strip().dropLibraryItems ("Cue", 3, { 1, -1, 2, 3 });
+    EXPECT_EQ (fader (3).lookId, 1);
+    EXPECT_EQ (fader (4).lookId, 3) << "-1 skips its fader";
+    EXPECT_EQ (fader (5).lookId, 2);
+    EXPECT_GT (fader (3).key, ElementKeys::faderKey (3));
+    EXPECT_GT (fader (5).key, fader (3).key);
+    EXPECT_EQ (ShowControlModel::getAllSubmasters().size(), 6u) << "nothing written past the last fader";
+
+    fader (5).setValue (255, juce::sendNotificationSync);
+    EXPECT_TRUE (outputReaches (1, 128));
+}
+
+TEST_F (SubmasterStripTest, faderChangesAgainstAPlayingEngineNeverDeadlock)
+{
+    open (fadersSql);
+    // The engine thread reports idle layers under its layer lock while the
+    // message thread moves faders and takes the reports.
+    const auto end = juce::Time::getMillisecondCounter() + 2000;
+    int rounds = 0;
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        fader (1).setValue (rounds % 2 == 0 ? 255 : 0, juce::sendNotificationSync);
+        fader (0).setValue ((rounds * 37) % 256, juce::sendNotificationSync);
+        if (rounds % 3 == 0)
+            HalvixEventHandler::performAction ("1", 11, 1.0f);
+        strip().takeIdleLayers();
+        JuceTestEnvironment::runFor (1);
+        ++rounds;
+    }
+    EXPECT_GT (rounds, 10);
+}
