@@ -9,6 +9,7 @@
 #include "app/ShowFileCopy.h"
 #include "database/HalvixDatabase.h"
 #include "database/PatchedFixtureModel.h"
+#include "fixtures/OnlineFixtureLibrary.h"
 #include "database/ShowOpening.h"
 #include "database/ShowSchema.h"
 #include "database/ThingModel.h"
@@ -19,7 +20,6 @@
 
 namespace
 {
-const char* const onlineLibraryAddress = "https://fixtures.brastel.example";
 
 void tell (const String& title, const String& text, DialogService::Icon icon = DialogService::Icon::none)
 {
@@ -131,7 +131,7 @@ bool MainWindow::openShow (const File& requested)
         if (patchWindow != nullptr)
             tell (TRANS ("Hint - patch some fixtures first!"),
                   TRANS ("Before you can start creating your show, you need to patch your lighting fixtures.\n\nDrag your fixtures from the manufacturer list on the top-left into the correct DMX address in patch panel on the right.If your fixture is not on the list, click on 'Get new fixtures' - this lets you import additional fixture definitions from the online fixture library.\n\nIf your fixture is not in the online library, you can log into ")
-                      + onlineLibraryAddress + TRANS (" and build a new one - or email ") + lumetraSupportAddress
+                      + OnlineFixtureLibrary::getRootAddress() + TRANS (" and build a new one - or email ") + lumetraSupportAddress
                       + TRANS (" for assistance.\n\nOnce you have patched your fixtures, you can close the patch window and start creating your show."));
     }
 

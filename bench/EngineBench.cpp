@@ -17,6 +17,8 @@
 #include "engine/ThreadScheduling.h"
 #include "engine/outputs/ArtNetOutput.h"
 
+#include <juce_events/juce_events.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -308,6 +310,8 @@ void benchPacing()
 void benchCuelistLoading()
 {
     std::printf ("Loading a 200-cue list with effects into a layer (the looks rendered, scripts run):\n");
+    // The program loads cue lists on its message thread.
+    juce::MessageManager::getInstance();
     const auto folder = juce::File::createTempFile ("lumetra-bench");
     folder.createDirectory();
     if (! createShowDatabase (folder.getChildFile ("bench.lsf").getFullPathName()))
@@ -386,6 +390,7 @@ void benchCuelistLoading()
     db.close();
     DmxEngine::deleteInstance();
     folder.deleteRecursively();
+    juce::MessageManager::deleteInstance();
 }
 } // namespace
 

@@ -40,6 +40,8 @@ public:
 
     // Fills out with everything the engine needs of this cue; renders its look.
     void loadCueData (CueData& out) const;
+    // The same from the cue's look rendered already.
+    void loadCueData (CueData& out, const LookContent& look) const;
     // Sets timing entry category of the cue from three time columns of this row;
     // entry 0 must be final before entries 1 to 8 are set.
     void loadTiming (CueData& cue, AttributeCategory category, const juce::String& inColumn,

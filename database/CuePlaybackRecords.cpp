@@ -1,22 +1,26 @@
 // The playback records of cue lists and cues: apart from the row models, so
-// they include nothing of the engine.
+// those include nothing of the engine.
 #include "database/CuelistModel.h"
 
+#include "database/HalvixDatabase.h"
+#include "database/LookContentBuilder.h"
+#include "engine/DmxEngine.h"
 #include "engine/DmxEngineLayer.h"
 #include "engine/EngineLocks.h"
 
 void CueModel::loadCueData (CueData& out) const
 {
-    out = CueData();
-
     // A fresh look handle renders the look, scripts included, for every cue.
-    {
-        auto look = getLook();
-        look.buildContent();
-        const auto content = look.getContent();
-        out.levels = content.levels;
-        out.oscillators = content.oscillators;
-    }
+    auto look = getLook();
+    look.buildContent();
+    loadCueData (out, look.getContent());
+}
+
+void CueModel::loadCueData (CueData& out, const LookContent& look) const
+{
+    out = CueData();
+    out.levels = look.levels;
+    out.oscillators = look.oscillators;
 
     out.name = getStringColumn ("Name");
     out.numberText = getNumberText();
@@ -48,11 +52,18 @@ void CuelistModel::loadCuelistData()
 {
     cache.reset();
     auto data = std::make_shared<CuelistData>();
+    const ScopedReadTransaction transaction;
     data->name = getName();
-    for (auto& cue : getCues())
+    const auto cues = getCues();
+    // Every cue's look rendered afresh, all scripts in one turn of the scripting thread.
+    std::vector<LookModel> looks;
+    for (auto& cue : cues)
+        looks.push_back (cue.getLook());
+    const auto contents = buildLookContents (looks, *DmxEngine::getInstance());
+    for (size_t i = 0; i < cues.size(); ++i)
     {
         CueData record;
-        cue.loadCueData (record);
+        cues[i].loadCueData (record, contents[i]);
         data->cues.push_back (std::move (record));
     }
     cache = std::move (data);

@@ -5,6 +5,8 @@
 #include "database/ShowSchema.h"
 #include "database/TemporaryRows.h"
 
+#include <juce_events/juce_events.h>
+
 #include <atomic>
 
 namespace
@@ -293,6 +295,22 @@ bool HalvixDatabase::commitTransaction()
     }
     suspendNotifications (false);
     return ! failed;
+}
+
+ScopedReadTransaction::ScopedReadTransaction()
+{
+    auto& database = *HalvixDatabase::getInstance();
+    if (juce::MessageManager::existsAndIsCurrentThread() && database.isOpen())
+    {
+        database.beginTransaction();
+        grouped = true;
+    }
+}
+
+ScopedReadTransaction::~ScopedReadTransaction()
+{
+    if (grouped)
+        HalvixDatabase::getInstance()->commitTransaction();
 }
 
 void HalvixDatabase::setFixtureLibraryFile (const juce::File& file)

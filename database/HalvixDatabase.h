@@ -96,6 +96,21 @@ private:
     JUCE_DECLARE_NON_COPYABLE (HalvixDatabase)
 };
 
+// Groups the reads of one long load (a cue list, a look) in one transaction, so
+// the file is not locked again for every statement. Only on the message
+// thread with a show open: elsewhere (the export worker) the message thread
+// may write meanwhile, so nothing is grouped.
+class ScopedReadTransaction
+{
+public:
+    ScopedReadTransaction();
+    ~ScopedReadTransaction();
+
+private:
+    bool grouped = false;
+    JUCE_DECLARE_NON_COPYABLE (ScopedReadTransaction)
+};
+
 // Prepares a text for a quoted SQL literal: every "'" becomes "''", then every backslash "/".
 void escapeForSql (juce::String& text);
 juce::String escapedForSql (juce::String text);

@@ -3,6 +3,7 @@
 #include "database/LookContentBuilder.h"
 
 #include "core/ConsoleLog.h"
+#include "database/HalvixDatabase.h"
 #include "database/LookModel.h"
 #include "database/PatchedFixtureModel.h"
 #include "engine/DmxEngine.h"
@@ -12,12 +13,11 @@
 #include "fixtures/FixtureProxyFactory.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
 
 namespace
 {
-// Longest wait for a script to finish declaring its parameters.
-constexpr int queryTimeoutMs = 3000;
-
 void logWithArgument (const char* message, const juce::String& argument)
 {
     logToConsole (juce::translate (message).replace ("$1", argument));
@@ -32,80 +32,65 @@ int dimmerOffsetOf (int patchedFixtureId)
     return proxy->dimmer->getChannelOffset();
 }
 
-void applyAttributeTweak (DmxEngineLayer* layer, TweakModel& tweak, const std::vector<int>& devices)
+// Where a device's channels start, looked up once per render: the show does
+// not change while it renders.
+struct Plan
 {
-    struct Value
+    struct Place
     {
-        int channel, level;
+        int universe, channel, dimmerOffset;
     };
-    std::vector<Value> values;
-    for (auto& row : tweak.getAttributeValues())
-        values.push_back ({ row.getChannel(), row.getValue() });
 
+    const Place* findDevice (int number)
+    {
+        auto [entry, added] = places.try_emplace (number);
+        if (added)
+        {
+            PatchedFixtureModel fixture;
+            fixture.findByDeviceNumber (number);
+            if (fixture.getId() != 0)
+                entry->second = Place { fixture.getDmxUniverse(), fixture.getDmxChannel(), dimmerOffsetOf (fixture.getId()) };
+        }
+        return entry->second ? &*entry->second : nullptr;
+    }
+
+    ScriptBatch batch;
+    std::map<int, std::optional<Place>> places;
+};
+
+std::vector<ScriptBatchStep::Level> attributeLevels (Plan& plan, TweakModel& tweak, const std::vector<int>& devices)
+{
+    const auto values = tweak.getChannelValues();
+
+    std::vector<ScriptBatchStep::Level> levels;
     for (int number : devices)
     {
-        PatchedFixtureModel fixture;
-        fixture.findByDeviceNumber (number);
-        if (fixture.getId() == 0)
+        const auto* place = plan.findDevice (number);
+        if (place == nullptr)
         {
             logWithArgument ("Error: device number $1 is not patched. Ignoring device.", juce::String (number));
             continue;
         }
-        const int universe = fixture.getDmxUniverse();
-        const int start = fixture.getDmxChannel();
         for (auto value : values)
         {
             if (value.channel == -1)
             {
-                value.channel = dimmerOffsetOf (fixture.getId());
+                value.channel = place->dimmerOffset;
                 if (value.channel == -1)
                     continue;
             }
-            layer->setValueAt (universe, start + value.channel, value.level);
+            levels.push_back ({ place->universe, place->channel + value.channel, value.value });
         }
     }
+    return levels;
 }
 
-// False when the script never finished declaring its parameters: the rest of the look is skipped.
-bool applyEffectTweak (DmxEngineLayer* layer, TweakModel& tweak, int groupId, const std::vector<int>& devices)
+// Adds the steps that write the look's tweaks into the layer, limited to the
+// devices of the limit group when it has any. The database is read here, on the
+// caller's thread; the steps run later, in order, on the scripting thread.
+void planLook (Plan& plan, int sequence, const std::shared_ptr<DmxEngineLayer>& layer, LookModel& look,
+               GroupModel limit)
 {
-    const auto effect = tweak.getEffect();
-    const auto scriptName = effect.getStringColumn ("PythonFilename");
-    auto* python = PythonEngine::getInstance();
-
-    const auto path = python->getDataFolder() + scriptName;
-    if (! juce::File::isAbsolutePath (path) || ! juce::File (path).existsAsFile())
-    {
-        logWithArgument ("Error: could not find FX script '$1'", scriptName);
-        return true;
-    }
-
-    python->queryScriptParams (tweak.getId(), scriptName, groupId, layer);
-    for (int waitedMs = 0; python->isQueryingParams();)
-    {
-        juce::Thread::sleep (2);
-        waitedMs += 2;
-        if (waitedMs > queryTimeoutMs)
-        {
-            logWithArgument ("Error: failed while loading FX script '$1'", scriptName);
-            return false;
-        }
-    }
-
-    std::vector<juce::String> values;
-    for (auto& parameter : effect.getParameters())
-        values.push_back (parameter.getStringColumn ("ParamValue"));
-    python->runScript (tweak.getId(), values, groupId, layer, devices);
-    return true;
-}
-} // namespace
-
-//==============================================================================
-void applyLookToLayer (DmxEngineLayer* layer, LookModel& look, GroupModel limit)
-{
-    if (layer == nullptr)
-        return;
-
     auto limitDevices = limit.getDeviceNumbers();
     std::sort (limitDevices.begin(), limitDevices.end());
 
@@ -124,37 +109,104 @@ void applyLookToLayer (DmxEngineLayer* layer, LookModel& look, GroupModel limit)
         if (devices.empty())
             continue;
 
-        if (tweak.hasEffect())
+        ScriptBatchStep step;
+        step.sequence = sequence;
+        step.target = layer;
+        // The tweak's effect row, if it has one (row ids start at 1).
+        if (const auto effect = tweak.getEffect(); effect.getId() != 0)
         {
-            if (! applyEffectTweak (layer, tweak, group.getId(), devices))
-                return;
+            const auto scriptName = effect.getStringColumn ("PythonFilename");
+            const auto path = PythonEngine::getInstance()->getDataFolder() + scriptName;
+            if (! juce::File::isAbsolutePath (path) || ! juce::File (path).existsAsFile())
+            {
+                logWithArgument ("Error: could not find FX script '$1'", scriptName);
+                continue;
+            }
+            step.scriptName = scriptName;
+            step.tweakId = tweak.getId();
+            step.groupId = group.getId();
+            for (auto& parameter : effect.getParameters())
+                step.paramValues.push_back (parameter.getStringColumn ("ParamValue"));
+            step.deviceFilter = devices;
         }
         else
         {
-            applyAttributeTweak (layer, tweak, devices);
+            step.levels = attributeLevels (plan, tweak, devices);
         }
+        plan.batch.push_back (std::move (step));
     }
+}
+
+// Runs the steps: on the scripting thread in one turn when a script is among
+// them, else here (a look without effects never starts the interpreter).
+void runSteps (std::shared_ptr<const ScriptBatch> batch)
+{
+    const bool hasScript = std::any_of (batch->begin(), batch->end(),
+                                        [] (const ScriptBatchStep& step) { return step.scriptName.isNotEmpty(); });
+    if (hasScript)
+    {
+        PythonEngine::getInstance()->runBatch (std::move (batch));
+        return;
+    }
+    for (auto& step : *batch)
+        step.writeLevels();
+}
+} // namespace
+
+//==============================================================================
+void applyLookToLayer (DmxEngineLayer* layer, LookModel& look, GroupModel limit)
+{
+    if (layer == nullptr)
+        return;
+    // The caller owns the layer: the batch only points at it.
+    const std::shared_ptr<DmxEngineLayer> target (std::shared_ptr<DmxEngineLayer>(), layer);
+    Plan plan;
+    planLook (plan, 0, target, look, limit);
+    runSteps (std::make_shared<const ScriptBatch> (std::move (plan.batch)));
+}
+
+std::vector<LookContent> buildLookContents (std::vector<LookModel>& looks, DmxEngine& engine)
+{
+    // Looks go to the scripting thread a few dozen at a time, so a long cue
+    // list never holds a scratch layer for every cue at once.
+    constexpr size_t looksPerBatch = 32;
+
+    const ScopedReadTransaction transaction;
+    Plan plan;
+    std::vector<LookContent> built (looks.size());
+    int sequence = 0;
+    for (size_t first = 0; first < looks.size(); first += looksPerBatch)
+    {
+        const auto end = std::min (looks.size(), first + looksPerBatch);
+        std::vector<std::shared_ptr<DmxEngineLayer>> scratches;
+        plan.batch.clear();
+        for (size_t i = first; i < end; ++i)
+        {
+            auto scratch = std::make_shared<DmxEngineLayer> (&engine);
+            {
+                const ScopedRankedLock sl (getEngineLayerLock());
+                scratch->setStopped (false);
+            }
+            for (auto& reference : looks[i].getPaletteRefs())
+            {
+                LookModel palette (reference.getIntColumn ("PaletteLookID"));
+                planLook (plan, sequence++, scratch, palette, GroupModel (reference.getIntColumn ("GroupID")));
+            }
+            planLook (plan, sequence++, scratch, looks[i], GroupModel (0));
+            scratches.push_back (std::move (scratch));
+        }
+        runSteps (std::make_shared<const ScriptBatch> (std::move (plan.batch)));
+
+        for (size_t i = first; i < end; ++i)
+            scratches[i - first]->captureContent (built[i]);
+    }
+    return built;
 }
 
 LookContent buildLookContent (LookModel& look, DmxEngine& engine)
 {
-    LookContent built;
-
-    auto scratch = std::make_unique<DmxEngineLayer> (&engine);
-    {
-        const ScopedRankedLock sl (getEngineLayerLock());
-        scratch->setStopped (false);
-    }
-
-    for (auto& reference : look.getPaletteRefs())
-    {
-        LookModel palette (reference.getIntColumn ("PaletteLookID"));
-        applyLookToLayer (scratch.get(), palette, GroupModel (reference.getIntColumn ("GroupID")));
-    }
-    applyLookToLayer (scratch.get(), look, GroupModel (0));
-
-    scratch->captureContent (built);
-    return built;
+    std::vector<LookModel> one { look };
+    return std::move (buildLookContents (one, engine).front());
 }
 
 void LookModel::buildContent()

@@ -10,7 +10,12 @@
 
 #include "engine/LookContent.h"
 
+#include <vector>
+
 class DmxEngine;
 class LookModel;
 
 LookContent buildLookContent (LookModel& look, DmxEngine& engine);
+// Renders several looks with their scripts in one turn of the scripting
+// thread; the contents come back in the looks' order.
+std::vector<LookContent> buildLookContents (std::vector<LookModel>& looks, DmxEngine& engine);

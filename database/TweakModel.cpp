@@ -55,6 +55,16 @@ std::vector<AttributeValueModel> TweakModel::getAttributeValues() const
         queryIds ("SELECT AttrValueID FROM AttributeValues WHERE TweakID = " + juce::String (getId())));
 }
 
+std::vector<TweakModel::ChannelValue> TweakModel::getChannelValues() const
+{
+    std::vector<ChannelValue> values;
+    for (auto q = database().execQuery ("SELECT Channel, Value FROM AttributeValues WHERE TweakID = "
+                                        + juce::String (getId()));
+         ! q.eof(); q.nextRow())
+        values.push_back ({ q.getIntField (0, 0), q.getIntField (1, 0) });
+    return values;
+}
+
 bool TweakModel::hasAttributeValue (int channel) const
 {
     return queryInt ("SELECT COUNT(Channel) FROM AttributeValues WHERE TweakID=" + juce::String (getId())

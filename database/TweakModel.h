@@ -28,6 +28,12 @@ public:
     void setEffectParameters (const std::vector<PythonParam*>& parameters);
 
     std::vector<AttributeValueModel> getAttributeValues() const;
+    struct ChannelValue
+    {
+        int channel, value;
+    };
+    // The Channel and Value columns of the same rows in the same order, read at once.
+    std::vector<ChannelValue> getChannelValues() const;
     void setAttributeValue (int channel, int value);
     bool hasAttributeValue (int channel) const;
     // True when the tweak was left empty and so was deleted.

@@ -15,7 +15,9 @@ AttributeEditor::AttributeEditor (AttributePanel* owner, const String& title)
 {
     const Font font ("Arial", (float) GuiPalette::smallFontSize, Font::bold);
     titleButton.setClickingTogglesState (true);
-    titleButton.setBounds (0, 0, (int) std::ceil (font.getStringWidthFloat (title)) + 10, 25);
+    // Wide enough for the title in the look-and-feel's button font too.
+    const int width = (int) std::ceil (font.getStringWidthFloat (title)) + 10;
+    titleButton.setBounds (0, 0, jmax (width, titleButton.getBestWidthForHeight (25)), 25);
     titleButton.addListener (this);
     addAndMakeVisible (titleButton);
 }

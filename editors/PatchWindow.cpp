@@ -1,6 +1,7 @@
 #include "editors/PatchWindow.h"
 #include "app/GuiPalette.h"
 #include "database/HalvixDatabase.h"
+#include "editors/ImportTasks.h"
 #include "fixtures/FixtureProxyFactory.h"
 
 namespace
@@ -129,4 +130,5 @@ ToolWindowMaker makePatchWindowMaker()
 void registerPatchWindow()
 {
     setToolWindowMaker (ToolWindowKind::patch, makePatchWindowMaker());
+    registerFixtureImportWindow();
 }

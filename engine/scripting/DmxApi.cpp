@@ -262,8 +262,8 @@ int HalvixWrite (char* s)
 int GetNumSelDevices()
 {
     const ScopedRankedLock sl (getScriptingLock());
-    auto* source = engine().getDeviceSource();
-    return source != nullptr ? (int) source->getGroupDeviceNumbers (engine().getGroupId()).size() : 0;
+    // The devices were filled from the group's numbers for this run, one entry per number.
+    return engine().getDeviceSource() != nullptr ? (int) engine().getDevices().size() : 0;
 }
 
 bool hasDimmer (int deviceNo)

@@ -4,6 +4,7 @@
 #include "engine/scripting/PythonEngine.h"
 
 #include "core/ConsoleLog.h"
+#include "engine/DmxEngineLayer.h"
 #include "engine/scripting/DmxApi.h"
 
 #include <cstdio>
@@ -179,6 +180,19 @@ void PythonEngine::startInterpreter()
 void PythonEngine::runQueuedScripts()
 {
     const ScopedRankedLock sl (scriptingLock);
+    runScriptFiles();
+    if (pendingBatch != nullptr)
+    {
+        const auto batch = pendingBatch;
+        runBatchSteps (*batch);
+        // The batch's layers are the caller's again: nothing here may point at them.
+        clearScript();
+        pendingBatch.reset();
+    }
+}
+
+void PythonEngine::runScriptFiles()
+{
     for (size_t i = 0; i < scriptQueue.size(); ++i)
     {
         const auto path = scriptQueue[i];
@@ -197,12 +211,69 @@ void PythonEngine::runQueuedScripts()
     scriptQueue.clear();
 }
 
+void ScriptBatchStep::writeLevels() const
+{
+    if (target != nullptr)
+        for (auto& level : levels)
+            target->setValueAt (level.universe, level.channel, level.level);
+}
+
+void PythonEngine::runBatchSteps (const ScriptBatch& batch)
+{
+    int skippedSequence = -1;
+    // The show cannot change while its caller waits for the batch: each group is read once.
+    KnownDevices known;
+    for (auto& step : batch)
+    {
+        if (step.sequence == skippedSequence || step.target == nullptr)
+            continue;
+
+        if (step.scriptName.isEmpty())
+        {
+            step.writeLevels();
+            continue;
+        }
+
+        tweakId = step.tweakId;
+        fillDevicesFromGroup (step.groupId, &known);
+        deviceFilter = step.deviceFilter;
+        runScriptPhaseOne (step.scriptName, step.target.get());
+        runScriptFiles();
+        if (queryingParams)
+        {
+            logToConsole (juce::translate ("Error: failed while loading FX script '$1'").replace ("$1", step.scriptName));
+            queryingParams = false;
+            skippedSequence = step.sequence;
+            continue;
+        }
+
+        for (size_t i = 0; i < params.size() && i < step.paramValues.size(); ++i)
+            params[i]->setValueFromString (step.paramValues[i]);
+        // A refused script left no path: nothing runs.
+        if (scriptPath.isNotEmpty())
+            scriptQueue.push_back (scriptPath);
+        runScriptFiles();
+    }
+}
+
+bool PythonEngine::runBatch (std::shared_ptr<const ScriptBatch> batch)
+{
+    if (! waitUntilIdle())
+        return false;
+    {
+        const ScopedRankedLock sl (scriptingLock);
+        pendingBatch = std::move (batch);
+    }
+    notify();
+    return waitUntilIdle();
+}
+
 bool PythonEngine::queueIsEmptyNow()
 {
     // A script that holds the lock is still running.
     if (! scriptingLock.tryEnter())
         return false;
-    const bool empty = scriptQueue.empty();
+    const bool empty = scriptQueue.empty() && pendingBatch == nullptr;
     scriptingLock.exit();
     return empty;
 }
@@ -227,11 +298,19 @@ void PythonEngine::interruptRunningScript()
 
 bool PythonEngine::waitUntilIdle()
 {
-    const auto start = juce::Time::getMillisecondCounterHiRes();
+    auto start = juce::Time::getMillisecondCounterHiRes();
+    auto watchedRun = currentRun.load();
     bool interrupted = false;
 
     while (! queueIsEmptyNow())
     {
+        // The time-out is each script's own: a batch runs many one after the other.
+        if (const auto run = currentRun.load(); run != watchedRun)
+        {
+            watchedRun = run;
+            start = juce::Time::getMillisecondCounterHiRes();
+            interrupted = false;
+        }
         const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
         if (! interrupted && elapsed >= runTimeoutMs)
         {
@@ -297,14 +376,29 @@ void PythonEngine::runScriptPhaseOne (const juce::String& name, DmxEngineLayer* 
     scriptQueue.push_back (scriptPath);
 }
 
-void PythonEngine::fillDevicesFromGroup (int group)
+void PythonEngine::fillDevicesFromGroup (int group, KnownDevices* known)
 {
     groupId = group;
     devices.clear();
     if (deviceSource == nullptr)
         return;
-    for (int number : deviceSource->getGroupDeviceNumbers (group))
-        devices.push_back (deviceSource->findDevice (number));
+    if (known == nullptr)
+    {
+        for (int number : deviceSource->getGroupDeviceNumbers (group))
+            devices.push_back (deviceSource->findDevice (number));
+        return;
+    }
+
+    auto [numbers, newGroup] = known->groups.try_emplace (group);
+    if (newGroup)
+        numbers->second = deviceSource->getGroupDeviceNumbers (group);
+    for (int number : numbers->second)
+    {
+        auto [device, newDevice] = known->devices.try_emplace (number);
+        if (newDevice)
+            device->second = deviceSource->findDevice (number);
+        devices.push_back (device->second);
+    }
 }
 
 void PythonEngine::queryScriptParams (int tweak, const juce::String& name, int group, DmxEngineLayer* target)

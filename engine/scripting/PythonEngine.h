@@ -18,9 +18,36 @@
 
 #include <juce_core/juce_core.h>
 #include <atomic>
+#include <map>
+#include <memory>
 #include <vector>
 
 class DmxEngineLayer;
+
+// One step of a batch: fixed levels written into a layer, or (when scriptName
+// is set) an effect script whose parameters are declared, given their values
+// and run on a group's devices into the layer.
+struct ScriptBatchStep
+{
+    struct Level
+    {
+        int universe, channel, level;
+    };
+
+    // A script that never finishes declaring its parameters skips the later steps of its sequence.
+    int sequence = 0;
+    std::shared_ptr<DmxEngineLayer> target;
+    std::vector<Level> levels;
+    juce::String scriptName;
+    int tweakId = 0;
+    int groupId = 0;
+    std::vector<juce::String> paramValues;
+    std::vector<int> deviceFilter;
+
+    void writeLevels() const;
+};
+
+using ScriptBatch = std::vector<ScriptBatchStep>;
 
 // The process-wide, re-entrant scripting lock (created by a static initialiser).
 RankedLock& getScriptingLock();
@@ -55,6 +82,10 @@ public:
     void queryScriptParams (int tweakId, const juce::String& scriptName, int groupId, DmxEngineLayer* target);
     void runScript (int tweakId, const std::vector<juce::String>& paramValues, int groupId,
                     DmxEngineLayer* target, const std::vector<int>& deviceFilter);
+    // Runs every step in order in one turn of the scripting thread and returns
+    // when all have run; each script has the run time-out of its own. False
+    // when a script could not be stopped (the thread keeps the batch meanwhile).
+    bool runBatch (std::shared_ptr<const ScriptBatch> batch);
     void clearScript();
     void saveContext();
     void restoreContext();
@@ -90,15 +121,25 @@ private:
 
     void startInterpreter();
     void runQueuedScripts();
+    void runScriptFiles();
+    void runBatchSteps (const ScriptBatch& batch);
     bool queueIsEmptyNow();
     void interruptRunningScript();
-    void fillDevicesFromGroup (int group);
+    // The groups' device numbers and the devices read already in one batch.
+    struct KnownDevices
+    {
+        std::map<int, std::vector<int>> groups;
+        std::map<int, ScriptDevice*> devices;
+    };
+    // known: what this batch has read already, or null to read the group afresh.
+    void fillDevicesFromGroup (int group, KnownDevices* known = nullptr);
     bool isInsideDataFolder (const juce::String& name) const;
     void deleteParams();
     void logNotRecognised (const juce::String& callTag, const juce::String& name);
 
     std::atomic<bool> queryingParams { false };
     std::vector<juce::String> scriptQueue;
+    std::shared_ptr<const ScriptBatch> pendingBatch;
     juce::String dataFolder;
     juce::String scriptName;
     juce::String scriptPath;

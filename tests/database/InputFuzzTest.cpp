@@ -24,7 +24,7 @@ void fuzzForTwoSeconds (const FuzzTarget& target, uint64_t atLeast)
 {
     const auto figures = fuzzInput (target, 20261213, 2.0, [] (const FuzzBytes& bytes, const std::string& why) {
         ADD_FAILURE() << why << ": " << hex (bytes);
-    });
+    }, atLeast);
     EXPECT_GE (figures.inputs, atLeast) << target.name;
     EXPECT_GT (figures.accepted, 0u) << target.name;
     EXPECT_EQ (figures.broken, 0u) << target.name;

@@ -3,6 +3,7 @@
 // Python engine through the fixture proxies.
 #include "engine/scripting/ScriptRig.h"
 
+#include "database/CuelistModel.h"
 #include "database/FixtureLibraryHelpers.h"
 #include "database/LookContentBuilder.h"
 #include "database/LookModel.h"
@@ -304,4 +305,62 @@ TEST_F (LookContentTest, loadingIntoALayerFadesItsMasterIn)
         layer.captureContent (content);
         EXPECT_EQ (levelsOf (content), (Levels { { 0, 100 } }));
     }
+}
+
+TEST_F (LookContentTest, aCueListRendersItsLooksTogetherAsEachLookAlone)
+{
+    const auto stuck = writeScript ("Stuck.py", "import DmxApi\n"
+                                                "if DmxApi.QueryParams():\n"
+                                                "    DmxApi.AddTitle('never complete')\n");
+    auto halted = makeLook();
+    addEffect (halted, { 1 }, stuck);
+    addTweak (halted, { 1 }, { { 1, 6 } });
+    auto chase = makeLook();
+    addEffect (chase, { 2, 3 }, "/Effects/DimmerChase.py");
+    addTweak (chase, { 1 }, { { 0, 9 } });
+    auto plain = makeLook();
+    addTweak (plain, { 4, 5 }, { { -1, 200 } });
+
+    // More cues than go to the scripting thread at once.
+    const LookModel looks[] = { halted, chase, plain };
+    CuelistModel list;
+    list.create ("List", "", -1);
+    for (int i = 0; i < 40; ++i)
+    {
+        CueModel cue;
+        cue.create (list.getId(), looks[i % 3].getId());
+        cue.setIntColumn ("NumberMajor", i + 1, 1);
+    }
+
+    using Oscillator = std::tuple<int, int, int, int, int, int, int>;
+    auto oscillatorsOf = [] (const std::vector<OscillatorSetting>& settings) {
+        std::vector<Oscillator> out;
+        for (auto& o : settings)
+            out.emplace_back (o.channel, o.fineChannel, o.waveform, o.periodMs, o.phase, o.amplitude, o.pulseWidth);
+        return out;
+    };
+
+    const int mark = console().mark();
+    const auto loaded = list.getCuelistData();
+    const auto lines = console().linesSince (mark);
+    const auto failures = std::count_if (lines.begin(), lines.end(), [] (const juce::String& line) {
+        return line == "Error: failed while loading FX script '/Test/Stuck.py'";
+    });
+    EXPECT_EQ (failures, 14) << text (lines);
+
+    ASSERT_EQ (loaded.cues.size(), 40u);
+    for (size_t i = 0; i < loaded.cues.size(); ++i)
+    {
+        SCOPED_TRACE ("cue " + std::to_string (i + 1));
+        LookModel alone (looks[i % 3].getId());
+        const auto expected = alone.getContent();
+        LookContent got;
+        got.levels = loaded.cues[i].levels;
+        EXPECT_EQ (levelsOf (got), levelsOf (expected));
+        EXPECT_EQ (oscillatorsOf (loaded.cues[i].oscillators), oscillatorsOf (expected.oscillators));
+    }
+    // The halted look's later tweak is skipped; the next cues' looks are whole.
+    EXPECT_TRUE (LookModel (halted.getId()).getContent().levels.empty());
+    EXPECT_EQ (levelsOf (LookModel (chase.getId()).getContent()).at (0), 9);
+    EXPECT_EQ (LookModel (chase.getId()).getContent().oscillators.size(), 2u);
 }

@@ -98,8 +98,10 @@ inline FuzzBytes mutate (std::mt19937& rng, const FuzzTarget& target)
 }
 } // namespace inputfuzz
 
+// Runs for the given time and at least atLeast inputs, however slow the machine.
 inline FuzzFigures fuzzInput (const FuzzTarget& target, uint32_t seed, double seconds,
-                              const std::function<void (const FuzzBytes&, const std::string&)>& onBroken)
+                              const std::function<void (const FuzzBytes&, const std::string&)>& onBroken,
+                              uint64_t atLeast = 0)
 {
     std::mt19937 rng (seed);
     FuzzFigures figures;
@@ -116,6 +118,6 @@ inline FuzzFigures fuzzInput (const FuzzTarget& target, uint32_t seed, double se
             ++figures.broken;
             onBroken (bytes, why);
         }
-    } while (figures.inputs % 64 != 0 || std::chrono::steady_clock::now() < end);
+    } while (figures.inputs % 64 != 0 || figures.inputs < atLeast || std::chrono::steady_clock::now() < end);
     return figures;
 }

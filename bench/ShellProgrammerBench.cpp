@@ -1,0 +1,138 @@
+// Programmer benchmark: a working look with 10 effect tweaks on 48 fixtures
+// (the shipped "DimmerChase" on groups of 12). Prints the edit-to-output
+// latency of one effect-parameter change (the strip runs the script on the
+// programmer's layer, then the next merge shows it), a drag of 50 steps within
+// one frame (coalesced runs), and a full render of the working look.
+//   xvfb-run -a build/bin/ShellProgrammerBench
+#include "database/LookModel.h"
+#include "database/PatchedFixtureModel.h"
+#include "database/ShowOpening.h"
+#include "app/MainWindow.h"
+#include "editors/DevicesWindow.h"
+#include "editors/FxStrip.h"
+#include "editors/LeftTabbedArea.h"
+#include "editors/ProgrammerPanel.h"
+#include "engine/DmxEngine.h"
+#include "engine/DmxEngineLayer.h"
+#include "engine/EngineLocks.h"
+#include "engine/scripting/FixtureDeviceSource.h"
+#include "engine/scripting/PythonEngine.h"
+#include "fixtures/FixtureProxyFactory.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+bool isPlayerBuild() { return false; }
+
+namespace
+{
+double nowMs()
+{
+    using namespace std::chrono;
+    return duration<double, std::milli> (steady_clock::now().time_since_epoch()).count();
+}
+
+template <typename F>
+double timed (F&& f)
+{
+    const double start = nowMs();
+    f();
+    return nowMs() - start;
+}
+} // namespace
+
+int main()
+{
+    // A standalone application: the framework ignores the window-manager atom Xvfb lacks.
+    JUCEApplicationBase::createInstance = [] () -> JUCEApplicationBase* { return nullptr; };
+    ScopedJuceInitialiser_GUI juce;
+    const auto folder = File::getSpecialLocation (File::tempDirectory).getNonexistentChildFile ("programmer-bench", "", false);
+    folder.createDirectory();
+    const auto show = folder.getChildFile ("bench.lsf");
+    if (! createShowDatabase (show.getFullPathName()))
+        return 1;
+
+    constexpr int fixtures = 48, effects = 10, perGroup = 12;
+    HalvixDatabase::getInstance()->beginTransaction();
+    for (int d = 1; d <= fixtures; ++d)
+        PatchedFixtureModel().create (900003, (d - 1) * 5 / 512, (d - 1) * 5 % 512, d, "Par " + String (d));
+    HalvixDatabase::getInstance()->commitTransaction();
+    FixtureProxyFactory::getInstance()->reload();
+
+    auto* engine = DmxEngine::getInstance();
+    FixtureDeviceSource devices;
+    PythonEngine::getInstance()->setDeviceSource (&devices);
+    PythonEngine::getInstance()->waitUntilIdle();
+
+    DmxEngineLayer layer (engine);
+    {
+        const ScopedRankedLock sl (getEngineLayerLock());
+        layer.setStopped (false);
+    }
+    engine->addLayer (&layer);
+    auto* browser = new DevicesWindow();
+    devicesWindow = browser;
+    ProgrammerPanel panel (&layer);
+    panel.setSize (900, 600);
+    panel.loadLook (-1);
+
+    double create = 0.0;
+    for (int e = 0; e < effects; ++e)
+    {
+        std::vector<int> group;
+        for (int k = 0; k < perGroup; ++k)
+            group.push_back (1 + (e * 5 + k) % fixtures);
+        browser->setSelectedDeviceNumbers (group, false, true);
+        create += timed ([&] { panel.createEffect ("DimmerChase", { 2.0f, 80.0f }); });
+    }
+    const double render = timed ([&] { panel.renderWorkingLook(); });
+    auto& strip = panel.getLeftTabbedArea().getFxStrip();
+
+    Slider* level = nullptr;
+    for (auto& p : strip.getParameters())
+        if (auto* s = dynamic_cast<Slider*> (p->control); s != nullptr && s->getMaximum() == 100.0)
+            level = s;
+    if (level == nullptr)
+    {
+        std::printf ("the effect strip shows no level slider\n");
+        return 1;
+    }
+
+    std::vector<double> latencies;
+    for (int i = 0; i < 20; ++i)
+    {
+        const double t = timed ([&] {
+            level->setValue (i % 2 == 0 ? 40.0 : 90.0, sendNotificationSync);
+            engine->mergeLayers();
+        });
+        latencies.push_back (t);
+        MessageManager::getInstance()->runDispatchLoopUntil (60); // the next frame: no run pending
+    }
+    std::sort (latencies.begin(), latencies.end());
+
+    const int runsBefore = strip.getRunCount();
+    const double drag = timed ([&] {
+        for (int step = 0; step < 50; ++step)
+            level->setValue (10.0 + step, sendNotificationSync);
+        strip.sliderDragEnded (level);
+    });
+    const int dragRuns = strip.getRunCount() - runsBefore;
+
+    std::printf ("look with %d effect tweaks on %d fixtures\n", effects, fixtures);
+    std::printf ("create the %d effects by name: %.1f ms\n", effects, create);
+    std::printf ("full render of the working look: %.1f ms\n", render);
+    std::printf ("edit-to-output latency of one parameter change: median %.2f ms, worst %.2f ms\n",
+                 latencies[latencies.size() / 2], latencies.back());
+    std::printf ("50 drag steps within one frame: %.1f ms, %d script runs\n", drag, dragRuns);
+
+    devicesWindow = nullptr;
+    delete browser;
+    engine->removeLayer (&layer);
+    PythonEngine::deleteInstance();
+    DmxEngine::deleteInstance();
+    FixtureProxyFactory::deleteInstance();
+    HalvixDatabase::deleteInstance();
+    folder.deleteRecursively();
+    return 0;
+}

@@ -1,0 +1,230 @@
+// The attribute panel and its editors on a show patched with the shipped
+// fixtures: which editors a selection builds, their stacking, and dimmer,
+// colour, pan/tilt and stepped values set through them reaching the output
+// and the working copy.
+#include "ProgrammerFixture.h"
+#include "database/LookModel.h"
+#include "editors/AttributeEditors.h"
+#include "editors/AttributePanel.h"
+
+namespace
+{
+struct Attributes : ProgrammerFixture
+{
+    Attributes() { openProgrammer(); }
+
+    AttributePanel& attributes() { return panel().getAttributePanel(); }
+
+    juce::StringArray editorKinds()
+    {
+        juce::StringArray kinds;
+        for (auto* e : attributes().getEditors())
+        {
+            const char* kind = dynamic_cast<PanTiltEditor*> (e) != nullptr  ? "position"
+                               : dynamic_cast<ColourEditor*> (e) != nullptr ? "colour"
+                               : dynamic_cast<EnumEditor*> (e) != nullptr   ? "stepped"
+                                                                            : "plain";
+            kinds.add (juce::String (kind) + ":" + e->getTitleButton().getButtonText());
+        }
+        return kinds;
+    }
+
+    template <typename Editor>
+    Editor& editor (int index = -1)
+    {
+        int i = 0;
+        for (auto* e : attributes().getEditors())
+            if (auto* typed = dynamic_cast<Editor*> (e); typed != nullptr && (index < 0 || i++ == index))
+                return *typed;
+        throw std::runtime_error ("no such editor");
+    }
+
+    // The stored values of the working copy as "channel=value" in tweak order.
+    juce::StringArray storedValues()
+    {
+        juce::StringArray list;
+        for (auto& tweak : LookModel (panel().getWorkingLookId()).getTweaks())
+            for (auto& v : tweak.getAttributeValues())
+                list.add (juce::String (v.getChannel()) + "=" + juce::String (v.getValue()));
+        return list;
+    }
+};
+} // namespace
+
+TEST_F (Attributes, aSelectionOfOneModeBuildsOneEditorPerAttributeOfTheFirstFixture)
+{
+    select ({ 1 });
+    const auto one = editorKinds();
+    EXPECT_EQ (one.joinIntoString (", "), "plain:Dimmer, colour:RGB, stepped:Strobe");
+
+    select ({ 1, 2 });
+    EXPECT_EQ (editorKinds(), one);
+    for (auto* e : attributes().getEditors())
+        EXPECT_EQ (e->getProxyCount(), 2);
+}
+
+TEST_F (Attributes, mixedModesGiveOnlyADimmerEditorOrNothing)
+{
+    struct Case
+    {
+        std::vector<int> devices;
+        const char* kinds;
+    };
+    for (auto& c : { Case { { 1, 3 }, "plain:Dimmer" }, Case { { 4, 2 }, "plain:Dimmer" }, Case { {}, "" } })
+    {
+        select (c.devices);
+        EXPECT_EQ (editorKinds().joinIntoString (", "), c.kinds);
+    }
+}
+
+TEST_F (Attributes, theSameSelectionKeepsItsEditorsAndAnotherOrderRebuildsThem)
+{
+    select ({ 1, 2 });
+    auto* first = attributes().getEditors().front();
+    attributes().createEditors (attributes().getLastSelection());
+    EXPECT_EQ (attributes().getEditors().front(), first);
+
+    select ({ 2, 1 });
+    ASSERT_FALSE (attributes().getEditors().empty());
+    EXPECT_EQ (attributes().getLastSelection().size(), 2u);
+    EXPECT_EQ (editorKinds().joinIntoString (", "), "plain:Dimmer, colour:RGB, stepped:Strobe");
+}
+
+TEST_F (Attributes, editorsStackByTheirKindAndThePanelWidth)
+{
+    select ({ 3 });
+    attributes().setBounds (0, 0, 300, 3000); // tall enough for no scroll bar
+    auto& position = editor<PanTiltEditor>();
+    EXPECT_TRUE (position.hasFineSliders());
+    EXPECT_EQ (position.getHeight(), 300 + 90); // the visible width, not the editor's
+    select ({ 1 });
+    attributes().setBounds (0, 0, 300, 3000);
+    EXPECT_EQ (editor<ColourEditor>().getHeight(), 300 + 50);
+    EXPECT_EQ (editor<SimpleEditor>().getHeight(), 30);
+    EXPECT_EQ (editor<SimpleEditor>().getY(), 8);
+}
+
+TEST_F (Attributes, aDimmerChangeReachesEverySelectedFixtureAndIsStoredOnce)
+{
+    select ({ 1, 2 });
+    editor<SimpleEditor>().getSlider().setValue (128, juce::sendNotificationSync);
+    EXPECT_EQ (output (0), 128);
+    EXPECT_EQ (output (10), 128);
+    EXPECT_EQ (storedValues().joinIntoString (","), "-1=128");
+    EXPECT_TRUE (editor<SimpleEditor>().isActive());
+    EXPECT_EQ (editor<SimpleEditor>().getSlider().getTextFromValue (128), "50%");
+}
+
+TEST_F (Attributes, aColourSetsTheMixOfEveryFixture)
+{
+    select ({ 1, 2 });
+    auto& selector = editor<ColourEditor>().getSelector();
+    selector.setColourValues (255, 64, 0, 0, 0, 0, 0, 0, juce::dontSendNotification);
+    selector.sendSynchronousChangeMessage(); // as a move of its sliders reports
+    EXPECT_EQ (output (1), 255);
+    EXPECT_EQ (output (2), 64);
+    EXPECT_EQ (output (13), 0);
+    EXPECT_EQ (output (11), 255);
+    EXPECT_EQ (storedValues().joinIntoString (","), "1=255,2=64,3=0");
+}
+
+TEST_F (Attributes, aCmyWashStoresCyanMagentaAndYellow)
+{
+    select ({ 5 });
+    auto& colour = editor<ColourEditor>();
+    colour.getSelector().setColourValues (0, 0, 0, 0, 0, 200, 100, 50, juce::dontSendNotification);
+    colour.getSelector().sendSynchronousChangeMessage();
+    EXPECT_EQ (output (52), 200);
+    EXPECT_EQ (output (53), 100);
+    EXPECT_EQ (output (54), 50);
+    EXPECT_EQ (storedValues().joinIntoString (","), "2=200,3=100,4=50");
+    EXPECT_TRUE (panel().hasAttributeTweak (colour.getFirstProxy()));
+}
+
+TEST_F (Attributes, thePadSetsSixteenBitPanAndTiltAndRecordsOnRelease)
+{
+    select ({ 3 });
+    auto& position = editor<PanTiltEditor>();
+    position.getCanvas().setPanTilt16 (0x8040, 0x4020, false);
+    EXPECT_EQ (output (20), 0x80);
+    EXPECT_EQ (output (21), 0x40);
+    EXPECT_EQ (output (22), 0x40);
+    EXPECT_EQ (output (23), 0x20);
+    EXPECT_TRUE (storedValues().isEmpty());
+
+    position.getCanvas().applyToProxies (true);
+    EXPECT_EQ (storedValues().joinIntoString (","), "0=128,2=64,1=64,3=32");
+}
+
+TEST_F (Attributes, aPadDragFollowsThePointerAndShiftMovesInFineSteps)
+{
+    select ({ 3 });
+    auto& canvas = editor<PanTiltEditor>().getCanvas();
+    canvas.setBounds (0, 0, 255 + 15, 255 + 20);
+    canvas.showPanTilt8 (100, 100);
+    auto event = [&] (juce::Point<int> at, juce::ModifierKeys mods) {
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        return juce::MouseEvent (source, at.toFloat(), mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &canvas, &canvas,
+                                 juce::Time::getCurrentTime(), at.toFloat(), juce::Time::getCurrentTime(), 1, false);
+    };
+    const juce::ModifierKeys none, shift (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::leftButtonModifier);
+    struct Case
+    {
+        juce::Point<int> at;
+        int pan, tilt;
+    };
+    for (auto c : { Case { { 255, 0 }, 255, 0 }, Case { { 5000, -50 }, 255, 0 }, Case { { -40, 9000 }, 0, 255 } })
+    {
+        canvas.mouseDrag (event (c.at, none));
+        EXPECT_EQ (canvas.getPan(), c.pan);
+        EXPECT_EQ (canvas.getTilt(), c.tilt);
+    }
+    canvas.showPanTilt8 (100, 100);
+    canvas.mouseDown (event ({ 50, 50 }, shift));
+    canvas.mouseDrag (event ({ 62, 50 }, shift));
+    EXPECT_EQ (canvas.getPan(), 102);
+    EXPECT_EQ (canvas.getTilt(), 100);
+    EXPECT_EQ (output (20), 102);
+    canvas.mouseUp (event ({ 62, 50 }, shift));
+    EXPECT_TRUE (storedValues().contains ("0=102"));
+}
+
+TEST_F (Attributes, aSteppedMenuWritesTheMiddleOfTheChosenRange)
+{
+    select ({ 3 });
+    EnumEditor* prism = nullptr;
+    for (auto* e : attributes().getEditors())
+        if (e->getTitleButton().getButtonText() == "Prism")
+            prism = dynamic_cast<EnumEditor*> (e);
+    ASSERT_NE (prism, nullptr);
+    ASSERT_NE (prism->getComboBox(), nullptr);
+    EXPECT_TRUE (storedValues().isEmpty()); // building it stored nothing
+
+    prism->getComboBox()->setSelectedId (2, juce::sendNotificationSync); // "Prism in", 128..255
+    EXPECT_EQ (output (31), 191);
+    EXPECT_EQ (storedValues().joinIntoString (","), "11=191");
+}
+
+TEST_F (Attributes, aLitTitleClearsTheAttributeFromTheTweakAndAnUnlitOneDoesNothing)
+{
+    select ({ 1 });
+    auto& dimmer = editor<SimpleEditor>();
+    dimmer.getSlider().setValue (90, juce::sendNotificationSync);
+    editor<ColourEditor>().getTitleButton().triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_FALSE (editor<ColourEditor>().getTitleButton().getToggleState());
+    EXPECT_EQ (storedValues().joinIntoString (","), "-1=90");
+
+    dimmer.getTitleButton().triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_TRUE (storedValues().isEmpty());
+    EXPECT_EQ (output (0), 0);
+}
+
+TEST_F (Attributes, editorsLookProxiesUpAgainAfterAPatchReload)
+{
+    select ({ 1 });
+    FixtureProxyFactory::getInstance()->reload();
+    editor<SimpleEditor>().getSlider().setValue (60, juce::sendNotificationSync);
+    EXPECT_EQ (output (0), 60);
+}

@@ -1,0 +1,180 @@
+// Effects in the programmer: an effect by name, the effect menu of the
+// scripts folder, and the effect strip whose controls re-run the script on
+// the programmer's layer, with a real embedded Python over a Macros folder
+// of the tests' own.
+#include "ProgrammerFixture.h"
+#include "database/EffectModel.h"
+#include "database/EffectParameterModel.h"
+#include "database/LookModel.h"
+#include "editors/FxStrip.h"
+#include "editors/LeftTabbedArea.h"
+#include "engine/scripting/PythonEngine.h"
+
+namespace
+{
+// A program folder whose Macros hold the shipped modules and the tests' effects.
+struct MacrosFolder
+{
+    MacrosFolder()
+    {
+        auto shipped = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                           .getParentDirectory().getChildFile ("Macros");
+        shipped.getChildFile ("Python").copyDirectoryTo (macros().getChildFile ("Python"));
+        shipped.getChildFile ("System").copyDirectoryTo (macros().getChildFile ("System"));
+        write ("Effects/Wash.py", R"py(import DmxApi
+if DmxApi.QueryParams():
+    DmxApi.AddParam("Level", "%", 0.0, 100.0, 50.0, False)
+    DmxApi.AddIntParam("Red", "", 0, 255, 10)
+    DmxApi.QueryParamsComplete()
+else:
+    for i in range(DmxApi.GetNumSelDevices()):
+        DmxApi.SetDimmer(i, DmxApi.GetParamVal("Level") / 100.0)
+        DmxApi.SetRgbColour(i, DmxApi.GetIntParamVal("Red"), 0, 0)
+)py");
+        write ("Effects/More/Deep.py", "import DmxApi\n");
+        write ("Effects/Empty/readme.txt", "no scripts here\n");
+        write ("Python/NotAnEffect.py", "import DmxApi\n");
+        write ("Effects/Wash.pyc", "");
+        PythonEngine::setProgramFolder (folder.get());
+    }
+
+    ~MacrosFolder() { PythonEngine::setProgramFolder ({}); }
+
+    juce::File macros() const { return folder.get().getChildFile ("Macros"); }
+
+    void write (const juce::String& path, const juce::String& text) const
+    {
+        auto file = macros().getChildFile (path);
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText (text);
+    }
+
+    TempFolder folder;
+};
+
+struct Effects : MacrosFolder, ProgrammerFixture
+{
+    Effects()
+    {
+        openProgrammer();
+        PythonEngine::getInstance()->setRunTimeoutMs (5000);
+    }
+
+    FxStrip& strip() { return panel().getLeftTabbedArea().getFxStrip(); }
+
+    static juce::StringArray storedParameters (int tweakId)
+    {
+        juce::StringArray values;
+        for (auto& p : TweakModel (tweakId).getEffect().getParameters())
+            values.add (p.getStringColumn ("ParamValue"));
+        return values;
+    }
+
+    static int effectTweakId()
+    {
+        return rowCount ("SELECT TweakID FROM Effects ORDER BY EffectID DESC LIMIT 1");
+    }
+};
+} // namespace
+
+TEST_F (Effects, anEffectByNameNeedsASelectionAndAnExistingScript)
+{
+    EXPECT_FALSE (panel().createEffect ("Wash", {}));
+    ASSERT_EQ (dialogs->count(), 1u);
+    EXPECT_EQ (dialogs->boxes()[0].text, "You must select something in the Device Browser before creating an effect");
+
+    select ({ 1 });
+    for (auto name : { "Nothing", "Startup", "NotAnEffect", "../System/Startup", "W*" })
+    {
+        dialogs->clear();
+        EXPECT_FALSE (panel().createEffect (name, {})) << name;
+        ASSERT_EQ (dialogs->count(), 1u);
+        EXPECT_EQ (dialogs->boxes()[0].text, "Effect '" + juce::String (name) + "' not found");
+    }
+    EXPECT_EQ (rowCount ("SELECT count(*) FROM Effects"), 0);
+}
+
+TEST_F (Effects, anEffectByNameStoresItsParametersAndPlaysOnTheLayer)
+{
+    select ({ 1, 2 });
+    ASSERT_TRUE (panel().createEffect ("Wash", { 100.0f, 200.0f }));
+    const int tweakId = effectTweakId();
+    EXPECT_EQ (TweakModel (tweakId).getEffect().getStringColumn ("PythonFilename"), "/Effects/Wash.py");
+    EXPECT_EQ (storedParameters (tweakId).joinIntoString ("|"), "100|200");
+    EXPECT_EQ (output (0), 255);
+    EXPECT_EQ (output (1), 200);
+    EXPECT_EQ (output (11), 200);
+    EXPECT_EQ (strip().getTweakId(), tweakId);
+    EXPECT_EQ (panel().getLeftTabbedArea().getCurrentTabIndex(), 1);
+    EXPECT_FALSE (panel().hasChanges());
+}
+
+TEST_F (Effects, aParameterChangeRerunsTheScriptAndTheDragEndStoresIt)
+{
+    select ({ 1 });
+    ASSERT_TRUE (panel().createEffect ("Wash", {}));
+    const int tweakId = effectTweakId();
+    const int runsBefore = strip().getRunCount();
+    ASSERT_EQ (strip().getParameters().size(), 2u);
+    auto* red = dynamic_cast<juce::Slider*> (strip().getParameters()[1]->control);
+    ASSERT_NE (red, nullptr);
+    EXPECT_EQ (strip().getRunCount(), runsBefore); // showing the strip ran nothing
+
+    red->setValue (77, juce::sendNotificationSync);
+    EXPECT_EQ (output (1), 77);
+    EXPECT_EQ (storedParameters (tweakId)[1], "10");
+
+    // More steps within one frame wait for the next frame; the drag's end runs what is pending and stores it.
+    red->setValue (78, juce::sendNotificationSync);
+    red->setValue (79, juce::sendNotificationSync);
+    EXPECT_LE (strip().getRunCount(), runsBefore + 2);
+    strip().sliderDragEnded (red);
+    EXPECT_EQ (output (1), 79);
+    EXPECT_EQ (storedParameters (tweakId)[1], "79");
+    EXPECT_TRUE (panel().hasChanges());
+}
+
+TEST_F (Effects, theMenuListsTheScriptsBelowTheScriptFolderButNoModulesOrStartUp)
+{
+    juce::PopupMenu menu;
+    std::vector<std::unique_ptr<juce::PopupMenu>> subMenus;
+    int nextId = 1;
+    std::map<int, juce::String> paths;
+    buildEffectMenu (PythonEngine::getInstance()->getDataFolder(), menu, subMenus, nextId, paths);
+
+    juce::StringArray listed;
+    for (auto& [id, path] : paths)
+        listed.add (path);
+    listed.sort (false);
+    EXPECT_EQ (listed.joinIntoString (", "), "/Effects/More/Deep.py, /Effects/Wash.py");
+    EXPECT_EQ (nextId, 3);
+    EXPECT_EQ (subMenus.size(), 2u); // "Effects" and "More"; "Empty" has no script
+
+    select ({ 2 });
+    int washId = 0;
+    for (auto& [id, path] : paths)
+        if (path.endsWith ("Wash.py"))
+            washId = id;
+    EXPECT_FALSE (panel().addEffectFromMenu (0, paths));
+    ASSERT_TRUE (panel().addEffectFromMenu (washId, paths));
+    EXPECT_EQ (output (10), 127); // the declared default, 50 %
+    EXPECT_EQ (rowCount ("SELECT count(*) FROM EffectParameters"), 0);
+}
+
+TEST_F (Effects, aSavedEffectReplaysThroughTheRegistry)
+{
+    LookModel cue;
+    cue.create ("FX", {}, false, -1);
+    openProgrammer (cue.getId());
+    select ({ 1 });
+    ASSERT_TRUE (panel().createEffect ("Wash", { 100.0f, 33.0f }));
+    panel().renderWorkingLook();
+    ASSERT_TRUE (panel().askToSaveChanges (true));
+    delete programmerWindow;
+
+    engine().loadLook (3, LookModel (cue.getId()).getContent(), 0, 0);
+    engine().playLook (3, false, false, 65535);
+    EXPECT_EQ (output (0), 255);
+    EXPECT_EQ (output (1), 33);
+    engine().unloadAll();
+}

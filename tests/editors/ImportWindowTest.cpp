@@ -1,0 +1,201 @@
+// The fixture import as an operator runs it, against an online library served
+// on 127.0.0.1 and a copy of the shipped fixture library: the log-in box, the
+// import window's tree and import button with the progress window, the patch
+// window that shows the new fixture, and a show whose unknown mode is imported
+// when it opens.
+#include "../app/MainWindowFixture.h"
+#include "database/FdFixtureModeModel.h"
+#include "database/PatchedFixtureModel.h"
+#include "editors/ImportTasks.h"
+#include "editors/ImportWindow.h"
+#include "editors/PatchWindow.h"
+#include "engine/DmxEngine.h"
+#include "fixtures/FixtureProxyFactory.h"
+#include "fixtures/MissingFixtureImport.h"
+#include "fixtures/OnlineLibraryPages.h"
+
+using namespace onlinepages;
+
+namespace
+{
+struct ImportWindowTest : MainWindowFixture
+{
+    ImportWindowTest()
+    {
+        HalvixDatabase::getFixtureLibraryFile().copyFileTo (libraryCopy);
+        HalvixDatabase::setFixtureLibraryFile (libraryCopy);
+        serveAcmeSpot (server);
+        setToolWindowMaker (ToolWindowKind::patch, makePatchWindowMaker());
+        registerFixtureImportWindow();
+        createWindow();
+    }
+
+    ~ImportWindowTest() override
+    {
+        deleteWindow();
+        DmxEngine::deleteInstance();
+        setFixtureImportRunner ({});
+        HalvixDatabase::setFixtureLibraryFile ({});
+    }
+
+    PatchWindow& patch() { return *dynamic_cast<PatchWindow*> (patchWindow); }
+
+    ImportTreeItem* child (TreeViewItem* parent, const String& text)
+    {
+        for (int i = 0; parent != nullptr && i < parent->getNumSubItems(); ++i)
+            if (auto* item = dynamic_cast<ImportTreeItem*> (parent->getSubItem (i)); item != nullptr && item->text == text)
+                return item;
+        return nullptr;
+    }
+
+    // Runs what the operator does in the import window once it is up, then closes it.
+    void whileImportWindowIsOpen (std::function<void (ImportPanel&)> steps)
+    {
+        MessageManager::callAsync ([this, steps] {
+            auto* window = getOpenImportWindow();
+            ASSERT_NE (window, nullptr);
+            EXPECT_TRUE (window->isCurrentlyModal());
+            steps (window->getPanel());
+            window->closeButtonPressed();
+            windowWasDriven = true;
+        });
+    }
+
+    void pressGetNewFixtures()
+    {
+        auto& treeAndSlider = patch().getTreeAndSlider();
+        treeAndSlider.buttonClicked (&treeAndSlider.getNewFixtures);
+    }
+
+    int requests (const String& path)
+    {
+        return server.getRequestedPaths().indexOf (path) >= 0 ? 1 : 0;
+    }
+
+    File libraryCopy = folder.file ("Fixtures.lsf");
+    LocalLibraryServer server;
+    ScopedLibraryRoot root { server.getRoot() };
+    bool windowWasDriven = false;
+};
+
+TEST_F (ImportWindowTest, aFixtureChosenInTheImportWindowReachesThePatchWindow)
+{
+    ASSERT_TRUE (window().openShow (newShowFile ("Import.lsf")));
+    ASSERT_NE (patchWindow, nullptr);
+    dialogs->clear();
+    server.setPage ("/fd_manufacturers2.php?n=bob%20b&p=pa%26ss", "3|Acme\n9|Beta");
+    server.setPage ("/fd_fixtures.php?ID=3&n=bob%20b&p=pa%26ss", "812|Spot 250|t2|t3");
+
+    dialogs->answerFields ({ "  bob b ", " pa&ss  " }); // sent without the blanks around them
+    dialogs->answer (1);                                // "Import single fixture"
+    whileImportWindowIsOpen ([this] (ImportPanel& panel) {
+        auto* rootItem = panel.tree.getRootItem();
+        ASSERT_NE (rootItem, nullptr);
+        EXPECT_EQ (dynamic_cast<ImportTreeItem*> (rootItem)->text, "Online fixture database");
+        auto* acme = child (rootItem, "Acme");
+        ASSERT_NE (acme, nullptr);
+        EXPECT_NE (child (rootItem, "Beta"), nullptr);
+
+        acme->setOpen (true);
+        auto* spot = child (acme, "Spot 250");
+        ASSERT_NE (spot, nullptr);
+        EXPECT_EQ (spot->text2, "t2");
+
+        // Only a fixture can be imported; the root or a manufacturer clears the choice.
+        panel.itemClicked (*spot);
+        EXPECT_TRUE (panel.importButton.isEnabled());
+        panel.itemClicked (*acme);
+        EXPECT_FALSE (panel.importButton.isEnabled());
+        panel.itemClicked (*spot);
+        panel.buttonClicked (&panel.importButton); // runs the import with its progress window
+        EXPECT_EQ (FdFixtureModeModel (basicMode).getFullName(), "Spot 250:Basic");
+    });
+    pressGetNewFixtures();
+    ASSERT_TRUE (windowWasDriven);
+    EXPECT_EQ (getOpenImportWindow(), nullptr);
+
+    const auto boxes = dialogs->boxes();
+    ASSERT_EQ (boxes.size(), 2u);
+    EXPECT_EQ (boxes[0].title, "[Optional] Fixture Library Log-In");
+    EXPECT_EQ (boxes[1].title, "Import single fixture");
+    EXPECT_EQ (boxes[1].text, "Import Acme : Spot 250\n\nDo you want to continue?");
+    EXPECT_EQ (requests ("/fd_fixturemodes.php?ID=812"), 1);
+
+    // Once the window has closed, the patch window's tree offers the new modes.
+    auto* tree = patch().getTreeAndSlider().tree.getRootItem();
+    TreeViewItem* acmeItem = nullptr;
+    for (int i = 0; tree != nullptr && i < tree->getNumSubItems(); ++i)
+        if (dynamic_cast<AvailableTreeItem*> (tree->getSubItem (i))->text == "Acme")
+            acmeItem = tree->getSubItem (i);
+    ASSERT_NE (acmeItem, nullptr);
+    ASSERT_EQ (acmeItem->getNumSubItems(), 1);
+    EXPECT_EQ (acmeItem->getSubItem (0)->getNumSubItems(), 2); // Basic and Extended
+}
+
+TEST_F (ImportWindowTest, noThanksAsksForThePublicFixturesAndAnUnusableListShowsNoWindow)
+{
+    ASSERT_TRUE (window().openShow (newShowFile ("Import.lsf")));
+    dialogs->clear();
+    dialogs->answer (0); // "No thanks"
+    whileImportWindowIsOpen ([] (ImportPanel& panel) { EXPECT_FALSE (panel.importButton.isEnabled()); });
+    pressGetNewFixtures();
+    EXPECT_TRUE (windowWasDriven);
+    EXPECT_EQ (requests ("/fd_manufacturers2.php?n=&p="), 1);
+
+    dialogs->clear();
+    server.setPage ("/fd_manufacturers2.php?n=&p=", "<html>maintenance</html>");
+    pressGetNewFixtures(); // no window: nothing to drive
+    const auto boxes = dialogs->boxes();
+    ASSERT_EQ (boxes.size(), 2u);
+    EXPECT_EQ (boxes[1].title, "Error");
+    EXPECT_EQ (boxes[1].text, "Failed contacting 127.0.0.1, please check you have a working internet connection and try again.");
+}
+
+TEST_F (ImportWindowTest, openingAShowWithAnUnknownModeImportsIt)
+{
+    const auto show = newShowFile ("Unknown.lsf");
+    runSql (show, "INSERT INTO PatchedFixtures (FixtureModeID, CustomName, DmxUniverse, DmxChannel, DeviceNumber) "
+                  "VALUES (777, 'Spot left', 0, 99, 4)");
+    dialogs->answer (1); // import the missing fixtures now
+    ASSERT_TRUE (window().openShow (show));
+    EXPECT_EQ (dialogs->boxes()[0].title, "Unknown fixtures");
+    EXPECT_FALSE (titles().contains ("Error")); // no download failure, no missing fixture data
+
+    PatchedFixtureModel row;
+    row.findByDeviceNumber (4);
+    auto* fixture = FixtureProxyFactory::getInstance()->getFixtureProxy (row.getId());
+    ASSERT_NE (fixture, nullptr);
+    EXPECT_TRUE (fixture->valid);
+    EXPECT_EQ (DmxEngine::getInstance()->getCategory (100), AttributeCategory::position); // the pan channel
+}
+} // namespace
+
+namespace
+{
+/* A manual scene for docs/import-window.png: not run by ctest.
+     LUMETRA_SCENE_DIR=docs xvfb-run -a -s "-screen 0 1600x1000x24" build/bin/LumetraTests \
+         --gtest_also_run_disabled_tests --gtest_filter=ImportWindowTest.DISABLED_Scene */
+TEST_F (ImportWindowTest, DISABLED_Scene)
+{
+    ASSERT_TRUE (window().openShow (newShowFile ("Import.lsf")));
+    server.setPage ("/fd_manufacturers2.php?n=&p=", "3|Acme\n9|Beta\n11|Kestrel Stage Systems\n14|Northlight");
+    dialogs->answer (0);
+    whileImportWindowIsOpen ([this] (ImportPanel& panel) {
+        auto* acme = child (panel.tree.getRootItem(), "Acme");
+        acme->setOpen (true);
+        auto* spot = child (acme, "Spot 250");
+        spot->setSelected (true, true);
+        panel.itemClicked (*spot);
+        auto& shown = *getOpenImportWindow();
+        JuceTestEnvironment::runFor (300);
+        const auto image = shown.createComponentSnapshot (shown.getLocalBounds());
+        File out (File::getCurrentWorkingDirectory()
+                      .getChildFile (SystemStats::getEnvironmentVariable ("LUMETRA_SCENE_DIR", "."))
+                      .getChildFile ("import-window.png"));
+        out.deleteFile();
+        FileOutputStream stream (out);
+        PNGImageFormat().writeImageToStream (image, stream);
+    });
+    pressGetNewFixtures();
+}
+} // namespace
