@@ -10,6 +10,7 @@
 #include "app/Gx2ShowWindow.h"
 #include "app/ShellServices.h"
 #include "commandline/CliPanel.h"
+#include "editors/CuelistWindow.h"
 #include "editors/DeviceSelection.h"
 #include "editors/DevicesWindow.h"
 #include "editors/LibraryWindow.h"
@@ -451,6 +452,7 @@ void MainWindow::runCommand (int commandId)
 ShellWindow* createMainWindow()
 {
     registerDmxMonitorWindow();
+    registerCuelistWindow();
     registerGx2ShowWindow();
     registerPatchWindow();
     registerLibraryWindow();

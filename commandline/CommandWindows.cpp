@@ -1,12 +1,10 @@
 #include "commandline/CommandWindows.h"
 #include "app/MainWindow.h"
+#include "editors/CuelistWindow.h"
 #include "editors/DeviceSelection.h"
 #include "editors/DevicesWindow.h"
 #include "editors/ProgrammerPanel.h"
 #include "editors/ProgrammerWindow.h"
-
-// The cue list editor comes with its window; until it is there the command
-// line sees it as closed.
 
 bool deviceBrowserIsOpen() { return getDevicesWindow() != nullptr; }
 bool deviceBrowserHasSelection() { return ! getSelectedPatchedFixtureIds().empty(); }
@@ -70,7 +68,7 @@ void openCuelistEditor()
         main->openCuelistWindow (-1);
 }
 
-bool saveAsNewCuelist (int) { return false; }
-bool saveAsNewCuelist (const juce::String&) { return false; }
-bool addCueToOpenCuelist (int) { return false; }
-bool addCueToOpenCuelist (const juce::String&) { return false; }
+bool saveAsNewCuelist (int number) { return cuelistEditorIsOpen() && saveOpenCuelistAsNewByNumber (number); }
+bool saveAsNewCuelist (const juce::String& name) { return cuelistEditorIsOpen() && saveOpenCuelistAsNewByName (name); }
+bool addCueToOpenCuelist (int cueNumber) { return cuelistEditorIsOpen() && addCueToOpenCuelistByNumber (cueNumber); }
+bool addCueToOpenCuelist (const juce::String& cueName) { return cuelistEditorIsOpen() && addCueToOpenCuelistByName (cueName); }
