@@ -105,8 +105,13 @@ TEST_F (SnapshotsTest, propertiesOfAMultiSelectionWriteOnlyTheChangedProperty)
     EXPECT_EQ (prefs.name.getText(), "Select button or fader (shift to select multiples)");
     EXPECT_FALSE (prefs.fadeIn.isEnabled());
 
-    click (button (0));
-    click (button (1), juce::ModifierKeys::shiftModifier);
+    // The grid's click path, not synthesized mouse events: the shared display's
+    // real keyboard state could drop the Shift of a synthesized click.
+    for (int i : { 0, 1 })
+    {
+        button (i).shiftDown = i == 1;
+        grid().buttonClicked (&button (i));
+    }
     prefs.selectedFaders = { &fader (1) };
     prefs.updateFromSelection (false);
     JuceTestEnvironment::runFor (20);
