@@ -39,8 +39,10 @@ struct DeviceBrowser : ProgrammerFixture
     static void gesture (Component& target, std::vector<Point<int>> points, ModifierKeys mods = {})
     {
         auto* top = target.getTopLevelComponent();
-        ModifierKeys::currentModifiers = mods;
         auto send = [&] (Point<int> p, bool down) {
+            // Set again before each event: running the message loop lets the display's
+            // real keyboard state replace the synthesized modifiers.
+            ModifierKeys::currentModifiers = mods;
             top->getPeer()->handleMouseEvent (MouseInputSource::InputSourceType::mouse,
                                               top->getLocalPoint (&target, p).toFloat(),
                                               down ? mods.withFlags (ModifierKeys::leftButtonModifier) : mods,
