@@ -156,3 +156,29 @@ TEST_F (SnapshotsTest, propertiesOfAMultiSelectionWriteOnlyTheChangedProperty)
     EXPECT_FALSE (fader (1).hasRow());
     EXPECT_TRUE (prefs.selectedFaders.empty());
 }
+
+TEST_F (SnapshotsTest, oscRunRecallsAStoredSnapshotAndAnswersDarkForAnEmptyOrMissingOne)
+{
+    OscLoopback osc;
+    open (elementsSql + juce::String ("INSERT INTO Snapshots (SnapshotID, Name, PositionInGrid) VALUES (1, 'Lit', 9);"
+                                      "INSERT INTO SnapshotElements (SnapshotID, ShowControlID, Value) VALUES (1, 1, 1), (1, 3, 255);"));
+    osc.switchOn();
+    osc.feedback.receiveUntil ([] (auto&) { return false; }, 300); // what the panel sent while it opened
+
+    osc.send ("/sc/snap/run/1/2/2", 1.0f); // page 1, row 2, column 2: the stored snapshot
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return snap (9).getToggleState(); }));
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return button (0).getToggleState(); }));
+    EXPECT_TRUE (outputReaches (0, 255)) << "the recalled button plays its look";
+    EXPECT_TRUE (outputReaches (2, 200)) << "the recalled fader at full plays look 3";
+    EXPECT_TRUE (osc.receives ("/sc/snap/run/1/2/2", 1.0f));
+
+    for (const char* address : { "/sc/snap/run/1/1/1",    // an empty snapshot button
+                                 "/sc/snap/run/2/1/1",    // past the only page
+                                 "/sc/snap/run/1/5/1" })  // past the last row
+    {
+        SCOPED_TRACE (address);
+        osc.send (address, 1.0f);
+        EXPECT_TRUE (osc.receives (address, 0.0f));
+    }
+    EXPECT_FALSE (snap (0).isStored()) << "an OSC run stores nothing";
+}
