@@ -36,6 +36,14 @@ TEST (InputFuzz, triggerTexts) { fuzzForTwoSeconds (triggerTextTarget(), 1000); 
 TEST (InputFuzz, dmxOutputRows) { fuzzForTwoSeconds (dmxOutputRowTarget(), 1000); }
 TEST (InputFuzz, gx2ShowImage) { fuzzForTwoSeconds (gx2ShowImageTarget(), 1000); }
 TEST (InputFuzz, directControlLists) { fuzzForTwoSeconds (directControlTarget(), 1000); }
+TEST (InputFuzz, midiEvents) { fuzzForTwoSeconds (midiEventTarget(), 1000); }
+TEST (InputFuzz, libraryPages) { fuzzForTwoSeconds (libraryPageTarget(), 1000); }
+
+TEST (InputFuzz, stroboxReplies)
+{
+    ScopedScriptedDialogs dialogs;
+    fuzzForTwoSeconds (stroboxReplyTarget(), 1000);
+}
 
 TEST (InputFuzz, showFiles)
 {
