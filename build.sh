@@ -91,6 +91,31 @@ sanitizer_environment() {
     esac
 }
 
+# A newcomer (no "lastShow" in the settings yet) starts with a copy of the demo show.
+offer_demo_show() {
+    local settings="$HOME/.config/Lumetra/Lumetra.settings"
+    local demo="$HOME/Lumetra/Demo.lsf"
+    python3 - "$settings" "$demo" "$BUILD_DIR/bin/Demo.lsf" <<'PYTHON'
+import os, shutil, sys
+import xml.etree.ElementTree as ET
+settings, demo, shipped = sys.argv[1:4]
+root = ET.parse(settings).getroot() if os.path.isfile(settings) else ET.Element("PROPERTIES")
+values = [v for v in root.findall("VALUE") if v.get("name") == "lastShow"]
+if values and values[0].get("val"):
+    sys.exit(0)
+os.makedirs(os.path.dirname(demo), exist_ok=True)
+if not os.path.isfile(demo):
+    shutil.copyfile(shipped, demo)
+if values:
+    values[0].set("val", demo)
+else:
+    ET.SubElement(root, "VALUE", name="lastShow", val=demo)
+os.makedirs(os.path.dirname(settings), exist_ok=True)
+ET.ElementTree(root).write(settings, encoding="UTF-8", xml_declaration=True)
+print("Opening the demo show " + demo)
+PYTHON
+}
+
 install_missing
 configure_and_build
 sanitizer_environment
@@ -99,6 +124,7 @@ case "$cmd" in
     build)
         ;;
     run)
+        offer_demo_show
         with_display "$BUILD_DIR/bin/Lumetra" "${ARGS[@]}"
         ;;
     test)

@@ -10,7 +10,9 @@
 #include "app/Gx2ShowWindow.h"
 #include "app/ShellServices.h"
 #include "commandline/CliPanel.h"
+#include "editors/CuelistWindow.h"
 #include "editors/DeviceSelection.h"
+#include "editors/DevicesWindow.h"
 #include "editors/LibraryWindow.h"
 #include "editors/ProgrammerWindow.h"
 #include "database/HalvixDatabase.h"
@@ -450,10 +452,12 @@ void MainWindow::runCommand (int commandId)
 ShellWindow* createMainWindow()
 {
     registerDmxMonitorWindow();
+    registerCuelistWindow();
     registerGx2ShowWindow();
     registerPatchWindow();
     registerLibraryWindow();
     registerShowControlWindow();
     registerProgrammerWindow();
+    registerDevicesWindow();
     return new MainWindow();
 }

@@ -82,21 +82,43 @@ public:
         return true;
     }
 
-    bool askFields (Icon icon, const String& title, const String& text, std::vector<Field>& fields,
-                    const String& okText, const String& cancelText) override
+    int askForm (const String& title, const String& text, std::vector<FormField>& fields,
+                 const std::vector<FormButton>& buttons, Icon icon) override
     {
         if (! canShowModal (title, text))
-            return false;
+            return 0;
         AlertWindow w (title, text, toIconType (icon));
         for (auto& field : fields)
-            w.addTextEditor (field.name, field.value, field.label, field.password);
-        w.addButton (okText, 1, KeyPress (KeyPress::returnKey));
-        w.addButton (cancelText, 0, KeyPress (KeyPress::escapeKey));
-        if (w.runModalLoop() != 1)
-            return false;
+        {
+            if (field.kind == FormField::Kind::combo)
+            {
+                w.addComboBox (field.name, field.items, field.label);
+                auto* box = w.getComboBoxComponent (field.name);
+                box->setSelectedItemIndex (jmax (0, field.items.indexOf (field.value)), dontSendNotification);
+            }
+            else
+            {
+                w.addTextEditor (field.name, field.value, field.label, field.password);
+            }
+        }
+        for (auto& button : buttons)
+        {
+            KeyPress key;
+            if (button.key == FormButton::Key::returnKey)
+                key = KeyPress (KeyPress::returnKey);
+            else if (button.key == FormButton::Key::escapeKey)
+                key = KeyPress (KeyPress::escapeKey);
+            w.addButton (button.text, button.result, key);
+        }
+        const int result = w.runModalLoop();
         for (auto& field : fields)
-            field.value = w.getTextEditorContents (field.name);
-        return true;
+        {
+            if (field.kind == FormField::Kind::combo)
+                field.value = w.getComboBoxComponent (field.name)->getText();
+            else
+                field.value = w.getTextEditorContents (field.name);
+        }
+        return result;
     }
 
     File chooseFileToOpen (const String& title, const File& start, const String& patterns) override

@@ -1,12 +1,10 @@
 #include "commandline/CommandWindows.h"
 #include "app/MainWindow.h"
+#include "editors/CuelistWindow.h"
 #include "editors/DeviceSelection.h"
 #include "editors/DevicesWindow.h"
 #include "editors/ProgrammerPanel.h"
 #include "editors/ProgrammerWindow.h"
-
-// The cue list editor comes with its window; until it is there the command
-// line sees it as closed.
 
 bool deviceBrowserIsOpen() { return getDevicesWindow() != nullptr; }
 bool deviceBrowserHasSelection() { return ! getSelectedPatchedFixtureIds().empty(); }
@@ -15,7 +13,11 @@ void clearBrowserSelection() { clearDeviceSelection (false); }
 void pushBrowserSelection (const std::vector<int>& deviceNumbers)
 {
     if (auto* browser = getDevicesWindow())
+    {
+        // Typed devices are a free set: edits must not land in the group selected before.
+        browser->resetCurrentGroup();
         browser->setSelectedDeviceNumbers (deviceNumbers, false, false);
+    }
 }
 
 void selectBrowserGroup (int groupId) { selectDeviceGroup (groupId); }
@@ -41,12 +43,18 @@ bool programmerIsOpen() { return getProgrammerWindow() != nullptr; }
 void programmerSetLevel (bool percent, bool add, bool subtract, double level)
 {
     programmerSetDimmerLevel (percent, add, subtract, level);
+    // A typed level is an edit like any other: the working copy counts as changed.
+    if (auto* programmer = getProgrammerWindow())
+        programmer->getPanel().renderWorkingLook();
 }
 
 bool programmerCreateEffect (const juce::String& name, const std::vector<float>& parameters)
 {
     auto* programmer = getProgrammerWindow();
-    return programmer != nullptr && programmer->getPanel().createEffect (name, parameters);
+    if (programmer == nullptr || ! programmer->getPanel().createEffect (name, parameters))
+        return false;
+    programmer->getPanel().renderWorkingLook();
+    return true;
 }
 
 bool programmerSaveAsNewLook (int number, bool isPalette) { return programmerSaveAsNewLookByNumber (number, isPalette); }
@@ -60,7 +68,7 @@ void openCuelistEditor()
         main->openCuelistWindow (-1);
 }
 
-bool saveAsNewCuelist (int) { return false; }
-bool saveAsNewCuelist (const juce::String&) { return false; }
-bool addCueToOpenCuelist (int) { return false; }
-bool addCueToOpenCuelist (const juce::String&) { return false; }
+bool saveAsNewCuelist (int number) { return cuelistEditorIsOpen() && saveOpenCuelistAsNewByNumber (number); }
+bool saveAsNewCuelist (const juce::String& name) { return cuelistEditorIsOpen() && saveOpenCuelistAsNewByName (name); }
+bool addCueToOpenCuelist (int cueNumber) { return cuelistEditorIsOpen() && addCueToOpenCuelistByNumber (cueNumber); }
+bool addCueToOpenCuelist (const juce::String& cueName) { return cuelistEditorIsOpen() && addCueToOpenCuelistByName (cueName); }

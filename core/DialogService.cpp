@@ -34,13 +34,6 @@ public:
         return false;
     }
 
-    bool askFields (Icon, const juce::String& title, const juce::String& text, std::vector<Field>&,
-                    const juce::String&, const juce::String&) override
-    {
-        log (title, text);
-        return false;
-    }
-
     juce::File chooseFileToOpen (const juce::String& title, const juce::File&, const juce::String&) override
     {
         log (title, {});
@@ -59,6 +52,13 @@ public:
         return {};
     }
 
+    int askForm (const juce::String& title, const juce::String& text, std::vector<FormField>&,
+                 const std::vector<FormButton>&, Icon) override
+    {
+        log (title, text);
+        return 0;
+    }
+
 private:
     static void log (const juce::String& title, const juce::String& text)
     {
@@ -70,6 +70,21 @@ std::mutex serviceMutex;
 std::shared_ptr<DialogService> currentService;
 std::shared_ptr<DialogService> defaultService;
 } // namespace
+
+bool DialogService::askFields (Icon icon, const juce::String& title, const juce::String& text,
+                               std::vector<Field>& fields, const juce::String& okText, const juce::String& cancelText)
+{
+    std::vector<FormField> form;
+    for (auto& field : fields)
+        form.push_back ({ FormField::Kind::text, field.name, field.label, field.value, {}, field.password });
+    const std::vector<FormButton> buttons { { okText, 1, FormButton::Key::returnKey },
+                                            { cancelText, 0, FormButton::Key::escapeKey } };
+    if (askForm (title, text, form, buttons, icon) != 1)
+        return false;
+    for (size_t i = 0; i < fields.size(); ++i)
+        fields[i].value = form[i].value;
+    return true;
+}
 
 DialogService& getDialogService()
 {

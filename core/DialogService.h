@@ -61,13 +61,8 @@ public:
         return askFields (Icon::none, title, text, fields, TRANS ("OK"), TRANS ("Cancel"));
     }
     // The same with an icon and two buttons of its own (Return the first, Escape the second).
-    virtual bool askFields (Icon icon, const juce::String& title, const juce::String& text,
-                            std::vector<Field>& fields, const juce::String& okText, const juce::String& cancelText)
-    {
-        juce::ignoreUnused (fields, okText, cancelText);
-        showMessage (icon, title, text);
-        return false;
-    }
+    bool askFields (Icon icon, const juce::String& title, const juce::String& text, std::vector<Field>& fields,
+                    const juce::String& okText, const juce::String& cancelText);
 
     // File choosers; a File() when cancelled.
     virtual juce::File chooseFileToOpen (const juce::String& title, const juce::File& start,
@@ -81,6 +76,32 @@ public:
         return chooseFileToSave (title, start, patterns);
     }
     virtual juce::File chooseDirectory (const juce::String& title, const juce::File& start) = 0;
+
+    // A box holding text fields and combo boxes above its buttons.
+    struct FormField
+    {
+        enum class Kind { text, combo };
+        Kind kind = Kind::text;
+        juce::String name;       // how the field is found
+        juce::String label;      // shown beside it; may be empty
+        juce::String value;      // the text (in and out); for a combo box the chosen item's text
+        juce::StringArray items; // the combo box's items; value preselects one, else the first
+        bool password = false;   // typed characters are hidden
+    };
+    struct FormButton
+    {
+        enum class Key { none, returnKey, escapeKey };
+        juce::String text;
+        int result = 0;
+        Key key = Key::none;
+    };
+    // The result of the pressed button, 0 when the box was closed otherwise; the fields hold the answers.
+    virtual int askForm (const juce::String& title, const juce::String& text, std::vector<FormField>& fields,
+                         const std::vector<FormButton>& buttons, Icon icon = Icon::none)
+    {
+        juce::ignoreUnused (title, text, fields, buttons, icon);
+        return 0;
+    }
 };
 
 DialogService& getDialogService();

@@ -215,6 +215,11 @@ bool CuelistModel::findByNumber (int number)
     return findFirst ("SELECT * FROM Cuelists WHERE Number=" + juce::String (number));
 }
 
+bool CuelistModel::isNumberInUse (int number)
+{
+    return hasRows ("SELECT * FROM Cuelists WHERE IsTemp=0 AND Number=" + juce::String (number));
+}
+
 bool CuelistModel::findByName (const juce::String& name)
 {
     return findFirst ("SELECT * FROM Cuelists WHERE Name='" + escapedForSql (name) + "'");

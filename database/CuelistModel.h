@@ -52,6 +52,8 @@ public:
     bool usesLook (int lookId) const;
     bool isUsedByShowControls() const;
     bool findByNumber (int number);
+    // A saved cue list (not a working copy) has that number.
+    static bool isNumberInUse (int number);
     bool findByName (const juce::String& name);
 
     // Playback records. The handle caches the records it built (never changed

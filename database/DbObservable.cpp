@@ -36,6 +36,9 @@ void DbObservable::notify (const char* table, int id, int kind)
 
     // Copied first: the table text may be our own last-table buffer.
     const juce::String tableName (table);
+    // Consumed before the walk: an observer that groups its own reads would
+    // otherwise be told the same change again when its group ends.
+    pending = false;
 
     size_t i = 0;
     activeWalks.push_back (&i);
@@ -49,8 +52,6 @@ void DbObservable::notify (const char* table, int id, int kind)
     // The position wraps to SIZE_MAX when the first entry removes itself, so ++ gives 0.
     for (; i < observers.size(); ++i)
         observers[i]->dbChanged (tableName.toRawUTF8(), id, kind);
-
-    pending = false;
 }
 
 void DbObservable::suspendNotifications (bool suspend)

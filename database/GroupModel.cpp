@@ -118,6 +118,11 @@ bool GroupModel::findLibraryGroupByNumber (int number)
     return findFirst ("SELECT * FROM Groups WHERE IsLibraryGroup=1 AND Number=" + juce::String (number));
 }
 
+bool GroupModel::findLibraryGroupByName (const juce::String& name)
+{
+    return findFirst ("SELECT * FROM Groups WHERE IsLibraryGroup=1 AND Name='" + escapedForSql (name) + "'");
+}
+
 bool GroupModel::findByName (const juce::String& name)
 {
     return findFirst ("SELECT * FROM Groups WHERE Name='" + escapedForSql (name) + "'");

@@ -38,6 +38,7 @@ public:
     static juce::String getDeleteRefusedText();
 
     bool findLibraryGroupByNumber (int number);
+    bool findLibraryGroupByName (const juce::String& name);
     bool findByName (const juce::String& name);
 
     static std::vector<GroupModel> getLibraryGroups();

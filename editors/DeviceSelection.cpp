@@ -60,7 +60,8 @@ bool recordSelectionAsGroup (const String& name, int number)
 
 bool recordSelectionAsGroupByName (const String& name)
 {
-    if (getDevicesWindow() == nullptr || GroupModel().findByName (name))
+    // Only library groups count: the private group of a tweak may bear any name ("Palette filter").
+    if (getDevicesWindow() == nullptr || GroupModel().findLibraryGroupByName (name))
         return false;
     return recordSelectionAsGroup (name, -1);
 }

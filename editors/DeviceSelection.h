@@ -24,7 +24,7 @@ extern DmxEngineLayer* highlightLayer;
 std::vector<int> getSelectedPatchedFixtureIds();
 void selectDeviceGroup (int groupId);
 void clearDeviceSelection (bool quiet);
-// False (nothing created) when a group of that name, library or private, exists.
+// False (nothing created) when a library group of that name exists.
 bool recordSelectionAsGroupByName (const String& name);
 // False (nothing created) when a library group with that number exists.
 bool recordSelectionAsGroupByNumber (int number);

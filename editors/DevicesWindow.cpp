@@ -2,7 +2,10 @@
 #include "app/ColouredBox.h"
 #include "app/GuiPalette.h"
 #include "app/MainWindow.h"
+#include "editors/DeviceGrid.h"
 #include "editors/DeviceSelection.h"
+#include "editors/DevicesPanels.h"
+#include "editors/DevicesTree.h"
 #include "editors/ProgrammerPanel.h"
 
 DevicesWindow* getDevicesWindow()
@@ -13,14 +16,19 @@ DevicesWindow* getDevicesWindow()
 DevicesWindow::DevicesWindow()
     : SnapWindow (2, TRANS ("Device Browser"))
 {
-    auto* content = new ColouredBox (GuiPalette::baseColour);
-    content->setSize (400, 300);
-    setContentOwned (content, false);
+    auto* tabs = new DevicesWindowTabs();
+    tabs->setSize (500, 400);
+    setView (treeView, &devicesTreePanel->getTree());
+    setView (gridView, &devicesGridPanel->getGrid());
+    setContentOwned (tabs, false);
     setVisible (true);
 }
 
 DevicesWindow::~DevicesWindow()
 {
+    for (auto index : { treeView, planView, gridView })
+        setView (index, nullptr);
+    clearContentComponent();
     if (auto* main = getMainWindow(); main != nullptr && ! main->isClosing())
         main->devicesWindowClosed();
 }
@@ -33,6 +41,23 @@ void DevicesWindow::closeButtonPressed()
 void DevicesWindow::setView (ViewIndex index, DeviceSelectionView* view)
 {
     views[(size_t) index] = view != nullptr ? view : &plainViews[(size_t) index];
+}
+
+void DevicesWindow::viewSelectionChanged (ViewIndex from)
+{
+    // The other views follow first, so whatever tab is shown reports the new selection.
+    const auto numbers = getView (from).getSelectedDeviceNumbers();
+    const auto order = from == treeView ? std::array<ViewIndex, 2> { planView, gridView }
+                       : from == gridView ? std::array<ViewIndex, 2> { treeView, planView }
+                                          : std::array<ViewIndex, 2> { treeView, gridView };
+    for (auto index : order)
+        getView (index).selectDevices (numbers, false);
+    if (programmer != nullptr)
+    {
+        programmer->rebuildAttributeEditors();
+        programmer->showTweakOfSelection();
+    }
+    updateHighlightLayer();
 }
 
 String DevicesWindow::getCurrentTabName() const
@@ -76,4 +101,11 @@ void DevicesWindow::setSelectedDeviceNumbers (const std::vector<int>& deviceNumb
         programmer->showTweakOfSelection();
     }
     updateHighlightLayer();
+}
+
+void registerDevicesWindow()
+{
+    ToolWindowMaker maker;
+    maker.create = [] (int) -> SnapWindow* { return new DevicesWindow(); };
+    setToolWindowMaker (ToolWindowKind::devices, maker);
 }

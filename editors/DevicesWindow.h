@@ -38,6 +38,8 @@ public:
     enum ViewIndex { treeView, planView, gridView };
     DeviceSelectionView& getView (ViewIndex index) const { return *views[(size_t) index]; }
     void setView (ViewIndex index, DeviceSelectionView* view);
+    // A view's own gesture changed its selection: the other views, the programmer and the highlight follow.
+    void viewSelectionChanged (ViewIndex from);
     // The name of the tab shown ("List", "Grid", "Physical", translated); "List" without tabs.
     String getCurrentTabName() const;
 
@@ -55,3 +57,5 @@ private:
 
 // devicesWindow as a DevicesWindow, or null while the device browser is closed.
 DevicesWindow* getDevicesWindow();
+// Lets the main window's "Device Browser" button make the window.
+void registerDevicesWindow();

@@ -4,6 +4,7 @@
 #include "database/GroupModel.h"
 #include "database/HalvixDatabase.h"
 #include "database/LookModel.h"
+#include "editors/DevicesWindow.h"
 
 #include <map>
 #include <string>
@@ -150,14 +151,27 @@ void LibraryTreeItem::itemClicked (const MouseEvent&)
     if (owner == nullptr)
         return;
 
+    const int count = owner->getNumSelectedItems();
     // A selection holds items of one kind only.
-    for (int i = 0; i < owner->getNumSelectedItems(); ++i)
+    for (int i = 0; i < count; ++i)
     {
         auto* other = dynamic_cast<LibraryTreeItem*> (owner->getSelectedItem (i));
         if (other != nullptr && other->kind != kind)
         {
             setSelected (true, true);
             break;
+        }
+    }
+
+    // A group stands for its devices: they become the device browser's selection.
+    if (kind == groupItem)
+    {
+        if (auto* devices = getDevicesWindow())
+        {
+            if (count > 1)
+                setSelected (true, true);
+            devices->currentGroupId = id;
+            devices->setSelectedDeviceNumbers (GroupModel (id).getDeviceNumbers(), false, false);
         }
     }
 }

@@ -6,6 +6,8 @@
 #include "database/GroupModel.h"
 #include "database/HalvixDatabase.h"
 #include "database/LookModel.h"
+#include "editors/ProgrammerPanel.h"
+#include "editors/ProgrammerWindow.h"
 
 namespace
 {
@@ -103,6 +105,10 @@ String deleteRefusalOf (int kind, int id)
                 return kind == LibraryTreeItem::cueItem
                            ? "This cue is being used in one or more cuelists or the show control window, it cannot be deleted"
                            : "This palette is being used in one or more cuelists or the show control window, it cannot be deleted";
+            // Its working copy would be saved back onto a row that is gone.
+            if (auto* programmer = getProgrammerWindow(); programmer != nullptr && programmer->getPanel().getEditedLookId() == id)
+                return kind == LibraryTreeItem::cueItem ? "This cue is open in the programmer, it cannot be deleted"
+                                                        : "This palette is open in the programmer, it cannot be deleted";
             break;
         }
         case LibraryTreeItem::groupItem:

@@ -9,6 +9,7 @@
 #include "editors/FxStrip.h"
 #include "editors/LeftTabbedArea.h"
 #include "editors/ProgrammerWindow.h"
+#include "editors/RecorderComponent.h"
 #include "editors/RightPanel.h"
 #include "engine/DmxEngine.h"
 #include "engine/DmxEngineLayer.h"
@@ -160,20 +161,13 @@ void ProgrammerPanel::saveToEditedLook()
 
 bool ProgrammerPanel::saveAsNewLookByName (const String& name, bool isPalette)
 {
-    // The recorder's save as a new look: a new row copied from the working copy, then loaded.
-    LookModel look;
-    look.create (name, {}, isPalette, -1);
-    look.copyFrom (LookModel (workingLookId));
-    loadLook (look.getId());
+    rightPanel->getRecorder().saveAsNewLook (name, {}, isPalette, -1);
     return true;
 }
 
 bool ProgrammerPanel::saveAsNewLookByNumber (int number, bool isPalette)
 {
-    LookModel look;
-    look.create ((isPalette ? "Palette " : "Cue ") + String (number), {}, isPalette, number);
-    look.copyFrom (LookModel (workingLookId));
-    loadLook (look.getId());
+    rightPanel->getRecorder().saveAsNewLook ((isPalette ? "Palette " : "Cue ") + String (number), {}, isPalette, number);
     return true;
 }
 

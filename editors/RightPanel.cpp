@@ -1,32 +1,37 @@
 #include "editors/RightPanel.h"
 #include "app/GuiPalette.h"
+#include "editors/RecorderComponent.h"
 
 RightPanel::RightPanel (ProgrammerPanel* owner)
-    : ColouredBox (GuiPalette::baseColour), programmer (owner)
+    : ColouredBox (GuiPalette::baseColour)
 {
     setName ("ColouredBox");
+    recorder = new RecorderComponent (owner);
+    recorder->setBounds (recorder->getX(), recorder->getY(), 100, 100);
+    addAndMakeVisible (recorder);
 }
 
 void RightPanel::resized()
 {
-    for (auto* child : getChildren())
-        child->setBounds (getLocalBounds());
+    recorder->setBounds (getLocalBounds());
 }
 
 void RightPanel::showLook (int lookId)
 {
-    shownLookId = lookId;
-    shownTweakId = -1;
+    recorder->showLook (lookId);
 }
 
 void RightPanel::showTweak (int tweakId)
 {
-    if (tweakId < 0 || tweakId > 0)
-        shownTweakId = tweakId;
+    recorder->showTweak (tweakId);
 }
 
-bool RightPanel::showSaveAsDialog (bool)
+bool RightPanel::showSaveAsDialog (bool isPalette)
 {
-    juce::ignoreUnused (programmer);
-    return false;
+    return isPalette ? recorder->showSaveAsPaletteDialog() : recorder->showSaveAsCueDialog();
+}
+
+int RightPanel::getShownLookId() const
+{
+    return recorder->getShownLookId();
 }

@@ -211,6 +211,12 @@ StringArray Timeline::dragColumns (int timingGroup)
     return columns;
 }
 
+void Timeline::clearAudioEventSelection()
+{
+    audioEventSelected = false;
+    repaint();
+}
+
 void Timeline::deleteSelectedAudioEvent()
 {
     if (! audioEventSelected || selectedAudioEvent < 0 || selectedAudioEvent >= (int) getAudioEvents().size())

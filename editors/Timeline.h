@@ -40,6 +40,8 @@ public:
     void detachCuelist();
     void setSelectedCues (SparseSet<int> rows, int timingGroup);
     void deleteSelectedAudioEvent();
+    // Deselects the audio event without telling the observers (the cue table's click did it).
+    void clearAudioEventSelection();
     void setAudioTrackVisible (bool visible);
     void reloadAudioEvents();
 

@@ -1,4 +1,5 @@
 #include "showcontrol/EventButtonPanel.h"
+#include "showcontrol/ElementTriggers.h"
 #include "app/GuiPalette.h"
 #include "app/MainWindow.h"
 #include "core/DialogService.h"
@@ -8,6 +9,7 @@
 #include "database/SnapshotModel.h"
 #include "database/ThingModel.h"
 #include "database/TriggerModel.h"
+#include "editors/LibraryWindow.h"
 #include "editors/LibraryWindow.h"
 #include "editors/Timeline.h"
 #include "engine/DmxEngine.h"
@@ -130,17 +132,7 @@ void EventButtonPanel::loadButton (const ShowControlModel& row, int key, bool lo
         return;
     auto& button = buttonAt (position);
 
-    button.triggers.clear();
-    for (auto& trigger : row.getTriggers())
-    {
-        switch (trigger.getSource())
-        {
-            case EventSource::keyboard: button.triggers.push_back (std::make_unique<HalvixEventKbd> (trigger.getKeyPress(), true)); break;
-            case EventSource::midi: button.triggers.push_back (std::make_unique<HalvixEventMidi> (trigger.getMidiMessage())); break;
-            case EventSource::pendra: button.triggers.push_back (std::make_unique<HalvixEventPendra> (trigger.getPendraEvent())); break;
-            default: break;
-        }
-    }
+    button.triggers = ElementTriggers::build (row);
 
     // Ids of 0 (NULL in the row) name nothing, as -1 does.
     if (lookId > 0 || cuelistId > 0)

@@ -1,9 +1,11 @@
 #include "showcontrol/ShowControlButton.h"
+#include "showcontrol/ElementTriggers.h"
 #include "app/GuiPalette.h"
 #include "core/DialogService.h"
 #include "database/CuelistModel.h"
 #include "database/LookModel.h"
 #include "database/TriggerModel.h"
+#include "editors/LibraryWindow.h"
 #include "engine/DmxEngine.h"
 #include "engine/DmxEngineLayer.h"
 #include "showcontrol/EventButtonPanel.h"
@@ -124,12 +126,7 @@ void ShowControlButton::refresh()
         return;
     }
 
-    StringArray descriptions;
-    for (auto& trigger : row->getTriggers())
-        descriptions.add (trigger.getDescription());
-    String triggerText = descriptions.joinIntoString (" | ");
-    if (triggerText.isNotEmpty())
-        triggerText << "\n";
+    const String triggerText = ElementTriggers::describe (*row);
 
     String name = row->getStringColumn ("Name");
     if (hasLook() || hasCuelist())
@@ -164,61 +161,17 @@ void ShowControlButton::sendFeedback()
 //==============================================================================
 bool ShowControlButton::matchesKeyTrigger (const HalvixEvent& event) const
 {
-    auto* key = dynamic_cast<const HalvixEventKbd*> (&event);
-    if (key == nullptr)
-        return false;
-    for (auto& trigger : triggers)
-        if (auto* k = dynamic_cast<const HalvixEventKbd*> (trigger.get()); k != nullptr && k->key.matches (key->key))
-            return true;
-    return false;
+    return ElementTriggers::matchesKey (triggers, event);
 }
-
-namespace
-{
-enum class MidiKind { none, note, controller };
-
-MidiKind kindOf (const MidiMessage& m)
-{
-    if (m.getRawDataSize() < 2)
-        return MidiKind::none;
-    const int status = m.getRawData()[0];
-    if (status >= 0x80 && status <= 0x9F)
-        return MidiKind::note;
-    if (status >= 0xB0 && status <= 0xBF)
-        return MidiKind::controller;
-    return MidiKind::none;
-}
-} // namespace
 
 bool ShowControlButton::matchesMidiTrigger (const HalvixEvent& event) const
 {
-    auto* midi = dynamic_cast<const HalvixEventMidi*> (&event);
-    if (midi == nullptr)
-        return false;
-    const auto& in = midi->message;
-    const auto inKind = kindOf (in);
-    if (inKind == MidiKind::none)
-        return false;
-    for (auto& trigger : triggers)
-        if (auto* t = dynamic_cast<const HalvixEventMidi*> (trigger.get()))
-        {
-            const auto& m = t->message;
-            if (kindOf (m) == inKind && (m.getRawData()[0] & 0x0F) == (in.getRawData()[0] & 0x0F)
-                && m.getRawData()[1] == in.getRawData()[1])
-                return true;
-        }
-    return false;
+    return ElementTriggers::matchesMidi (triggers, event);
 }
 
 bool ShowControlButton::matchesPendraTrigger (const HalvixEvent& event) const
 {
-    auto* pendra = dynamic_cast<const HalvixEventPendra*> (&event);
-    if (pendra == nullptr)
-        return false;
-    for (auto& trigger : triggers)
-        if (auto* t = dynamic_cast<const HalvixEventPendra*> (trigger.get()); t != nullptr && t->event == pendra->event)
-            return true;
-    return false;
+    return ElementTriggers::matchesPendra (triggers, event);
 }
 
 bool ShowControlButton::matchesTrigger (const HalvixEvent& event) const
@@ -247,7 +200,7 @@ void ShowControlButton::tick (uint32 nowMs)
         sendFeedback();
     }
 
-    if (row != nullptr && isShowControlEditMode() && isDown() && pressStartMs != 0
+    if (row != nullptr && isShowControlEditMode() && isDown() && pressStartMs != 0 && nowMs > pressStartMs
         && nowMs - pressStartMs > longPressMs && ! isDragAndDropActive())
     {
         stopElement();
@@ -338,6 +291,12 @@ void ShowControlButton::mouseDrag (const MouseEvent& e)
 
 void ShowControlButton::focusGained (FocusChangeType)
 {
+    if (libraryWindow == nullptr)
+        return;
+    if (lookId >= 1)
+        selectCueInLibrary (lookId);
+    else if (cuelistId >= 1)
+        selectCuelistInLibrary (cuelistId);
 }
 
 //==============================================================================

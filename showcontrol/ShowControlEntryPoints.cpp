@@ -1,8 +1,10 @@
 // The show control window as the target of remote actions and OSC: the
 // fader strip's, the master controls' and the snapshots' entry points.
 #include "engine/DmxEngineLayer.h"
+#include "showcontrol/MasterControls.h"
 #include "showcontrol/ShowControlSlider.h"
 #include "showcontrol/ShowControlWindow.h"
+#include "showcontrol/SnapshotPanel.h"
 #include "showcontrol/SubmasterStrip.h"
 
 namespace
@@ -64,4 +66,39 @@ void ShowControlWindow::setFaderEffectPhase (int page, int fader, float phase)
 {
     if (auto* layer = faderLayerAt (getSubmasterStrip(), page, fader))
         layer->setEffectPhase (phase);
+}
+
+// The grand master applies at once; speed and tempo follow the message loop, as the faders' own moves do.
+void ShowControlWindow::setGrandMaster (double level)
+{
+    content->masterControls->grandMaster->setValue (level, sendNotificationSync);
+}
+
+void ShowControlWindow::setSpeedPercent (double percent)
+{
+    content->masterControls->speed->setValue (percent * 100.0, sendNotificationAsync);
+}
+
+void ShowControlWindow::setTempoBpm (double bpm)
+{
+    content->masterControls->speed->setValue (bpm * 10000.0 / 120.0, sendNotificationAsync);
+}
+
+void ShowControlWindow::tapTempo()
+{
+    content->masterControls->tapButton->triggerClick();
+}
+
+void ShowControlWindow::resyncFx()
+{
+    content->masterControls->resyncButton->triggerClick();
+}
+
+bool ShowControlWindow::switchSnapshot (int page, int row, int column, bool on)
+{
+    auto* button = snapshotPanel != nullptr ? snapshotPanel->getButtonAt (page, row, column) : nullptr;
+    if (button == nullptr || ! button->isStored())
+        return false;
+    button->setToggleState (on, sendNotificationSync);
+    return true;
 }

@@ -103,12 +103,13 @@ public:
     void setFaderEffectSpeed (int page, int fader, float speed) override;
     void setFaderEffectPhase (int page, int fader, float phase) override;
 
-    // Carried out by the master controls once they are built in.
-    void setGrandMaster (double) override {}
-    void setSpeedPercent (double) override {}
-    void setTempoBpm (double) override {}
-    void tapTempo() override {}
-    void resyncFx() override {}
+    // The master controls' and the snapshots' entry points (ShowControlEntryPoints.cpp).
+    void setGrandMaster (double level) override;
+    void setSpeedPercent (double percent) override;
+    void setTempoBpm (double bpm) override;
+    void tapTempo() override;
+    void resyncFx() override;
+    bool switchSnapshot (int page, int row, int column, bool on) override;
 
 private:
     VertPanel* content = nullptr; // owned as the window's content

@@ -1,26 +1,331 @@
 #include "showcontrol/ShowPrefsWindow.h"
 #include "app/GuiPalette.h"
+#include "core/DialogService.h"
+#include "database/CuelistModel.h"
+#include "database/HalvixDatabase.h"
+#include "database/LookModel.h"
+#include "showcontrol/EventButtonPanel.h"
+#include "showcontrol/ShowControlButton.h"
+#include "showcontrol/ShowControlSlider.h"
 #include "showcontrol/ShowControlWindow.h"
+#include "showcontrol/SnapshotPanel.h"
+#include "showcontrol/SubmasterStrip.h"
 
-ShowPrefsWindow::ShowPrefsWindow()
+std::function<void (std::vector<TriggerOwnerModel*>)> ShowPrefsWindow::editTriggers;
+
+namespace
 {
-    setSize (dialogWidth, dialogHeight);
+const char* const hintText = "Select button or fader (shift to select multiples)";
+
+// The name a button or fader row shows: its own, else its look's or cue list's.
+String elementName (const ShowControlModel& row)
+{
+    auto text = row.getStringColumn ("Name");
+    if (text.isNotEmpty())
+        return text;
+    const int lookId = row.getIntColumn ("LookID");
+    const int cuelistId = row.getIntColumn ("CuelistID");
+    if (lookId > 0)
+        return LookModel (lookId).getStringColumn ("Name");
+    if (cuelistId > 0)
+        return CuelistModel (cuelistId).getName();
+    return {};
+}
+} // namespace
+
+RadioSlider::RadioSlider()
+    : Slider ("radioSlider")
+{
 }
 
+String RadioSlider::getTextFromValue (double value)
+{
+    if (value == 0.0)
+        return "Radio group : OFF";
+    return "Radio group : " + String ((int) value);
+}
+
+//==============================================================================
+ShowPrefsWindow::ShowPrefsWindow()
+    : DialogWindow (TRANS ("Properties"), GuiPalette::baseColour, false, false)
+{
+    setTitleBarHeight (20);
+    setTitleBarButtonsRequired (0, false);
+    setContentNonOwned (&content, false);
+
+    name.setName (TRANS ("Name"));
+    name.setBounds (10, 10, 100, 25);
+    name.setFont (Font ("Arial", GuiPalette::smallFontSize, Font::bold));
+    name.addListener (this);
+    name.setWantsKeyboardFocus (true);
+    content.addAndMakeVisible (name);
+
+    trigger.setButtonText (TRANS ("Start trigger"));
+    trigger.setBounds (10, 45, 100, 25);
+    content.addAndMakeVisible (trigger);
+
+    for (auto [slider, sliderName, suffix] : { std::tuple (&fadeIn, "fadeIn", "s fade in"), std::tuple (&fadeOut, "fadeOut", "s fade out") })
+    {
+        slider->setName (sliderName);
+        slider->setSliderStyle (Slider::LinearBar);
+        slider->setRange (0.0, 600.0, 0.1);
+        slider->setBounds (10, 80, 100, 25);
+        slider->setTextValueSuffix (TRANS (suffix));
+        slider->setSkewFactor (0.3, false);
+        slider->addListener (this);
+        content.addAndMakeVisible (slider);
+    }
+
+    momentary.setButtonText (TRANS ("Momentary (flash") + String::charToString ((juce_wchar) 0x10) + ")");
+    momentary.setBounds (10, 115, 100, 25);
+    momentary.setClickingTogglesState (true);
+    content.addAndMakeVisible (momentary);
+    override.setButtonText (TRANS ("Override"));
+    override.setBounds (10, 115, 100, 25);
+    override.setClickingTogglesState (true);
+    content.addAndMakeVisible (override);
+
+    radioGroup.setSliderStyle (Slider::IncDecButtons);
+    radioGroup.setRange (0.0, 100.0, 1.0);
+    radioGroup.setBounds (10, 150, 100, 25);
+    radioGroup.addListener (this);
+    content.addAndMakeVisible (radioGroup);
+
+    clear.setButtonText (TRANS ("Clear"));
+    clear.setBounds (10, 185, 100, 25);
+    content.addAndMakeVisible (clear);
+
+    for (auto* button : { &momentary, &override, &clear, &trigger })
+        button->addListener (this);
+    setSize (dialogWidth, dialogHeight);
+    setVisible (false);
+}
+
+ShowPrefsWindow::~ShowPrefsWindow()
+{
+    for (auto* button : { &momentary, &override, &clear, &trigger })
+        button->removeListener (this);
+    for (auto* slider : { (Slider*) &fadeIn, (Slider*) &fadeOut, (Slider*) &radioGroup })
+        slider->removeListener (this);
+    name.removeListener (this);
+    clearContentComponent();
+}
+
+void ShowPrefsWindow::resized()
+{
+    DialogWindow::resized();
+    const int w = getWidth();
+    const int h2 = (w - 30) / 2;
+    for (Component* c : { (Component*) &name, (Component*) &trigger, (Component*) &radioGroup, (Component*) &clear })
+        c->setBounds (c->getX(), c->getY(), w - 20, c->getHeight());
+    fadeIn.setBounds (10, fadeIn.getY(), h2, fadeIn.getHeight());
+    momentary.setBounds (10, momentary.getY(), h2, momentary.getHeight());
+    fadeOut.setBounds (h2 + 20, fadeOut.getY(), h2, fadeOut.getHeight());
+    override.setBounds (h2 + 20, override.getY(), h2, override.getHeight());
+    radioGroup.setSize (radioGroup.getWidth(), fadeOut.getHeight());
+    radioGroup.setTextBoxStyle (Slider::TextBoxRight, false, jmax (0, w - 80), fadeOut.getHeight());
+}
+
+//==============================================================================
 void ShowPrefsWindow::updateFromSelection (bool centre)
 {
+    const int count = (int) (selectedFaders.size() + selectedSnapshots.size() + selectedButtons.size());
+    const ShowControlModel* shown = ! selectedButtons.empty() ? selectedButtons.front()->row.get()
+                                  : ! selectedFaders.empty()  ? selectedFaders.front()->row.get()
+                                                              : nullptr;
+
+    // Controls show the selection without notification: showing is never a write.
+    name.setText (TRANS (hintText), false);
+    for (Component* c : { (Component*) &name, (Component*) &trigger, (Component*) &fadeIn, (Component*) &fadeOut,
+                          (Component*) &radioGroup, (Component*) &clear, (Component*) &momentary, (Component*) &override })
+        c->setEnabled (false);
+    fadeIn.setValue (0.0, dontSendNotification);
+    fadeOut.setValue (0.0, dontSendNotification);
+
+    if (count == 1)
+    {
+        name.setEnabled (true);
+        if (shown != nullptr)
+            name.setText (elementName (*shown), false);
+        else if (selectedSnapshots.front()->isStored())
+            name.setText (selectedSnapshots.front()->snapshot->getStringColumn ("Name"), false);
+    }
+    else if (count > 1)
+    {
+        name.setText ("Editing " + String (count) + " objects", false);
+    }
+
+    if (count >= 1)
+    {
+        if (shown != nullptr)
+        {
+            fadeIn.setEnabled (true);
+            fadeOut.setEnabled (true);
+            fadeIn.setValue (shown->getFloatColumn ("FadeIn"), dontSendNotification);
+            fadeOut.setValue (shown->getFloatColumn ("FadeOut"), dontSendNotification);
+            override.setEnabled (true);
+            override.setToggleState (shown->getIntColumn ("Override") != 0, dontSendNotification);
+        }
+        if (! selectedButtons.empty())
+        {
+            momentary.setEnabled (true);
+            momentary.setToggleState (shown->getIntColumn ("Momentary") != 0, dontSendNotification);
+            radioGroup.setEnabled (true);
+            radioGroup.setValue (shown->getIntColumn ("RadioGroup"), dontSendNotification);
+        }
+        trigger.setEnabled (true);
+        clear.setEnabled (true);
+    }
+
+    setVisible (true);
+    toFront (false);
     if (centre)
         if (auto* parent = getParentComponent())
             setCentrePosition (parent->getLocalBounds().getCentre());
-    setVisible (true);
-    toFront (false);
 }
 
-void ShowPrefsWindow::paint (Graphics& g)
+void showPrefsSetSnapshotSelection (const std::vector<SnapshotButton*>& buttons)
 {
-    g.fillAll (GuiPalette::baseColour);
-    g.setColour (GuiPalette::lightestColour);
-    g.drawRect (getLocalBounds(), 2);
+    if (showPrefsWindow == nullptr)
+        return;
+    showPrefsWindow->selectedSnapshots = buttons;
+    showPrefsWindow->updateFromSelection (false);
+}
+
+//==============================================================================
+void ShowPrefsWindow::sliderValueChanged (Slider* slider)
+{
+    // Only the changed property is written, to every selected button and fader.
+    auto write = [&] (ShowControlModel& row) {
+        if (slider == &fadeIn)
+            row.setFloatColumn ("FadeIn", (float) fadeIn.getValue(), 1);
+        else if (slider == &fadeOut)
+            row.setFloatColumn ("FadeOut", (float) fadeOut.getValue(), 1);
+        else if (slider == &radioGroup)
+            row.setIntColumn ("RadioGroup", (int) radioGroup.getValue(), 1);
+    };
+    for (auto* button : selectedButtons)
+        if (button->hasRow())
+            write (*button->row);
+    for (auto* fader : selectedFaders)
+        if (fader->hasRow())
+            write (*fader->row);
+}
+
+void ShowPrefsWindow::sliderDragEnded (Slider*)
+{
+    reloadSelection();
+}
+
+void ShowPrefsWindow::reloadSelection()
+{
+    for (auto* button : selectedButtons)
+        if (button->hasRow())
+            button->panel.loadButton (ShowControlModel (button->row->getId()), button->elementKey, true);
+    for (auto* snapshot : selectedSnapshots)
+        if (snapshot->isStored())
+            snapshot->refresh();
+    if (auto* window = getShowControlWindow())
+        for (auto* fader : selectedFaders)
+            if (fader->hasRow())
+                window->getSubmasterStrip().loadFader (ShowControlModel (fader->row->getId()), fader->key);
+}
+
+void ShowPrefsWindow::textEditorReturnKeyPressed (TextEditor&)
+{
+    applyName();
+}
+
+void ShowPrefsWindow::textEditorFocusLost (TextEditor&)
+{
+    applyName();
+}
+
+void ShowPrefsWindow::applyName()
+{
+    // The editor is enabled for exactly one element, so a name never reaches several.
+    if (! name.isEnabled())
+        return;
+    const auto text = name.getText();
+    ShowControlModel* target = ! selectedFaders.empty()  ? selectedFaders.front()->row.get()
+                             : ! selectedButtons.empty() ? selectedButtons.front()->row.get()
+                                                         : nullptr;
+    if (target != nullptr)
+        target->setStringColumn ("Name", text, 1);
+    if (! selectedSnapshots.empty() && selectedSnapshots.front()->isStored())
+        selectedSnapshots.front()->snapshot->setStringColumn ("Name", text, 1);
+
+    if (! selectedButtons.empty() && selectedButtons.front()->hasRow())
+        selectedButtons.front()->panel.loadButton (ShowControlModel (selectedButtons.front()->row->getId()),
+                                                   selectedButtons.front()->elementKey, true);
+    if (auto* window = getShowControlWindow(); window != nullptr && ! selectedFaders.empty() && selectedFaders.front()->hasRow())
+        window->getSubmasterStrip().loadFader (ShowControlModel (selectedFaders.front()->row->getId()), selectedFaders.front()->key);
+    if (! selectedSnapshots.empty() && selectedSnapshots.front()->isStored())
+        selectedSnapshots.front()->refresh();
+}
+
+void ShowPrefsWindow::buttonClicked (Button* button)
+{
+    if (button == &clear)
+    {
+        const int n = (int) (selectedButtons.size() + selectedFaders.size() + selectedSnapshots.size());
+        if (! getDialogService().askOkCancel (DialogService::Icon::none, TRANS ("Clear selected"),
+                                              "Do you want to clear the " + String (n) + " selected objects?",
+                                              TRANS ("Yes"), TRANS ("No")))
+            return;
+        const auto buttons = selectedButtons;
+        const auto faders = selectedFaders;
+        const auto snapshots = selectedSnapshots;
+        for (auto* b : buttons)
+            b->clear (true);
+        for (auto* f : faders)
+            f->clear();
+        for (auto* s : snapshots)
+            if (s->isStored())
+            {
+                s->snapshot->deleteSnapshot();
+                s->makeEmpty();
+            }
+        selectedSnapshots.clear();
+        showControlClearSelection();
+    }
+    else if (button == &trigger)
+    {
+        std::vector<TriggerOwnerModel*> rows;
+        for (auto* b : selectedButtons)
+            if (b->hasRow())
+                rows.push_back (b->row.get());
+        for (auto* s : selectedSnapshots)
+            if (s->isStored())
+                rows.push_back (s->snapshot.get());
+        for (auto* f : selectedFaders)
+            if (f->hasRow())
+                rows.push_back (f->row.get());
+        if (editTriggers && ! rows.empty())
+            editTriggers (rows);
+    }
+    else if (button == &override)
+    {
+        const int on = override.getToggleState() ? 1 : 0;
+        for (auto* b : selectedButtons)
+            if (b->hasRow())
+                b->row->setIntColumn ("Override", on, 1);
+        for (auto* f : selectedFaders)
+            if (f->hasRow())
+                f->row->setIntColumn ("Override", on, 1);
+    }
+    else if (button == &momentary)
+    {
+        const int on = momentary.getToggleState() ? 1 : 0;
+        for (auto* b : selectedButtons)
+            if (b->hasRow())
+                b->row->setIntColumn ("Momentary", on, 1);
+    }
+    else
+    {
+        return;
+    }
+    reloadSelection();
 }
 
 bool isShowControlEditMode()

@@ -1,34 +1,78 @@
 /*
     The element properties dialog inside the show control window's content.
     While it is visible the window is in edit mode: clicks select elements
-    instead of playing them and remote triggers are left alone. It keeps the
-    selected buttons (and faders) in grid order; its controls are built into
-    it later. Message thread only.
+    instead of playing them and remote triggers are left alone. For the
+    selected buttons, faders and snapshot buttons (each list in grid order)
+    it edits the name (one element), fades, momentary, override, radio group
+    and triggers, and clears them. A change writes only the changed property
+    to every selected element's row; the elements then reload from their rows.
+    Message thread only.
 */
 #pragma once
 
 #include "app/JuceHeader.h"
 
+#include <functional>
 #include <vector>
 
 class ShowControlButton;
+class ShowControlSlider;
+class SnapshotButton;
+class TriggerOwnerModel;
 
-class ShowPrefsWindow : public Component
+class RadioSlider : public Slider
+{
+public:
+    RadioSlider();
+    String getTextFromValue (double value) override;
+};
+
+class ShowPrefsWindow : public DialogWindow,
+                        public Button::Listener,
+                        public Slider::Listener,
+                        public TextEditor::Listener
 {
 public:
     static constexpr int dialogWidth = 360;
     static constexpr int dialogHeight = 240;
 
     ShowPrefsWindow();
+    ~ShowPrefsWindow() override;
 
     // Shows the selection and makes the dialog visible; centre also centres it in its parent.
     void updateFromSelection (bool centre);
 
-    void paint (Graphics& g) override;
+    void buttonClicked (Button* button) override;
+    void sliderValueChanged (Slider* slider) override;
+    void sliderDragEnded (Slider* slider) override;
+    void textEditorReturnKeyPressed (TextEditor& editor) override;
+    void textEditorFocusLost (TextEditor& editor) override;
+    void resized() override;
+    void closeButtonPressed() override {}
 
+    // Writes the name editor's text to the one selected element.
+    void applyName();
+    // Reloads every selected element from its row.
+    void reloadSelection();
+
+    // Opens the trigger editor for the selected elements' rows (installed by
+    // the shell part that edits triggers; without one the button does nothing).
+    static std::function<void (std::vector<TriggerOwnerModel*>)> editTriggers;
+
+    TextButton momentary, override, clear, trigger;
+    TextEditor name;
+    std::vector<ShowControlSlider*> selectedFaders;
     std::vector<ShowControlButton*> selectedButtons;
-    std::vector<Component*> selectedFaders;
+    std::vector<SnapshotButton*> selectedSnapshots;
+    Slider fadeIn, fadeOut;
+    RadioSlider radioGroup;
+
+private:
+    Component content;
 };
+
+// Replaces the selected snapshot buttons and shows the selection.
+void showPrefsSetSnapshotSelection (const std::vector<SnapshotButton*>& buttons);
 
 // The window is in edit mode: the dialog exists and is visible.
 bool isShowControlEditMode();

@@ -1,15 +1,534 @@
 #include "showcontrol/SnapshotPanel.h"
+#include "app/Application.h"
 #include "app/GuiPalette.h"
+#include "core/DialogService.h"
+#include "database/HalvixDatabase.h"
+#include "database/ShowControlModel.h"
+#include "database/ThingModel.h"
+#include "showcontrol/EventButtonPanel.h"
+#include "showcontrol/MidiFeedback.h"
+#include "showcontrol/ShowControlButton.h"
+#include "showcontrol/ShowControlSettings.h"
+#include "showcontrol/ShowControlSlider.h"
+#include "showcontrol/ShowControlWindow.h"
+#include "showcontrol/ShowPrefsWindow.h"
+#include "showcontrol/SubmasterStrip.h"
+#include "triggers/HalvixEventHandler.h"
+#include "triggers/OscControlMessage.h"
+#include "triggers/OscFeedbackSender.h"
 
-SnapshotPanel::SnapshotPanel()
-    : ColouredBox (GuiPalette::darkerColour)
+namespace
 {
+constexpr int dragDistance = 20;
+const Colour highlightColour = Colours::yellow.withAlpha (0.5f);
+
+// A process-wide guard: the overwrite box runs its own message loop.
+bool overwriteOpen = false;
+
+OscFeedbackSender* osc()
+{
+    return OscFeedbackSender::getInstance();
+}
+} // namespace
+
+//==============================================================================
+SnapshotButton::SnapshotButton (SnapshotPanel& owner, int pageIndex, int rowIndex, int columnIndex)
+    : panel (owner), page (pageIndex), row (rowIndex), column (columnIndex)
+{
+    setName ("SNAPSHOT_BTN");
+    setClickingTogglesState (true);
+    setWantsKeyboardFocus (true);
+    setColour (TextButton::buttonColourId, GuiPalette::darkestColour);
+    setColour (TextButton::buttonOnColourId, GuiPalette::darkestColour);
+    setColour (TextButton::textColourOffId, GuiPalette::textColour);
+    setColour (TextButton::textColourOnId, GuiPalette::textColour);
 }
 
-void SnapshotPanel::clearSelection() {}
+String SnapshotButton::getLabelAddress() const
+{
+    return "/sc/snap/label/" + String (page + 1) + "/" + String (row + 1) + "/" + String (column + 1);
+}
+
+String SnapshotButton::getRunAddress() const
+{
+    return "/sc/snap/run/" + String (page + 1) + "/" + String (row + 1) + "/" + String (column + 1);
+}
+
+void SnapshotButton::makeEmpty()
+{
+    snapshot.reset();
+    triggers.clear();
+    setColour (TextButton::buttonColourId, GuiPalette::darkestColour);
+    setColour (TextButton::buttonOnColourId, GuiPalette::darkestColour);
+    setButtonText ({});
+}
+
+void SnapshotButton::refresh()
+{
+    if (snapshot == nullptr)
+    {
+        makeEmpty();
+        osc()->sendString (getLabelAddress(), {});
+        osc()->sendFloat (getRunAddress(), {}, 0.0f);
+        return;
+    }
+    triggers = ElementTriggers::build (*snapshot);
+    const auto name = snapshot->getStringColumn ("Name");
+    setButtonText (ElementTriggers::describe (*snapshot) + name);
+    setEnabled (true);
+    setColour (TextButton::buttonOnColourId, GuiPalette::lightestColour);
+    osc()->sendString (getLabelAddress(), name);
+    osc()->sendFloat (getRunAddress(), {}, getToggleState() ? 1.0f : 0.0f);
+}
+
+void SnapshotButton::sendFeedback()
+{
+    const int level = getToggleState() ? 127 : 0;
+    for (auto& trigger : triggers)
+        if (auto* midi = dynamic_cast<const HalvixEventMidi*> (trigger.get()))
+        {
+            MidiMessage feedback;
+            if (makeMidiFeedback (midi->message, level, feedback))
+                sendMidiFeedback (feedback);
+        }
+    osc()->sendFloat (getRunAddress(), {}, getToggleState() ? 1.0f : 0.0f);
+}
+
+bool SnapshotButton::matchesMidiTrigger (const HalvixEventMidi* event) const
+{
+    return event != nullptr && ElementTriggers::matchesMidi (triggers, *event);
+}
+
+void SnapshotButton::mouseDown (const MouseEvent& e)
+{
+    shiftAtPress = e.mods.isShiftDown();
+    panel.pressStarted (this, Time::getMillisecondCounter());
+    TextButton::mouseDown (e);
+}
+
+void SnapshotButton::mouseUp (const MouseEvent& e)
+{
+    panel.pressEnded (this);
+    TextButton::mouseUp (e);
+}
+
+void SnapshotButton::mouseDrag (const MouseEvent& e)
+{
+    TextButton::mouseDrag (e);
+    if (! isShowControlEditMode() || isPlayerBuild() || isDragAndDropActive())
+        return;
+    if (roundToInt (e.getDistanceFromDragStart()) > dragDistance)
+    {
+        panel.pressEnded (this);
+        startDragging ("SnapshotButton", this, ScaledImage (createComponentSnapshot (getLocalBounds())), true);
+    }
+}
+
+void SnapshotButton::paintButton (Graphics& g, bool highlighted, bool down)
+{
+    TextButton::paintButton (g, highlighted, down);
+    if (selected && isShowControlEditMode())
+        g.fillAll (highlightColour);
+}
+
+//==============================================================================
+SnapshotPanel::SnapshotPanel()
+    : TabbedComponent (TabbedButtonBar::TabsAtTop)
+{
+    setName ("SnapshotPanel");
+    HalvixEventHandler::getInstance()->addObserver (this);
+    midiLatching = ShowControlSettings::isOn ("MidiLatching", 0);
+    const auto size = ShowControlSettings::readSize ("ShowControlSnapshots", { 4, 8, 1 }, { 50, 50, 10 });
+    rows = size[0];
+    columns = size[1];
+    pages = size[2];
+
+    buttons.reserve ((size_t) (rows * columns * pages));
+    for (int p = 0; p < pages; ++p)
+    {
+        auto* box = new ColouredBox (GuiPalette::darkerColour);
+        box->setName ("ColouredBox");
+        pageBoxes.push_back (box);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+            {
+                auto* button = new SnapshotButton (*this, p, r, c);
+                osc()->sendString (button->getLabelAddress(), {});
+                button->addListener (this);
+                buttons.push_back (button);
+                box->addAndMakeVisible (button);
+            }
+        addTab (TRANS ("Snapshots") + " " + String (p + 1), GuiPalette::lighterColour, box, true);
+    }
+    setTabBarDepth (pages == 1 ? 0 : 30);
+    setOutline (0);
+    loadSnapshots();
+    startTimer (100);
+}
+
+SnapshotPanel::~SnapshotPanel()
+{
+    stopTimer();
+    for (auto* button : buttons)
+        button->removeListener (this);
+    if (auto* handler = HalvixEventHandler::getInstanceWithoutCreating())
+        handler->removeObserver (this);
+    // The tabs delete the pages with their buttons.
+}
+
+String SnapshotPanel::pageName (int page) const
+{
+    const auto name = ThingModel::getValueForIdentifier ("SnapshotBtnTabName", page);
+    return name.isNotEmpty() ? name : TRANS ("Snapshots") + " " + String (page + 1);
+}
+
+void SnapshotPanel::loadSnapshots()
+{
+    for (int p = 0; p < pages; ++p)
+        setTabName (p, pageName (p));
+    for (auto* button : buttons)
+        button->makeEmpty();
+    for (auto& row : SnapshotModel::getAll())
+    {
+        const int index = row.getIntColumn ("PositionInGrid");
+        if (index < 0 || index >= (int) buttons.size())
+            continue;
+        buttons[(size_t) index]->snapshot = std::make_unique<SnapshotModel> (row.getId());
+        buttons[(size_t) index]->refresh();
+    }
+}
+
+void SnapshotPanel::resized()
+{
+    TabbedComponent::resized();
+    auto* shown = getCurrentContentComponent();
+    const int perPage = rows * columns;
+    for (int p = 0; p < pages; ++p)
+    {
+        auto* box = pageBoxes[(size_t) p];
+        if (shown != nullptr && box != shown)
+            box->setBounds (shown->getBounds());
+        const int cellWidth = (box->getWidth() - 5) / columns;
+        const int cellHeight = (box->getHeight() - 5) / rows;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                buttons[(size_t) (p * perPage + r * columns + c)]->setBounds (5 + c * cellWidth, 5 + r * cellHeight,
+                                                                             cellWidth - 5, cellHeight - 5);
+    }
+}
+
+int SnapshotPanel::getCellAt (int x, int y) const
+{
+    const int perPage = rows * columns;
+    for (int p = 0; p < pages; ++p)
+    {
+        const auto offset = pageBoxes[(size_t) p]->getPosition();
+        for (int i = 0; i < perPage; ++i)
+        {
+            const auto b = buttons[(size_t) (p * perPage + i)]->getBounds() + offset;
+            if (x >= b.getX() && x <= b.getRight() && y >= b.getY() && y <= b.getBottom())
+                return i;
+        }
+    }
+    return -1;
+}
+
+SnapshotButton* SnapshotPanel::getButtonAt (int page, int row, int column) const
+{
+    const int index = OscControlMessage::gridIndex (page, row, column, pages, rows, columns);
+    return index < 0 || index >= (int) buttons.size() ? nullptr : buttons[(size_t) index];
+}
+
+//==============================================================================
+void SnapshotPanel::buttonClicked (Button* clicked)
+{
+    auto* button = dynamic_cast<SnapshotButton*> (clicked);
+    if (button == nullptr)
+        return;
+
+    if (isShowControlEditMode())
+    {
+        if (button->isStored())
+            editModeClick (*button);
+        return;
+    }
+
+    if (! button->isStored())
+    {
+        createSnapshot (*button);
+    }
+    else if (button->getToggleState())
+    {
+        showControlRecallSnapshot (button->snapshot->getId());
+        for (auto* other : buttons)
+            if (other != button && other->isStored() && other->getToggleState())
+                other->setToggleState (false, sendNotificationSync);
+    }
+    button->sendFeedback();
+}
+
+void SnapshotPanel::editModeClick (SnapshotButton& button)
+{
+    const bool wasSelected = button.selected;
+    if (! button.shiftAtPress)
+        showControlClearSelection();
+    button.selected = ! wasSelected;
+    button.repaint();
+    button.setToggleState (! button.getToggleState(), dontSendNotification);
+
+    std::vector<SnapshotButton*> selection;
+    for (auto* b : buttons)
+        if (b->selected)
+            selection.push_back (b);
+    showPrefsSetSnapshotSelection (selection);
+}
+
+void SnapshotPanel::createSnapshot (SnapshotButton& button)
+{
+    String name;
+    if (! getDialogService().askText (TRANS ("Create Snapshot"), TRANS ("Enter a name for this snapshot:"), name)
+        || name.isEmpty())
+        return;
+
+    SnapshotModel row;
+    row.create (name);
+    if (row.getId() <= 0)
+        return;
+    row.setIntColumn ("PositionInGrid", (int) (std::find (buttons.begin(), buttons.end(), &button) - buttons.begin()), 1);
+    loadSnapshots();
+    showControlStoreSnapshot (row.getId());
+    for (auto* other : buttons)
+        if (other != &button)
+            other->setToggleState (false, dontSendNotification);
+}
+
+void SnapshotPanel::overwrite (SnapshotButton& button)
+{
+    if (! button.isStored())
+        return;
+    String name = button.snapshot->getStringColumn ("Name");
+    if (! getDialogService().askText (TRANS ("Overwrite Snapshot"), TRANS ("Overwrite the snapshot in this button?"), name)
+        || name.isEmpty())
+        return;
+    const int id = button.snapshot->getId();
+    button.snapshot->setStringColumn ("Name", name, 1);
+    loadSnapshots();
+    showControlStoreSnapshot (id);
+}
+
+void SnapshotPanel::pressStarted (SnapshotButton* button, uint32 nowMs)
+{
+    held = button;
+    heldSinceMs = nowMs;
+}
+
+void SnapshotPanel::pressEnded (SnapshotButton* button)
+{
+    if (held == button)
+        held = nullptr;
+}
+
+void SnapshotPanel::checkLongPress (uint32 nowMs)
+{
+    if (held == nullptr || overwriteOpen || isShowControlEditMode() || isPlayerBuild() || nowMs - heldSinceMs <= longPressMs)
+        return;
+    auto* button = held;
+    held = nullptr; // one overwrite per press
+    overwriteOpen = true;
+    overwrite (*button);
+    overwriteOpen = false;
+}
+
+void SnapshotPanel::clearSelection()
+{
+    if (showPrefsWindow != nullptr)
+        showPrefsWindow->selectedSnapshots.clear();
+    for (auto* button : buttons)
+        if (button->selected)
+        {
+            button->selected = false;
+            button->repaint();
+        }
+}
+
+//==============================================================================
+bool SnapshotPanel::eventReceived (const HalvixEvent& event)
+{
+    if (isShowControlEditMode() || buttons.empty())
+        return true;
+
+    auto* key = dynamic_cast<const HalvixEventKbd*> (&event);
+    auto* midi = dynamic_cast<const HalvixEventMidi*> (&event);
+    auto* pendra = dynamic_cast<const HalvixEventPendra*> (&event);
+    bool taken = false;
+
+    for (auto* button : buttons)
+    {
+        if (button->triggers.empty())
+            continue;
+        const bool current = button->getToggleState();
+        if (key != nullptr && ElementTriggers::matchesKey (button->triggers, event))
+        {
+            button->setToggleState (! current, sendNotificationSync);
+            taken = true;
+        }
+        else if (midi != nullptr && button->matchesMidiTrigger (midi))
+        {
+            const auto& m = midi->message;
+            const int status = m.getRawData()[0];
+            const int v = m.getRawDataSize() > 2 ? m.getRawData()[2] : 0;
+            bool next = current;
+            if (status >= 0xB0 && status <= 0xBF)
+                next = midiLatching ? (v > 64 ? ! current : current) : v > 64;
+            else
+            {
+                const bool noteOn = (status & 0xF0) == 0x90 && v > 0;
+                next = midiLatching ? (noteOn ? ! current : current) : noteOn;
+            }
+            taken = true;
+            if (next != current)
+                button->setToggleState (next, sendNotificationSync);
+        }
+        else if (pendra != nullptr && ElementTriggers::matchesPendra (button->triggers, event))
+        {
+            button->setToggleState (! current, sendNotificationSync);
+            taken = true;
+        }
+    }
+    return ! taken;
+}
+
+//==============================================================================
+bool SnapshotPanel::isInterestedInDragSource (const SourceDetails& details)
+{
+    return details.description.toString() == "SnapshotButton";
+}
+
+void SnapshotPanel::setHighlight (SnapshotButton* button)
+{
+    if (dragHighlight != nullptr)
+        dragHighlight->setColour (TextButton::buttonColourId, GuiPalette::darkestColour);
+    dragHighlight = button;
+    if (dragHighlight != nullptr)
+        dragHighlight->setColour (TextButton::buttonColourId, highlightColour);
+}
+
+void SnapshotPanel::itemDragMove (const SourceDetails& details)
+{
+    if (! isInterestedInDragSource (details))
+        return;
+    const int cell = getCellAt (details.localPosition.x, details.localPosition.y);
+    const int index = cell < 0 ? -1 : cell + jmax (0, getCurrentTabIndex()) * rows * columns;
+    setHighlight (index < 0 ? nullptr : buttons[(size_t) index]);
+}
+
+void SnapshotPanel::itemDropped (const SourceDetails& details)
+{
+    if (! isInterestedInDragSource (details))
+        return;
+    setHighlight (nullptr);
+    auto* source = dynamic_cast<SnapshotButton*> (details.sourceComponent.get());
+    const int cell = getCellAt (details.localPosition.x, details.localPosition.y);
+    if (source == nullptr || cell < 0)
+        return;
+    const int target = cell + jmax (0, getCurrentTabIndex()) * rows * columns;
+    if (buttons[(size_t) target] != source)
+        swapButtons (*source, *buttons[(size_t) target]);
+}
+
+void SnapshotPanel::swapButtons (SnapshotButton& source, SnapshotButton& target)
+{
+    const auto si = (size_t) (std::find (buttons.begin(), buttons.end(), &source) - buttons.begin());
+    const auto ti = (size_t) (std::find (buttons.begin(), buttons.end(), &target) - buttons.begin());
+    if (si >= buttons.size() || ti >= buttons.size())
+        return;
+
+    auto* sourceBox = source.getParentComponent();
+    auto* targetBox = target.getParentComponent();
+    if (sourceBox != targetBox && sourceBox != nullptr && targetBox != nullptr)
+    {
+        targetBox->addAndMakeVisible (source);
+        sourceBox->addAndMakeVisible (target);
+    }
+    const auto sourceBounds = source.getBounds();
+    auto& animator = Desktop::getInstance().getAnimator();
+    animator.animateComponent (&source, target.getBounds(), 1.0f, 300, false, 0.0, 0.0);
+    animator.animateComponent (&target, sourceBounds, 1.0f, 300, false, 0.0, 0.0);
+
+    // The on state stays at its place in the grid.
+    const bool sourceOn = source.getToggleState();
+    source.setToggleState (target.getToggleState(), dontSendNotification);
+    target.setToggleState (sourceOn, dontSendNotification);
+
+    std::swap (buttons[si], buttons[ti]);
+    std::swap (source.page, target.page);
+    std::swap (source.row, target.row);
+    std::swap (source.column, target.column);
+
+    for (auto [button, index] : { std::pair (&source, ti), std::pair (&target, si) })
+    {
+        button->refresh();
+        if (button->isStored())
+            button->snapshot->setIntColumn ("PositionInGrid", (int) index, 1);
+    }
+}
+
+//==============================================================================
+void SnapshotPanel::popupMenuClickOnTab (int tabIndex, const String&)
+{
+    if (isPlayerBuild())
+        return;
+    String name = pageName (tabIndex);
+    if (! getDialogService().askText (TRANS ("Edit Tab Name"), TRANS ("Enter a name for this tab:"), name))
+        return;
+    ThingModel::setValueForIdentifier ("SnapshotBtnTabName", tabIndex, name);
+    loadSnapshots();
+}
 
 void SnapshotPanel::lookAndFeelChanged()
 {
-    fillColour = GuiPalette::darkerColour;
-    repaint();
+    TabbedComponent::lookAndFeelChanged();
+    for (int p = 0; p < getNumTabs(); ++p)
+        setTabBackgroundColour (p, GuiPalette::lighterColour);
+    for (auto* box : pageBoxes)
+    {
+        box->fillColour = GuiPalette::darkerColour;
+        box->repaint();
+    }
+    for (auto* button : buttons)
+    {
+        button->setColour (TextButton::buttonColourId, GuiPalette::darkestColour);
+        button->setColour (TextButton::buttonOnColourId, GuiPalette::darkestColour);
+        button->setColour (TextButton::textColourOffId, GuiPalette::textColour);
+        button->setColour (TextButton::textColourOnId, GuiPalette::textColour);
+    }
+    loadSnapshots();
+}
+
+//==============================================================================
+void showControlStoreSnapshot (int snapshotId)
+{
+    auto* window = getShowControlWindow();
+    if (window == nullptr)
+        return;
+    SnapshotModel snapshot (snapshotId);
+    auto* db = HalvixDatabase::getInstance();
+    db->beginTransaction();
+    snapshot.deleteElements();
+    for (auto* button : window->getButtonPanel().getButtons())
+        if (button != nullptr && button->hasRow())
+            snapshot.addElement (button->row->getId(), button->getToggleState() ? 1.0f : 0.0f);
+    for (auto* fader : window->getSubmasterStrip().getFaders())
+        if (fader->hasRow())
+            snapshot.addElement (fader->row->getId(), (float) fader->getValue());
+    db->commitTransaction();
+}
+
+void showControlRecallSnapshot (int snapshotId)
+{
+    auto* window = getShowControlWindow();
+    if (window == nullptr)
+        return;
+    window->getButtonPanel().recallSnapshot (snapshotId);
+    window->getSubmasterStrip().recallSnapshot (snapshotId);
 }

@@ -209,6 +209,27 @@ TEST (DbObservable, batchesAnnounceOnlyTheLastChangeOnce)
     observable.removeObserver (&observer);
 }
 
+// An observer that groups its own reads (suspend, resume) while it is told of a
+// change must not be told the same change again: that recursed without end.
+TEST (DbObservable, anObserverGroupingItsReadsIsToldOnce)
+{
+    DbObservable observable;
+    RecordingObserver observer;
+    observer.onChange = [&] {
+        if (observer.changes.size() > 3)
+            return;
+        observable.suspendNotifications (true);
+        observable.suspendNotifications (false);
+    };
+    observable.addObserver (&observer);
+
+    observable.suspendNotifications (true);
+    observable.notify ("Cues", 4, 0);
+    observable.suspendNotifications (false);
+    EXPECT_EQ (observer.changes, (std::vector<Change> { { "Cues", 4, 0 } }));
+    observable.removeObserver (&observer);
+}
+
 TEST (DbObservable, observerRemovingItselfDoesNotHideTheNext)
 {
     DbObservable observable;

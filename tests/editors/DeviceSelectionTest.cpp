@@ -94,10 +94,10 @@ TEST_F (DeviceSelection, everyOperationWaitsForTheDeviceBrowser)
 TEST_F (DeviceSelection, recordsTheSelectionAsALibraryGroupUnlessTheNameOrNumberIsTaken)
 {
     select ({ 3, 1, 2 });
-    // The new show holds a private group without a name, and "front".
-    EXPECT_FALSE (recordSelectionAsGroupByName ("front"));
+    // A name is taken by library groups only, never by the private group of a tweak.
     GroupModel privateGroup;
     privateGroup.create (false, "mine", {}, { 1 }, -1);
+    EXPECT_TRUE (recordSelectionAsGroupByName ("mine"));
     EXPECT_FALSE (recordSelectionAsGroupByName ("mine"));
 
     EXPECT_TRUE (recordSelectionAsGroupByName ("stage left"));

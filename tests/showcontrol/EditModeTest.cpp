@@ -3,6 +3,7 @@
 // content that must not leave an element playing out of reach (clearing a
 // button, dropping onto one); the keys that buttons and faders never share.
 #include "ShowControlFixture.h"
+#include "editors/LibraryWindow.h"
 #include "showcontrol/ElementKeys.h"
 
 namespace
@@ -29,10 +30,14 @@ TEST_F (EditMode, clicksSelectWithoutPlayingAndShiftAddsOrRemoves)
                            { 0, false, { 0 } }, { 0, false, {} } };
     for (auto& s : steps)
     {
-        click (button (s.index), s.shift ? juce::ModifierKeys::shiftModifier : 0);
+        // The standard click of edit mode: the toggle flips, then the grid hears of it.
+        auto& b = button (s.index);
+        b.shiftDown = s.shift;
+        b.setToggleState (! b.getToggleState(), juce::dontSendNotification);
+        grid().buttonClicked (&b);
         std::vector<int> selected;
-        for (auto* b : showPrefsWindow->selectedButtons)
-            selected.push_back (b->gridColumn);
+        for (auto* chosen : showPrefsWindow->selectedButtons)
+            selected.push_back (chosen->gridColumn);
         EXPECT_EQ (selected, s.selected) << s.index << (s.shift ? " with Shift" : "");
         EXPECT_TRUE (showPrefsWindow->isVisible());
     }
@@ -52,10 +57,11 @@ TEST_F (EditMode, aLongPressStopsTheElementAndReloadsIt)
 
     auto& b = button (2);
     mouse (b, false);
+    const auto beforePress = juce::Time::getMillisecondCounter();
     mouse (b, true);
-    grid().tickButtons (juce::Time::getMillisecondCounter() + 500);
+    grid().tickButtons (beforePress + 500);
     EXPECT_TRUE (b.getToggleState()) << "not yet a long press";
-    grid().tickButtons (juce::Time::getMillisecondCounter() + ShowControlButton::longPressMs + 500);
+    grid().tickButtons (juce::Time::getMillisecondCounter() + ShowControlButton::longPressMs + 1);
     EXPECT_FALSE (b.getToggleState());
     EXPECT_EQ (faderTimelines.count (&b), 0u);
     ASSERT_NE (b.layer, nullptr);
@@ -149,4 +155,33 @@ TEST(ElementKeys, buttonKeysNeverMeetFaderKeys)
     EXPECT_EQ (ElementKeys::nextButtonKey (127499), 127500);
     EXPECT_TRUE (ElementKeys::isFaderKey (ElementKeys::faderKey (0)));
     EXPECT_TRUE (ElementKeys::isFaderKey (ElementKeys::faderKey (ElementKeys::maxFaders - 1)));
+}
+
+TEST_F (EditMode, dropsFromTheLibraryWindowAndOfAMovedButtonLandOnTheCellUnderThePointer)
+{
+    registerLibraryWindow();
+    open (buttonsSql);
+    window().getButton (ToolWindowKind::library).triggerClick();
+    ASSERT_NE (libraryWindow, nullptr);
+    selectCuelistInLibrary (1);
+    ASSERT_EQ (getLibrarySelectedItemCount(), 1);
+
+    auto& g = grid();
+    g.setCurrentTabIndex (1);
+    auto centreOf = [&] (int index) { return g.getLocalPoint (&button (index), button (index).getLocalBounds().getCentre()); };
+    const int target = g.getRows() * g.getColumns() + 7; // page 2
+    g.itemDragMove ({ "Cuelist", nullptr, centreOf (target) });
+    EXPECT_TRUE (g.dragInProgress);
+    g.itemDropped ({ "Cuelist", nullptr, centreOf (target) });
+    EXPECT_FALSE (g.dragInProgress);
+    EXPECT_EQ (button (target).getButtonText(), "Song");
+    EXPECT_EQ (rowCount ("CuelistID = 1 AND PositionInGrid = " + juce::String (target)), 1);
+
+    g.setCurrentTabIndex (0);
+    g.itemDropped ({ "SCButton", &button (0), centreOf (1) });
+    EXPECT_EQ (rowCount ("ShowControlID = 1 AND PositionInGrid = 1"), 1);
+    g.itemDropped ({ "SCButton", &button (0), { 2, 2 } }); // the gap left of the first button
+    EXPECT_EQ (rowCount ("ShowControlID = 2 AND PositionInGrid = 0"), 1);
+    click (button (0));
+    EXPECT_TRUE (outputReaches (1, 128)) << "clicks work after a drop";
 }

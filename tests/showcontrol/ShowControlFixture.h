@@ -56,6 +56,8 @@ struct ShowControlFixture : MainWindowFixture
     ShowControlWindow& openWindow()
     {
         window().getButton (ToolWindowKind::showControl).triggerClick();
+        // The X server's own pointer goes outside every window, so its events never mix with the synthesized ones.
+        juce::Desktop::setMousePosition ({ 1599, 999 });
         JuceTestEnvironment::runFor (20);
         auto* sc = getShowControlWindow();
         EXPECT_NE (sc, nullptr);

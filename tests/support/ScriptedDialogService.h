@@ -24,15 +24,17 @@ public:
         int choice = 0;        // 1 yes/ok, 2 no, 0 cancel; askChoice: the button's number from 1
         juce::String text;     // for askText
         juce::File file;       // for the file choosers
-        juce::StringArray fields; // for askFields, in field order
+        juce::StringArray fields; // for askFields and askForm: the answers in field order (a combo box: the item's text)
     };
 
     void answer (int choice) { push (choice, {}, {}, {}); }
     void answerText (const juce::String& t) { push (1, t, {}, {}); }
     void answerFile (const juce::File& f) { push (1, {}, f, {}); }
     void answerFields (const juce::StringArray& values) { push (1, {}, {}, values); }
+    // askForm: the pressed button's result and the fields' answers; fields not given keep their starting value.
+    void answerForm (int result, const juce::StringArray& values = {}) { push (result, {}, {}, values); }
 
-    // The fields of the last askFields box as they were shown (name, label, initial text).
+    // The fields of the last askFields or askForm box as they were shown (name, label, initial text).
     std::vector<Field> lastFields() const { std::lock_guard<std::mutex> l (lock); return fieldsShown; }
 
     std::vector<Box> boxes() const { std::lock_guard<std::mutex> l (lock); return shown; }
@@ -73,22 +75,6 @@ public:
         return true;
     }
 
-    using DialogService::askFields;
-    bool askFields (Icon, const juce::String& title, const juce::String& text, std::vector<Field>& fields,
-                    const juce::String&, const juce::String&) override
-    {
-        {
-            std::lock_guard<std::mutex> l (lock);
-            fieldsShown = fields;
-        }
-        auto a = next ("fields", title, text);
-        if (a.choice != 1)
-            return false;
-        for (size_t i = 0; i < fields.size() && (int) i < a.fields.size(); ++i)
-            fields[i].value = a.fields[(int) i];
-        return true;
-    }
-
     juce::File chooseFileToOpen (const juce::String& title, const juce::File&, const juce::String&) override
     {
         return next ("open", title, {}).file;
@@ -103,6 +89,25 @@ public:
     {
         return next ("directory", title, {}).file;
     }
+
+    int askForm (const juce::String& title, const juce::String& text, std::vector<FormField>& fields,
+                 const std::vector<FormButton>&, Icon) override
+    {
+        {
+            std::lock_guard<std::mutex> l (lock);
+            formsShown.push_back (fields);
+            fieldsShown.clear();
+            for (auto& field : fields)
+                fieldsShown.push_back ({ field.name, field.label, field.value, field.password });
+        }
+        auto a = next ("form", title, text);
+        for (int i = 0; i < a.fields.size() && i < (int) fields.size(); ++i)
+            fields[(size_t) i].value = a.fields[i];
+        return a.choice;
+    }
+
+    // The fields of every form as they were when shown.
+    std::vector<std::vector<FormField>> formsShown;
 
 private:
     void push (int choice, const juce::String& t, const juce::File& f, const juce::StringArray& values)

@@ -1,0 +1,390 @@
+#include "editors/CuelistComponent.h"
+#include "app/GuiPalette.h"
+#include "app/HtmlHelpWindow.h"
+#include "app/MainWindow.h"
+#include "core/DialogService.h"
+#include "database/ThingModel.h"
+#include "editors/CuelistWindow.h"
+#include "editors/Timeline.h"
+#include "engine/DmxEngineLayer.h"
+#include "engine/EngineLocks.h"
+#include "showcontrol/ShowControlWindow.h"
+
+HalvixButton* showAudioTrackButton = nullptr;
+HalvixButton* deleteButton = nullptr;
+HalvixButton* editCueButton = nullptr;
+HalvixButton* advancedTimingsButton = nullptr;
+HalvixButton* saveButton = nullptr;
+HalvixButton* saveAsButton = nullptr;
+HalvixButton* helpButton = nullptr;
+
+namespace
+{
+// The red of the two save buttons, alpha byte 191.
+Colour saveColour() { return Colours::red.withAlpha ((uint8) 191); }
+
+bool isEditorTable (const char* table)
+{
+    return strcmp (table, "Tweaks") == 0 || strcmp (table, "Cues") == 0 || strcmp (table, "AudioEvents") == 0;
+}
+
+// Every row the query gives, columns joined: what a saved cue list holds.
+String rowsText (const String& sql)
+{
+    String text;
+    auto q = HalvixDatabase::getInstance()->execQuery (sql);
+    while (! q.eof())
+    {
+        for (int i = 0; i < q.numFields(); ++i)
+            text << (q.fieldIsNull (i) ? "NULL" : q.fieldValue (i)) << '\x1f';
+        text << '\n';
+        q.nextRow();
+    }
+    return text;
+}
+} // namespace
+
+CuelistComponent::CuelistComponent (DmxEngineLayer* engineLayer, Timeline* theTimeline)
+    : ColouredBox (GuiPalette::lighterColour), timeline (theTimeline), layer (engineLayer)
+{
+    playImmediate = ThingModel::getIntValue ("CuelistPlayImmediate", 0) == 1;
+
+    HalvixDatabase::getInstance()->addObserver (this);
+    if (layer != nullptr)
+        layer->addObserver (this);
+    if (timeline != nullptr)
+        timeline->addObserver (this);
+
+    addColumns();
+    addToolbarButtons();
+
+    setVisible (true);
+    startTimer (100);
+}
+
+CuelistComponent::~CuelistComponent()
+{
+    HalvixDatabase::getInstance()->removeObserver (this);
+    if (layer != nullptr)
+        layer->removeObserver (this);
+    if (timeline != nullptr)
+        timeline->removeObserver (this);
+    if (workingCopyId != -1)
+        CuelistModel (workingCopyId).deleteCuelist();
+    table->wheelListener = nullptr;
+    for (auto** button : { &showAudioTrackButton, &deleteButton, &editCueButton, &advancedTimingsButton,
+                           &saveButton, &saveAsButton, &helpButton })
+        *button = nullptr;
+    stopTimer();
+}
+
+void CuelistComponent::addToolbarButtons()
+{
+    toolbar = std::make_unique<NewHalvixToolbar>();
+    addAndMakeVisible (*toolbar);
+
+    showAudioTrackButton = toolbar->addButton (TRANS ("show audio track"), this, false);
+    showAudioTrackButton->setClickingTogglesState (true);
+    deleteButton = toolbar->addButton (TRANS ("delete..."), this, false);
+    deleteButton->setEnabled (false);
+    editCueButton = toolbar->addButton (TRANS ("edit cue"), this, false);
+    editCueButton->setEnabled (false);
+    advancedTimingsButton = toolbar->addButton (TRANS ("advanced timings"), this, false);
+    saveButton = toolbar->addButton (TRANS ("save"), this, true);
+    saveButton->setEnabled (false);
+    saveButton->setColour (TextButton::buttonColourId, saveColour());
+    saveAsButton = toolbar->addButton (TRANS ("save as cuelist..."), this, true);
+    saveAsButton->setColour (TextButton::buttonColourId, saveColour());
+    helpButton = toolbar->addButton ("?", this, true);
+}
+
+void CuelistComponent::resized()
+{
+    toolbar->setBounds (0, 0, getWidth(), 40);
+    table->setBounds (0, 40, getWidth(), jmax (0, getHeight() - 40));
+}
+
+void CuelistComponent::lookAndFeelChanged()
+{
+    fillColour = GuiPalette::lighterColour;
+    repaint();
+}
+
+//==============================================================================
+void CuelistComponent::setSaveEnabled (bool enabled)
+{
+    changed = enabled;
+    saveButton->setEnabled (enabled);
+}
+
+void CuelistComponent::markChanged()
+{
+    if (editedCuelistId != -1)
+        setSaveEnabled (true);
+}
+
+void CuelistComponent::openCuelist (int cuelistId)
+{
+    const ScopedValueSetter<bool> guard (loading, true);
+
+    if (workingCopyId != -1)
+        CuelistModel (workingCopyId).deleteCuelist();
+    workingCopyId = -1;
+    clearRowCaches();
+
+    editedCuelistId = cuelistId;
+    CuelistModel edited (cuelistId);
+    CuelistModel copy;
+    copy.createTemporary();
+    copy.copyFrom (edited);
+    workingCopyId = copy.getId();
+    editedFingerprint = fingerprintOfEditedCuelist();
+
+    reload (false);
+    showUsedColumns();
+
+    for (auto* c = getParentComponent(); c != nullptr; c = c->getParentComponent())
+        if (auto* window = dynamic_cast<CuelistWindow*> (c))
+            window->setName ("[" + TRANS ("Cuelist") + "] '" + edited.getName() + "'");
+
+    deleteButton->setEnabled (false);
+    editCueButton->setEnabled (false);
+    table->updateContent();
+    setSaveEnabled (false);
+}
+
+String CuelistComponent::fingerprintOfEditedCuelist() const
+{
+    const String id (editedCuelistId);
+    return rowsText ("SELECT Name FROM Cuelists WHERE CuelistID=" + id)
+           + rowsText ("SELECT * FROM Cues WHERE CuelistID=" + id + " ORDER BY CueID")
+           + rowsText ("SELECT t.CueID, t.Source, t.Params FROM Triggers t JOIN Cues c ON t.CueID=c.CueID "
+                       "WHERE c.CuelistID=" + id + " ORDER BY t.TriggerID")
+           + rowsText ("SELECT * FROM AudioEvents WHERE CuelistID=" + id + " ORDER BY AudioEventID");
+}
+
+void CuelistComponent::askToSaveChanges()
+{
+    if (! changed)
+        return;
+    if (! getDialogService().askOkCancel (DialogService::Icon::none, TRANS ("Save cuelist"),
+                                          TRANS ("Do you want to save changes made to this cuelist?"),
+                                          TRANS ("Yes"), TRANS ("No")))
+        return;
+
+    // Rows that another window changed since the cue list was opened are not overwritten unasked.
+    if (fingerprintOfEditedCuelist() != editedFingerprint
+        && ! getDialogService().askOkCancel (DialogService::Icon::none, TRANS ("Save cuelist"),
+                                             TRANS ("This cuelist was changed elsewhere since it was opened. "
+                                                    "Overwrite those changes with the edited cuelist?"),
+                                             TRANS ("Yes"), TRANS ("No")))
+        return;
+
+    CuelistModel edited (editedCuelistId);
+    {
+        const ScopedValueSetter<bool> guard (saving, true);
+        edited.copyFrom (CuelistModel (workingCopyId));
+    }
+    editedFingerprint = fingerprintOfEditedCuelist();
+    setSaveEnabled (false);
+    if (showControlWindow != nullptr)
+        showControlCuelistChanged (editedCuelistId);
+}
+
+bool CuelistComponent::saveAsNewCuelist (const String& name, const String& folder, int number)
+{
+    if (number != -1)
+    {
+        if (CuelistModel::isNumberInUse (number))
+        {
+            getDialogService().showMessage (DialogService::Icon::none, TRANS ("Error"),
+                                            TRANS ("Cuelist number $1 is already in use - please choose another one.")
+                                                .replace ("$1", String (number)));
+            return false;
+        }
+    }
+    CuelistModel created;
+    created.create (name, folder, number);
+    created.copyFrom (CuelistModel (workingCopyId));
+    created.setStringColumn ("Name", name, 1);
+    openCuelist (created.getId());
+    return true;
+}
+
+bool CuelistComponent::saveAsNewCuelistByName (const String& name)
+{
+    return saveAsNewCuelist (name, {}, -1);
+}
+
+bool CuelistComponent::saveAsNewCuelistByNumber (int number)
+{
+    return saveAsNewCuelist ("Cuelist " + String (number), {}, number);
+}
+
+void CuelistComponent::saveAsDialog()
+{
+    std::vector<DialogService::FormField> fields (3);
+    fields[0] = { DialogService::FormField::Kind::text, "Cuelist name", TRANS ("Name"), {}, {} };
+    fields[1] = { DialogService::FormField::Kind::text, "Cuelist number", TRANS ("Number (optional)"), {}, {} };
+    fields[2] = { DialogService::FormField::Kind::text, "Cuelist folder", TRANS ("Library folder (optional)"), {}, {} };
+    const std::vector<DialogService::FormButton> buttons {
+        { TRANS ("OK"), 1, DialogService::FormButton::Key::returnKey },
+        { TRANS ("Cancel"), 0, DialogService::FormButton::Key::escapeKey },
+    };
+    if (getDialogService().askForm (TRANS ("Save contents as a new cuelist..."), TRANS ("Enter new cuelist details:"),
+                                    fields, buttons) != 1)
+        return;
+
+    int number = -1;
+    if (fields[1].value.isNotEmpty() && ! parseLeadingInt (fields[1].value.toRawUTF8(), number))
+        number = 0;
+    saveAsNewCuelist (fields[0].value, fields[2].value, number);
+}
+
+//==============================================================================
+bool CuelistComponent::belongsToWorkingCopy (const char* tableName, int id) const
+{
+    const String t (tableName);
+    if (t == "Cues")
+        return std::find (cueIds.begin(), cueIds.end(), id) != cueIds.end()
+               || CueModel (id).getIntColumn ("CuelistID") == workingCopyId;
+    if (t == "AudioEvents")
+        return std::find (audioEventIds.begin(), audioEventIds.end(), id) != audioEventIds.end()
+               || AudioEventModel (id).getIntColumn ("CuelistID") == workingCopyId;
+    return false;
+}
+
+void CuelistComponent::dbChanged (const char* tableName, int id, int kind)
+{
+    if (loading || saving || workingCopyId == -1)
+        return;
+
+    const bool editorTable = isEditorTable (tableName);
+    if (editorTable)
+    {
+        // A look's tweaks change how the cues look on stage, not the cue list itself.
+        const bool own = belongsToWorkingCopy (tableName, id);
+        if (own || strcmp (tableName, "Tweaks") == 0)
+            reload (kind == 0);
+        if (own)
+        {
+            markChanged();
+            return;
+        }
+    }
+    if (editorTable || strcmp (tableName, "Cuelists") == 0)
+        editedChangedElsewhere = true;
+}
+
+//==============================================================================
+void CuelistComponent::buttonClicked (Button* button)
+{
+    if (button == showAudioTrackButton)
+        timeline->setAudioTrackVisible (showAudioTrackButton->getToggleState());
+    else if (button == deleteButton)
+        deleteClicked();
+    else if (button == editCueButton)
+        editCueClicked();
+    else if (button == advancedTimingsButton)
+        showColumnMenu();
+    else if (button == saveButton)
+        askToSaveChanges();
+    else if (button == saveAsButton)
+        saveAsDialog();
+    else if (button == helpButton)
+        new HtmlHelpWindow (this, "ClHelp.html", 600, 350, TRANS ("Help"));
+}
+
+void CuelistComponent::deleteClicked()
+{
+    auto& dialogs = getDialogService();
+    if (audioEventSelected)
+    {
+        if (dialogs.askOkCancel (DialogService::Icon::none, TRANS ("Delete audio event"),
+                                 TRANS ("Do you want to delete the selected audio event?"), TRANS ("Yes"), TRANS ("No")))
+            timeline->deleteSelectedAudioEvent();
+        return;
+    }
+    if (selectedCueId == 0)
+    {
+        dialogs.showMessage (DialogService::Icon::none, TRANS ("Delete cues"), TRANS ("Select at least one cue in the table first!"));
+        return;
+    }
+    if (! dialogs.askOkCancel (DialogService::Icon::none, TRANS ("Delete cues"),
+                               TRANS ("Do you want to delete the selected cues?"), TRANS ("Yes"), TRANS ("No")))
+        return;
+
+    auto ids = selectedCueIds();
+    auto* database = HalvixDatabase::getInstance();
+    database->suspendNotifications (true);
+    CuelistModel workingCopy (workingCopyId);
+    for (int cueId : ids)
+        workingCopy.removeCue (cueId);
+    database->suspendNotifications (false);
+    reload (false);
+    table->updateContent();
+    deleteButton->setEnabled (false);
+    editCueButton->setEnabled (false);
+    markChanged();
+}
+
+void CuelistComponent::editCueClicked()
+{
+    auto rows = selectedRows();
+    if (audioEventSelected || selectedCueId == 0 || rows.isEmpty() || rows[0] >= rowCount)
+    {
+        getDialogService().showMessage (DialogService::Icon::none, TRANS ("Edit cue"), TRANS ("Select a cue in the table first!"));
+        return;
+    }
+    if (auto* main = getMainWindow())
+        main->openProgrammerWindow (CueModel (cueIds[(size_t) rows[0]]).getIntColumn ("LookID"));
+}
+
+//==============================================================================
+void CuelistComponent::timerCallback()
+{
+    if (layerChanged.exchange (false))
+    {
+        timeline->repaint();
+        const int current = layer != nullptr ? layer->getCurrentCue() : -1;
+        if (current >= 0 && current < rowCount)
+        {
+            table->selectRow (current, false, true);
+            table->scrollToEnsureRowIsOnscreen (current);
+        }
+        timeline->setSelectedCues (selectedRows(), columnCategory (selectedColumn));
+    }
+    if (wheelEditsPending)
+        writeWheelEdits();
+    if (editedChangedElsewhere)
+    {
+        editedChangedElsewhere = false;
+        // An unedited working copy follows the saved cue list; an edited one is checked when saved.
+        if (! changed && fingerprintOfEditedCuelist() != editedFingerprint)
+            openCuelist (editedCuelistId);
+    }
+}
+
+void CuelistComponent::engineLayerChanged (DmxEngineLayer*, int, int, int)
+{
+    layerChanged.store (true);
+}
+
+void CuelistComponent::timelineSelectionChanged (int kind, int index)
+{
+    if (kind == 0)
+    {
+        audioEventSelected = true;
+        deleteButton->setEnabled (true);
+        table->updateContent();
+    }
+    else if (kind == 1)
+    {
+        audioEventSelected = false;
+    }
+    else if (kind == 2 && index >= 0 && index < rowCount)
+    {
+        table->selectRow (index, false, true);
+        clickCell (index, 1);
+    }
+}

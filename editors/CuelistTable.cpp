@@ -1,0 +1,569 @@
+// The cue table part of CuelistComponent: columns, cell texts, painting,
+// clicks, cell dialogs, wheel edits, the column menu and cue drops.
+#include "app/GuiPalette.h"
+#include "core/DialogService.h"
+#include "editors/CuelistComponent.h"
+#include "editors/CuelistWindow.h"
+#include "editors/EventWindow.h"
+#include "editors/Timeline.h"
+#include "engine/DmxEngineLayer.h"
+#include "engine/EngineLocks.h"
+
+#include <cstdio>
+
+namespace
+{
+const char* const categoryPrefixes[8] = { "Pos", "Col", "Gobo", "Focus", "Shape", "Beam", "Dim", "Ctrl" };
+const char* const categoryMenuNames[8] = { "Position", "Colour", "Gobo", "Focus", "Shape", "Beam", "Dimmer", "Control" };
+const char* const timingParts[3] = { "In", "Hold", "Out" };
+
+// The Cues column of a category column (9..32), e.g. "PosIn".
+String categoryColumnName (int column)
+{
+    return String (categoryPrefixes[(column - 9) / 3]) + timingParts[(column - 9) % 3];
+}
+
+struct FixedColumn
+{
+    const char* header;
+    int width, maximum;
+};
+
+const FixedColumn fixedColumns[8] = {
+    { "Cue No", 100, 400 }, { "Cue", 200, 400 },  { "Description", 300, 600 }, { "Start trigger", 200, 400 },
+    { "Action when done", 200, 400 }, { "In", 200, 400 }, { "Hold", 200, 400 }, { "Out", 200, 400 },
+};
+
+using Field = DialogService::FormField;
+using FormButton = DialogService::FormButton;
+
+std::vector<FormButton> okCancel()
+{
+    return { { TRANS ("OK"), 1, FormButton::Key::returnKey }, { TRANS ("Cancel"), 0, FormButton::Key::escapeKey } };
+}
+
+void showError (const String& text)
+{
+    getDialogService().showMessage (DialogService::Icon::none, TRANS ("Error"), TRANS (text));
+}
+
+// The edits of several cues go out in one transaction: one notification at its end.
+struct ScopedTransaction
+{
+    ScopedTransaction() { HalvixDatabase::getInstance()->beginTransaction(); }
+    ~ScopedTransaction() { HalvixDatabase::getInstance()->commitTransaction(); }
+};
+} // namespace
+
+void CuelistComponent::addColumns()
+{
+    table = std::make_unique<HalvixTableListBox> ("cuelist", this);
+    table->wheelListener = this;
+    addAndMakeVisible (*table);
+
+    auto& header = table->getHeader();
+    const int columnFlags = TableHeaderComponent::visible | TableHeaderComponent::resizable
+                      | TableHeaderComponent::draggable | TableHeaderComponent::appearsOnColumnMenu;
+    for (int id = 1; id <= columnCount; ++id)
+    {
+        if (id <= 8)
+        {
+            auto& c = fixedColumns[id - 1];
+            header.addColumn (TRANS (c.header), id, c.width, 30, c.maximum, columnFlags);
+        }
+        else
+        {
+            const String text = String (categoryPrefixes[(id - 9) / 3]) + ":" + timingParts[(id - 9) % 3];
+            header.addColumn (TRANS (text), id, 200, 30, 400, columnFlags);
+            header.setColumnVisible (id, false);
+        }
+    }
+    header.setStretchToFitActive (true);
+    table->setMultipleSelectionEnabled (true);
+}
+
+int CuelistComponent::columnCategory (int column)
+{
+    if (column < 9 || column > columnCount)
+        return 0;
+    return 1 + (column - 9) / 3;
+}
+
+void CuelistComponent::clearRowCaches()
+{
+    for (auto& texts : cellTexts)
+        texts.clear();
+    cueIds.clear();
+    fadeInTimes.clear();
+    fadeOutTimes.clear();
+    holdTimes.clear();
+    fadeInDirty.clear();
+    fadeOutDirty.clear();
+    holdDirty.clear();
+}
+
+void CuelistComponent::reload (bool timingsOnly)
+{
+    // Wheel edits not yet written survive the rebuild, by cue.
+    std::map<int, std::array<std::optional<float>, 3>> unwritten;
+    for (size_t row = 0; row < cueIds.size(); ++row)
+        if (fadeInDirty[row] || holdDirty[row] || fadeOutDirty[row])
+            unwritten[cueIds[row]] = { fadeInDirty[row] ? std::optional<float> (fadeInTimes[row]) : std::nullopt,
+                                       holdDirty[row] ? std::optional<float> (holdTimes[row]) : std::nullopt,
+                                       fadeOutDirty[row] ? std::optional<float> (fadeOutTimes[row]) : std::nullopt };
+
+    clearRowCaches();
+    CuelistModel workingCopy (workingCopyId);
+    cues = workingCopy.getCues();
+    rowCount = (int) cues.size();
+
+    for (auto& cue : cues)
+    {
+        cellTexts[0].add (cue.getNumberText());
+        cellTexts[1].add (cue.getLook().getStringColumn ("Name"));
+        cellTexts[2].add (cue.getStringColumn ("Name"));
+        cellTexts[3].add (cue.getTriggerText());
+        cellTexts[4].add (cue.getFinishActionText());
+        const auto timings = cue.getTimings();
+        auto timing = [&timings] (const String& name) { return timings.count (name) != 0 ? timings.at (name) : 0.0f; };
+        cellTexts[5].add (formatFadeInTime (timing ("FadeInTime")));
+        cellTexts[6].add (formatHoldTime (timing ("HoldTime")));
+        cellTexts[7].add (formatFadeOutTime (timing ("FadeOutTime")));
+        for (int column = 9; column <= columnCount; ++column)
+        {
+            const float value = timing (categoryColumnName (column));
+            const int part = (column - 9) % 3;
+            cellTexts[(size_t) column - 1].add (part == 0 ? formatFadeInTime (value)
+                                                : part == 1 ? formatHoldTime (value)
+                                                            : formatFadeOutTime (value));
+        }
+        cueIds.push_back (cue.getId());
+        fadeInTimes.push_back (cue.getFloatColumn ("FadeInTime"));
+        fadeOutTimes.push_back (cue.getFloatColumn ("FadeOutTime"));
+        holdTimes.push_back (cue.getFloatColumn ("HoldTime"));
+        fadeInDirty.push_back (false);
+        fadeOutDirty.push_back (false);
+        holdDirty.push_back (false);
+
+        auto kept = unwritten.find (cue.getId());
+        if (kept != unwritten.end())
+        {
+            const size_t row = cueIds.size() - 1;
+            auto& [in, hold, out] = kept->second;
+            if (in) { fadeInTimes[row] = *in; fadeInDirty[row] = true; cellTexts[5].set ((int) row, String::formatted ("%.2f", *in)); }
+            if (hold) { holdTimes[row] = *hold; holdDirty[row] = true; cellTexts[6].set ((int) row, String::formatted ("%.2f", *hold)); }
+            if (out) { fadeOutTimes[row] = *out; fadeOutDirty[row] = true; cellTexts[7].set ((int) row, String::formatted ("%.2f", *out)); }
+        }
+    }
+
+    audioEventIds.clear();
+    for (auto& event : workingCopy.getAudioEvents())
+        audioEventIds.push_back (event.getId());
+
+    table->updateContent();
+    table->repaint();
+    resized();
+
+    if (layer != nullptr)
+    {
+        if (timingsOnly)
+            workingCopy.refreshLayerTimings (*layer);
+        else
+            workingCopy.loadIntoLayer (*layer);
+    }
+    if (timeline != nullptr)
+    {
+        timeline->attachCuelist (workingCopyId, layer);
+        timeline->setSelectedCues (selectedRows(), columnCategory (selectedColumn));
+    }
+}
+
+void CuelistComponent::showUsedColumns()
+{
+    auto& header = table->getHeader();
+    for (int column = 9; column <= columnCount; ++column)
+    {
+        bool used = false;
+        for (auto& text : cellTexts[(size_t) column - 1])
+            used = used || text.isNotEmpty();
+        header.setColumnVisible (column, used);
+    }
+}
+
+//==============================================================================
+void CuelistComponent::paintRowBackground (Graphics& g, int, int, int, bool selected)
+{
+    if (selected)
+        g.fillAll (GuiPalette::textColour);
+}
+
+void CuelistComponent::paintCell (Graphics& g, int row, int column, int width, int height, bool)
+{
+    if (width > 10000 || height > 10000 || column < 1 || column > columnCount || row < 0
+        || row >= cellTexts[(size_t) column - 1].size())
+        return;
+
+    const bool selected = table->isRowSelected (row);
+    const bool selectedCell = selected && column == selectedColumn;
+    if (selectedCell)
+        g.fillAll (GuiPalette::contrastTextColour);
+    g.setColour (selected ? GuiPalette::darkestColour : GuiPalette::darkerColour);
+    g.drawRect (0, 0, width, height, 1);
+
+    g.setFont (Font ("Arial", (float) GuiPalette::smallFontSize, Font::bold));
+    g.setColour (selected && ! selectedCell ? GuiPalette::contrastTextColour : GuiPalette::textColour);
+    g.drawText (cellTexts[(size_t) column - 1][row], 2, 0, width - 4, height, Justification::centredLeft, true);
+
+    g.setColour (GuiPalette::textColour);
+    if (dropInsertionIndex == row)
+        g.fillRect (0, 0, width, 6);
+    else if (dropInsertionIndex > row && row == rowCount - 1)
+        g.fillRect (0, height - 6, width, 6);
+}
+
+//==============================================================================
+void CuelistComponent::cellClicked (int row, int column, const MouseEvent&)
+{
+    clickCell (row, column);
+}
+
+void CuelistComponent::clickCell (int row, int column)
+{
+    audioEventSelected = false;
+    timeline->clearAudioEventSelection();
+    timeline->repaint();
+    if (wheelEditsPending)
+        timerCallback();
+    timeline->setSelectedCues (selectedRows(), columnCategory (column));
+
+    if (selectedRows().size() == 1 && layer != nullptr)
+    {
+        const ScopedRankedLock sl (getEngineLayerLock());
+        layer->jumpToCue ((unsigned) jmax (0, row), playImmediate);
+    }
+    deleteButton->setEnabled (true);
+    editCueButton->setEnabled (true);
+
+    if (row < 0 || row >= rowCount || (column == selectedColumn && cueIds[(size_t) row] == selectedCueId))
+        return;
+    selectedCueId = cueIds[(size_t) row];
+    selectCueInLibraryWindow (CueModel (selectedCueId).getIntColumn ("LookID"));
+    selectedRow = row;
+    selectedColumn = column;
+    table->repaint();
+}
+
+std::vector<int> CuelistComponent::selectedCueIds() const
+{
+    std::vector<int> ids;
+    auto rows = selectedRows();
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows[i] >= 0 && rows[i] < (int) cueIds.size())
+            ids.push_back (cueIds[(size_t) rows[i]]);
+    return ids;
+}
+
+void CuelistComponent::cellDoubleClicked (int row, int column, const MouseEvent&)
+{
+    doubleClickCell (row, column);
+}
+
+void CuelistComponent::doubleClickCell (int row, int column)
+{
+    if (row < 0 || row >= rowCount || column < 1 || column > columnCount)
+        return;
+    const String current = cellTexts[(size_t) column - 1][row];
+    auto& dialogs = getDialogService();
+
+    switch (column)
+    {
+        case 1:
+        {
+            std::vector<Field> fields { { Field::Kind::text, "Cue number", {}, current, {} } };
+            if (dialogs.askForm (TRANS ("Cue No"), TRANS ("Enter a cue number:"), fields, okCancel()) == 1)
+                renumber (fields[0].value);
+            return;
+        }
+        case 2:
+        {
+            StringArray names;
+            std::vector<LookModel> looks = LookModel::getCueLooks();
+            for (auto& look : looks)
+                names.add (look.getStringColumn ("Name"));
+            std::vector<Field> fields { { Field::Kind::combo, "Cues", {}, names[0], names } };
+            if (dialogs.askForm (TRANS ("Cue"), TRANS ("Choose a cue:"), fields, okCancel()) != 1)
+                return;
+            {
+                ScopedTransaction transaction;
+                for (int cueId : selectedCueIds())
+                    for (auto& look : looks)
+                        if (look.getStringColumn ("Name") == fields[0].value)
+                            CueModel (cueId).setIntColumn ("LookID", look.getId(), 1);
+            }
+            reload (false);
+            return;
+        }
+        case 3:
+        {
+            std::vector<Field> fields { { Field::Kind::text, "Cue description", {}, current, {} } };
+            if (dialogs.askForm (TRANS ("Description"), TRANS ("Enter a description:"), fields, okCancel()) != 1)
+                return;
+            const auto ids = selectedCueIds();
+            {
+                ScopedTransaction transaction;
+                for (size_t i = 0; i < ids.size(); ++i)
+                    CueModel (ids[i]).setStringColumn ("Name", ids.size() > 1 ? fields[0].value + " " + String (i + 1)
+                                                                              : fields[0].value, 1);
+            }
+            reload (false);
+            return;
+        }
+        case 4:
+            editTriggersOfSelectedCues();
+            return;
+        case 5:
+        {
+            const StringArray actions { TRANS ("Run next cue"), TRANS ("Stop cuelist") };
+            std::vector<Field> fields { { Field::Kind::combo, "Finish Action", {}, actions[0], actions } };
+            if (dialogs.askForm (TRANS ("Action when done"), TRANS ("Action to perform when this cue has played:"),
+                                 fields, okCancel()) != 1)
+                return;
+            {
+                ScopedTransaction transaction;
+                for (int cueId : selectedCueIds())
+                    CueModel (cueId).setIntColumn ("FinishAction", jmax (0, actions.indexOf (fields[0].value)), 1);
+            }
+            reload (false);
+            return;
+        }
+        case 6: return editTimeColumn (column, current, "In", "Enter a fade in time:", "Fade in");
+        case 7: return editTimeColumn (column, current, "Hold", "Enter a hold time:", "Hold");
+        case 8: return editTimeColumn (column, current, "Out", "Enter a fade out time:", "Fade out");
+        default: break;
+    }
+    static const char* const titles[3] = { "In", "Hold", "Out" };
+    static const char* const messages[3] = { "Enter a fade in time (or clear the field to leave undefined):",
+                                             "Enter a hold time (or clear the field to leave undefined):",
+                                             "Enter a fade out time (or clear the field to leave undefined):" };
+    static const char* const labels[3] = { "Fade in", "Hold", "Fade out" };
+    const int part = (column - 9) % 3;
+    editTimeColumn (column, current, titles[part], messages[part], labels[part]);
+}
+
+void CuelistComponent::editTimeColumn (int column, const String& current, const String& title, const String& message,
+                                       const String& fieldName)
+{
+    auto buttons = okCancel();
+    if (column == 8) // "No fade out" sits between "OK" and "Cancel"
+        buttons.insert (buttons.begin() + 1, { TRANS ("No fade out"), 2, FormButton::Key::none });
+    std::vector<Field> fields { { Field::Kind::text, fieldName, {}, current, {} } };
+    const int result = getDialogService().askForm (TRANS (title), TRANS (message), fields, buttons);
+    if (result == 0)
+        return;
+
+    const auto ids = selectedCueIds();
+    if (column <= 8)
+    {
+        static const char* const columns[3] = { "FadeInTime", "HoldTime", "FadeOutTime" };
+        static const char* const errors[3] = { "Fade in time not recognised - try again.",
+                                               "Hold time not recognised - try again.",
+                                               "Fade out time not recognised - try again." };
+        float value = CueModel::noFade;
+        if (result == 1 && ! parseLeadingFloat (fields[0].value.toRawUTF8(), value))
+            return showError (errors[column - 6]);
+        // A set time is a timing change (kind 0); the overall Out's "OK" is announced as any other edit.
+        const int kind = column == 8 && result == 1 ? 1 : 0;
+        ScopedTransaction transaction;
+        for (int cueId : ids)
+            CueModel (cueId).setFloatColumn (columns[column - 6], value, kind);
+        return;
+    }
+
+    const String name = categoryColumnName (column);
+    float value = 0;
+    const bool valid = parseLeadingFloat (fields[0].value.toRawUTF8(), value);
+    ScopedTransaction transaction;
+    for (int cueId : ids)
+    {
+        if (valid)
+            CueModel (cueId).setFloatColumn (name, value, 0);
+        else
+            CueModel (cueId).setColumnNull (name, 1);
+    }
+}
+
+void CuelistComponent::renumber (const String& text)
+{
+    int major = 0, minor = 0;
+    const int read = std::sscanf (text.toRawUTF8(), "%d.%d", &major, &minor);
+    if (read < 1)
+        return showError ("Cue number not recognised - try again.");
+    if (read == 1)
+        minor = 0;
+
+    // The row order changes with each new number: the cues are taken before the first one.
+    CuelistModel workingCopy (workingCopyId);
+    for (int cueId : selectedCueIds())
+    {
+        if (workingCopy.hasCueNumber (major, minor))
+        {
+            showError ("Cue number already in use - please try again.");
+            continue;
+        }
+        CueModel cue (cueId);
+        cue.setIntColumn ("NumberMajor", major, 1);
+        cue.setIntColumn ("NumberMinor", minor, 1);
+        reload (false);
+    }
+}
+
+//==============================================================================
+void CuelistComponent::tableWheelMoved (float deltaY)
+{
+    if (selectedColumn >= 6 && selectedColumn <= 8)
+    {
+        auto rows = selectedRows();
+        auto& times = selectedColumn == 6 ? fadeInTimes : selectedColumn == 7 ? holdTimes : fadeOutTimes;
+        auto& dirty = selectedColumn == 6 ? fadeInDirty : selectedColumn == 7 ? holdDirty : fadeOutDirty;
+        for (int i = 0; i < rows.size(); ++i)
+        {
+            const int row = rows[i];
+            if (row < 0 || row >= (int) times.size())
+                continue;
+            float& t = times[(size_t) row];
+            t += deltaY / 10.0f;
+            if (t < 0)
+                t = 0;
+            cellTexts[(size_t) selectedColumn - 1].set (row, String::formatted ("%.2f", t));
+            dirty[(size_t) row] = true;
+        }
+    }
+    table->repaint();
+    wheelEditsPending = true;
+}
+
+void CuelistComponent::writeWheelEdits()
+{
+    wheelEditsPending = false;
+    // Every turned row is written, also one deselected since the turn.
+    std::vector<std::pair<int, std::array<std::optional<float>, 3>>> edits;
+    for (size_t row = 0; row < cueIds.size(); ++row)
+    {
+        std::array<std::optional<float>, 3> e;
+        if (fadeInDirty[row]) e[0] = fadeInTimes[row];
+        if (holdDirty[row]) e[1] = holdTimes[row];
+        if (fadeOutDirty[row]) e[2] = fadeOutTimes[row];
+        fadeInDirty[row] = holdDirty[row] = fadeOutDirty[row] = false;
+        edits.push_back ({ cueIds[row], e });
+    }
+    ScopedTransaction transaction;
+    static const char* const columns[3] = { "FadeInTime", "HoldTime", "FadeOutTime" };
+    for (auto& [cueId, e] : edits)
+        for (int i = 0; i < 3; ++i)
+            if (e[(size_t) i])
+                CueModel (cueId).setFloatColumn (columns[i], *e[(size_t) i], 0);
+}
+
+//==============================================================================
+void CuelistComponent::showColumnMenu()
+{
+    PopupMenu menu;
+    menu.addItem (1, TRANS ("Show All"));
+    menu.addItem (2, TRANS ("Show Used"));
+    menu.addItem (3, TRANS ("Hide All"));
+    menu.addSeparator();
+    for (int d = 4; d <= 11; ++d)
+        menu.addItem (d, TRANS (categoryMenuNames[d - 4]), true, table->getHeader().isColumnVisible (3 * d - 3));
+    SafePointer<CuelistComponent> self (this);
+    menu.showMenuAsync (PopupMenu::Options().withTargetComponent (advancedTimingsButton),
+                        [self] (int item)
+                        {
+                            if (self != nullptr)
+                                self->applyColumnMenuChoice (item);
+                        });
+}
+
+void CuelistComponent::applyColumnMenuChoice (int item)
+{
+    auto& header = table->getHeader();
+    if (item == 1 || item == 3)
+        for (int column = 9; column <= columnCount; ++column)
+            header.setColumnVisible (column, item == 1);
+    else if (item == 2)
+        showUsedColumns();
+    else if (item >= 4 && item <= 11)
+    {
+        const bool show = ! header.isColumnVisible (3 * item - 3);
+        for (int column = 3 * item - 3; column <= 3 * item - 1; ++column)
+            header.setColumnVisible (column, show);
+    }
+}
+
+//==============================================================================
+bool CuelistComponent::isInterestedInDragSource (const SourceDetails& details)
+{
+    return details.description.toString() == "Cue";
+}
+
+void CuelistComponent::itemDragMove (const SourceDetails& details)
+{
+    if (details.description.toString() != "Cue")
+        return;
+    const auto at = table->getLocalPoint (this, details.localPosition);
+    dropInsertionIndex = table->getInsertionIndexForPosition (at.x, at.y);
+    table->repaint();
+}
+
+void CuelistComponent::itemDragExit (const SourceDetails&)
+{
+    dropInsertionIndex = -1;
+    table->repaint();
+}
+
+void CuelistComponent::itemDropped (const SourceDetails& details)
+{
+    if (details.description.toString() == "Cue")
+        insertCues (selectedLibraryCueIds(), dropInsertionIndex);
+    dropInsertionIndex = -1;
+    table->repaint();
+}
+
+void CuelistComponent::insertCues (const std::vector<int>& lookIds, int index)
+{
+    CuelistModel workingCopy (workingCopyId);
+    int placed = 0;
+    for (int lookId : lookIds)
+    {
+        if (lookId == -1)
+            continue;
+        CueModel cue;
+        cue.create (workingCopyId, lookId);
+        if (! workingCopy.placeCueAt (cue.getId(), (unsigned) jmax (0, index + placed)))
+        {
+            workingCopy.placeCueAt (cue.getId(), CueModel::unplacedNumber);
+            getDialogService().showMessage (DialogService::Icon::none, TRANS ("Warning"),
+                                            TRANS ("No room to insert cue at requested position - added to end of "
+                                                   "cuelist instead. Please renumber your cues!"));
+        }
+        ++placed;
+    }
+    table->updateContent();
+}
+
+void CuelistComponent::addCueAtEnd (int lookId)
+{
+    CueModel cue;
+    cue.create (workingCopyId, lookId);
+    CuelistModel (workingCopyId).placeCueAt (cue.getId(), CueModel::unplacedNumber);
+}
+
+void CuelistComponent::editTriggersOfSelectedCues()
+{
+    std::vector<CueModel> items;
+    for (int cueId : selectedCueIds())
+        items.emplace_back (cueId);
+    std::vector<DbModel*> pointers;
+    for (auto& item : items)
+        pointers.push_back (&item);
+    runTriggerEditor (pointers, false, this);
+}

@@ -1,0 +1,457 @@
+#include "editors/EventWindow.h"
+#include "app/EventHandlerKeyListener.h"
+#include "app/GuiPalette.h"
+#include "core/DialogService.h"
+#include "database/TriggerOwnerModel.h"
+#include "triggers/EventSource.h"
+#include "triggers/HalvixEventHandler.h"
+
+namespace
+{
+TriggerOwnerModel* ownerOf (DbModel* item)
+{
+    return dynamic_cast<TriggerOwnerModel*> (item);
+}
+
+KeyPress toKeyPress (const KeyStroke& key)
+{
+    return KeyPress (key.getKeyCode(), ModifierKeys (key.getModifierFlags()), key.getTextCharacter());
+}
+
+std::function<void (EventWindow&)>& triggerEditorRunner()
+{
+    static std::function<void (EventWindow&)> runner;
+    return runner;
+}
+
+// The highest note or controller number a MIDI message can carry.
+constexpr int highestMidiNumber = 127;
+} // namespace
+
+//==============================================================================
+TriggerComp::TriggerComp (int s) : ColouredBox (GuiPalette::darkerColour), source (s)
+{
+    learnButton = new TextButton (TRANS ("Click to learn"));
+    learnButton->setBounds (30, 30, 80, 20);
+    addAndMakeVisible (learnButton);
+    forgetButton = new TextButton (TRANS ("Forget"));
+    forgetButton->setBounds (30, 60, 80, 20);
+    addAndMakeVisible (forgetButton);
+    descriptionField = new TextEditor();
+    descriptionField->setReadOnly (true);
+    descriptionField->setBounds (120, 30, 200, 20);
+    descriptionField->setFont (Font ("Arial", (float) GuiPalette::smallFontSize, Font::bold));
+    addAndMakeVisible (descriptionField);
+}
+
+TriggerComp::~TriggerComp() = default; // the box deletes the children
+
+void TriggerComp::loadDescriptions (const std::vector<DbModel*>& items)
+{
+    if (items.empty())
+    {
+        descriptionField->setText ({}, false);
+        return;
+    }
+    String kept;
+    for (auto* item : items)
+    {
+        TriggerModel trigger;
+        if (auto* owner = ownerOf (item))
+            trigger = owner->findTrigger (source);
+        const String description = trigger.getDescription();
+        if (kept.isNotEmpty() && description != kept)
+        {
+            descriptionField->setText (TRANS ("(multiple values)"), false);
+            return;
+        }
+        kept = description;
+    }
+    descriptionField->setText (kept, false);
+}
+
+void TriggerComp::writeTriggers (const std::vector<DbModel*>& items, const std::function<String (size_t)>& text)
+{
+    if (! learned && ! forgotten)
+        return;
+    auto* database = HalvixDatabase::getInstance();
+    database->beginTransaction();
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        auto* owner = ownerOf (items[i]);
+        if (owner == nullptr)
+            continue;
+        owner->deleteTriggersBySource (source);
+        if (learned)
+            owner->addTrigger (source, text (i));
+    }
+    database->commitTransaction();
+}
+
+void TriggerComp::startLearning (const String& waitingText)
+{
+    forgotten = false;
+    descriptionField->setText (waitingText, false);
+    learning = true;
+    HalvixEventHandler::getInstance()->addObserver (dynamic_cast<HalvixEventObserver*> (this));
+}
+
+void TriggerComp::stopObserving()
+{
+    if (auto* handler = HalvixEventHandler::getInstanceWithoutCreating())
+        handler->removeObserver (dynamic_cast<HalvixEventObserver*> (this));
+    learning = false;
+}
+
+//==============================================================================
+KeyboardComp::KeyboardComp() : TriggerComp (EventSource::keyboard)
+{
+    learnButton->addListener (this);
+    forgetButton->addListener (this);
+    descriptionField->setText (learnedKey.getTextDescription(), false);
+}
+
+KeyboardComp::~KeyboardComp()
+{
+    if (learning)
+        stopLearning();
+}
+
+void KeyboardComp::loadFromItems (const std::vector<DbModel*>& items)
+{
+    loadDescriptions (items);
+}
+
+void KeyboardComp::applyToItems (const std::vector<DbModel*>& items)
+{
+    const String text = learned ? String (learnedKey.getKeyCode()) + ":" + String (learnedKey.getModifiers().getRawFlags())
+                                : String();
+    writeTriggers (items, [&text] (size_t) { return text; });
+}
+
+void KeyboardComp::stopLearning()
+{
+    stopObserving();
+    removeKeyListener (this);
+}
+
+void KeyboardComp::buttonClicked (Button* button)
+{
+    if (button == learnButton && ! learning)
+    {
+        startLearning (TRANS ("WAITING FOR KEYPRESS..."));
+        addKeyListener (this);
+        return;
+    }
+    if (button == forgetButton)
+        forgotten = true;
+    if (button == learnButton || button == forgetButton)
+    {
+        if (learning)
+            stopLearning();
+        descriptionField->setText (learnedKey.getTextDescription(), false);
+    }
+}
+
+void KeyboardComp::take (const KeyPress& key)
+{
+    learnedKey = key;
+    learned = true;
+    descriptionField->setText (learnedKey.getTextDescription(), false);
+    stopLearning();
+}
+
+bool KeyboardComp::keyPressed (const KeyPress& key, Component*)
+{
+    if (! learning)
+        return false;
+    take (key);
+    return true;
+}
+
+bool KeyboardComp::eventReceived (const HalvixEvent& event)
+{
+    // Only a press is learned: the release of the learned key follows it through the same chain.
+    auto* key = dynamic_cast<const HalvixEventKbd*> (&event);
+    if (key == nullptr || ! learning || ! key->isDown)
+        return true;
+    take (toKeyPress (key->key));
+    return false;
+}
+
+//==============================================================================
+MidiComp::MidiComp (bool ranges) : TriggerComp (EventSource::midi), offerRanges (ranges)
+{
+    learnButton->addListener (this);
+    forgetButton->addListener (this);
+    updateDescription();
+}
+
+MidiComp::~MidiComp()
+{
+    if (learning)
+        stopLearning();
+}
+
+void MidiComp::stopLearning()
+{
+    stopObserving();
+}
+
+void MidiComp::loadFromItems (const std::vector<DbModel*>& items)
+{
+    loadDescriptions (items);
+}
+
+void MidiComp::updateDescription()
+{
+    String text;
+    if (forgotten || learnedMessage == nullptr)
+        text = TRANS ("(no MIDI trigger)");
+    else if (learnedMessage->isNoteOn())
+        text = "Ch " + String (learnedMessage->getChannel()) + " Note " + String (learnedMessage->getNoteNumber());
+    else if (learnedMessage->isController())
+        text = "Ch " + String (learnedMessage->getChannel()) + " CC " + String (learnedMessage->getControllerNumber());
+    else
+        text = TRANS ("(unknown MIDI event)");
+    descriptionField->setText (text, false);
+}
+
+void MidiComp::buttonClicked (Button* button)
+{
+    if (button == learnButton && ! learning)
+    {
+        startLearning (TRANS ("WAITING FOR MIDI DATA..."));
+        return;
+    }
+    if (button == forgetButton)
+    {
+        forgotten = true;
+        learned = false;
+        learnedMessage.reset();
+    }
+    if (button == learnButton || button == forgetButton)
+    {
+        if (learning)
+            stopLearning();
+        updateDescription();
+    }
+}
+
+bool MidiComp::eventReceived (const HalvixEvent& event)
+{
+    auto* midi = dynamic_cast<const HalvixEventMidi*> (&event);
+    if (midi == nullptr || ! learning)
+        return true;
+    auto message = midi->getMessage();
+    if (! message.isNoteOn() && ! message.isController()) // isNoteOn: velocity above 0
+        return true;
+    learnedMessage = std::make_unique<MidiMessage> (message);
+    learned = true;
+    stopLearning();
+    updateDescription();
+    return false;
+}
+
+bool MidiComp::askForRange (int number, size_t itemCount) const
+{
+    const bool note = learnedMessage->isNoteOn();
+    const int last = number + (int) itemCount - 1;
+    auto& dialogs = getDialogService();
+    if (last > highestMidiNumber)
+    {
+        // A number past 127 matches no MIDI message: every item gets the learned one.
+        dialogs.showMessage (DialogService::Icon::none, TRANS ("Allocate range of controllers?"),
+                             TRANS ((note ? "A range of notes from " : "A range of CCs from ") + String (number)
+                                    + " for " + String ((int) itemCount) + " items would run past 127.\nAll items use "
+                                    + (note ? "note " : "CC ") + String (number) + "."));
+        return false;
+    }
+    const String range = (note ? "notes " : "CCs ") + String (number) + "-" + String (last);
+    const String single = (note ? "note " : "CC ") + String (number);
+    return dialogs.askOkCancel (DialogService::Icon::none, TRANS ("Allocate range of controllers?"),
+                                TRANS ("Do you want to assign " + range + "?\nClick 'No' to use " + single + " for all items"),
+                                TRANS ("Yes"), TRANS ("No"));
+}
+
+void MidiComp::applyToItems (const std::vector<DbModel*>& items)
+{
+    if (! learned && ! forgotten)
+        return;
+    int status = 0, number = 0, value = 0;
+    bool range = false;
+    if (learned && learnedMessage != nullptr)
+    {
+        auto* bytes = learnedMessage->getRawData();
+        status = bytes[0];
+        number = learnedMessage->getRawDataSize() > 1 ? bytes[1] : 0;
+        value = learnedMessage->getRawDataSize() > 2 ? bytes[2] : 0;
+        if (offerRanges && items.size() >= 2)
+            range = askForRange (number, items.size());
+    }
+    writeTriggers (items, [&] (size_t i)
+                   { return String (status) + ":" + String (range ? number + (int) i : number) + ":" + String (value); });
+}
+
+//==============================================================================
+PendraComp::PendraComp() : TriggerComp (EventSource::pendra)
+{
+    learnButton->addListener (this);
+    forgetButton->addListener (this);
+    updateDescription();
+}
+
+PendraComp::~PendraComp()
+{
+    if (learning)
+        stopLearning();
+}
+
+void PendraComp::stopLearning()
+{
+    stopObserving();
+}
+
+void PendraComp::loadFromItems (const std::vector<DbModel*>& items)
+{
+    loadDescriptions (items);
+}
+
+void PendraComp::updateDescription()
+{
+    descriptionField->setText (forgotten || learnedEvent == nullptr ? TRANS ("(no PENDRA trigger)")
+                                                                    : learnedEvent->event.getDescription(),
+                               false);
+}
+
+void PendraComp::buttonClicked (Button* button)
+{
+    if (button == learnButton && ! learning)
+    {
+        startLearning (TRANS ("WAITING FOR PENDRA DATA..."));
+        return;
+    }
+    if (button == forgetButton)
+    {
+        forgotten = true;
+        learned = false;
+        learnedEvent.reset();
+    }
+    if (button == learnButton || button == forgetButton)
+    {
+        if (learning)
+            stopLearning();
+        updateDescription();
+    }
+}
+
+bool PendraComp::eventReceived (const HalvixEvent& event)
+{
+    auto* pendra = dynamic_cast<const HalvixEventPendra*> (&event);
+    if (pendra == nullptr || ! learning)
+        return true;
+    learnedEvent = std::make_unique<HalvixEventPendra> (pendra->event);
+    learned = true;
+    stopLearning();
+    updateDescription();
+    return false;
+}
+
+void PendraComp::applyToItems (const std::vector<DbModel*>& items)
+{
+    const String text = learned && learnedEvent != nullptr ? learnedEvent->toTriggerString() : String();
+    writeTriggers (items, [&text] (size_t) { return text; });
+}
+
+//==============================================================================
+EventTabs::EventTabs (const std::vector<DbModel*>& itemList, bool offerRanges)
+    : TabbedComponent (TabbedButtonBar::TabsAtTop), items (itemList)
+{
+    keyboardPage = new KeyboardComp();
+    addTab (TRANS ("Keyboard"), GuiPalette::lighterColour, keyboardPage, true);
+    midiPage = new MidiComp (offerRanges);
+    addTab (TRANS ("MIDI"), GuiPalette::lighterColour, midiPage, true);
+    pendraPage = new PendraComp();
+    addTab (TRANS ("Brastel Pendra"), GuiPalette::lighterColour, pendraPage, true);
+    setTabBarDepth (25);
+    setOutline (0);
+    keyboardPage->loadFromItems (items);
+    midiPage->loadFromItems (items);
+    pendraPage->loadFromItems (items);
+}
+
+EventTabs::~EventTabs()
+{
+    clearTabs();
+}
+
+void EventTabs::applyToItems()
+{
+    keyboardPage->applyToItems (items);
+    midiPage->applyToItems (items);
+    pendraPage->applyToItems (items);
+}
+
+//==============================================================================
+EventPanel::EventPanel (const std::vector<DbModel*>& items, bool offerRanges)
+{
+    tabs = std::make_unique<EventTabs> (items, offerRanges);
+    tabs->setBounds (0, 0, 100, 100);
+    addAndMakeVisible (*tabs);
+    okButton = std::make_unique<TextButton> (TRANS ("OK"));
+    addAndMakeVisible (*okButton);
+    okButton->addListener (this);
+    cancelButton = std::make_unique<TextButton> (TRANS ("Cancel"));
+    addAndMakeVisible (*cancelButton);
+    cancelButton->addListener (this);
+}
+
+EventPanel::~EventPanel() = default;
+
+void EventPanel::resized()
+{
+    const int w = getWidth(), h = getHeight();
+    tabs->setBounds (0, 0, w, h - 35);
+    okButton->setBounds (w / 2 - 60, h - 30, 50, 25);
+    cancelButton->setBounds (w / 2 + 10, h - 30, 50, 25);
+}
+
+void EventPanel::buttonClicked (Button* button)
+{
+    if (button == okButton.get())
+        tabs->applyToItems();
+    if (auto* window = findParentComponentOfClass<DialogWindow>())
+        window->exitModalState (0);
+}
+
+//==============================================================================
+EventWindow::EventWindow (const std::vector<DbModel*>& items, bool offerRanges)
+    : DialogWindow (TRANS ("Trigger Properties"), GuiPalette::baseColour, true, true)
+{
+    setTitleBarButtonsRequired (DocumentWindow::closeButton, false);
+    setTitleBarHeight (20);
+    panel = new EventPanel (items, offerRanges);
+    setContentOwned (panel, false);
+}
+
+void EventWindow::closeButtonPressed()
+{
+    exitModalState (0);
+}
+
+void runTriggerEditor (const std::vector<DbModel*>& items, bool offerRanges, Component* anchor)
+{
+    auto window = std::make_unique<EventWindow> (items, offerRanges);
+    window->setSize (400, 250);
+    window->centreAroundComponent (anchor != nullptr ? anchor->getTopLevelComponent() : nullptr, 400, 250);
+    window->setVisible (true);
+    if (auto& runner = triggerEditorRunner())
+        runner (*window);
+    else
+        window->runModalLoop();
+}
+
+void setTriggerEditorRunner (std::function<void (EventWindow&)> runner)
+{
+    triggerEditorRunner() = std::move (runner);
+}

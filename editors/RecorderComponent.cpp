@@ -1,0 +1,508 @@
+#include "editors/RecorderComponent.h"
+#include "app/GuiPalette.h"
+#include "app/HtmlHelpWindow.h"
+#include "app/PopupMenuChooser.h"
+#include "core/DialogService.h"
+#include "database/HalvixDatabase.h"
+#include "database/LookModel.h"
+#include "editors/AttributePanel.h"
+#include "editors/DeviceSelection.h"
+#include "editors/DevicesWindow.h"
+#include "editors/FxStrip.h"
+#include "editors/LeftTabbedArea.h"
+#include "editors/LibraryWindow.h"
+#include "editors/ProgrammerPanel.h"
+#include "editors/ProgrammerWindow.h"
+#include "engine/DmxEngine.h"
+#include "engine/DmxEngineLayer.h"
+#include "engine/scripting/PythonEngine.h"
+
+namespace
+{
+const char* const leftButtons[] = { "reset...", "delete", "add effect" };
+const char* const rightButtons[] = { "blind mode", "save", "save as cue...", "save as palette...", "?" };
+
+// A typed number: its leading integer, 0 when it has none.
+int leadingNumber (const String& text)
+{
+    int value = 0;
+    return parseLeadingInt (text.toRawUTF8(), value) ? value : 0;
+}
+} // namespace
+
+RecorderComponent::RecorderComponent (ProgrammerPanel* owner)
+    : ColouredBox (GuiPalette::baseColour), programmer (owner)
+{
+    setName ("ColouredBox");
+
+    table = new HalvixTableListBox ("recorder", this);
+    addAndMakeVisible (table);
+    auto& header = table->getHeader();
+    header.addColumn (TRANS ("Selection"), 1, 100, 50, -1);
+    header.addColumn (TRANS ("Action"), 2, 200, 50, -1);
+    header.setStretchToFitActive (true);
+
+    toolbar = new NewHalvixToolbar();
+    addAndMakeVisible (toolbar);
+    for (auto* text : leftButtons)
+        toolbar->addButton (TRANS (text), this, false);
+    for (auto* text : rightButtons)
+    {
+        auto* button = toolbar->addButton (TRANS (text), this, true);
+        if (String (text).startsWith ("save"))
+            button->setColour (TextButton::buttonColourId, Colours::red.withAlpha (0.75f));
+    }
+    getButton ("blind mode").setClickingTogglesState (true);
+    getButton ("save").setEnabled (false);
+    if (programmer != nullptr)
+        programmer->setSaveButton (&getButton ("save"));
+
+    setVisible (true);
+    HalvixDatabase::getInstance()->addObserver (this);
+}
+
+RecorderComponent::~RecorderComponent()
+{
+    // The programmer is already being torn down here (it deletes its children last):
+    // it is not called, and its pointer to the save button is a safe pointer.
+    HalvixDatabase::getInstance()->removeObserver (this);
+    // The children go while this, their table's model and listener, is still whole.
+    table->setModel (nullptr);
+    deleteAllChildren();
+}
+
+Button& RecorderComponent::getButton (const String& text) const
+{
+    for (auto* list : { &toolbar->leftButtons, &toolbar->rightButtons })
+        for (auto* button : *list)
+            if (button->getButtonText() == TRANS (text))
+                return *button;
+    jassertfalse;
+    return *toolbar->leftButtons.getFirst();
+}
+
+void RecorderComponent::resized()
+{
+    const int barHeight = toolbar->getHeight();
+    toolbar->setBounds (0, 0, getWidth(), barHeight);
+    table->setBounds (0, barHeight, getWidth(), jmax (0, getHeight() - barHeight));
+}
+
+void RecorderComponent::lookAndFeelChanged()
+{
+    fillColour = GuiPalette::baseColour;
+    repaint();
+}
+
+//==============================================================================
+void RecorderComponent::showLook (int lookId)
+{
+    shownLookId = lookId;
+    selectedRow = -1;
+    refreshTable (true);
+}
+
+void RecorderComponent::refreshTable (bool selectNow)
+{
+    selectionTexts.clear();
+    actionTexts.clear();
+    rowIds.clear();
+
+    const LookModel look (shownLookId);
+    const auto refs = look.getPaletteRefs();
+    paletteRowCount = rowCount = (int) refs.size();
+    for (auto& ref : refs)
+    {
+        const GroupModel group (ref.getIntColumn ("GroupID"));
+        const auto groupName = group.getId() != 0 ? group.getDisplayName() : String();
+        selectionTexts.push_back (TRANS ("Palette") + " '" + LookModel (ref.getIntColumn ("PaletteLookID")).getStringColumn ("Name") + "'");
+        actionTexts.push_back (groupName.isNotEmpty() ? TRANS ("Only apply to devices '") + groupName + "'"
+                                                      : TRANS ("Apply entire palette"));
+        rowIds.push_back (ref.getId());
+    }
+
+    const auto tweaks = look.getTweaks();
+    rowCount += (int) tweaks.size();
+    for (auto& tweak : tweaks)
+    {
+        selectionTexts.push_back (tweak.getGroup().getDisplayName());
+        actionTexts.push_back (tweak.getSummaryText());
+        rowIds.push_back (tweak.getId());
+    }
+
+    table->updateContent();
+    table->repaint();
+    table->resized();
+
+    if (selectedRow == -1 || selectedRow >= rowCount)
+    {
+        selectedRow = rowCount - 1;
+        if (selectedRow >= paletteRowCount)
+        {
+            table->selectRow (selectedRow, false, true);
+            if (selectNow)
+                selectRow (selectedRow);
+        }
+    }
+}
+
+void RecorderComponent::selectRow (int row)
+{
+    selectedRow = row;
+    if (programmer == nullptr || row < 0 || row >= rowCount)
+        return;
+
+    auto& fxStrip = programmer->getLeftTabbedArea().getFxStrip();
+    if (row < paletteRowCount)
+    {
+        fxStrip.clear();
+        programmer->getAttributePanel().clearEditors();
+        table->repaint();
+        return;
+    }
+
+    const TweakModel tweak (rowIds[(size_t) row]);
+    const auto group = tweak.getGroup();
+    if (auto* devices = getDevicesWindow())
+    {
+        devices->setSelectedDeviceNumbers (group.getDeviceNumbers(), false, true);
+        devices->currentGroupId = group.isLibraryGroup() == 1 ? group.getId() : -1;
+        programmer->rebuildAttributeEditors();
+    }
+    programmer->getAttributePanel().refreshEditors();
+
+    auto* python = PythonEngine::getInstance();
+    if (tweak.hasEffect())
+    {
+        python->queryScriptParams (tweak.getId(), tweak.getEffect().getStringColumn ("PythonFilename"), group.getId(),
+                                   programmer->getLayer());
+        programmer->showEffectParameters (tweak.getId());
+    }
+    else
+    {
+        programmer->getLeftTabbedArea().setCurrentTabIndex (0);
+        python->clearScript();
+        fxStrip.clear();
+    }
+    table->repaint();
+}
+
+void RecorderComponent::showTweak (int tweakId)
+{
+    refreshTable (false);
+    for (int row = paletteRowCount; row < rowCount; ++row)
+    {
+        if (rowIds[(size_t) row] == tweakId)
+        {
+            table->selectRow (row, false, true);
+            selectRow (row);
+            return;
+        }
+    }
+    if (tweakId < 0)
+    {
+        table->deselectAllRows();
+        selectedRow = -1;
+    }
+}
+
+//==============================================================================
+void RecorderComponent::paintRowBackground (Graphics& g, int row, int, int, bool selected)
+{
+    g.fillAll (row < paletteRowCount ? GuiPalette::highlightColour : GuiPalette::darkerColour);
+    if (selected)
+        g.fillAll (GuiPalette::textColour.withAlpha ((uint8) 0x99));
+}
+
+void RecorderComponent::paintCell (Graphics& g, int row, int column, int width, int height, bool selected)
+{
+    if (width > 10000 || height > 10000 || (column != 1 && column != 2) || row < 0 || row >= (int) selectionTexts.size())
+        return;
+    const auto& text = column == 1 ? selectionTexts[(size_t) row] : actionTexts[(size_t) row];
+    g.setColour (selected ? GuiPalette::contrastTextColour : GuiPalette::textColour);
+    g.setFont (Font ("Arial", (float) GuiPalette::smallFontSize, Font::bold));
+    g.drawText (text, 2, 0, width - 4, height, Justification::centredLeft, true);
+    g.setColour (GuiPalette::darkestColour);
+    g.drawRect (Rectangle<float> (0.0f, 0.0f, (float) width, (float) height), 0.5f);
+
+    if (dropInsertIndex < 0)
+        return;
+    g.setColour (GuiPalette::textColour);
+    if (row == dropInsertIndex)
+        g.fillRect (0, 0, width, 6);
+    else if (dropInsertIndex >= rowCount && row == rowCount - 1)
+        g.fillRect (0, height - 6, width, 6);
+}
+
+void RecorderComponent::cellClicked (int row, int, const MouseEvent&)
+{
+    selectRow (row);
+}
+
+var RecorderComponent::getDragSourceDescription (const SparseSet<int>& selectedRows)
+{
+    const bool paletteRow = ! selectedRows.isEmpty() && selectedRows[0] < paletteRowCount;
+    return paletteRow ? "RecorderPalette" : "RecorderTweak";
+}
+
+//==============================================================================
+bool RecorderComponent::isInterestedInDragSource (const SourceDetails& details)
+{
+    const auto description = details.description.toString();
+    return description == "Palette" || description == "RecorderTweak" || description == "RecorderPalette";
+}
+
+void RecorderComponent::itemDragMove (const SourceDetails& details)
+{
+    const auto description = details.description.toString();
+    const auto at = table->getLocalPoint (this, details.localPosition);
+    const int index = table->getInsertionIndexForPosition (at.x, at.y);
+    if (description == "RecorderTweak")
+        dropInsertIndex = jmax (index, paletteRowCount);
+    else if (description == "RecorderPalette")
+        dropInsertIndex = jmin (index, paletteRowCount);
+    table->repaint();
+}
+
+void RecorderComponent::itemDragExit (const SourceDetails&)
+{
+    dropInsertIndex = -1;
+    table->repaint();
+}
+
+void RecorderComponent::itemDropped (const SourceDetails& details)
+{
+    const auto description = details.description.toString();
+    if (description == "Palette")
+        addLibraryPalettes();
+    else if ((description == "RecorderTweak" || description == "RecorderPalette") && dropInsertIndex >= 0)
+        moveRow (table->getSelectedRow (0), dropInsertIndex);
+    dropInsertIndex = -1;
+    table->repaint();
+}
+
+void RecorderComponent::moveRow (int row, int insertIndex)
+{
+    if (row < 0 || row >= rowCount || programmer == nullptr)
+        return;
+    const bool paletteRow = row < paletteRowCount;
+    // A row stays among its own kind: palettes first, then tweaks.
+    insertIndex = paletteRow ? jlimit (0, paletteRowCount, insertIndex) : jlimit (paletteRowCount, rowCount, insertIndex);
+
+    // One transaction: every row's new place is written, or none.
+    auto& db = *HalvixDatabase::getInstance();
+    db.beginTransaction();
+    if (paletteRow)
+        CuesHavePalettesModel (rowIds[(size_t) row]).setSortPosition (insertIndex);
+    else
+        TweakModel (rowIds[(size_t) row]).setSortPosition (insertIndex - paletteRowCount);
+    db.commitTransaction();
+
+    selectedRow = insertIndex - (insertIndex >= row ? 1 : 0);
+    table->selectRow (selectedRow, false, true);
+    refreshTable (false);
+    programmer->renderWorkingLook();
+}
+
+void RecorderComponent::addLibraryPalettes()
+{
+    if (programmer == nullptr)
+        return;
+    if (LookModel (shownLookId).isPalette())
+    {
+        getDialogService().showMessage (DialogService::Icon::none, TRANS ("Error"), TRANS ("You cannot add palettes to a palette!"));
+        return;
+    }
+    std::vector<int> paletteIds;
+    for (int i = 0; i < getLibrarySelectedItemCount(); ++i)
+        if (const int paletteId = getLibrarySelectedItemId (i); paletteId != -1)
+            paletteIds.push_back (paletteId);
+    if (paletteIds.empty())
+        return; // no library window, or nothing chosen in it
+
+    // One transaction: a "Palette filter" group and the references, or nothing.
+    auto& db = *HalvixDatabase::getInstance();
+    db.beginTransaction();
+    int groupId = 0;
+    if (auto* devices = getDevicesWindow())
+    {
+        const auto selected = devices->getSelectedDeviceNumbers();
+        if (devices->currentGroupId == -1 && ! selected.empty())
+        {
+            GroupModel filter;
+            filter.create (false, "Palette filter", {}, selected, -1);
+            groupId = filter.getId();
+        }
+        else if (devices->currentGroupId != -1)
+        {
+            groupId = devices->currentGroupId;
+        }
+    }
+    LookModel look (shownLookId);
+    for (int paletteId : paletteIds)
+        look.addPaletteRef (paletteId, groupId, -1);
+    db.commitTransaction();
+
+    refreshTable (false);
+    programmer->renderWorkingLook();
+}
+
+//==============================================================================
+void RecorderComponent::buttonClicked (Button* button)
+{
+    const auto text = button->getButtonText();
+    if (text == TRANS ("reset..."))
+        resetProgrammer();
+    else if (text == TRANS ("delete"))
+    {
+        PopupMenu menu;
+        menu.addItem (1, TRANS ("Selected row..."));
+        menu.addItem (2, TRANS ("All rows..."));
+        const int choice = choosePopupMenuItem (menu);
+        if (choice == 1)
+            deleteSelectedRow();
+        else if (choice == 2)
+            deleteAllRows();
+    }
+    else if (text == TRANS ("add effect"))
+        addEffect();
+    else if (text == TRANS ("blind mode"))
+        setBlindMode (button->getToggleState());
+    else if (text == TRANS ("save"))
+    {
+        if (programmer != nullptr)
+            programmer->askToSaveChanges (true);
+    }
+    else if (text == TRANS ("save as cue..."))
+        showSaveAsCueDialog();
+    else if (text == TRANS ("save as palette..."))
+        showSaveAsPaletteDialog();
+    else if (text == "?")
+        new HtmlHelpWindow (this, "ProgHelp.html", 600, 350, TRANS ("Help"));
+}
+
+void RecorderComponent::resetProgrammer()
+{
+    if (programmer == nullptr
+        || ! getDialogService().askOkCancel (DialogService::Icon::none, TRANS ("Reset the programmer window?"),
+                                             TRANS ("This will close the current cue/palette, and prepare the window for creating a new cue/palette"),
+                                             TRANS ("Reset"), TRANS ("Cancel")))
+        return;
+    if (getProgrammerWindow() != nullptr)
+        resetProgrammerLayer();
+    programmer->loadLook (-1);
+    if (getDevicesWindow() != nullptr)
+        programmer->rebuildAttributeEditors();
+}
+
+void RecorderComponent::deleteSelectedRow()
+{
+    if (selectedRow < 0 || selectedRow >= rowCount)
+    {
+        getDialogService().showMessage (DialogService::Icon::info, TRANS ("Info"), TRANS ("Select a row first"));
+        return;
+    }
+    // One transaction: the row with its values, effect and private group, or nothing.
+    auto& db = *HalvixDatabase::getInstance();
+    db.beginTransaction();
+    if (selectedRow < paletteRowCount)
+        LookModel (shownLookId).deletePaletteRef (rowIds[(size_t) selectedRow]);
+    else
+        TweakModel (rowIds[(size_t) selectedRow]).deleteTweak();
+    db.commitTransaction();
+    afterRowsDeleted();
+}
+
+void RecorderComponent::deleteAllRows()
+{
+    if (! getDialogService().askOkCancel (DialogService::Icon::none, TRANS ("Clear programmer"),
+                                          TRANS ("Do you want to clear all data in the recorder?"), TRANS ("Yes"), TRANS ("No")))
+        return;
+    auto& db = *HalvixDatabase::getInstance();
+    db.beginTransaction();
+    LookModel look (shownLookId);
+    look.deleteAllTweaks();
+    look.deletePaletteRefs();
+    db.commitTransaction();
+    afterRowsDeleted();
+}
+
+void RecorderComponent::afterRowsDeleted()
+{
+    if (getDevicesWindow() != nullptr)
+        clearDeviceSelection (true);
+    if (programmer != nullptr)
+    {
+        programmer->getAttributePanel().clearEditors();
+        programmer->getLeftTabbedArea().getFxStrip().clear();
+        if (auto* layer = programmer->getLayer())
+            layer->stop();
+        programmer->renderWorkingLook();
+    }
+    refreshTable (true);
+}
+
+void RecorderComponent::addEffect()
+{
+    if (programmer == nullptr)
+        return;
+    PopupMenu menu;
+    std::vector<std::unique_ptr<PopupMenu>> subMenus;
+    std::map<int, String> itemPaths;
+    int nextItemId = 1;
+    buildEffectMenu (PythonEngine::getInstance()->getDataFolder(), menu, subMenus, nextItemId, itemPaths);
+    programmer->addEffectFromMenu (choosePopupMenuItem (menu), itemPaths);
+}
+
+void RecorderComponent::setBlindMode (bool on)
+{
+    if (programmer == nullptr)
+        return;
+    programmer->setBlind (on);
+    if (on)
+        DmxEngine::getInstance()->restoreDefaultLevels();
+}
+
+//==============================================================================
+void RecorderComponent::saveAsNewLook (const String& name, const String& folder, bool isPalette, int number)
+{
+    if (programmer == nullptr)
+        return;
+    LookModel look;
+    look.create (name, folder, isPalette, number);
+    look.copyFrom (LookModel (programmer->getWorkingLookId()));
+    programmer->loadLook (look.getId());
+}
+
+bool RecorderComponent::askNewLookDetails (bool isPalette)
+{
+    const String word (isPalette ? "Palette" : "Cue");
+    std::vector<DialogService::Field> fields {
+        { word + " name", TRANS ("Name"), {} },
+        { word + " number", TRANS ("Number (optional)"), {} },
+        { word + " folder", TRANS ("Library folder (optional)"), {} },
+    };
+    const auto title = isPalette ? "Save programmer as a new palette..." : "Save programmer as a new cue...";
+    const auto message = isPalette ? "Enter new palette details:" : "Enter new cue details:";
+    if (! getDialogService().askFields (TRANS (title), TRANS (message), fields))
+        return false;
+    const auto& number = fields[1].value;
+    saveAsNewLook (fields[0].value, fields[2].value, isPalette, number.isEmpty() ? -1 : leadingNumber (number));
+    return true;
+}
+
+bool RecorderComponent::showSaveAsCueDialog()
+{
+    return askNewLookDetails (false);
+}
+
+bool RecorderComponent::showSaveAsPaletteDialog()
+{
+    if (programmer != nullptr && LookModel (programmer->getWorkingLookId()).hasPalettes())
+    {
+        getDialogService().showMessage (DialogService::Icon::none, TRANS ("Error"),
+                                        TRANS ("This cue contains palettes - it cannot be saved as a palette."));
+        return false;
+    }
+    return askNewLookDetails (true);
+}

@@ -1,0 +1,104 @@
+/*
+    The recorder: the right half of the programmer. A table of what the
+    programmer's working look holds, one row per palette reference (first)
+    and one per tweak, and a toolbar that acts on the whole look: reset,
+    delete rows, add an effect, blind mode, save, save as cue, save as palette
+    and help. Selecting a tweak row selects its devices in the device browser
+    and opens its values or effect parameters; rows are reordered by dragging
+    and palettes are added by dropping them from the library window (the
+    library's "Palette" drag, read through its selection).
+    Message thread only.
+*/
+#pragma once
+
+#include "app/ColouredBox.h"
+#include "app/HalvixTableListBox.h"
+#include "app/NewHalvixToolbar.h"
+#include "database/DbObserver.h"
+
+class ProgrammerPanel;
+
+class RecorderComponent final : public ColouredBox,
+                                public TableListBoxModel,
+                                public Button::Listener,
+                                public DbObserver,
+                                public DragAndDropTarget,
+                                public DragAndDropContainer
+{
+public:
+    explicit RecorderComponent (ProgrammerPanel* owner);
+    ~RecorderComponent() override;
+
+    // Shows that look (the programmer's working copy) from its last tweak row on.
+    void showLook (int lookId);
+    int getShownLookId() const { return shownLookId; }
+    // Rebuilds the rows from the shown look; selectNow also shows the selected row in the programmer.
+    void refreshTable (bool selectNow);
+    // Makes row the selected row and shows it in the programmer.
+    void selectRow (int row);
+    // Selects the row of that tweak; a negative id clears the table's selection.
+    void showTweak (int tweakId);
+
+    // Stores the working copy as a new look and loads that into the programmer.
+    void saveAsNewLook (const String& name, const String& folder, bool isPalette, int number);
+    // The two save dialogs; false when cancelled or refused.
+    bool showSaveAsCueDialog();
+    bool showSaveAsPaletteDialog();
+
+    // The toolbar's commands.
+    void resetProgrammer();
+    void deleteSelectedRow();
+    void deleteAllRows();
+    void addEffect();
+    void setBlindMode (bool on);
+
+    // TableListBoxModel
+    int getNumRows() override { return rowCount; }
+    void paintRowBackground (Graphics& g, int row, int width, int height, bool selected) override;
+    void paintCell (Graphics& g, int row, int column, int width, int height, bool selected) override;
+    void cellClicked (int row, int column, const MouseEvent& e) override;
+    var getDragSourceDescription (const SparseSet<int>& selectedRows) override;
+
+    void buttonClicked (Button* button) override;
+    // Refreshed explicitly by the programmer; database changes are not followed.
+    void dbChanged (const char*, int, int) override {}
+
+    // DragAndDropTarget: recorder rows and palettes from the library window.
+    bool isInterestedInDragSource (const SourceDetails& details) override;
+    void itemDragMove (const SourceDetails& details) override;
+    void itemDragExit (const SourceDetails& details) override;
+    void itemDropped (const SourceDetails& details) override;
+
+    void resized() override;
+    void lookAndFeelChanged() override;
+
+    // Adds the library's selected palettes to the shown look, for the device browser's group or selection.
+    void addLibraryPalettes();
+    // Moves the row to just before insertIndex (counted in all rows) within its own kind of rows.
+    void moveRow (int row, int insertIndex);
+
+    int getSelectedRow() const { return selectedRow; }
+    int getPaletteRowCount() const { return paletteRowCount; }
+    const std::vector<String>& getSelectionTexts() const { return selectionTexts; }
+    const std::vector<String>& getActionTexts() const { return actionTexts; }
+    const std::vector<int>& getRowIds() const { return rowIds; }
+    HalvixTableListBox& getTable() { return *table; }
+    NewHalvixToolbar& getToolbar() { return *toolbar; }
+    Button& getButton (const String& text) const;
+
+private:
+    // After rows were deleted: the selection and editors go, the working look is rendered again.
+    void afterRowsDeleted();
+    bool askNewLookDetails (bool isPalette);
+
+    ProgrammerPanel* programmer;
+    int selectedRow = -1;
+    std::vector<String> selectionTexts, actionTexts;
+    std::vector<int> rowIds;
+    int rowCount = 0;
+    int paletteRowCount = 0;
+    HalvixTableListBox* table = nullptr; // owned child
+    NewHalvixToolbar* toolbar = nullptr; // owned child
+    int shownLookId = -1;
+    int dropInsertIndex = -1;
+};

@@ -1,0 +1,151 @@
+// The executor on a real show with the device browser and the programmer
+// open: levels reach the engine's output through the programmer's working
+// look, groups and selections end in the browser, records become show rows.
+#include "CommandLineFixture.h"
+#include "editors/DeviceSelection.h"
+#include "editors/DevicesWindow.h"
+#include "editors/ProgrammerPanel.h"
+#include "editors/ProgrammerWindow.h"
+
+namespace
+{
+struct CommandExecutor : CommandLineFixture
+{
+    CommandExecutor()
+    {
+        registerProgrammerWindow();
+        devicesWindow = new DevicesWindow();
+        highlightMode = false;
+    }
+
+    ~CommandExecutor() override
+    {
+        delete devicesWindow;
+        devicesWindow = nullptr;
+        highlightMode = false;
+    }
+
+    static std::vector<int> browserSelection() { return getDevicesWindow()->getSelectedDeviceNumbers(); }
+
+    // Dimmer levels of devices 1 to 10 (channels 1 to 10 of universe 1) after one more merge.
+    static std::vector<int> levels()
+    {
+        auto& engine = *DmxEngine::getInstance();
+        engine.mergeLayers();
+        const auto out = engine.getOutput();
+        return std::vector<int> (out.begin(), out.begin() + 10);
+    }
+
+    int rows (const juce::String& sql) { return HalvixDatabase::getInstance()->execQuery (sql).getIntField (0); }
+};
+} // namespace
+
+TEST_F (CommandExecutor, levelsSetTheSelectedDimmersThroughTheProgrammer)
+{
+    struct LevelCase { const char* line; std::vector<int> levels; };
+    const LevelCase cases[] = {
+        { "1/5 @ 50", { 127, 127, 127, 127, 127, 0, 0, 0, 0, 0 } },
+        { "3 @ +10", { 127, 127, 152, 127, 127, 0, 0, 0, 0, 0 } },
+        // One tweak holds one level per channel of the fixture mode, and later tweaks
+        // win: device 3 keeps the level of its own tweak.
+        { "1/5 @ -20", { 76, 76, 152, 76, 76, 0, 0, 0, 0, 0 } },
+        { "6 @ 128d", { 76, 76, 152, 76, 76, 128, 0, 0, 0, 0 } },
+        { "7 @ 0.5", { 76, 76, 152, 76, 76, 128, 127, 0, 0, 0 } },
+        { "8 + 10 on", { 76, 76, 152, 76, 76, 128, 127, 255, 0, 255 } },
+        { "10 off", { 76, 76, 152, 76, 76, 128, 127, 255, 0, 0 } },
+        { "g 1 @ full", { 76, 255, 152, 255, 76, 128, 127, 255, 0, 0 } },
+        { "g \"Front\" @ 1", { 76, 2, 152, 2, 76, 128, 127, 255, 0, 0 } },
+        // Typed devices after a group: the level goes to them, not to the group.
+        { "1/10 - 2 - 4 @ 0", { 0, 2, 0, 2, 0, 0, 0, 0, 0, 0 } },
+    };
+    for (auto& c : cases)
+    {
+        EXPECT_TRUE (enter (c.line)) << c.line;
+        EXPECT_EQ (levels(), c.levels) << c.line;
+    }
+    ASSERT_NE (getProgrammerWindow(), nullptr); // the first level opened it
+}
+
+TEST_F (CommandExecutor, afterTheCommandTheBrowserShowsTheTypedDevicesOnly)
+{
+    EXPECT_TRUE (enter ("1/5 - 3 @ 50"));
+    EXPECT_EQ (browserSelection(), std::vector<int> ({ 1, 2, 4, 5 }));
+    EXPECT_TRUE (enter ("g 1 @ 50"));
+    EXPECT_TRUE (browserSelection().empty());
+    EXPECT_FALSE (enter ("2/4"));
+    EXPECT_EQ (browserSelection(), std::vector<int> ({ 2, 3, 4 }));
+    EXPECT_FALSE (enter (""));
+    EXPECT_TRUE (browserSelection().empty());
+}
+
+TEST_F (CommandExecutor, badLevelsAndEmptySelectionsAreRefused)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "1/5 @ 150", "Error: percentage level must be between 0% and 100%\n" },
+        { "1/5 @ 300d", "Error: absolute level must be between 0 and 255\n" },
+        { "1/5 @ nan", "Error: percentage level must be between 0% and 100%\n" },
+        { "1/5 @ infd", "Error: absolute level must be between 0 and 255\n" },
+        { "20 @ 50", "Error: no devices selected\n" },
+        { "g 9 @ 50", "Error: group number 9 not recognised.\nError: no devices selected\n" },
+    };
+    for (auto& [line, message] : cases)
+    {
+        const auto before = console();
+        EXPECT_FALSE (enter (line)) << line;
+        EXPECT_EQ (linesSince (before), message) << line;
+    }
+    EXPECT_EQ (levels(), std::vector<int> (10, 0));
+}
+
+TEST_F (CommandExecutor, recordsBecomeGroupsLooksAndPalettes)
+{
+    EXPECT_FALSE (enter ("record cue 6")); // the programmer is closed: nothing
+    EXPECT_EQ (rows ("SELECT count(*) FROM Looks WHERE Number=6 AND IsTemp=0"), 0);
+
+    EXPECT_TRUE (enter ("3/5 @ 50"));
+    const std::pair<const char*, const char*> cases[] = {
+        { "record group 8", "SELECT count(*) FROM Groups WHERE Number=8 AND Name='Group 8' AND IsLibraryGroup=1" },
+        { "rec g \"Side\"", "SELECT count(*) FROM Groups WHERE Name='Side' AND IsLibraryGroup=1" },
+        { "record cue 6", "SELECT count(*) FROM Looks WHERE Number=6 AND Name='Cue 6' AND IsPalette=0 AND IsTemp=0" },
+        { "r cue \"Warm\"", "SELECT count(*) FROM Looks WHERE Name='Warm' AND IsPalette=0 AND IsTemp=0" },
+        { "record palette 4", "SELECT count(*) FROM Looks WHERE Number=4 AND Name='Palette 4' AND IsPalette=1" },
+        { "record p \"Amber\"", "SELECT count(*) FROM Looks WHERE Name='Amber' AND IsPalette=1" },
+    };
+    for (auto& [line, query] : cases)
+    {
+        EXPECT_TRUE (enter (line)) << line;
+        EXPECT_EQ (rows (query), 1) << line;
+    }
+    EXPECT_EQ (rows ("SELECT count(*) FROM GroupDevices d JOIN Groups g ON g.GroupID=d.GroupID WHERE g.Number=8"), 3);
+
+    const auto before = console();
+    EXPECT_FALSE (enter ("record group 8"));
+    EXPECT_EQ (linesSince (before), "Error: group number 8 already exists.\n");
+}
+
+TEST_F (CommandExecutor, highlightLightsTheSelectionAndANewCommandEndsIt)
+{
+    EXPECT_TRUE (enter ("2 hl"));
+    EXPECT_TRUE (highlightMode);
+    EXPECT_EQ (levels()[1], 255);
+
+    ASSERT_TRUE (focusEntry());
+    type ("5");
+    EXPECT_FALSE (highlightMode);
+    EXPECT_EQ (levels()[1], 0);
+}
+
+TEST_F (CommandExecutor, levelsMarkTheProgrammersWorkingCopyChanged)
+{
+    EXPECT_TRUE (enter ("1 @ 50"));
+    EXPECT_TRUE (getProgrammerWindow()->getPanel().hasChanges());
+    EXPECT_EQ (levels()[0], 127); // the working copy renders the level it recorded
+}
+
+TEST_F (CommandExecutor, anEffectThatIsNotThereIsReported)
+{
+    EXPECT_TRUE (enter ("1 @ 50"));
+    EXPECT_FALSE (enter ("fx \"NoSuchEffect\" 1"));
+    EXPECT_TRUE (hasBox ("Error"));
+    EXPECT_FALSE (enter ("fx \"../System/Startup\""));
+}

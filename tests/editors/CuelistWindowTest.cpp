@@ -1,0 +1,455 @@
+// The cue list editor on a real show file, its layer on a manual-frame
+// engine: cell dialogs answered by the scripted dialog service, clicks and
+// wheel turns synthesized on the table, and the Cues rows checked after.
+#include "app/MainWindow.h"
+#include "database/CuelistModel.h"
+#include "database/LookModel.h"
+#include "database/ShowOpening.h"
+#include "editors/CuelistWindow.h"
+#include "editors/EventWindow.h"
+#include "editors/LibraryWindow.h"
+#include "editors/Timeline.h"
+#include "engine/DmxEngine.h"
+#include "engine/PatchLoadedFlag.h"
+#include "support/ScriptedDialogService.h"
+#include "support/WindowTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+int count (const String& sql)
+{
+    auto q = HalvixDatabase::getInstance()->execQuery (sql);
+    return q.eof() ? -1 : q.getIntField (0);
+}
+
+class CuelistWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setPatchLoaded (true);
+        show.deleteFile();
+        ASSERT_TRUE (createShowDatabase (show.getFullPathName()));
+        red.create ("Red", "", false, -1);
+        blue.create ("Blue", "", false, -1);
+        list.create ("Songs", "", -1);
+        for (int i = 1; i <= 3; ++i)
+        {
+            CueModel cue;
+            cue.create (list.getId(), red.getId());
+            cue.setIntColumn ("NumberMajor", i, 1);
+            cue.setStringColumn ("Name", "cue " + String (i), 1);
+        }
+    }
+
+    void TearDown() override
+    {
+        delete window;
+        cuelistWindow = nullptr;
+        setPatchLoaded (false);
+        HalvixDatabase::getInstance()->close();
+    }
+
+    void open()
+    {
+        window = new CuelistWindow (list.getId(), engine);
+        cuelistWindow = window; // as the main window registers it
+        window->setBounds (50, 50, 1000, 700);
+        JuceTestEnvironment::runFor (20);
+    }
+
+    CuelistComponent& editor() { return window->getComponent(); }
+    CuelistModel workingCopy() { return CuelistModel (editor().getWorkingCopyId()); }
+    CueModel workingCue (int row) { return workingCopy().getCues()[(size_t) row]; }
+
+    // Selects the rows as a click on the column would.
+    void select (const std::vector<int>& rows, int column)
+    {
+        auto& table = editor().getTable();
+        table.deselectAllRows();
+        for (int row : rows)
+            table.selectRow (row, false, false);
+        editor().clickCell (rows.front(), column);
+    }
+
+    int temporaryRows() { return count ("SELECT COUNT(*) FROM Cuelists WHERE IsTemp=1"); }
+
+    WindowTestEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    File show = File::getSpecialLocation (File::userHomeDirectory).getChildFile ("cuelist-editor.lsf");
+    DmxEngine engine { DmxEngine::StartMode::manualFrames };
+    LookModel red, blue;
+    CuelistModel list;
+    CuelistWindow* window = nullptr;
+};
+} // namespace
+
+TEST_F (CuelistWindowTest, OpensAWorkingCopyAndLeavesNothingBehindWhenClosedUnchanged)
+{
+    open();
+    EXPECT_EQ (window->getName(), "[Cuelist] 'Songs'");
+    EXPECT_EQ (temporaryRows(), 1);
+    EXPECT_NE (editor().getWorkingCopyId(), list.getId());
+    ASSERT_EQ (editor().getNumRows(), 3);
+    EXPECT_EQ (editor().getCellText (1, 1), "2");
+    EXPECT_EQ (editor().getCellText (1, 2), "Red");
+    EXPECT_EQ (editor().getCellText (1, 3), "cue 2");
+    EXPECT_EQ (editor().getCellText (1, 5), "Run next cue");
+    EXPECT_EQ (editor().getCellText (1, 6), "1.00");
+    EXPECT_EQ (window->getPanel().timeline->getCueCount(), 3);
+    EXPECT_TRUE (engine.containsLayer (&window->getLayer()));
+    EXPECT_FALSE (saveButton->isEnabled());
+
+    delete window;
+    window = nullptr;
+    EXPECT_EQ (dialogs->count(), 0u);
+    EXPECT_EQ (temporaryRows(), 0);
+    EXPECT_EQ (count ("SELECT COUNT(*) FROM Cues WHERE CuelistID=" + String (list.getId())), 3);
+    EXPECT_EQ (count ("SELECT COUNT(*) FROM Cues"), 3);
+}
+
+// Each cell dialog, answered, and what it leaves in the working copy's rows.
+TEST_F (CuelistWindowTest, CellDialogsWriteTheSelectedCues)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int> rows;
+        int column, result;
+        StringArray answer;
+        String column0, expected0, column1, expected1; // a Cues column of the first two selected cues
+        String error;
+    };
+    const Case cases[] = {
+        { "one description", { 0 }, 3, 1, { "Intro" }, "Name", "Intro", {}, {}, {} },
+        { "numbered descriptions", { 0, 2 }, 3, 1, { "Verse" }, "Name", "Verse 1", "Name", "Verse 2", {} },
+        { "look by name", { 1 }, 2, 1, { "Blue" }, "LookID", String (blue.getId()), {}, {}, {} },
+        { "finish action", { 0, 1 }, 5, 1, { "Stop cuelist" }, "FinishAction", "1", "FinishAction", "1", {} },
+        { "fade in", { 0, 1 }, 6, 1, { "2.5" }, "FadeInTime", "2.5", "FadeInTime", "2.5", {} },
+        { "hold not a number", { 0 }, 7, 1, { "soon" }, "HoldTime", "1.0", {}, {}, "Hold time not recognised - try again." },
+        { "no fade out", { 0 }, 8, 2, {}, "FadeOutTime", "-1.0", {}, {}, {} },
+        { "dimmer in", { 0 }, 27, 1, { "0.5" }, "DimIn", "0.5", {}, {}, {} },
+        { "dimmer in cleared", { 0 }, 27, 1, { "" }, "DimIn", "NULL", {}, {}, {} },
+        { "cancelled", { 0 }, 3, 0, { "nothing" }, "Name", "cue 1", {}, {}, {} },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        list.getCues()[0].setFloatColumn ("DimIn", 3.0f, 1);
+        open();
+        select (c.rows, c.column);
+        std::vector<int> ids;
+        for (int row : c.rows)
+            ids.push_back (editor().getCueIdOfRow (row));
+        dialogs->clear();
+        dialogs->answerForm (c.result, c.answer);
+        editor().doubleClickCell (c.rows[0], c.column);
+
+        auto value = [] (int cueId, const String& column)
+        {
+            auto q = HalvixDatabase::getInstance()->execQuery ("SELECT " + column + " FROM Cues WHERE CueID=" + String (cueId));
+            return q.fieldIsNull (0) ? String ("NULL") : String (q.fieldValue (0));
+        };
+        EXPECT_EQ (value (ids[0], c.column0), c.expected0);
+        if (c.column1.isNotEmpty())
+        {
+            EXPECT_EQ (value (ids[1], c.column1), c.expected1);
+        }
+        auto boxes = dialogs->boxes();
+        EXPECT_EQ (boxes.back().text, c.error.isEmpty() ? boxes.back().text : c.error);
+        EXPECT_EQ (editor().hasChanges(), c.result != 0 && c.error.isEmpty());
+        EXPECT_EQ (list.getCues()[0].getStringColumn ("Name"), "cue 1"); // the saved list is untouched
+
+        delete window;
+        window = nullptr;
+    }
+}
+
+TEST_F (CuelistWindowTest, NoFadeOutShowsAsNoFadeAndItsTextIsNotANumber)
+{
+    open();
+    select ({ 0 }, 8);
+    dialogs->answerForm (2);
+    editor().doubleClickCell (0, 8);
+    EXPECT_EQ (editor().getCellText (0, 8), "No Fade");
+
+    dialogs->answerForm (1);
+    editor().doubleClickCell (0, 8);
+    ASSERT_EQ (dialogs->formsShown.size(), 2u);
+    EXPECT_EQ (dialogs->formsShown[1][0].value, "No Fade");
+    EXPECT_EQ (dialogs->boxes().back().text, "Fade out time not recognised - try again.");
+}
+
+TEST_F (CuelistWindowTest, RenumberingTakesTheCuesBeforeTheFirstNewNumber)
+{
+    open();
+    const int first = editor().getCueIdOfRow (0), last = editor().getCueIdOfRow (2);
+
+    select ({ 0 }, 1);
+    dialogs->answerForm (1, { "5.3" });
+    editor().doubleClickCell (0, 1);
+    EXPECT_EQ (CueModel (first).getNumberText(), "5.3");
+    EXPECT_EQ (editor().getCellText (2, 1), "5.3"); // it sorts last now
+
+    // Two cues given one number: the first takes it, the second is refused.
+    select ({ 0, 1 }, 1);
+    const int a = editor().getCueIdOfRow (0), b = editor().getCueIdOfRow (1);
+    dialogs->clear();
+    dialogs->answerForm (1, { "7" });
+    editor().doubleClickCell (0, 1);
+    EXPECT_EQ (CueModel (a).getNumberText(), "7");
+    EXPECT_EQ (CueModel (b).getNumberText(), "3");
+    EXPECT_EQ (CueModel (last).getNumberText(), "3");
+    ASSERT_EQ (dialogs->count(), 2u);
+    EXPECT_EQ (dialogs->boxes()[1].text, "Cue number already in use - please try again.");
+
+    dialogs->answerForm (1, { "x" });
+    editor().doubleClickCell (0, 1);
+    EXPECT_EQ (dialogs->boxes().back().text, "Cue number not recognised - try again.");
+}
+
+TEST_F (CuelistWindowTest, SaveCopiesTheWorkingCopyBackAndNoKeepsTheEdits)
+{
+    open();
+    select ({ 1 }, 3);
+    dialogs->answerForm (1, { "Chorus" });
+    editor().doubleClickCell (1, 3);
+    ASSERT_TRUE (saveButton->isEnabled());
+
+    dialogs->answer (0); // "No"
+    saveButton->triggerClick();
+    JuceTestEnvironment::runFor (10);
+    EXPECT_TRUE (saveButton->isEnabled());
+    EXPECT_EQ (list.getCues()[1].getStringColumn ("Name"), "cue 2");
+
+    dialogs->answer (1);
+    saveButton->triggerClick();
+    JuceTestEnvironment::runFor (10);
+    EXPECT_FALSE (saveButton->isEnabled());
+    EXPECT_FALSE (editor().hasChanges());
+    EXPECT_EQ (list.getCues()[1].getStringColumn ("Name"), "Chorus");
+    EXPECT_EQ (list.getCues().size(), 3u);
+
+    delete window;
+    window = nullptr;
+    EXPECT_EQ (temporaryRows(), 0);
+    EXPECT_EQ (count ("SELECT COUNT(*) FROM Cues"), 3);
+}
+
+TEST_F (CuelistWindowTest, ChangesElsewhereReloadAnUneditedCopyAndAreNotOverwrittenUnasked)
+{
+    open();
+    // Another window renames a cue of the saved list while the copy is unedited: the copy follows.
+    list.getCues()[0].setStringColumn ("Name", "renamed elsewhere", 1);
+    editor().timerCallback();
+    EXPECT_EQ (editor().getCellText (0, 3), "renamed elsewhere");
+    EXPECT_FALSE (editor().hasChanges());
+
+    // Edited here, changed there: saving asks before overwriting, and "No" writes nothing.
+    select ({ 1 }, 3);
+    dialogs->answerForm (1, { "edited here" });
+    editor().doubleClickCell (1, 3);
+    list.getCues()[2].setStringColumn ("Name", "changed there", 1);
+    editor().timerCallback();
+    EXPECT_TRUE (editor().hasChanges());
+
+    dialogs->clear();
+    dialogs->answer (1); // save
+    dialogs->answer (0); // do not overwrite
+    editor().askToSaveChanges();
+    ASSERT_EQ (dialogs->count(), 2u);
+    EXPECT_EQ (list.getCues()[2].getStringColumn ("Name"), "changed there");
+    EXPECT_EQ (list.getCues()[1].getStringColumn ("Name"), "cue 2");
+    EXPECT_TRUE (editor().hasChanges());
+    dialogs->clear();
+}
+
+TEST_F (CuelistWindowTest, ACueOfAnotherListDoesNotMarkTheEditorChanged)
+{
+    CuelistModel other;
+    other.create ("Other", "", -1);
+    open();
+    CueModel cue;
+    cue.create (other.getId(), red.getId());
+    cue.setStringColumn ("Name", "elsewhere", 1);
+    editor().timerCallback();
+    EXPECT_FALSE (editor().hasChanges());
+    EXPECT_FALSE (saveButton->isEnabled());
+}
+
+TEST_F (CuelistWindowTest, SaveAsRefusesANumberInUseAndOpensTheNewList)
+{
+    open();
+    const int used = list.getIntColumn ("Number");
+    dialogs->answerForm (1, { "Copy", String (used), "" });
+    saveAsButton->triggerClick();
+    JuceTestEnvironment::runFor (10);
+    EXPECT_EQ (count ("SELECT COUNT(*) FROM Cuelists WHERE IsTemp=0"), 1);
+    EXPECT_EQ (dialogs->count(), 2u); // the form, then the one refusal
+    EXPECT_EQ (editor().getEditedCuelistId(), list.getId());
+
+    dialogs->answerForm (1, { "Copy", "", "Encores" });
+    saveAsButton->triggerClick();
+    JuceTestEnvironment::runFor (10);
+    CuelistModel copy;
+    ASSERT_TRUE (copy.findByName ("Copy"));
+    EXPECT_EQ (copy.getIntColumn ("Number"), used + 1);
+    EXPECT_EQ (copy.getStringColumn ("Folder"), "Encores");
+    EXPECT_EQ (copy.getCues().size(), 3u);
+    EXPECT_EQ (editor().getEditedCuelistId(), copy.getId());
+    EXPECT_FALSE (editor().hasChanges());
+    EXPECT_EQ (window->getName(), "[Cuelist] 'Copy'");
+    EXPECT_EQ (temporaryRows(), 1);
+
+    EXPECT_TRUE (saveOpenCuelistAsNewByNumber (40));
+    EXPECT_FALSE (saveOpenCuelistAsNewByNumber (40));
+    CuelistModel byNumber;
+    ASSERT_TRUE (byNumber.findByNumber (40));
+    EXPECT_EQ (byNumber.getName(), "Cuelist 40");
+}
+
+TEST_F (CuelistWindowTest, WheelEditsAreStoredAlsoForARowDeselectedRightAfter)
+{
+    open();
+    select ({ 0, 1 }, 6);
+    editor().tableWheelMoved (5.0f);
+    EXPECT_EQ (editor().getCellText (0, 6), "1.50");
+    editor().tableWheelMoved (-30.0f);
+    EXPECT_EQ (editor().getCellText (1, 6), "0.00");
+    editor().tableWheelMoved (2.5f);
+    editor().getTable().deselectAllRows();
+    editor().timerCallback();
+    EXPECT_FLOAT_EQ (workingCue (0).getFloatColumn ("FadeInTime"), 0.25f);
+    EXPECT_FLOAT_EQ (workingCue (1).getFloatColumn ("FadeInTime"), 0.25f);
+    EXPECT_FALSE (editor().isWheelEditPending());
+    EXPECT_TRUE (editor().hasChanges());
+}
+
+TEST_F (CuelistWindowTest, ClickingARowJumpsTheLayerAndDeleteRemovesTheSelectedCues)
+{
+    open();
+    auto& table = editor().getTable();
+    auto cell = table.getCellPosition (3, 2, true);
+    const auto at = table.localPointToGlobal (cell.getCentre()) - window->getScreenPosition();
+    auto& peer = *window->getPeer();
+    const auto t = Time::currentTimeMillis();
+    peer.handleMouseEvent (MouseInputSource::InputSourceType::mouse, at.toFloat(), ModifierKeys (ModifierKeys::leftButtonModifier),
+                           MouseInputSource::defaultPressure, MouseInputSource::defaultOrientation, t);
+    peer.handleMouseEvent (MouseInputSource::InputSourceType::mouse, at.toFloat(), ModifierKeys(),
+                           MouseInputSource::defaultPressure, MouseInputSource::defaultOrientation, t + 20);
+    JuceTestEnvironment::runFor (20);
+    EXPECT_TRUE (table.isRowSelected (2));
+    EXPECT_EQ (window->getLayer().getCurrentCue(), 2);
+    EXPECT_TRUE (deleteButton->isEnabled());
+
+    select ({ 0, 2 }, 1);
+    dialogs->answer (1);
+    deleteButton->triggerClick();
+    JuceTestEnvironment::runFor (10);
+    ASSERT_EQ (editor().getNumRows(), 1);
+    EXPECT_EQ (editor().getCellText (0, 3), "cue 2");
+    EXPECT_TRUE (editor().hasChanges());
+    EXPECT_EQ (list.getCues().size(), 3u);
+}
+
+TEST_F (CuelistWindowTest, DroppedAndAddedCuesAreNumberedIntoTheCopy)
+{
+    open();
+    editor().insertCues ({ blue.getId(), -1, blue.getId(), blue.getId() }, 1);
+    ASSERT_EQ (editor().getNumRows(), 6);
+    const char* const names[] = { "Red", "Blue", "Blue", "Blue", "Red", "Red" };
+    for (int row = 0; row < 6; ++row)
+        EXPECT_EQ (editor().getCellText (row, 2), names[row]) << row;
+    EXPECT_TRUE (editor().hasChanges());
+
+    EXPECT_TRUE (addCueToOpenCuelistByName ("Blue"));
+    EXPECT_FALSE (addCueToOpenCuelistByNumber (99));
+    EXPECT_EQ (editor().getCellText (6, 2), "Blue");
+    EXPECT_EQ (editor().getCellText (6, 1), "4");
+}
+
+TEST_F (CuelistWindowTest, ColumnMenuShowsAndHidesTheCategoryColumns)
+{
+    open();
+    auto& header = editor().getTable().getHeader();
+    EXPECT_FALSE (header.isColumnVisible (9));
+    editor().applyColumnMenuChoice (10); // Dimmer
+    EXPECT_TRUE (header.isColumnVisible (27) && header.isColumnVisible (29));
+    EXPECT_FALSE (header.isColumnVisible (30));
+    editor().applyColumnMenuChoice (1);
+    EXPECT_TRUE (header.isColumnVisible (32));
+    editor().applyColumnMenuChoice (2);
+    EXPECT_FALSE (header.isColumnVisible (9));
+}
+
+TEST_F (CuelistWindowTest, ALookDraggedFromTheLibraryIsInsertedWhereItIsDropped)
+{
+    open();
+    auto* library = new LibraryWindow();
+    libraryWindow = library;
+    selectCueInLibrary (blue.getId());
+
+    auto& target = editor();
+    DragAndDropTarget::SourceDetails drag (var ("Cue"), &library->getPanel().getTree(), {});
+    EXPECT_TRUE (target.isInterestedInDragSource (drag));
+    drag.localPosition = target.getLocalPoint (&target.getTable(), target.getTable().getCellPosition (1, 1, true).getCentre())
+                             .withY (target.getLocalPoint (&target.getTable(), target.getTable().getCellPosition (1, 1, true).getTopLeft()).y + 2);
+    target.itemDragMove (drag);
+    EXPECT_EQ (target.getDropInsertionIndex(), 1);
+    target.itemDropped (drag);
+    EXPECT_EQ (target.getDropInsertionIndex(), -1);
+
+    ASSERT_EQ (target.getNumRows(), 4);
+    EXPECT_EQ (target.getCellText (1, 2), "Blue");
+    EXPECT_EQ (target.getCellText (1, 1), "1.250");
+    EXPECT_TRUE (target.hasChanges());
+
+    delete library;
+    libraryWindow = nullptr;
+}
+
+// Run by hand: writes docs/cue-list-editor.png and docs/trigger-editor.png
+// into LUMETRA_SCENE_OUT (default: the current folder).
+TEST_F (CuelistWindowTest, DISABLED_Scene)
+{
+    const File out (SystemStats::getEnvironmentVariable ("LUMETRA_SCENE_OUT", "."));
+    auto write = [&out] (Component& c, const String& name)
+    {
+        auto file = out.getChildFile (name);
+        file.deleteFile();
+        FileOutputStream stream (file);
+        PNGImageFormat().writeImageToStream (c.createComponentSnapshot (c.getLocalBounds()), stream);
+    };
+
+    const char* const names[] = { "Walk-in", "House to half", "Blackout", "Opening" };
+    auto cues = list.getCues();
+    for (int i = 0; i < 3; ++i)
+        cues[(size_t) i].setStringColumn ("Name", names[i], 1);
+    cues[1].setFloatColumn ("FadeInTime", 3.0f, 1);
+    cues[1].setFloatColumn ("DimIn", 1.5f, 1);
+    cues[2].setFloatColumn ("FadeOutTime", -1.0f, 1);
+    cues[2].setIntColumn ("FinishAction", 1, 1);
+    cues[0].addTrigger (1, String ('G') + ":0");
+    open();
+    window->setBounds (0, 0, 1100, 650);
+    select ({ 1 }, 6);
+    JuceTestEnvironment::runFor (100);
+    write (*window, "cue-list-editor.png");
+
+    std::vector<CueModel> items { cues[0] };
+    std::vector<DbModel*> pointers { &items[0] };
+    setTriggerEditorRunner ([&] (EventWindow& w)
+    {
+        auto& page = *w.getPanel().tabs->midiPage;
+        w.getPanel().tabs->setCurrentTabIndex (1);
+        page.buttonClicked (page.learnButton);
+        page.eventReceived (HalvixEventMidi (MidiMessage::noteOn (1, 60, (uint8) 100)));
+        JuceTestEnvironment::runFor (100);
+        write (w, "trigger-editor.png");
+    });
+    runTriggerEditor (pointers, false, window);
+    setTriggerEditorRunner (nullptr);
+}

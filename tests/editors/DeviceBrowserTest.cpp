@@ -1,0 +1,189 @@
+// The device browser on a show of 48 patched fixtures: its tabs, the "List"
+// tree and the "Grid" selecting devices with real mouse gestures, the views
+// following each other and the programmer, and a patch change while open.
+#include "ProgrammerFixture.h"
+#include "editors/DeviceGrid.h"
+#include "editors/DevicesPanels.h"
+#include "editors/DevicesTree.h"
+#include "database/ThingModel.h"
+
+namespace
+{
+using Numbers = std::vector<int>;
+
+struct DeviceBrowser : ProgrammerFixture
+{
+    DeviceBrowser()
+    {
+        // Devices 7 to 48: generic dimmers after the six shipped fixtures.
+        for (int device = 7; device <= 48; ++device)
+            PatchedFixtureModel().create (genericDimmer, 0, 100 + device, device, "Dim " + juce::String (device));
+        FixtureProxyFactory::getInstance()->reload();
+        openDevicesWindow().setSize (700, 600);
+        JuceTestEnvironment::runFor (10);
+    }
+
+    static DevicesTree& tree() { return devicesTreePanel->getTree(); }
+    static DeviceGrid& grid() { return devicesGridPanel->getGrid(); }
+
+    static void showTab (const juce::String& name)
+    {
+        auto* tabs = dynamic_cast<TabbedComponent*> (getDevicesWindow()->getContentComponent());
+        for (int i = 0; i < tabs->getNumTabs(); ++i)
+            if (tabs->getTabNames()[i] == name)
+                tabs->setCurrentTabIndex (i);
+        JuceTestEnvironment::runFor (10);
+    }
+
+    // Presses at from, moves to each point and releases at the last, through the window's peer.
+    static void gesture (Component& target, std::vector<Point<int>> points, ModifierKeys mods = {})
+    {
+        auto* top = target.getTopLevelComponent();
+        auto send = [&] (Point<int> p, bool down) {
+            // Set again before each event: running the message loop lets the display's
+            // real keyboard state replace the synthesized modifiers.
+            ModifierKeys::currentModifiers = mods;
+            top->getPeer()->handleMouseEvent (MouseInputSource::InputSourceType::mouse,
+                                              top->getLocalPoint (&target, p).toFloat(),
+                                              down ? mods.withFlags (ModifierKeys::leftButtonModifier) : mods,
+                                              MouseInputSource::defaultPressure, MouseInputSource::defaultOrientation,
+                                              Time::currentTimeMillis());
+            JuceTestEnvironment::runFor (5);
+        };
+        for (auto& p : points)
+            send (p, true);
+        send (points.back(), false);
+        ModifierKeys::currentModifiers = {};
+    }
+
+    static Point<int> centreOfCell (int device)
+    {
+        for (auto* cell : grid().getCells())
+            if (cell->deviceNumber == device)
+                return cell->bounds().getCentre();
+        return {};
+    }
+
+    static void clickRow (int device, ModifierKeys mods = {})
+    {
+        auto* item = tree().findItem (device);
+        tree().scrollToKeepItemVisible (item);
+        JuceTestEnvironment::runFor (10);
+        const auto row = item->getItemPosition (true);
+        gesture (tree(), { { row.getX() + 10, row.getCentreY() } }, mods);
+    }
+
+    static void expectEverywhere (const Numbers& devices)
+    {
+        auto& browser = *getDevicesWindow();
+        for (auto view : { DevicesWindow::treeView, DevicesWindow::planView, DevicesWindow::gridView })
+            EXPECT_EQ (browser.getView (view).getSelectedDeviceNumbers(), devices) << "view " << (int) view;
+        Numbers ids;
+        for (int d : devices)
+        {
+            PatchedFixtureModel row;
+            row.findByDeviceNumber (d);
+            ids.push_back (row.getId());
+        }
+        EXPECT_EQ (getSelectedPatchedFixtureIds(), ids);
+    }
+};
+} // namespace
+
+TEST_F (DeviceBrowser, hasTheThreeTabsAndEveryViewListsEveryPatchedDevice)
+{
+    auto* tabs = dynamic_cast<TabbedComponent*> (getDevicesWindow()->getContentComponent());
+    ASSERT_NE (tabs, nullptr);
+    EXPECT_EQ (tabs->getTabNames(), (StringArray { "Grid", "Physical", "List" }));
+    EXPECT_EQ (tree().getNumDevices(), 48);
+    ASSERT_EQ (grid().getCells().size(), 48u);
+    EXPECT_EQ (tree().findItem (7)->text, "7:Dim 7");
+    for (size_t i = 1; i < grid().getCells().size(); ++i)
+        EXPECT_LT (grid().getCells()[i - 1]->deviceNumber, grid().getCells()[i]->deviceNumber);
+}
+
+TEST_F (DeviceBrowser, gridGesturesSelectDevicesForEveryViewAndTheProgrammer)
+{
+    openProgrammer();
+    showTab ("Grid");
+    const auto shift = ModifierKeys (ModifierKeys::shiftModifier);
+    const auto ctrl = ModifierKeys (ModifierKeys::ctrlModifier);
+
+    gesture (grid(), { centreOfCell (3) });
+    expectEverywhere ({ 3 });
+    gesture (grid(), { centreOfCell (6) }, shift);
+    expectEverywhere ({ 3, 4, 5, 6 });
+    gesture (grid(), { centreOfCell (5) }, ctrl);
+    expectEverywhere ({ 3, 4, 6 });
+    gesture (grid(), { centreOfCell (20) });
+    expectEverywhere ({ 20 });
+
+    // A band from the empty margin across devices 1 and 2 (the first row's first two cells).
+    const auto c1 = centreOfCell (1), c2 = centreOfCell (2);
+    gesture (grid(), { { 2, 2 }, { c1.x, c1.y }, { c2.x, c2.y } });
+    expectEverywhere ({ 1, 2 });
+    EXPECT_EQ (getCurrentDeviceGroup(), -1);
+}
+
+TEST_F (DeviceBrowser, treeClicksFollowTheirModifierKeys)
+{
+    openProgrammer();
+    showTab ("List");
+    const auto shift = ModifierKeys (ModifierKeys::shiftModifier);
+    const auto ctrl = ModifierKeys (ModifierKeys::ctrlModifier);
+
+    clickRow (10);
+    expectEverywhere ({ 10 });
+    clickRow (7, shift);
+    expectEverywhere ({ 10, 9, 8, 7 });
+    clickRow (9, ctrl);
+    expectEverywhere ({ 10, 8, 7 });
+    clickRow (2);
+    expectEverywhere ({ 2 });
+}
+
+TEST_F (DeviceBrowser, aPatchChangeWhileOpenRebuildsTheViews)
+{
+    showTab ("Grid");
+    gesture (grid(), { centreOfCell (4) });
+    PatchedFixtureModel().create (genericDimmer, 0, 300, 50, "Late");
+    FixtureProxyFactory::getInstance()->reload();
+    JuceTestEnvironment::runFor (150); // a grid repaint from the timer
+
+    EXPECT_EQ (tree().getNumDevices(), 49);
+    EXPECT_EQ (grid().getCells().size(), 49u);
+    getDevicesWindow()->setSelectedDeviceNumbers ({ 50, 4 }, false, false);
+    expectEverywhere ({ 50, 4 });
+}
+
+TEST_F (DeviceBrowser, aGridStoredWithZeroDevicesPerRowLaysOutWithoutDividingByZero)
+{
+    ThingModel::setIntValue ("DevicesGrid", 0);
+    grid().rebuild();
+    for (auto* cell : grid().getCells())
+        EXPECT_GE (cell->width, 0);
+    grid().setSize (0, 0);
+    grid().repaint();
+    JuceTestEnvironment::runFor (10);
+}
+
+/* A manual scene for docs/device-browser-grid.png and docs/device-browser-list.png: not run by ctest.
+     LUMETRA_SCENE_DIR=docs xvfb-run -a -s "-screen 0 1600x1000x24" build/bin/LumetraTests \
+         --gtest_also_run_disabled_tests --gtest_filter=DeviceBrowser.DISABLED_Scene */
+TEST_F (DeviceBrowser, DISABLED_Scene)
+{
+    openProgrammer();
+    getDevicesWindow()->setSelectedDeviceNumbers ({ 3, 4, 5, 12 }, false, false);
+    for (auto [tab, file] : { std::pair { "Grid", "device-browser-grid.png" }, std::pair { "List", "device-browser-list.png" } })
+    {
+        showTab (tab);
+        JuceTestEnvironment::runFor (200);
+        auto& content = *getDevicesWindow()->getContentComponent();
+        const auto image = content.createComponentSnapshot (content.getLocalBounds());
+        File out (File::getCurrentWorkingDirectory().getChildFile (SystemStats::getEnvironmentVariable ("LUMETRA_SCENE_DIR", "."))
+                      .getChildFile (file));
+        out.deleteFile();
+        FileOutputStream stream (out);
+        PNGImageFormat().writeImageToStream (image, stream);
+    }
+}

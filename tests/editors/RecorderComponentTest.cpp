@@ -1,0 +1,377 @@
+// The programmer's recorder over a real, patched show: the rows of the working
+// look, recording it into new cues and palettes (rows that replay the same
+// output), palettes dropped from the library window, deleting and moving
+// rows, blind mode; and what the library window refuses while the programmer
+// holds a look.
+#include "ProgrammerFixture.h"
+#include "app/PopupMenuChooser.h"
+#include "database/LookModel.h"
+#include "editors/AttributeEditors.h"
+#include "editors/LibraryWindow.h"
+#include "editors/RecorderComponent.h"
+#include "editors/RightPanel.h"
+#include "engine/EngineLocks.h"
+
+namespace
+{
+struct Recorder : ProgrammerFixture
+{
+    Recorder() { registerLibraryWindow(); }
+    ~Recorder() override { setPopupMenuChooser ({}); }
+
+    RecorderComponent& recorder() { return panel().getRightPanel().getRecorder(); }
+
+    // A tweak of look setting the dimmer of the group's devices; groupId -1: a private group of devices.
+    static int addDimmerTweak (int lookId, int groupId, const std::vector<int>& devices, int level)
+    {
+        TweakModel tweak;
+        tweak.create (lookId, groupId, -1);
+        if (groupId == -1)
+            tweak.addGroupDevices (devices);
+        tweak.setAttributeValue (-1, level);
+        return tweak.getId();
+    }
+
+    static int newLook (const String& name, bool isPalette)
+    {
+        LookModel look;
+        look.create (name, {}, isPalette, -1);
+        return look.getId();
+    }
+
+    static int libraryGroup (const String& name, const std::vector<int>& devices)
+    {
+        GroupModel group;
+        group.create (true, name, {}, devices, -1);
+        return group.getId();
+    }
+
+    // Device 1's dimmer (its first channel) through its editor, as a typed value would.
+    void setDevice1Dimmer (int level)
+    {
+        select ({ 1 });
+        dynamic_cast<SimpleEditor*> (panel().getAttributePanel().getEditors().front())->getSlider().setValue (level, sendNotificationSync);
+    }
+
+    void openLibrary()
+    {
+        if (libraryWindow != nullptr)
+            return;
+        window().getButton (ToolWindowKind::library).triggerClick();
+        JuceTestEnvironment::runUntil ([] { return libraryWindow != nullptr; });
+    }
+
+    void chooseMenuItem (int id)
+    {
+        setPopupMenuChooser ([id] (const PopupMenu&) { return id; });
+    }
+
+    String rows()
+    {
+        String text;
+        for (size_t i = 0; i < recorder().getSelectionTexts().size(); ++i)
+            text << recorder().getSelectionTexts()[i] << " | " << recorder().getActionTexts()[i] << "\n";
+        return text;
+    }
+
+    // Selects the palette in the library window and drops the library's drag on the recorder.
+    void dropPalette (int paletteId)
+    {
+        openLibrary();
+        getLibraryWindow()->getPanel().getTree().rebuild (0);
+        selectPaletteInLibrary (paletteId);
+        recorder().itemDropped ({ "Palette", nullptr, {} });
+    }
+
+    static void selectPaletteInLibrary (int paletteId)
+    {
+        auto& tree = getLibraryWindow()->getPanel().getTree();
+        auto* section = tree.getSection (LibraryTreeItem::paletteSection);
+        for (int i = 0; i < section->getNumSubItems(); ++i)
+            if (auto* item = dynamic_cast<LibraryTreeItem*> (section->getSubItem (i)); item->getId() == paletteId)
+                item->setSelected (true, true);
+    }
+};
+} // namespace
+
+TEST_F (Recorder, rowsShowPaletteReferencesFirstThenTweaksAndTheLastTweakIsShown)
+{
+    const int cue = newLook ("Scene", false);
+    const int red = newLook ("Red", true);
+    const int blue = newLook ("Blue", true);
+    const int front = libraryGroup ("Front", { 2, 1 });
+    LookModel (cue).addPaletteRef (red, 0, -1);
+    LookModel (cue).addPaletteRef (blue, front, -1);
+    addDimmerTweak (cue, -1, { 1, 2, 3, 5 }, 100);
+    addDimmerTweak (cue, front, {}, 50);
+    addDimmerTweak (cue, -1, { 6, 4 }, 255);
+
+    openDevicesWindow();
+    openProgrammer (cue);
+    EXPECT_EQ (rows(), "Palette 'Red' | Apply entire palette\n"
+                       "Palette 'Blue' | Only apply to devices 'Front'\n"
+                       "1/3,5 | Dimmer=39% \n"
+                       "Front | Dimmer=20% \n"
+                       "6,4 | Dimmer=100% \n");
+    EXPECT_EQ (recorder().getPaletteRowCount(), 2);
+    EXPECT_EQ (recorder().getSelectedRow(), 4);
+    EXPECT_EQ (getDevicesWindow()->getSelectedDeviceNumbers(), (std::vector<int> { 6, 4 }));
+
+    // A library group's row makes that group current.
+    recorder().selectRow (3);
+    EXPECT_EQ (getDevicesWindow()->getSelectedDeviceNumbers(), (std::vector<int> { 2, 1 }));
+    EXPECT_EQ (getDevicesWindow()->currentGroupId, front);
+
+    // A look with only palette references selects no row.
+    const int onlyPalettes = newLook ("Only palettes", false);
+    LookModel (onlyPalettes).addPaletteRef (red, 0, -1);
+    getProgrammerWindow()->loadLook (onlyPalettes, false);
+    EXPECT_EQ (recorder().getTable().getNumSelectedRows(), 0);
+}
+
+TEST_F (Recorder, savingAsANewCueOrPaletteStoresRowsThatReplayTheSameOutput)
+{
+    struct Case { bool palette; const char* number; int storedNumber; };
+    for (auto c : { Case { false, "12abc", 12 }, Case { true, "", 0 } })
+    {
+        openProgrammer();
+        setDevice1Dimmer (200);
+        ASSERT_EQ (output (0), 200);
+
+        dialogs->clear();
+        dialogs->answerFields ({ "Recorded", c.number, "Saved" });
+        EXPECT_TRUE (c.palette ? recorder().showSaveAsPaletteDialog() : recorder().showSaveAsCueDialog());
+        ASSERT_EQ (dialogs->count(), 1u);
+        EXPECT_EQ (dialogs->boxes()[0].title, c.palette ? "Save programmer as a new palette..." : "Save programmer as a new cue...");
+
+        const int saved = panel().getEditedLookId(); // the programmer now edits the new look
+        const LookModel look (saved);
+        EXPECT_EQ (look.getStringColumn ("Name"), "Recorded");
+        EXPECT_EQ (look.getIntColumn ("Number"), c.storedNumber);
+        EXPECT_EQ (look.getStringColumn ("Folder"), "Saved");
+        EXPECT_EQ (look.isPalette(), c.palette);
+        EXPECT_EQ (output (0), 200); // its copy plays in the programmer
+
+        // Played on a layer of its own, the stored look gives the same output.
+        getProgrammerWindow()->closeButtonPressed();
+        ASSERT_EQ (programmerWindow, nullptr);
+        ASSERT_EQ (output (0), 0);
+        DmxEngineLayer layer (&engine());
+        {
+            const ScopedRankedLock sl (getEngineLayerLock());
+            layer.setStopped (false);
+        }
+        engine().addLayer (&layer);
+        LookModel (saved).loadIntoLayer (&layer, 0.0);
+        EXPECT_EQ (output (0), 200);
+        engine().removeLayer (&layer);
+    }
+}
+
+TEST_F (Recorder, aLookWithPalettesIsNotSavedAsAPalette)
+{
+    const int cue = newLook ("Scene", false);
+    LookModel (cue).addPaletteRef (newLook ("Red", true), 0, -1);
+    openProgrammer (cue);
+    const int looks = rowCount ("SELECT count(*) FROM Looks");
+    EXPECT_FALSE (recorder().showSaveAsPaletteDialog());
+    ASSERT_EQ (dialogs->count(), 1u);
+    EXPECT_EQ (dialogs->boxes()[0].text, "This cue contains palettes - it cannot be saved as a palette.");
+    EXPECT_EQ (rowCount ("SELECT count(*) FROM Looks"), looks);
+}
+
+TEST_F (Recorder, aPaletteDroppedFromTheLibraryAppliesToTheSelectionItWasDroppedFor)
+{
+    const int red = newLook ("Red", true);
+    addDimmerTweak (red, -1, { 1, 2 }, 90);
+    const int front = libraryGroup ("Front", { 2 });
+
+    struct Case { const char* name; std::vector<int> devices; int group; const char* action; int device1, device2; };
+    const Case cases[] = {
+        { "nothing selected", {}, -1, "Apply entire palette", 90, 90 },
+        { "free selection", { 1 }, -1, "Only apply to devices '1'", 90, 0 },
+        { "library group", { 2 }, front, "Only apply to devices 'Front'", 0, 90 },
+    };
+    for (auto& c : cases)
+    {
+        openProgrammer();
+        auto& devices = openDevicesWindow();
+        if (c.group != -1)
+            selectDeviceGroup (c.group);
+        else if (c.devices.empty())
+            clearDeviceSelection (true);
+        else
+        {
+            devices.setSelectedDeviceNumbers (c.devices, false, true);
+            devices.currentGroupId = -1;
+        }
+        dropPalette (red);
+        EXPECT_EQ (rows(), String ("Palette 'Red' | ") + c.action + "\n") << c.name;
+        EXPECT_EQ (output (0), c.device1) << c.name;
+        EXPECT_EQ (output (10), c.device2) << c.name;
+        getProgrammerWindow()->loadLook (-1, false);
+    }
+    EXPECT_EQ (rowCount ("SELECT count(*) FROM Groups WHERE Name='Palette filter' AND IsLibraryGroup=0"), 1);
+
+    // A palette never takes palettes.
+    openProgrammer (red);
+    dialogs->clear();
+    const int references = rowCount ("SELECT count(*) FROM CuesHavePalettes");
+    dropPalette (red);
+    ASSERT_EQ (dialogs->count(), 1u);
+    EXPECT_EQ (dialogs->boxes()[0].text, "You cannot add palettes to a palette!");
+    EXPECT_EQ (rowCount ("SELECT count(*) FROM CuesHavePalettes"), references);
+}
+
+TEST_F (Recorder, deletingRowsRemovesWhatTheRowHoldsAndRendersAgain)
+{
+    const int cue = newLook ("Scene", false);
+    const int red = newLook ("Red", true);
+    addDimmerTweak (red, -1, { 2 }, 80);
+    LookModel (cue).addPaletteRef (red, 0, -1);
+    addDimmerTweak (cue, -1, { 1 }, 150);
+    openDevicesWindow();
+    openProgrammer (cue);
+    ASSERT_EQ (output (0), 150);
+    ASSERT_EQ (output (10), 80);
+    const int groups = rowCount ("SELECT count(*) FROM Groups");
+
+    // The palette row: only the reference goes.
+    recorder().selectRow (0);
+    chooseMenuItem (1);
+    recorder().getButton ("delete").triggerClick();
+    JuceTestEnvironment::runFor (20);
+    EXPECT_EQ (rows(), "1 | Dimmer=59% \n");
+    EXPECT_EQ (output (10), 0);
+    EXPECT_EQ (rowCount ("SELECT count(*) FROM Looks WHERE LookID=" + String (red)), 1);
+
+    // The tweak row: its private group goes with it.
+    recorder().selectRow (0);
+    recorder().deleteSelectedRow();
+    EXPECT_EQ (rows(), "");
+    EXPECT_EQ (output (0), 0);
+    EXPECT_EQ (rowCount ("SELECT count(*) FROM Groups"), groups - 1);
+
+    // No row selected: a box, nothing deleted.
+    dialogs->clear();
+    recorder().deleteSelectedRow();
+    ASSERT_EQ (dialogs->count(), 1u);
+    EXPECT_EQ (dialogs->boxes()[0].title, "Info");
+    EXPECT_EQ (dialogs->boxes()[0].text, "Select a row first");
+}
+
+TEST_F (Recorder, allRowsAreClearedOnlyOnYes)
+{
+    const int cue = newLook ("Scene", false);
+    LookModel (cue).addPaletteRef (newLook ("Red", true), 0, -1);
+    addDimmerTweak (cue, -1, { 1 }, 150);
+    openProgrammer (cue);
+    const int working = panel().getWorkingLookId();
+    auto rowsOfWorkingCopy = [working]
+    {
+        return rowCount ("SELECT count(*) FROM Tweaks WHERE LookID=" + String (working))
+               + rowCount ("SELECT count(*) FROM CuesHavePalettes WHERE CueLookID=" + String (working));
+    };
+    dialogs->answer (0);
+    recorder().deleteAllRows();
+    EXPECT_EQ (rowsOfWorkingCopy(), 2);
+    dialogs->answer (1);
+    recorder().deleteAllRows();
+    EXPECT_EQ (rowsOfWorkingCopy(), 0);
+    EXPECT_EQ (output (0), 0);
+    EXPECT_EQ (dialogs->boxes()[0].title, "Clear programmer");
+}
+
+TEST_F (Recorder, rowsMoveWithinTheirOwnKind)
+{
+    const int cue = newLook ("Scene", false);
+    const int a = addDimmerTweak (cue, -1, { 1 }, 10);
+    const int b = addDimmerTweak (cue, -1, { 2 }, 20);
+    const int c = addDimmerTweak (cue, -1, { 3 }, 30);
+    LookModel (cue).addPaletteRef (newLook ("Red", true), 0, -1);
+    openProgrammer (cue);
+    EXPECT_EQ (rows(), "Palette 'Red' | Apply entire palette\n1 | Dimmer=4% \n2 | Dimmer=8% \n3 | Dimmer=12% \n");
+
+    recorder().moveRow (1, 4); // the first tweak below the last
+    EXPECT_EQ (rows(), "Palette 'Red' | Apply entire palette\n2 | Dimmer=8% \n3 | Dimmer=12% \n1 | Dimmer=4% \n");
+    recorder().moveRow (3, 0); // a tweak cannot go above the palettes
+    EXPECT_EQ (rows(), "Palette 'Red' | Apply entire palette\n1 | Dimmer=4% \n2 | Dimmer=8% \n3 | Dimmer=12% \n");
+    recorder().moveRow (0, 4); // nor a palette among the tweaks
+    EXPECT_EQ (recorder().getSelectionTexts()[0], "Palette 'Red'");
+    ignoreUnused (a, b, c);
+    EXPECT_TRUE (panel().hasChanges());
+}
+
+TEST_F (Recorder, blindModeKeepsTheProgrammerOffTheOutputButNotOffItsLayer)
+{
+    openProgrammer();
+    setDevice1Dimmer (120);
+    auto& blind = recorder().getButton ("blind mode");
+    blind.triggerClick();
+    JuceTestEnvironment::runFor (20);
+    EXPECT_EQ (output (0), 0);
+    EXPECT_EQ (getProgrammerWindow()->getLayer()->getStaticValueAt (0, 0), 120);
+    blind.triggerClick();
+    JuceTestEnvironment::runFor (20);
+    EXPECT_EQ (output (0), 120);
+}
+
+TEST_F (Recorder, theLibraryRefusesToDeleteTheLookOpenInTheProgrammer)
+{
+    const int cue = newLook ("Scene", false);
+    addDimmerTweak (cue, -1, { 1 }, 150);
+    openLibrary();
+    openProgrammer (cue);
+    auto& tree = getLibraryWindow()->getPanel().getTree();
+    tree.rebuild (0);
+    auto* section = tree.getSection (LibraryTreeItem::cueSection);
+    for (int i = 0; i < section->getNumSubItems(); ++i)
+        if (auto* item = dynamic_cast<LibraryTreeItem*> (section->getSubItem (i)); item->getId() == cue)
+            item->setSelected (true, true);
+    dialogs->clear();
+    getLibraryWindow()->getPanel().deleteSelectedItems();
+    ASSERT_EQ (dialogs->count(), 1u);
+    EXPECT_EQ (dialogs->boxes()[0].title, "Scene");
+    EXPECT_EQ (dialogs->boxes()[0].text, "This cue is open in the programmer, it cannot be deleted");
+    EXPECT_EQ (rowCount ("SELECT count(*) FROM Looks WHERE LookID=" + String (cue)), 1);
+}
+
+TEST_F (Recorder, aLibraryGroupClickSelectsItsDevices)
+{
+    const int front = libraryGroup ("Front", { 5, 3 });
+    openDevicesWindow();
+    openLibrary();
+    auto& tree = getLibraryWindow()->getPanel().getTree();
+    auto* group = dynamic_cast<LibraryTreeItem*> (tree.getSection (LibraryTreeItem::groupSection)->getSubItem (0));
+    group->setSelected (true, true);
+    group->itemClicked (MouseEvent (Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                    &tree, &tree, Time::getCurrentTime(), {}, Time::getCurrentTime(), 1, false));
+    EXPECT_EQ (getDevicesWindow()->getSelectedDeviceNumbers(), (std::vector<int> { 5, 3 }));
+    EXPECT_EQ (getDevicesWindow()->currentGroupId, front);
+}
+
+/* The screenshot under docs/ (not run by ctest):
+     LUMETRA_SCENE_DIR=$PWD/docs xvfb-run -a -s "-screen 0 1600x1000x24" build/bin/LumetraTests
+         --gtest_also_run_disabled_tests --gtest_filter='Recorder.DISABLED_*'
+*/
+TEST_F (Recorder, DISABLED_SceneRecorder)
+{
+    const int cue = newLook ("Scene", false);
+    const int front = libraryGroup ("Front", { 1, 2 });
+    LookModel (cue).addPaletteRef (newLook ("Red", true), 0, -1);
+    LookModel (cue).addPaletteRef (newLook ("Blue", true), front, -1);
+    addDimmerTweak (cue, -1, { 1, 2, 3, 5 }, 200);
+    addDimmerTweak (cue, front, {}, 128);
+    addDimmerTweak (cue, -1, { 6, 4 }, 255);
+    openDevicesWindow();
+    auto& w = openProgrammer (cue);
+    w.setBounds (0, 0, 900, 420);
+    JuceTestEnvironment::runFor (300);
+    auto& right = panel().getRightPanel();
+    const auto image = right.createComponentSnapshot (right.getLocalBounds());
+    File out (File (SystemStats::getEnvironmentVariable ("LUMETRA_SCENE_DIR", File::getCurrentWorkingDirectory().getFullPathName()))
+                  .getChildFile ("programmer-recorder.png"));
+    out.deleteFile();
+    FileOutputStream stream (out);
+    PNGImageFormat().writeImageToStream (image, stream);
+}

@@ -1,0 +1,158 @@
+// Snapshots and element properties on a real show: store and recall of
+// buttons and faders, the store's single transaction, triggers, OSC, and
+// properties written for a multi-selection.
+#include "OscLoopback.h"
+#include "ShowControlFixture.h"
+#include "database/ShowControlModel.h"
+#include "database/SnapshotModel.h"
+#include "showcontrol/ShowControlSlider.h"
+#include "showcontrol/SnapshotPanel.h"
+#include "showcontrol/SubmasterStrip.h"
+
+namespace
+{
+// Buttons 0 (look 1) and 1 (look 2, fade in 2 s); faders 0 (look 3) and 1 (look 1, fade in 5 s).
+const char* const elementsSql =
+    "INSERT INTO ShowControls (ShowControlID, LookID, CuelistID, PositionInGrid, IsButton, Name, FadeIn, Override)"
+    " VALUES (1, 1, -1, 0, 1, '', 0, 0), (2, 2, -1, 1, 1, '', 2, 0), (3, 3, -1, 0, 0, '', 0, 0), (4, 1, -1, 1, 0, 'F2', 5, 1);";
+
+struct SnapshotsTest : ShowControlFixture
+{
+    SnapshotPanel& panel() { return *snapshotPanel; }
+    SnapshotButton& snap (int i) { return *panel().getButtons()[(size_t) i]; }
+    ShowControlSlider& fader (int i) { return *getShowControlWindow()->getSubmasterStrip().getFaders()[(size_t) i]; }
+};
+} // namespace
+
+TEST_F (SnapshotsTest, storeThenRecallRestoresButtonsAndFaders)
+{
+    open (elementsSql);
+    EXPECT_EQ (panel().getButtons().size(), 32u) << "4 rows of 8 on one page";
+    EXPECT_EQ (panel().getTabBarDepth(), 0);
+
+    click (button (0));
+    fader (0).setValue (200, juce::sendNotificationSync);
+    dialogs->answerText ("A");
+    snap (2).triggerClick();
+    JuceTestEnvironment::runFor (20);
+    ASSERT_TRUE (snap (2).isStored());
+    EXPECT_EQ (snap (2).snapshot->getStringColumn ("Name"), "A");
+    EXPECT_EQ (snap (2).snapshot->getIntColumn ("PositionInGrid"), 2);
+    EXPECT_EQ (snap (2).snapshot->getElements().size(), 4u) << "one element per assigned button and fader";
+    EXPECT_TRUE (snap (2).getToggleState());
+
+    // Change everything, then recall.
+    click (button (0));
+    click (button (1));
+    fader (0).setValue (0, juce::sendNotificationSync);
+    fader (1).setValue (255, juce::sendNotificationSync);
+    snap (2).triggerClick(); // the lit button goes dark and changes nothing
+    JuceTestEnvironment::runFor (20);
+    EXPECT_FALSE (snap (2).getToggleState());
+    EXPECT_TRUE (button (1).getToggleState());
+
+    snap (2).triggerClick();
+    JuceTestEnvironment::runFor (20);
+    EXPECT_TRUE (button (0).getToggleState());
+    EXPECT_FALSE (button (1).getToggleState());
+    EXPECT_EQ (fader (0).getValue(), 200);
+    EXPECT_EQ (fader (1).getValue(), 0);
+    EXPECT_TRUE (outputReaches (2, 200 * 200 / 255)) << "look 3 at the fader's 200";
+
+    // Cancel or an empty name creates nothing.
+    dialogs->answerText ("");
+    snap (5).triggerClick();
+    JuceTestEnvironment::runFor (20);
+    EXPECT_FALSE (snap (5).isStored());
+}
+
+TEST_F (SnapshotsTest, aFailedStoreKeepsTheOldSnapshotWhole)
+{
+    open (elementsSql + juce::String ("INSERT INTO Snapshots (SnapshotID, Name, PositionInGrid) VALUES (1, 'Old', 0);"
+                                      "INSERT INTO SnapshotElements (SnapshotID, ShowControlID, Value) VALUES (1, 3, 99);"
+                                      "CREATE TRIGGER refuseFader4 BEFORE INSERT ON SnapshotElements WHEN NEW.ShowControlID = 4"
+                                      " BEGIN SELECT RAISE (ABORT, 'refused'); END;"));
+    showControlStoreSnapshot (1);
+    JuceTestEnvironment::runFor (10);
+    const auto elements = SnapshotModel (1).getElements();
+    ASSERT_EQ (elements.size(), 1u);
+    EXPECT_EQ (elements[0].getFloatColumn ("Value"), 99.0f);
+}
+
+TEST_F (SnapshotsTest, midiTriggersFireSnapshots)
+{
+    open (elementsSql + juce::String ("INSERT INTO Snapshots (SnapshotID, Name, PositionInGrid) VALUES (1, 'Lit', 9);"
+                                      "INSERT INTO SnapshotElements (SnapshotID, ShowControlID, Value) VALUES (1, 1, 1);"
+                                      "INSERT INTO Triggers (SnapshotID, Source, Params) VALUES (1, 2, '144:61:0');"));
+    auto& s = snap (9); // page 1, row 2, column 2
+    ASSERT_TRUE (s.isStored());
+
+    struct Case { int velocity; bool on; };
+    for (auto c : { Case { 100, true }, Case { 0, false } })
+    {
+        SCOPED_TRACE (c.velocity);
+        EXPECT_FALSE (panel().eventReceived (HalvixEventMidi (juce::MidiMessage (0x90, 61, c.velocity))));
+        EXPECT_EQ (s.getToggleState(), c.on);
+    }
+    EXPECT_TRUE (button (0).getToggleState()) << "the note-on recalled the snapshot; the note-off recalls nothing";
+}
+
+TEST_F (SnapshotsTest, propertiesOfAMultiSelectionWriteOnlyTheChangedProperty)
+{
+    open (elementsSql);
+    auto& prefs = *showPrefsWindow;
+    setEditMode (true);
+    EXPECT_EQ (prefs.name.getText(), "Select button or fader (shift to select multiples)");
+    EXPECT_FALSE (prefs.fadeIn.isEnabled());
+
+    // The grid's click path, not synthesized mouse events: the shared display's
+    // real keyboard state could drop the Shift of a synthesized click.
+    for (int i : { 0, 1 })
+    {
+        button (i).shiftDown = i == 1;
+        grid().buttonClicked (&button (i));
+    }
+    prefs.selectedFaders = { &fader (1) };
+    prefs.updateFromSelection (false);
+    JuceTestEnvironment::runFor (20);
+    EXPECT_EQ (prefs.name.getText(), "Editing 3 objects");
+    EXPECT_FALSE (prefs.name.isEnabled());
+    EXPECT_TRUE (prefs.momentary.isEnabled());
+
+    // Showing the selection writes nothing: each row keeps its own fade in.
+    EXPECT_EQ (ShowControlModel (2).getFloatColumn ("FadeIn"), 2.0f);
+    EXPECT_EQ (ShowControlModel (4).getFloatColumn ("FadeIn"), 5.0f);
+
+    prefs.radioGroup.setValue (7, juce::sendNotificationSync);
+    EXPECT_EQ (prefs.radioGroup.getTextFromValue (7), "Radio group : 7");
+    EXPECT_EQ (prefs.radioGroup.getTextFromValue (0), "Radio group : OFF");
+    for (int id : { 1, 2, 4 })
+    {
+        SCOPED_TRACE (id);
+        ShowControlModel row (id);
+        EXPECT_EQ (row.getIntColumn ("RadioGroup"), 7);
+        EXPECT_EQ (row.getFloatColumn ("FadeIn"), id == 1 ? 0.0f : id == 2 ? 2.0f : 5.0f) << "other properties untouched";
+        EXPECT_EQ (row.getIntColumn ("Override"), id == 4 ? 1 : 0);
+    }
+
+    prefs.fadeOut.setValue (700, juce::sendNotificationSync);
+    EXPECT_EQ (ShowControlModel (1).getFloatColumn ("FadeOut"), 600.0f) << "held to 600 s";
+
+    // One fader alone: its name is edited.
+    showControlClearSelection();
+    prefs.selectedFaders = { &fader (1) };
+    prefs.updateFromSelection (false);
+    EXPECT_EQ (prefs.name.getText(), "F2");
+    prefs.name.setText ("Strings", false);
+    prefs.applyName();
+    EXPECT_EQ (ShowControlModel (4).getStringColumn ("Name"), "Strings");
+    EXPECT_TRUE (fader (1).label.endsWith ("Strings"));
+
+    // Clear asks with the count and empties the selection.
+    dialogs->answer (1);
+    prefs.clear.triggerClick();
+    JuceTestEnvironment::runFor (20);
+    EXPECT_TRUE (hasBox ("Clear selected"));
+    EXPECT_FALSE (fader (1).hasRow());
+    EXPECT_TRUE (prefs.selectedFaders.empty());
+}
