@@ -258,6 +258,7 @@ inline FuzzTarget showFileTarget (const juce::File& folder)
 // its timer dispatches them.
 inline FuzzTarget midiEventTarget()
 {
+    using namespace inputfuzz;
     struct Rig
     {
         Rig()
