@@ -186,8 +186,11 @@ TEST (PlaybackPendraModelTest, pageLimitsAndAHeldPageKey)
     EXPECT_EQ (model.numbers, Numbers {});
     model.feed (idle());
 
-    // A held page key steps once per packet, as the packet is never kept.
+    // A held page key steps once, on its press; the packets while it is held are handled.
     EXPECT_EQ (model.feed (pressing ({ playbackPageUp })), Strings { "8:0:2" });
+    EXPECT_EQ (model.feed (pressing ({ playbackPageUp })), Strings {});
+    EXPECT_EQ (model.feed (pressing ({ playbackPageUp, { 11, 0x80 } })), Strings { "8:1:2 k{2,0,1}" });
+    model.feed (idle());
     EXPECT_EQ (model.feed (pressing ({ playbackPageUp })), Strings { "8:0:3" });
     model.feed (idle());
 
