@@ -3,7 +3,8 @@
 // a beam, monitoring the live output of a layer that lights every fixture and
 // aims the moving heads. Prints the time of one full repaint of the plan (the
 // 100 ms timer's work: cached layers plus the live bodies, beams, cones and
-// markers), and of one render of the cached labels and outlines.
+// markers), of a repaint of the part a 1000 x 700 view shows, and of one
+// render of the cached labels and outlines.
 //   xvfb-run -a build/bin/ShellDevicePlanBench
 #include "app/MainWindow.h"
 #include "database/HalvixDatabase.h"
@@ -125,13 +126,18 @@ int main()
     for (auto* icon : plan.getIcons())
         icon->beamsVisible = true;
 
-    std::vector<double> cacheTimes, paintTimes;
+    std::vector<double> cacheTimes, paintTimes, viewTimes;
     Image target (Image::ARGB, plan.getWidth(), plan.getHeight(), true);
+    Image view (Image::ARGB, 1000, 700, true);
     for (int run = 0; run < 21; ++run)
     {
         cacheTimes.push_back (timed ([&] { plan.renderCache(); }));
         paintTimes.push_back (timed ([&] {
             Graphics g (target);
+            plan.paintEntireComponent (g, false);
+        }));
+        viewTimes.push_back (timed ([&] {
+            Graphics g (view);
             plan.paintEntireComponent (g, false);
         }));
     }
@@ -140,6 +146,7 @@ int main()
                  fixtures / 10, plan.getWidth(), plan.getHeight());
     std::printf ("one full repaint (live bodies, beams, cones, markers over the cached layers): median %.1f ms, worst %.1f ms\n",
                  median (paintTimes), *std::max_element (paintTimes.begin(), paintTimes.end()));
+    std::printf ("repaint of a 1000 x 700 view of it: median %.1f ms\n", median (viewTimes));
     std::printf ("render of the cached labels, outlines and marks: median %.1f ms\n", median (cacheTimes));
 
     devicesWindow = nullptr;

@@ -133,6 +133,15 @@ Rectangle<int> DeviceIcon::pixelExtent() const
     return { left, top, right - left, bottom - top };
 }
 
+Rectangle<int> DeviceIcon::liveExtent() const
+{
+    // The widest cone: a beam of 2 × distance, or a pan/tilt cone of at most 2 × 91.
+    const int reach = jmax (width, height, 2 * distance, 182) + 2;
+    const Point<int> centre ((int) ((float) (x + width / 2) * zoom), (int) ((float) (y + height / 2) * zoom));
+    const int half = (int) std::ceil ((float) reach * zoom);
+    return { centre.x - half, centre.y - half, 2 * half, 2 * half };
+}
+
 void DeviceIcon::drawStatic (Graphics& g) const
 {
     const float z = zoom;
@@ -386,7 +395,8 @@ void DevicePhysical::paint (Graphics& g)
     else
         g.fillAll (sourceLayer != nullptr ? Colours::black : GuiPalette::baseColour);
     for (auto* icon : icons)
-        icon->drawLive (sourceLayer, g);
+        if (g.clipRegionIntersects (icon->liveExtent()))
+            icon->drawLive (sourceLayer, g);
     if (iconsLayer.isValid())
         g.drawImageAt (iconsLayer, 0, 0);
     if (bandActive)

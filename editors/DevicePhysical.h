@@ -42,6 +42,8 @@ struct DeviceIcon
     Rectangle<int> pixelBox() const;
     // The box with its label below, in plan pixels: what must stay in view.
     Rectangle<int> pixelExtent() const;
+    // Everything drawLive may paint, in plan pixels.
+    Rectangle<int> liveExtent() const;
 
     int patchedFixtureId;
     int deviceNumber;
