@@ -24,6 +24,8 @@
 #include "fixtures/FixtureProxyFactory.h"
 #include "triggers/HalvixEventHandler.h"
 #include "triggers/OscFeedbackSender.h"
+#include "triggers/PendraComms.h"
+#include "triggers/PendraLink.h"
 #include "triggers/RemoteActionTargets.h"
 
 SnapWindow* libraryWindow = nullptr;
@@ -178,6 +180,10 @@ MainWindow::MainWindow()
         openShow (File::isAbsolutePath (lastShow) ? File (lastShow) : File());
         logToConsole (TRANS ("Loaded last show: ") + lastShow);
     }
+
+    // The surfaces that answer the poll get their models.
+    if (PendraComms::getInstanceWithoutCreating() != nullptr)
+        PendraComms::rescan();
 }
 
 MainWindow::~MainWindow()
@@ -205,6 +211,8 @@ MainWindow::~MainWindow()
     setConnectProgressWindow (nullptr);
     setStroboxInputSink (nullptr);
     HalvixEventHandler::deleteInstance();
+    PendraComms::deleteInstance(); // after the handler has left its observers
+    PendraLink::install (nullptr);
     HalvixDatabase::deleteInstance();
     FixtureProxyFactory::deleteInstance();
     deleteAudioDeviceManager();
@@ -459,5 +467,13 @@ ShellWindow* createMainWindow()
     registerShowControlWindow();
     registerProgrammerWindow();
     registerDevicesWindow();
+
+    // Test seam: automated runs of the real program keep the surface comms on
+    // 127.0.0.1 (ephemeral ports, the poll to the given port) instead of broadcasting.
+    if (auto pollPort = SystemStats::getEnvironmentVariable ("LUMETRA_PENDRA_LOOPBACK_POLL_PORT", {}); pollPort.isNotEmpty())
+        PendraComms::setSettings ({ "127.0.0.1", 0, 0, "127.0.0.1", pollPort.getIntValue() });
+
+    // Before the event handler exists: creating it starts the comms and attaches it.
+    PendraComms::installLink();
     return new MainWindow();
 }
