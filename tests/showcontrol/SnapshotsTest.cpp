@@ -212,8 +212,7 @@ TEST_F (SnapshotsTest, theTriggerButtonLearnsARangeForButtonsSnapshotsAndFadersI
         w.getPanel().buttonClicked (w.getPanel().okButton.get());
     });
     prefs.trigger.triggerClick();
-    JuceTestEnvironment::runFor (20);
-    ASSERT_TRUE (shown);
+    ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return shown; }));
 
     const auto params = [] (TriggerOwnerModel&& owner)
     {
@@ -238,10 +237,10 @@ TEST_F (SnapshotsTest, theTriggerButtonLearnsARangeForButtonsSnapshotsAndFadersI
         JuceTestEnvironment::runFor (20);
     };
     note (60);
-    EXPECT_TRUE (button (0).getToggleState());
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return button (0).getToggleState(); }));
     note (61);
-    EXPECT_TRUE (snap (9).getToggleState());
-    EXPECT_TRUE (button (1).getToggleState()) << "the snapshot recalled its button";
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return snap (9).getToggleState(); }));
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return button (1).getToggleState(); })) << "the snapshot recalled its button";
     note (62);
     EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return fader (1).getValue() == 255; }));
 }
