@@ -170,14 +170,43 @@ MainWindow::MainWindow()
     setConsolePanel (console);
 
     setContentOwned (content, false);
-    setVisible (true);
 
+    // The player's main window is never shown: its show control window is the program's face.
+    if (! isPlayerBuild())
+        setVisible (true);
+
+    openLastShow();
+}
+
+void MainWindow::openLastShow()
+{
     const auto lastShow = getAppSetting ("lastShow");
-    if (lastShow.isNotEmpty())
+    const auto lastShowFile = File::isAbsolutePath (lastShow) ? File (lastShow) : File();
+
+    if (! isPlayerBuild())
     {
-        openShow (File::isAbsolutePath (lastShow) ? File (lastShow) : File());
-        logToConsole (TRANS ("Loaded last show: ") + lastShow);
+        if (lastShow.isNotEmpty())
+        {
+            openShow (lastShowFile);
+            logToConsole (TRANS ("Loaded last show: ") + lastShow);
+        }
+        return;
     }
+
+    if (lastShow.isNotEmpty() && openShow (lastShowFile))
+    {
+        logToConsole (TRANS ("Loaded last show: ") + lastShow);
+        return;
+    }
+
+    // Without a show the player has nothing to show: it says why and quits,
+    // through the quit sequence, so no thread is left running at exit.
+    getDialogService().showMessage (DialogService::Icon::info, TRANS ("Most recent Lumetra show not found"),
+                                    TRANS ("Please start the main Lumetra program, and create or open a show.\nThen, you can use the Lumetra Player!"));
+    MessageManager::callAsync ([] {
+        if (auto* app = dynamic_cast<LumetraApp*> (JUCEApplication::getInstance()))
+            app->quitWithoutAsking();
+    });
 }
 
 MainWindow::~MainWindow()
@@ -367,6 +396,13 @@ void MainWindow::buttonClicked (Button* clicked)
             break;
     }
     openAndRegister (kind, -1);
+
+    // The player's show control window fills the screen from the default layout.
+    if (isPlayerBuild() && kind == ToolWindowKind::showControl && showControlWindow != nullptr)
+    {
+        showControlWindow->restorePosition (true);
+        showControlWindow->setFullScreen (true);
+    }
 }
 
 void MainWindow::toggleWindowForAction (int actionCode)
