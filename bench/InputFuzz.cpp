@@ -21,7 +21,8 @@ int main (int argc, char** argv)
     auto folder = juce::File::createTempFile ("lumetra-fuzz");
     folder.createDirectory();
     const std::vector<FuzzTarget> targets { surfacePacketTarget(), triggerTextTarget(), dmxOutputRowTarget(),
-                                            gx2ShowImageTarget(), directControlTarget(), showFileTarget (folder) };
+                                            gx2ShowImageTarget(), directControlTarget(), showFileTarget (folder),
+                                            midiEventTarget(), stroboxReplyTarget(), libraryPageTarget() };
     uint64_t broken = 0;
     for (const auto& target : targets)
     {

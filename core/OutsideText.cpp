@@ -1,6 +1,8 @@
 #include "core/OutsideText.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -46,4 +48,21 @@ juce::String textFromOutsideBytes (const char* bytes, int length)
     for (int i = 0; i < size; ++i)
         text += juce::String::charToString ((juce::juce_wchar) (uint8_t) bytes[i]);
     return text;
+}
+
+juce::String textFromOutsideData (const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const uint8_t*> (data);
+    if (bytes == nullptr || size == 0)
+        return {};
+    // The framework reads UTF-16 one code unit at a time, within the given size.
+    if (size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes)
+                      || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes)))
+        return juce::String::createStringFromData (bytes, (int) std::min (size, (size_t) std::numeric_limits<int>::max()));
+    if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes))
+    {
+        bytes += 3;
+        size -= 3;
+    }
+    return textFromOutsideBytes (reinterpret_cast<const char*> (bytes), (int) std::min (size, (size_t) std::numeric_limits<int>::max()));
 }

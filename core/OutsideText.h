@@ -9,3 +9,7 @@
 #include <juce_core/juce_core.h>
 
 juce::String textFromOutsideBytes (const char* bytes, int length = -1);
+
+// A whole reply or file body: a byte-order mark selects UTF-16 (either byte
+// order) or is dropped before UTF-8; UTF-8 is read as textFromOutsideBytes.
+juce::String textFromOutsideData (const void* data, size_t size);

@@ -2,6 +2,7 @@
 
 #include "core/ConsoleLog.h"
 #include "core/DialogService.h"
+#include "core/OutsideText.h"
 #include "database/ShowSchema.h"
 #include "database/TemporaryRows.h"
 
@@ -79,7 +80,7 @@ void HalvixDatabase::reportError (const CppSQLite3Exception& e)
 {
     getDialogService().showMessage (DialogService::Icon::none,
                                     CppSQLite3Exception::errorCodeAsString (e.errorCode()),
-                                    juce::String::fromUTF8 (e.errorMessage()));
+                                    textFromOutsideBytes (e.errorMessage()));
 }
 
 void HalvixDatabase::closeConnection()
@@ -102,7 +103,7 @@ bool HalvixDatabase::open (const juce::String& path)
     catch (CppSQLite3Exception& e)
     {
         // The caller refuses the file in one box of its own.
-        lastOpenProblem = juce::String::fromUTF8 (e.errorMessage());
+        lastOpenProblem = textFromOutsideBytes (e.errorMessage());
         return false;
     }
 
@@ -156,7 +157,7 @@ bool HalvixDatabase::isIntactShowFile()
 
         // A truncated or damaged file must be refused before anything writes to it.
         auto check = db.execQuery ("PRAGMA quick_check(1)");
-        const juce::String verdict = check.eof() ? juce::String() : juce::String::fromUTF8 (check.getStringField (0));
+        const juce::String verdict = check.eof() ? juce::String() : textFromOutsideBytes (check.getStringField (0));
         check.finalize();
         if (verdict != "ok")
         {
@@ -166,7 +167,7 @@ bool HalvixDatabase::isIntactShowFile()
     }
     catch (CppSQLite3Exception& e)
     {
-        lastOpenProblem = juce::String::fromUTF8 (e.errorMessage());
+        lastOpenProblem = textFromOutsideBytes (e.errorMessage());
         return false;
     }
     return true;

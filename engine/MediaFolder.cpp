@@ -1,5 +1,7 @@
 #include "engine/MediaFolder.h"
 
+#include "core/OutsideText.h"
+
 #include <climits>
 #include <cstdlib>
 
@@ -11,7 +13,7 @@ juce::String realPathOf (const juce::File& file)
     char buffer[PATH_MAX];
     if (::realpath (file.getFullPathName().toRawUTF8(), buffer) == nullptr)
         return {};
-    return juce::String::fromUTF8 (buffer);
+    return textFromOutsideBytes (buffer);
 }
 
 bool isAbsoluteText (const juce::String& path)

@@ -1,4 +1,5 @@
 #include "showcontrol/EventButtonPanel.h"
+#include "showcontrol/ElementPages.h"
 #include "showcontrol/ElementTriggers.h"
 #include "app/GuiPalette.h"
 #include "app/MainWindow.h"
@@ -381,13 +382,7 @@ void EventButtonPanel::popupMenuClickOnTab (int tabIndex, const String&)
 void EventButtonPanel::lookAndFeelChanged()
 {
     TabbedComponent::lookAndFeelChanged();
-    for (int p = 0; p < getNumTabs(); ++p)
-        setTabBackgroundColour (p, GuiPalette::lighterColour);
-    for (auto* box : pageBoxes)
-    {
-        box->fillColour = GuiPalette::darkerColour;
-        box->repaint();
-    }
+    ElementPages::recolour (*this, pageBoxes);
     // The text colours come from the look-and-feel; the refill gives the bodies theirs.
     for (auto* button : buttons)
         if (button != nullptr)

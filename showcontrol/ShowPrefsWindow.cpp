@@ -4,6 +4,7 @@
 #include "database/CuelistModel.h"
 #include "database/HalvixDatabase.h"
 #include "database/LookModel.h"
+#include "editors/EventWindow.h"
 #include "showcontrol/EventButtonPanel.h"
 #include "showcontrol/ShowControlButton.h"
 #include "showcontrol/ShowControlSlider.h"
@@ -11,7 +12,6 @@
 #include "showcontrol/SnapshotPanel.h"
 #include "showcontrol/SubmasterStrip.h"
 
-std::function<void (std::vector<TriggerOwnerModel*>)> ShowPrefsWindow::editTriggers;
 
 namespace
 {
@@ -291,7 +291,7 @@ void ShowPrefsWindow::buttonClicked (Button* button)
     }
     else if (button == &trigger)
     {
-        std::vector<TriggerOwnerModel*> rows;
+        std::vector<DbModel*> rows;
         for (auto* b : selectedButtons)
             if (b->hasRow())
                 rows.push_back (b->row.get());
@@ -301,8 +301,9 @@ void ShowPrefsWindow::buttonClicked (Button* button)
         for (auto* f : selectedFaders)
             if (f->hasRow())
                 rows.push_back (f->row.get());
-        if (editTriggers && ! rows.empty())
-            editTriggers (rows);
+        // Several items may take consecutive MIDI numbers; centred on the screen.
+        if (! rows.empty())
+            runTriggerEditor (rows, true, nullptr);
     }
     else if (button == &override)
     {

@@ -12,13 +12,11 @@
 
 #include "app/JuceHeader.h"
 
-#include <functional>
 #include <vector>
 
 class ShowControlButton;
 class ShowControlSlider;
 class SnapshotButton;
-class TriggerOwnerModel;
 
 class RadioSlider : public Slider
 {
@@ -54,10 +52,6 @@ public:
     void applyName();
     // Reloads every selected element from its row.
     void reloadSelection();
-
-    // Opens the trigger editor for the selected elements' rows (installed by
-    // the shell part that edits triggers; without one the button does nothing).
-    static std::function<void (std::vector<TriggerOwnerModel*>)> editTriggers;
 
     TextButton momentary, override, clear, trigger;
     TextEditor name;

@@ -5,6 +5,7 @@
 #include "database/HalvixDatabase.h"
 #include "database/ShowControlModel.h"
 #include "database/ThingModel.h"
+#include "showcontrol/ElementPages.h"
 #include "showcontrol/EventButtonPanel.h"
 #include "showcontrol/MidiFeedback.h"
 #include "showcontrol/ShowControlButton.h"
@@ -488,13 +489,7 @@ void SnapshotPanel::popupMenuClickOnTab (int tabIndex, const String&)
 void SnapshotPanel::lookAndFeelChanged()
 {
     TabbedComponent::lookAndFeelChanged();
-    for (int p = 0; p < getNumTabs(); ++p)
-        setTabBackgroundColour (p, GuiPalette::lighterColour);
-    for (auto* box : pageBoxes)
-    {
-        box->fillColour = GuiPalette::darkerColour;
-        box->repaint();
-    }
+    ElementPages::recolour (*this, pageBoxes);
     for (auto* button : buttons)
     {
         button->setColour (TextButton::buttonColourId, GuiPalette::darkestColour);

@@ -13,6 +13,7 @@
 #include "engine/DmxEngine.h"
 #include "engine/DmxEngineLayer.h"
 #include "showcontrol/ElementKeys.h"
+#include "showcontrol/ElementPages.h"
 #include "showcontrol/EventButtonPanel.h"
 #include "showcontrol/ShowControlSettings.h"
 #include "showcontrol/ShowControlSlider.h"
@@ -540,13 +541,7 @@ void SubmasterStrip::popupMenuClickOnTab (int tabIndex, const String&)
 void SubmasterStrip::lookAndFeelChanged()
 {
     TabbedComponent::lookAndFeelChanged();
-    for (int p = 0; p < getNumTabs(); ++p)
-        setTabBackgroundColour (p, GuiPalette::lighterColour);
-    for (auto* page : pages)
-    {
-        page->fillColour = GuiPalette::darkerColour;
-        page->repaint();
-    }
+    ElementPages::recolour (*this, pages);
     for (auto* fader : faders)
         fader->setColour (Slider::backgroundColourId, fader->isEnabled() ? GuiPalette::darkestColour.withAlpha ((uint8) 0x1A)
                                                                          : GuiPalette::darkestColour);

@@ -131,6 +131,19 @@ int statusOf (const juce::MidiMessage& m, int& data1, int& data2)
     return size > 0 ? raw[0] : 0;
 }
 
+// A message cut short by a status byte can carry that byte as data (the
+// framework's reader copies what follows a status byte); data bytes are 0 to 127.
+bool hasSoundDataBytes (const juce::MidiMessage& m)
+{
+    if (m.isSysEx())
+        return true;
+    const auto* raw = m.getRawData();
+    for (int i = 1; i < m.getRawDataSize(); ++i)
+        if (raw[i] >= 0x80)
+            return false;
+    return true;
+}
+
 bool isNote (int status) { return status >= 0x80 && status <= 0x9F; }
 bool isController (int status) { return status >= 0xB0 && status <= 0xBF; }
 
@@ -323,6 +336,9 @@ void HalvixEventHandler::setKeyStateReader (std::function<bool (int)> reader)
 
 void HalvixEventHandler::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
 {
+    if (! hasSoundDataBytes (message))
+        return;
+
     const ScopedRankedLock sl (eventQueueLock);
 
     // A fader moved faster than the dispatch keeps one entry per channel and

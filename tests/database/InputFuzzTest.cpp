@@ -1,4 +1,5 @@
-// Every outside input's fuzz target for two seconds: no crash, no broken rule.
+// Every outside input's fuzz target for a fixed number of inputs (the same
+// inputs on every run, however busy the machine): no crash, no broken rule.
 // Longer runs: bench/InputFuzz (see the README).
 #include "support/InputFuzzTargets.h"
 #include "support/ScriptedDialogService.h"
@@ -20,26 +21,34 @@ std::string hex (const FuzzBytes& bytes)
     return text;
 }
 
-void fuzzForTwoSeconds (const FuzzTarget& target, uint64_t atLeast)
+void fuzz (const FuzzTarget& target, uint64_t inputs)
 {
-    const auto figures = fuzzInput (target, 20261213, 2.0, [] (const FuzzBytes& bytes, const std::string& why) {
+    const auto figures = fuzzInput (target, 20261213, 0.0, [] (const FuzzBytes& bytes, const std::string& why) {
         ADD_FAILURE() << why << ": " << hex (bytes);
-    }, atLeast);
-    EXPECT_GE (figures.inputs, atLeast) << target.name;
+    }, inputs);
+    EXPECT_GE (figures.inputs, inputs) << target.name;
     EXPECT_GT (figures.accepted, 0u) << target.name;
     EXPECT_EQ (figures.broken, 0u) << target.name;
 }
 } // namespace
 
-TEST (InputFuzz, surfacePackets) { fuzzForTwoSeconds (surfacePacketTarget(), 10000); }
-TEST (InputFuzz, triggerTexts) { fuzzForTwoSeconds (triggerTextTarget(), 1000); }
-TEST (InputFuzz, dmxOutputRows) { fuzzForTwoSeconds (dmxOutputRowTarget(), 1000); }
-TEST (InputFuzz, gx2ShowImage) { fuzzForTwoSeconds (gx2ShowImageTarget(), 1000); }
-TEST (InputFuzz, directControlLists) { fuzzForTwoSeconds (directControlTarget(), 1000); }
+TEST (InputFuzz, surfacePackets) { fuzz (surfacePacketTarget(), 2000000); }
+TEST (InputFuzz, triggerTexts) { fuzz (triggerTextTarget(), 60000); }
+TEST (InputFuzz, dmxOutputRows) { fuzz (dmxOutputRowTarget(), 300000); }
+TEST (InputFuzz, gx2ShowImage) { fuzz (gx2ShowImageTarget(), 300000); }
+TEST (InputFuzz, directControlLists) { fuzz (directControlTarget(), 1500); }
+TEST (InputFuzz, midiEvents) { fuzz (midiEventTarget(), 300000); }
+TEST (InputFuzz, libraryPages) { fuzz (libraryPageTarget(), 200000); }
+
+TEST (InputFuzz, stroboxReplies)
+{
+    ScopedScriptedDialogs dialogs;
+    fuzz (stroboxReplyTarget(), 500000);
+}
 
 TEST (InputFuzz, showFiles)
 {
     ScopedScriptedDialogs dialogs; // every refusal is a box
     TempFolder folder;
-    fuzzForTwoSeconds (showFileTarget (folder.get()), 20);
+    fuzz (showFileTarget (folder.get()), 300);
 }

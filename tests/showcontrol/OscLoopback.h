@@ -4,6 +4,7 @@
 
 #include "app/LoopbackReceiver.h"
 #include "database/ThingModel.h"
+#include "support/JuceTestEnvironment.h"
 #include "triggers/HalvixEventHandler.h"
 
 #include <juce_osc/juce_osc.h>
@@ -50,10 +51,14 @@ struct OscLoopback
         return value;
     }
 
-    // Waits for feedback value at address.
+    // Waits for feedback value at address; the message loop runs meanwhile, so
+    // messages from the controller that are still queued get their answers.
     bool receives (const char* address, float value)
     {
-        return ! feedback.receiveUntil ([&] (auto& p) { return std::abs (floatAt (p, address) - value) < 1.0e-4f; }).empty();
+        return JuceTestEnvironment::runUntil ([&]
+        {
+            return ! feedback.receiveUntil ([&] (auto& p) { return std::abs (floatAt (p, address) - value) < 1.0e-4f; }, 20).empty();
+        });
     }
 
     LoopbackReceiver feedback;

@@ -5,9 +5,12 @@
 #include "ShowControlFixture.h"
 #include "database/ShowControlModel.h"
 #include "database/SnapshotModel.h"
+#include "editors/EventWindow.h"
 #include "showcontrol/ShowControlSlider.h"
 #include "showcontrol/SnapshotPanel.h"
 #include "showcontrol/SubmasterStrip.h"
+#include "triggers/EventSource.h"
+#include "triggers/HalvixEventHandler.h"
 
 namespace
 {
@@ -155,4 +158,90 @@ TEST_F (SnapshotsTest, propertiesOfAMultiSelectionWriteOnlyTheChangedProperty)
     EXPECT_TRUE (hasBox ("Clear selected"));
     EXPECT_FALSE (fader (1).hasRow());
     EXPECT_TRUE (prefs.selectedFaders.empty());
+}
+
+TEST_F (SnapshotsTest, oscRunRecallsAStoredSnapshotAndAnswersDarkForAnEmptyOrMissingOne)
+{
+    OscLoopback osc;
+    open (elementsSql + juce::String ("INSERT INTO Snapshots (SnapshotID, Name, PositionInGrid) VALUES (1, 'Lit', 9);"
+                                      "INSERT INTO SnapshotElements (SnapshotID, ShowControlID, Value) VALUES (1, 1, 1), (1, 3, 255);"));
+    osc.switchOn();
+    osc.feedback.receiveUntil ([] (auto&) { return false; }, 300); // what the panel sent while it opened
+
+    osc.send ("/sc/snap/run/1/2/2", 1.0f); // page 1, row 2, column 2: the stored snapshot
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return snap (9).getToggleState(); }));
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return button (0).getToggleState(); }));
+    EXPECT_TRUE (outputReaches (0, 255)) << "the recalled button plays its look";
+    EXPECT_TRUE (outputReaches (2, 200)) << "the recalled fader at full plays look 3";
+    EXPECT_TRUE (osc.receives ("/sc/snap/run/1/2/2", 1.0f));
+
+    for (const char* address : { "/sc/snap/run/1/1/1",    // an empty snapshot button
+                                 "/sc/snap/run/2/1/1",    // past the only page
+                                 "/sc/snap/run/1/5/1" })  // past the last row
+    {
+        SCOPED_TRACE (address);
+        osc.send (address, 1.0f);
+        EXPECT_TRUE (osc.receives (address, 0.0f));
+    }
+    EXPECT_FALSE (snap (0).isStored()) << "an OSC run stores nothing";
+}
+
+TEST_F (SnapshotsTest, theTriggerButtonLearnsARangeForButtonsSnapshotsAndFadersInThatOrder)
+{
+    open (elementsSql + juce::String ("INSERT INTO Snapshots (SnapshotID, Name, PositionInGrid) VALUES (1, 'Lit', 9);"
+                                      "INSERT INTO SnapshotElements (SnapshotID, ShowControlID, Value) VALUES (1, 2, 1);"));
+    auto& prefs = *showPrefsWindow;
+    setEditMode (true);
+    click (button (0));
+    showPrefsSetSnapshotSelection ({ &snap (9) });
+    prefs.selectedFaders = { &fader (1) };
+    prefs.updateFromSelection (false);
+
+    struct ResetRunner { ~ResetRunner() { setTriggerEditorRunner (nullptr); } } resetRunner;
+    bool shown = false;
+    setTriggerEditorRunner ([&] (EventWindow& w)
+    {
+        shown = true;
+        EXPECT_TRUE (w.getPanel().tabs->midiPage->offerRanges);
+        auto& page = *w.getPanel().tabs->midiPage;
+        page.buttonClicked (page.learnButton);
+        HalvixEventHandler::getInstance()->handleIncomingMidiMessage (nullptr, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+        HalvixEventHandler::getInstance()->timerCallback();
+        EXPECT_FALSE (page.learning);
+        dialogs->answer (1); // "Yes" to notes 60-62
+        w.getPanel().buttonClicked (w.getPanel().okButton.get());
+    });
+    prefs.trigger.triggerClick();
+    JuceTestEnvironment::runFor (20);
+    ASSERT_TRUE (shown);
+
+    const auto params = [] (TriggerOwnerModel&& owner)
+    {
+        juce::StringArray texts;
+        for (auto& t : owner.getTriggers())
+            texts.add (juce::String (t.getSource()) + " " + t.getParams());
+        return texts.joinIntoString (", ");
+    };
+    const auto midi = juce::String (EventSource::midi) + " ";
+    EXPECT_EQ (params (ShowControlModel (1)), midi + "144:60:100");
+    EXPECT_EQ (params (SnapshotModel (1)), midi + "144:61:100");
+    EXPECT_EQ (params (ShowControlModel (4)), midi + "144:62:100");
+    EXPECT_EQ (params (ShowControlModel (3)), "") << "an unselected fader keeps its triggers";
+
+    // The elements reloaded their triggers: out of edit mode the notes work them.
+    setEditMode (false);
+    auto* handler = HalvixEventHandler::getInstance();
+    const auto note = [&] (int number)
+    {
+        handler->handleIncomingMidiMessage (nullptr, juce::MidiMessage::noteOn (1, number, (juce::uint8) 100));
+        handler->timerCallback();
+        JuceTestEnvironment::runFor (20);
+    };
+    note (60);
+    EXPECT_TRUE (button (0).getToggleState());
+    note (61);
+    EXPECT_TRUE (snap (9).getToggleState());
+    EXPECT_TRUE (button (1).getToggleState()) << "the snapshot recalled its button";
+    note (62);
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return fader (1).getValue() == 255; }));
 }

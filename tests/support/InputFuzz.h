@@ -4,7 +4,7 @@
     pieces of other seeds, duplicated runs) or makes random bytes, hands each
     to the target and counts what it accepted. A crash shows as the process
     dying; a target that finds a broken rule reports it with the bytes. Run for
-    a couple of seconds by the tests and as long as wanted by bench/InputFuzz.
+    a fixed number of inputs by the tests and as long as wanted by bench/InputFuzz.
     Runs on the calling thread.
 */
 #pragma once

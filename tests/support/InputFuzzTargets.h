@@ -1,8 +1,9 @@
 /*
     The fuzz targets of the outside inputs, for the mutation driver in
     InputFuzz.h: surface packets, stored trigger texts, DMX output rows, the
-    Gx2 show image, direct-control lists and show files opened through the
-    real open sequence. Each checks what an accepted input must hold. Used by
+    Gx2 show image, direct-control lists, show files opened through the real
+    open sequence, MIDI into the event handler, Strobox replies and the online
+    fixture library's pages. Each checks what an accepted input must hold. Used by
     the tests (a couple of seconds each) and bench/InputFuzz (as long as asked).
     Message thread of a process without windows; the show-file target writes
     files in the given folder.
@@ -19,9 +20,21 @@
 #include "engine/outputs/DmxOutputRow.h"
 #include "engine/outputs/Gx2ShowImageReader.h"
 #include "engine/outputs/Gx2ShowRecorder.h"
+#include "engine/outputs/SimulatedStrobox.h"
+#include "engine/outputs/StroboxDriver.h"
+#include "fixtures/OnlineLibraryPageParser.h"
+#include "triggers/DirectControlTarget.h"
+#include "triggers/EventSource.h"
+#include "triggers/HalvixEventHandler.h"
 #include "triggers/PendraPackets.h"
+#include "triggers/RemoteActionTargets.h"
+#include "triggers/ShowControlTarget.h"
 #include "triggers/TriggerText.h"
 
+#include <juce_audio_basics/midi/juce_MidiDataConcatenator.h>
+
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -36,6 +49,52 @@ inline juce::String textOf (const FuzzBytes& bytes)
 {
     return textFromOutsideBytes (reinterpret_cast<const char*> (bytes.data()), (int) bytes.size());
 }
+
+inline FuzzBytes operator+ (FuzzBytes a, const FuzzBytes& b)
+{
+    a.insert (a.end(), b.begin(), b.end());
+    return a;
+}
+
+// One Strobox message: 0x7E, label, payload length low byte first, payload, 0xE7.
+inline FuzzBytes stroboxMessage (uint8_t label, const FuzzBytes& payload)
+{
+    FuzzBytes m { 0x7E, label, (uint8_t) payload.size(), (uint8_t) (payload.size() >> 8) };
+    m.insert (m.end(), payload.begin(), payload.end());
+    m.push_back (0xE7);
+    return m;
+}
+
+// The remote actions' show-control and direct-control ends: each value must
+// lie in the range its target takes.
+class RangeCheckingTargets : public ShowControlTarget,
+                             public DirectControlTarget
+{
+public:
+    std::string broken;
+
+    void submasterRunPause (int) override {}
+    void submasterNext (int) override {}
+    void submasterPrevious (int) override {}
+    void setGrandMaster (double level) override { check (level >= 0.0 && level <= 255.0, "grand master outside 0 to 255"); }
+    void setSpeedPercent (double percent) override { check (percent >= 10.0 && percent <= 400.0, "speed outside 10 to 400 %"); }
+    void setTempoBpm (double bpm) override { check (std::isfinite (bpm) && bpm > 0.0, "tempo not a positive number"); }
+    void tapTempo() override {}
+    void resyncFx() override {}
+    void resetOutput() override {}
+    void setDirectControl (const juce::String&, float level) override
+    {
+        check (level >= 0.0f && level <= 1.0f, "direct-control level outside 0 to 1");
+    }
+    void cancelDirectControl (const juce::String&) override {}
+
+private:
+    void check (bool holds, const char* why)
+    {
+        if (! holds && broken.empty())
+            broken = why;
+    }
+};
 
 inline FuzzBytes tagged (const char* tag, std::size_t size, uint8_t byte10 = 0, uint8_t byte11 = 0)
 {
@@ -191,4 +250,169 @@ inline FuzzTarget showFileTarget (const juce::File& folder)
                 HalvixDatabase::getInstance()->close();
                 return true;
             } };
+}
+
+// MIDI bytes as an input port delivers them: cut into messages by the
+// framework's reader, handed to the event handler, whose mappings (notes and
+// controllers on the grand master, speed, tempo and direct control) run when
+// its timer dispatches them.
+inline FuzzTarget midiEventTarget()
+{
+    using namespace inputfuzz;
+    struct Rig
+    {
+        Rig()
+        {
+            // The handler's timer belongs to this thread; its callback is called here, never by a loop.
+            ownsMessageManager = juce::MessageManager::getInstanceWithoutCreating() == nullptr;
+            juce::MessageManager::getInstance();
+            handler = HalvixEventHandler::getInstance();
+            const std::vector<EventMappingRecord> rows {
+                { EventSource::midi, "144:60:100", RemoteAction::setGrandMaster, "" },
+                { EventSource::midi, "176:7:0", RemoteAction::setSpeed, "" },
+                { EventSource::midi, "176:8:0", RemoteAction::setTempo, "" },
+                { EventSource::midi, "144:61:0", RemoteAction::directControl, "1,2,3" },
+                { EventSource::midi, "128:61:0", RemoteAction::cancelDirectControl, "1,2,3" },
+            };
+            HalvixEventHandler::loadActionMappings (rows);
+            RemoteActionTargets::showControl = &targets;
+            RemoteActionTargets::directControl = &targets;
+        }
+        ~Rig()
+        {
+            RemoteActionTargets::showControl = nullptr;
+            RemoteActionTargets::directControl = nullptr;
+            HalvixEventHandler::loadActionMappings ({});
+            HalvixEventHandler::deleteInstance();
+            if (ownsMessageManager)
+            {
+                juce::DeletedAtShutdown::deleteAll();
+                juce::MessageManager::deleteInstance();
+            }
+        }
+
+        void handleIncomingMidiMessage (void*, const juce::MidiMessage& message)
+        {
+            handler->handleIncomingMidiMessage (nullptr, message);
+        }
+        void handlePartialSysexMessage (void*, const juce::uint8*, int, double) {}
+
+        bool ownsMessageManager = false;
+        HalvixEventHandler* handler = nullptr;
+        RangeCheckingTargets targets;
+        juce::MidiDataConcatenator reader { 4096 };
+    };
+
+    auto rig = std::make_shared<Rig>();
+    return { "midi-events",
+             { { 0x90, 60, 100 }, { 0x80, 61, 64, 0x90, 61, 127 }, { 0xB0, 7, 127, 8, 0 }, { 0xB0, 8, 64, 0xF8, 8, 1 },
+               { 0xF0, 1, 2, 3, 0xF7, 0x90, 60, 0 }, { 0xE0, 0, 64, 0xC0, 5, 0xD0, 9 }, { 0x90, 60 } },
+             64,
+             [rig] (const FuzzBytes& p, std::string& why) {
+                 rig->reader.pushMidiData (p.data(), (int) p.size(), 0.0, (void*) nullptr, *rig);
+                 const bool taken = rig->handler->getPendingMidiCount() > 0;
+                 rig->handler->timerCallback();
+                 if (! rig->targets.broken.empty())
+                 {
+                     why = rig->targets.broken;
+                     rig->targets.broken.clear();
+                 }
+                 return taken;
+             } };
+}
+
+// Bytes from a Strobox interface as the driver reads them: a stream cut into
+// messages with resynchronisation; every message taken has the label and the
+// length asked for. The stream goes on from one input to the next.
+inline FuzzTarget stroboxReplyTarget()
+{
+    struct Rig
+    {
+        Rig()
+        {
+            SimulatedStrobox::install ("987:gx2");
+            loadD2xxLibrary();
+            ftOpen (0, device);
+            interface = SimulatedStrobox::get (0);
+        }
+        ~Rig()
+        {
+            stroboxCloseDevice (device);
+            unloadD2xxLibrary();
+            SimulatedStrobox::uninstall();
+        }
+
+        FtHandle device = nullptr;
+        SimulatedStrobox* interface = nullptr;
+    };
+
+    using namespace inputfuzz;
+    auto rig = std::make_shared<Rig>();
+    FuzzBytes memoryReply (260, 0x55);
+    return { "strobox-replies",
+             { stroboxMessage (139, { 0x90 }) + stroboxMessage (139, { 60 }), stroboxMessage (64, { 0x01, 0xC0 }),
+               stroboxMessage (198, { 0, 0, 0x10, 0, 0 }), stroboxMessage (3, { 2, 5, 0, 0, 0 }),
+               stroboxMessage (200, memoryReply), FuzzBytes { 0x01, 0xE7, 0x7E } + stroboxMessage (64, { 2, 0x80 }) },
+             16,
+             [rig] (const FuzzBytes& p, std::string& why) {
+                 if (rig->interface == nullptr || rig->device == nullptr)
+                 {
+                     why = "the simulated interface did not open";
+                     return false;
+                 }
+                 rig->interface->injectRaw (p);
+                 const StroboxWantedMessage wanted[] = { { 139, 1 }, { 64, 2 }, { 198, 5 }, { 3, 5 } };
+                 uint8_t payload[stroboxMaxReplyPayload + 8];
+                 bool taken = false;
+                 for (int reads = 0; reads < 4096; ++reads)
+                 {
+                     int label = -1;
+                     const int length = stroboxReceiveAnyMessage (rig->device, wanted, 4, payload, label);
+                     if (length < 0)
+                         break;
+                     taken = true;
+                     const auto match = std::find_if (std::begin (wanted), std::end (wanted),
+                                                      [&] (const StroboxWantedMessage& w) { return w.label == label; });
+                     if (match == std::end (wanted) || match->length != length)
+                         why = "took a message with a label or length not asked for";
+                 }
+                 taken |= stroboxReceiveMessage (rig->device, 200, payload, 260) == 260;
+                 return taken;
+             } };
+}
+
+// A page of the online fixture library as its reply body arrives: read as
+// text, checked for an error page, cut into lines and every line read as
+// every record kind.
+inline FuzzTarget libraryPageTarget()
+{
+    using namespace inputfuzz;
+    return { "library-pages",
+             { bytesOf ("12|Robe\n13|Martin\n"), bytesOf ("101|MAC 250|Moving head|2008\n102|Atomic|Strobe|"),
+               bytesOf ("7|Mode 1|16\n8|Extended|24"), bytesOf ("5|Dimmer|1|0|255|7\n6|Pan|2|0|255|1"),
+               bytesOf ("Robe|Robin 600|Mode 2|77"), bytesOf ("<html><body>error</body></html>"),
+               bytesOf ("\xEF\xBB\xBF" "1|Caf\xC3\xA9\n"), FuzzBytes { 0xFF, 0xFE, '1', 0, '|', 0, 'A', 0, '\n', 0 } },
+             64,
+             [] (const FuzzBytes& p, std::string& why) {
+                 const auto text = textFromOutsideData (p.data(), p.size());
+                 if (OnlineLibraryPageParser::isErrorPage (text))
+                     return false;
+                 const auto lines = OnlineLibraryPageParser::splitLines (text);
+                 int breaks = 0;
+                 for (auto c : text)
+                     breaks += c == '\n' ? 1 : 0;
+                 if (! text.isEmpty() && lines.size() != breaks + 1)
+                     why = "the lines do not match the line breaks";
+                 for (auto& line : lines)
+                 {
+                     (void) OnlineLibraryPageParser::parseManufacturer (line);
+                     (void) OnlineLibraryPageParser::parseFixture (line);
+                     (void) OnlineLibraryPageParser::parseFixtureMode (line);
+                     (void) OnlineLibraryPageParser::parseChannel (line);
+                     (void) OnlineLibraryPageParser::parseChannelMode (line);
+                     (void) OnlineLibraryPageParser::parseChannelRange (line);
+                     (void) OnlineLibraryPageParser::parseFixtureModeLookup (line);
+                 }
+                 return lines.size() > 0;
+             } };
 }

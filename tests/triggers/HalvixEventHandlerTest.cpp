@@ -15,6 +15,7 @@
 #include "support/ScriptedDialogService.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_basics/midi/juce_MidiDataConcatenator.h>
 
 #include <atomic>
 #include <map>
@@ -354,6 +355,39 @@ TEST_F (HalvixEventHandlerTest, midiAndSurfaceMappingsBringTheirValues)
         handler->timerCallback();
         EXPECT_EQ (targets.calls, c.call != nullptr ? juce::StringArray { c.call } : juce::StringArray());
         EXPECT_EQ (observer.seen.size(), c.offered ? 1 : 0);
+    }
+}
+
+// Bytes as an input port delivers them, cut into messages by the framework's
+// reader: a status byte cutting a system-exclusive message starts a message
+// that may take the next status byte as its data.
+TEST_F (HalvixEventHandlerTest, aMessageWithAStatusByteAsDataIsDropped)
+{
+    openAllTargets();
+    map (EventSource::midi, "144:60:100", RemoteAction::setGrandMaster);
+
+    struct Port
+    {
+        HalvixEventHandler* handler;
+        void handleIncomingMidiMessage (void*, const juce::MidiMessage& m) { handler->handleIncomingMidiMessage (nullptr, m); }
+        void handlePartialSysexMessage (void*, const juce::uint8*, int, double) {}
+    };
+    struct Case { std::vector<juce::uint8> bytes; const char* call; };
+    const Case cases[] = {
+        { { 0xF0, 0x01, 0x90, 0x3C, 0xF7 }, nullptr },
+        { { 0xF0, 0x01, 0x90, 0xF7 }, nullptr },
+        { { 0xF0, 0x01, 0xF7, 0x90, 0x3C, 0x7F }, "grand master 255.00" },
+        { { 0x90, 0x3C, 0x40 }, "grand master 128.50" },
+    };
+
+    for (auto& c : cases)
+    {
+        Port port { handler };
+        juce::MidiDataConcatenator reader (64);
+        targets.calls.clear();
+        reader.pushMidiData (c.bytes.data(), (int) c.bytes.size(), 0.0, (void*) nullptr, port);
+        handler->timerCallback();
+        EXPECT_EQ (targets.calls, c.call != nullptr ? juce::StringArray { c.call } : juce::StringArray());
     }
 }
 

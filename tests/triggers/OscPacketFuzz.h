@@ -3,8 +3,8 @@
     cases as seeds, mutates them (bit flips, bytes, huge and negative sizes,
     cuts, inserts, splices) or makes random packets, parses each and checks
     what an accepted packet must hold. A crash shows as the process dying;
-    a broken rule is handed to onBroken with the bytes. Run for a couple of
-    seconds by the tests and as long as wanted by bench/OscParserFuzz.
+    a broken rule is handed to onBroken with the bytes. Run for a fixed
+    number of packets by the tests and as long as wanted by bench/OscParserFuzz.
     Runs on the calling thread.
 */
 #pragma once
@@ -141,15 +141,17 @@ inline std::vector<uint8_t> mutate (std::mt19937& rng, const std::vector<OscPack
 }
 } // namespace oscfuzz
 
+// Runs for the given time and at least atLeast packets, however slow the machine.
 inline OscFuzzFigures fuzzOscPacketParser (uint32_t seed, double seconds,
-                                           const std::function<void (const std::vector<uint8_t>&, const std::string&)>& onBroken)
+                                           const std::function<void (const std::vector<uint8_t>&, const std::string&)>& onBroken,
+                                           uint64_t atLeast = 0)
 {
     std::mt19937 rng (seed);
     const auto& seeds = oscPacketCases();
     OscFuzzFigures figures;
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double> (seconds);
 
-    while (std::chrono::steady_clock::now() < end)
+    while (figures.packets < atLeast || std::chrono::steady_clock::now() < end)
         for (int batch = 0; batch < 1000; ++batch)
         {
             const auto bytes = oscfuzz::mutate (rng, seeds);

@@ -90,10 +90,11 @@ TEST (OscPacketTest, aDatagramLargerThanAnyUdpPacketIsRefused)
 TEST (OscPacketTest, fuzzedPacketsNeitherCrashNorBreakTheRules)
 {
     // Longer runs: bench/OscParserFuzz (see the README).
-    const auto figures = fuzzOscPacketParser (20261213, 2.0, [] (const std::vector<uint8_t>& bytes, const std::string& why) {
+    // The same packets on every run, however busy the machine.
+    const auto figures = fuzzOscPacketParser (20261213, 0.0, [] (const std::vector<uint8_t>& bytes, const std::string& why) {
         ADD_FAILURE() << why << ": " << hex (bytes);
-    });
-    EXPECT_GT (figures.packets, 10000u);
+    }, 2000000);
+    EXPECT_GE (figures.packets, 2000000u);
     EXPECT_GT (figures.accepted, 0u);
     EXPECT_EQ (figures.broken, 0u);
 }

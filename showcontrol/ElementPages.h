@@ -1,0 +1,18 @@
+/*
+    The colours of the tabbed element panels of the show control window (the
+    button grid, the fader strip and the snapshot panel): one place that
+    gives their tabs and page backgrounds the palette's colours when the
+    look-and-feel changes. Message thread only.
+*/
+#pragma once
+
+#include "app/ColouredBox.h"
+#include "app/JuceHeader.h"
+
+#include <vector>
+
+namespace ElementPages
+{
+// Tabs in the palette's lighter colour, page backgrounds in its darker one.
+void recolour (TabbedComponent& panel, const std::vector<ColouredBox*>& pages);
+} // namespace ElementPages
