@@ -2,6 +2,7 @@
 #include "app/AppMenus.h"
 #include "app/AppSettings.h"
 #include "core/ConsoleLog.h"
+#include "core/OutsideText.h"
 #include "core/ProcessLocale.h"
 #include "app/CrashReporter.h"
 #include "app/WindowedDialogService.h"
@@ -70,7 +71,13 @@ int runLumetraApp (int argc, char* argv[])
 {
     fixProcessLocale();
     JUCEApplicationBase::createInstance = [] () -> JUCEApplicationBase* { return new LumetraApp(); };
-    return JUCEApplicationBase::main (argc, (const char**) argv);
+    // A show's path comes from the file manager as it is on disk; the framework reads arguments as UTF-8 unchecked.
+    static const auto arguments = wellFormedArguments (argc, argv);
+    static std::vector<const char*> pointers;
+    for (auto& argument : arguments)
+        pointers.push_back (argument.c_str());
+    pointers.push_back (nullptr);
+    return JUCEApplicationBase::main ((int) arguments.size(), pointers.data());
 }
 
 LumetraApp::LumetraApp()

@@ -24,6 +24,8 @@
 #include "fixtures/FixtureProxyFactory.h"
 #include "triggers/HalvixEventHandler.h"
 #include "triggers/OscFeedbackSender.h"
+#include "triggers/PendraComms.h"
+#include "triggers/PendraLink.h"
 #include "triggers/RemoteActionTargets.h"
 
 SnapWindow* libraryWindow = nullptr;
@@ -175,10 +177,15 @@ MainWindow::MainWindow()
     if (! isPlayerBuild())
         setVisible (true);
 
-    openLastShow();
+    if (! openLastShow())
+        return; // the player is quitting
+
+    // The surfaces that answer the poll get their models.
+    if (PendraComms::getInstanceWithoutCreating() != nullptr)
+        PendraComms::rescan();
 }
 
-void MainWindow::openLastShow()
+bool MainWindow::openLastShow()
 {
     const auto lastShow = getAppSetting ("lastShow");
     const auto lastShowFile = File::isAbsolutePath (lastShow) ? File (lastShow) : File();
@@ -190,13 +197,13 @@ void MainWindow::openLastShow()
             openShow (lastShowFile);
             logToConsole (TRANS ("Loaded last show: ") + lastShow);
         }
-        return;
+        return true;
     }
 
     if (lastShow.isNotEmpty() && openShow (lastShowFile))
     {
         logToConsole (TRANS ("Loaded last show: ") + lastShow);
-        return;
+        return true;
     }
 
     // Without a show the player has nothing to show: it says why and quits,
@@ -207,6 +214,7 @@ void MainWindow::openLastShow()
         if (auto* app = dynamic_cast<LumetraApp*> (JUCEApplication::getInstance()))
             app->quitWithoutAsking();
     });
+    return false;
 }
 
 MainWindow::~MainWindow()
@@ -234,6 +242,8 @@ MainWindow::~MainWindow()
     setConnectProgressWindow (nullptr);
     setStroboxInputSink (nullptr);
     HalvixEventHandler::deleteInstance();
+    PendraComms::deleteInstance(); // after the handler has left its observers
+    PendraLink::install (nullptr);
     HalvixDatabase::deleteInstance();
     FixtureProxyFactory::deleteInstance();
     deleteAudioDeviceManager();
@@ -495,5 +505,13 @@ ShellWindow* createMainWindow()
     registerShowControlWindow();
     registerProgrammerWindow();
     registerDevicesWindow();
+
+    // Test seam: automated runs of the real program keep the surface comms on
+    // 127.0.0.1 (ephemeral ports, the poll to the given port) instead of broadcasting.
+    if (auto pollPort = SystemStats::getEnvironmentVariable ("LUMETRA_PENDRA_LOOPBACK_POLL_PORT", {}); pollPort.isNotEmpty())
+        PendraComms::setSettings ({ "127.0.0.1", 0, 0, "127.0.0.1", pollPort.getIntValue() });
+
+    // Before the event handler exists: creating it starts the comms and attaches it.
+    PendraComms::installLink();
     return new MainWindow();
 }

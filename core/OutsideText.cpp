@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -50,19 +51,57 @@ juce::String textFromOutsideBytes (const char* bytes, int length)
     return text;
 }
 
+namespace
+{
+// UTF-16 after its byte-order mark: pairs make one character, a lone half is
+// a replacement character, a zero unit ends the text, an odd last byte is dropped.
+juce::String textFromUtf16 (const uint8_t* bytes, size_t size, bool bigEndian)
+{
+    const auto unitAt = [&] (size_t i) {
+        const uint32_t a = bytes[2 * i], b = bytes[2 * i + 1];
+        return bigEndian ? (a << 8) | b : (b << 8) | a;
+    };
+    const size_t units = size / 2;
+    std::vector<juce::juce_wchar> characters;
+    characters.reserve (units + 1);
+    for (size_t i = 0; i < units; ++i)
+    {
+        const uint32_t unit = unitAt (i);
+        if (unit == 0)
+            break;
+        if (unit >= 0xd800 && unit <= 0xdbff && i + 1 < units && unitAt (i + 1) >= 0xdc00 && unitAt (i + 1) <= 0xdfff)
+        {
+            characters.push_back ((juce::juce_wchar) (0x10000 + ((unit - 0xd800) << 10) + (unitAt (i + 1) - 0xdc00)));
+            ++i;
+        }
+        else
+            characters.push_back ((juce::juce_wchar) (unit >= 0xd800 && unit <= 0xdfff ? 0xfffd : unit));
+    }
+    characters.push_back (0);
+    return juce::String (juce::CharPointer_UTF32 (characters.data()));
+}
+} // namespace
+
 juce::String textFromOutsideData (const void* data, size_t size)
 {
     const auto* bytes = static_cast<const uint8_t*> (data);
     if (bytes == nullptr || size == 0)
         return {};
-    // The framework reads UTF-16 one code unit at a time, within the given size.
     if (size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes)
                       || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes)))
-        return juce::String::createStringFromData (bytes, (int) std::min (size, (size_t) std::numeric_limits<int>::max()));
+        return textFromUtf16 (bytes + 2, size - 2, juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes));
     if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes))
     {
         bytes += 3;
         size -= 3;
     }
     return textFromOutsideBytes (reinterpret_cast<const char*> (bytes), (int) std::min (size, (size_t) std::numeric_limits<int>::max()));
+}
+
+std::vector<std::string> wellFormedArguments (int argc, const char* const* argv)
+{
+    std::vector<std::string> arguments;
+    for (int i = 0; i < argc && argv != nullptr; ++i)
+        arguments.emplace_back (textFromOutsideBytes (argv[i]).toStdString());
+    return arguments;
 }

@@ -1,15 +1,23 @@
 /*
-    Text from outside bytes (show-file columns, packets, images) made into a
-    juce::String. The framework's UTF-8 reading trusts its input and writes
-    past its buffer on some malformed sequences, so bytes that are no valid
-    UTF-8 are read one byte a character instead. Any thread.
+    Text from outside bytes (show-file columns, packets, images, reply bodies,
+    program arguments) made into a juce::String. The framework's UTF-8
+    reading trusts its input and writes past its buffer on some malformed
+    sequences, so bytes that are no valid UTF-8 are read one byte a character
+    instead. Any thread.
 */
 #pragma once
 
 #include <juce_core/juce_core.h>
+
+#include <string>
+#include <vector>
 
 juce::String textFromOutsideBytes (const char* bytes, int length = -1);
 
 // A whole reply or file body: a byte-order mark selects UTF-16 (either byte
 // order) or is dropped before UTF-8; UTF-8 is read as textFromOutsideBytes.
 juce::String textFromOutsideData (const void* data, size_t size);
+
+// The program's arguments as well-formed UTF-8, read as textFromOutsideBytes:
+// the framework makes strings of them without checking.
+std::vector<std::string> wellFormedArguments (int argc, const char* const* argv);

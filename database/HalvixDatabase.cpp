@@ -137,7 +137,7 @@ int HalvixDatabase::storedSchemaVersion()
     try
     {
         auto q = db.execQuery ("SELECT Value FROM Things WHERE Name = 'SchemaVersion'");
-        return q.eof() ? -1 : juce::String (q.getStringField (0)).getIntValue();
+        return q.eof() ? -1 : textFromOutsideBytes (q.getStringField (0)).getIntValue();
     }
     catch (CppSQLite3Exception&)
     {

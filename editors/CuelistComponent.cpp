@@ -3,6 +3,7 @@
 #include "app/HtmlHelpWindow.h"
 #include "app/MainWindow.h"
 #include "core/DialogService.h"
+#include "core/OutsideText.h"
 #include "database/ThingModel.h"
 #include "editors/CuelistWindow.h"
 #include "editors/Timeline.h"
@@ -36,7 +37,7 @@ String rowsText (const String& sql)
     while (! q.eof())
     {
         for (int i = 0; i < q.numFields(); ++i)
-            text << (q.fieldIsNull (i) ? "NULL" : q.fieldValue (i)) << '\x1f';
+            text << (q.fieldIsNull (i) ? juce::String ("NULL") : textFromOutsideBytes (q.fieldValue (i))) << '\x1f';
         text << '\n';
         q.nextRow();
     }

@@ -14,6 +14,7 @@
 #include "engine/DmxEngine.h"
 #include "engine/DmxEngineLayer.h"
 #include "engine/scripting/PythonEngine.h"
+#include "triggers/PendraComms.h"
 #include "showcontrol/ShowControlWindow.h"
 
 ProgrammerPanel::ProgrammerPanel (DmxEngineLayer* programmerLayer)
@@ -180,8 +181,17 @@ void ProgrammerPanel::setBlind (bool shouldBeBlind)
 
 void ProgrammerPanel::setLayer (DmxEngineLayer* newLayer)
 {
-    layer = newLayer;
+    {
+        const ScopedRankedLock sl (PendraComms::getPendraLock());
+        layer = newLayer;
+    }
     setBlind (blind);
+}
+
+void ProgrammerPanel::showRecordedLevels()
+{
+    attributePanel->refreshEditors();
+    showTweakOfSelection();
 }
 
 void ProgrammerPanel::setSaveButton (Button* button)

@@ -12,6 +12,7 @@
 
 #include "app/ColouredBox.h"
 #include "database/TweakModel.h"
+#include "triggers/PendraProgrammerTarget.h"
 
 #include <map>
 #include <memory>
@@ -24,7 +25,8 @@ class DmxEngineLayer;
 class LeftTabbedArea;
 class RightPanel;
 
-class ProgrammerPanel : public ColouredBox
+class ProgrammerPanel : public ColouredBox,
+                        public PendraProgrammerTarget
 {
 public:
     explicit ProgrammerPanel (DmxEngineLayer* layer);
@@ -43,7 +45,7 @@ public:
 
     // Tweaks of the device browser's selection.
     std::vector<std::pair<int, int>> getAttributeChannelValues (AttributeProxy* attribute) const;
-    void recordAttributeTweak (AttributeProxy* attribute);
+    void recordAttributeTweak (AttributeProxy* attribute) override;
     bool hasAttributeTweak (AttributeProxy* attribute) const;
     // The working copy's tweak of the selection (id 0: none, or the device browser is closed).
     TweakModel findTweakOfSelection() const;
@@ -69,7 +71,12 @@ public:
     bool isBlind() const { return blind; }
 
     DmxEngineLayer* getLayer() const { return layer; }
+    // Under the Pendra lock: a Program surface reads the layer from its thread.
     void setLayer (DmxEngineLayer* newLayer);
+
+    // What a Program surface records into and refreshes.
+    DmxEngineLayer* getProgrammerLayer() const override { return layer; }
+    void showRecordedLevels() override;
     int getWorkingLookId() const { return workingLookId; }
     int getEditedLookId() const { return editedLookId; }
     bool hasChanges() const { return hasUnsavedChanges; }

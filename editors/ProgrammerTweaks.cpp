@@ -12,6 +12,7 @@
 #include "editors/RightPanel.h"
 #include "engine/DmxEngineLayer.h"
 #include "engine/scripting/PythonEngine.h"
+#include "triggers/PendraComms.h"
 #include "fixtures/FixtureProxy.h"
 
 namespace
@@ -130,6 +131,7 @@ void ProgrammerPanel::rebuildAttributeEditors()
     auto* window = getDevicesWindow();
     attributePanel->createEditors (window != nullptr ? window->getSelectedPatchedFixtureIds() : std::vector<int>());
     leftTabbedArea->setCurrentTabIndex (0);
+    PendraComms::setProgrammerSelection (this, attributePanel->getFixtures());
 }
 
 void ProgrammerPanel::setDimmerLevel (bool percent, bool add, bool subtract, double level)

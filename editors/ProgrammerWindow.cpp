@@ -6,6 +6,7 @@
 #include "engine/DmxEngine.h"
 #include "engine/DmxEngineLayer.h"
 #include "engine/EngineLocks.h"
+#include "triggers/PendraComms.h"
 
 ProgrammerWindow* getProgrammerWindow()
 {
@@ -31,8 +32,8 @@ ProgrammerWindow::~ProgrammerWindow()
     panel->askToSaveChanges (false);
     if (getDevicesWindow() != nullptr)
         setDeviceBrowserProgrammer (nullptr);
+    PendraComms::setProgrammerSelection (nullptr, {});
     deleteLayer();
-    panel->setLayer (nullptr);
     if (auto* main = getMainWindow(); main != nullptr && ! main->isClosing())
         main->programmerWindowClosed();
 }
@@ -53,6 +54,7 @@ void ProgrammerWindow::deleteLayer()
 {
     if (layer == nullptr)
         return;
+    panel->setLayer (nullptr); // no Program surface writes into it from here on
     layer->stop();
     if (auto* engine = DmxEngine::getInstanceWithoutCreating())
         engine->removeLayer (layer);

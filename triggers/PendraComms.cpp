@@ -2,44 +2,61 @@
 
 #include "core/ConsoleLog.h"
 #include "triggers/PendraLink.h"
+#include "fixtures/FixtureProxyFactory.h"
 #include "triggers/PlaybackPendraModel.h"
+#include "triggers/ProgramPendraModel.h"
 #include "triggers/ShortcutPendraModel.h"
+
+#include <juce_events/juce_events.h>
 
 #include <boost/asio.hpp>
 
 #include <atomic>
 #include <map>
+#include <set>
+#include <vector>
 
 using boost::asio::ip::udp;
 
 namespace
 {
-struct PendingNumber
+// What waits to be sent to one surface: one number and one batch of lines,
+// each replacing one not yet sent. A number goes before the lines.
+struct Outbox
 {
-    bool pending = false;
     PendraEndpoint target;
-    juce::uint8 value = 0;
-};
-
-struct PendingDisplay
-{
-    bool pending = false;
-    PendraEndpoint target;
+    bool numberPending = false;
+    juce::uint8 number = 0;
+    bool linesPending = false;
     juce::StringArray lines;
 };
+
+// Surfaces are told apart by address and port: input is taken only from the
+// endpoint that answered the poll.
+juce::String endpointKey (const PendraEndpoint& endpoint)
+{
+    return endpoint.address + ":" + juce::String (endpoint.port);
+}
+
+// Unsolicited replies cannot grow the map without bound.
+constexpr std::size_t maxSurfaces = 32;
+constexpr std::size_t maxRefusedRemembered = 1024;
 
 // Everything below is guarded by the Pendra lock, except the atomics.
 RankedLock pendraLock { LockRank::pendra, "Pendra" };
 std::map<juce::String, std::unique_ptr<PendraModel>> surfaces;
+// Replaced models wait here to be deleted on the message thread, where their timers run.
+std::vector<std::unique_ptr<PendraModel>> retiredModels;
+std::set<juce::String> refusedSurfaces;
 bool pollRequested = false;
-PendingNumber pendingNumber;
-PendingDisplay pendingDisplay;
+std::map<juce::String, Outbox> outboxes;
 PendraComms::Settings settings;
 PendraComms::ModelFactory modelFactory;
 
 std::atomic<PendraComms*> instance { nullptr };
 std::atomic<bool> connected { false };
 std::atomic<bool> failed { false };
+std::atomic<bool> socketErrorInjected { false };
 std::atomic<int> boundReplyPort { 0 };
 std::atomic<int> boundSurfacePort { 0 };
 
@@ -93,11 +110,6 @@ bool openSocket (udp::socket& socket, const juce::String& address, int port)
     return ! ec;
 }
 
-juce::String padded (const juce::String& line)
-{
-    return line.substring (0, 20).paddedRight (' ', 20);
-}
-
 // The built-in model of each surface type.
 std::unique_ptr<PendraModel> makeDefaultModel (int type, const PendraEndpoint& target)
 {
@@ -105,14 +117,30 @@ std::unique_ptr<PendraModel> makeDefaultModel (int type, const PendraEndpoint& t
     {
         case PendraSurfaceType::playback: return std::make_unique<PlaybackPendraModel> (target);
         case PendraSurfaceType::shortcut: return std::make_unique<ShortcutPendraModel> (target);
+        case PendraSurfaceType::program:  return std::make_unique<ProgramPendraModel> (target);
         default:                          return std::make_unique<PendraModel> (type, target);
     }
 }
 
+void deleteRetiredModels()
+{
+    const ScopedRankedLock sl (pendraLock);
+    retiredModels.clear();
+}
+
 void addSurface (int type, const udp::endpoint& sender)
 {
-    const juce::String key (sender.address().to_string());
-    const PendraEndpoint target { key, (int) sender.port() };
+    const juce::String address (sender.address().to_string());
+    const PendraEndpoint target { address, (int) sender.port() };
+    const auto key = endpointKey (target);
+    auto existing = surfaces.find (key);
+
+    if (existing == surfaces.end() && surfaces.size() >= maxSurfaces)
+    {
+        if (refusedSurfaces.size() < maxRefusedRemembered && refusedSurfaces.insert (key).second)
+            logToConsole ("[Pendra handler] Too many surfaces, ignored: " + key);
+        return;
+    }
 
     auto model = modelFactory ? modelFactory (type, target)
                               : makeDefaultModel (type, target);
@@ -120,20 +148,29 @@ void addSurface (int type, const udp::endpoint& sender)
     if (model == nullptr)
         return;
 
+    // A second reply from one surface replaces its model; the old one may
+    // have a timer on the message thread, so it is deleted there.
+    if (existing != surfaces.end())
+    {
+        retiredModels.push_back (std::move (existing->second));
+        juce::MessageManager::callAsync (deleteRetiredModels);
+    }
+
     auto& slot = surfaces[key];
-    slot = std::move (model); // a second reply from one address replaces its model
+    slot = std::move (model);
 
     if (type == PendraSurfaceType::program)
     {
-        logToConsole ("[Pendra handler] Found Brastel Program Pendra : " + key);
-        PendraComms::queueDisplayLines (target, { padded ("Lumetra " LUMETRA_VERSION), padded ("Connected!"),
-                                                  padded ({}), padded ({}) });
+        logToConsole ("[Pendra handler] Found Brastel Program Pendra : " + address);
+
+        if (auto* program = dynamic_cast<ProgramPendraModel*> (slot.get()))
+            program->setDisplayLines ({ "Lumetra " LUMETRA_VERSION, "Connected!" }, true);
         return;
     }
 
     logToConsole (juce::translate (type == PendraSurfaceType::playback ? "[Pendra handler] Found Brastel Playback Pendra : "
                                                                        : "[Pendra handler] Found Brastel Shortcut Pendra : ")
-                  + key);
+                  + address);
     slot->showNumber (1);
 }
 
@@ -150,20 +187,26 @@ void handleSurfaceInput (const juce::uint8* data, std::size_t size, const udp::e
     if (! input)
         return;
 
-    if (auto it = surfaces.find (juce::String (sender.address().to_string())); it != surfaces.end())
+    const PendraEndpoint from { juce::String (sender.address().to_string()), (int) sender.port() };
+
+    if (auto it = surfaces.find (endpointKey (from)); it != surfaces.end())
         it->second->handleInput (*input);
 }
 
-// Reads every waiting datagram without blocking; false when the socket cannot
-// say what is waiting.
+// Reads every waiting datagram without blocking. An error of the socket ends
+// this read and is returned; the next cycle tries again.
 template <typename Handler>
-bool drain (udp::socket& socket, Handler handle)
+boost::system::error_code drain (udp::socket& socket, Handler handle)
 {
     boost::system::error_code ec;
+
+    if (socketErrorInjected.exchange (false))
+        return boost::asio::error::make_error_code (boost::asio::error::bad_descriptor);
+
     socket.available (ec);
 
     if (ec)
-        return false;
+        return ec;
 
     // One byte more than the buffer shows a datagram that does not fit.
     std::array<juce::uint8, PendraPackets::receiveBufferSize + 1> buffer;
@@ -174,13 +217,55 @@ bool drain (udp::socket& socket, Handler handle)
         const auto size = socket.receive_from (boost::asio::buffer (buffer), sender, 0, ec);
 
         if (ec == boost::asio::error::would_block || ec == boost::asio::error::try_again)
-            return true;
+            return {};
 
-        if (ec || size > PendraPackets::receiveBufferSize)
-            continue;
+        if (ec)
+            return ec;
 
-        handle (buffer.data(), size, sender);
+        if (size <= PendraPackets::receiveBufferSize)
+            handle (buffer.data(), size, sender);
     }
+}
+
+void sendOutboxes (udp::socket& socket, juce::Thread& thread)
+{
+    for (auto it = outboxes.begin(); it != outboxes.end();)
+    {
+        auto& box = it->second;
+
+        if (box.numberPending)
+        {
+            box.numberPending = false;
+            const auto packet = PendraPackets::makeNumber (box.number);
+            sendTo (socket, packet.data(), packet.size(), box.target);
+        }
+        else if (box.linesPending)
+        {
+            box.linesPending = false;
+            auto buffer = PendraPackets::makeDisplayBatchBuffer();
+
+            for (int i = 0; i < box.lines.size(); ++i)
+            {
+                PendraPackets::writeDisplayLine (buffer, i, box.lines[i]);
+                sendTo (socket, buffer.data(), buffer.size(), box.target);
+                thread.wait (10);
+            }
+        }
+
+        if (box.numberPending || box.linesPending)
+            ++it;
+        else
+            it = outboxes.erase (it);
+    }
+}
+
+void forgetAllFixtures()
+{
+    const ScopedRankedLock sl (pendraLock);
+
+    for (auto& [key, model] : surfaces)
+        if (auto* program = dynamic_cast<ProgramPendraModel*> (model.get()))
+            program->forgetFixtures();
 }
 }
 
@@ -190,16 +275,22 @@ PendraComms::PendraComms()
     instance = this;
     connected = false;
     failed = false;
+    FixtureProxyFactory::setBeforeProxiesDeleted (forgetAllFixtures);
     startThread();
 }
 
 PendraComms::~PendraComms()
 {
     stopThread (1000);
+    FixtureProxyFactory::setBeforeProxiesDeleted ({});
 
     {
         const ScopedRankedLock sl (pendraLock);
         surfaces.clear();
+        retiredModels.clear();
+        refusedSurfaces.clear();
+        outboxes.clear(); // a new instance starts with nothing to send
+        pollRequested = false;
     }
 
     instance = nullptr;
@@ -238,19 +329,36 @@ void PendraComms::rescan()
 {
     const ScopedRankedLock sl (pendraLock);
     surfaces.clear();
+    retiredModels.clear();
+    refusedSurfaces.clear();
     pollRequested = true;
+}
+
+void PendraComms::setProgrammerSelection (PendraProgrammerTarget* programmer, const std::vector<FixtureProxy*>& selection)
+{
+    const ScopedRankedLock sl (pendraLock);
+
+    for (auto& [key, model] : surfaces)
+        if (auto* program = dynamic_cast<ProgramPendraModel*> (model.get()))
+            program->setProgrammerSelection (programmer, selection);
 }
 
 void PendraComms::queueNumber (const PendraEndpoint& target, juce::uint8 value)
 {
     const ScopedRankedLock sl (pendraLock);
-    pendingNumber = { true, target, value };
+    auto& box = outboxes[endpointKey (target)];
+    box.target = target;
+    box.numberPending = true;
+    box.number = value;
 }
 
 void PendraComms::queueDisplayLines (const PendraEndpoint& target, const juce::StringArray& lines)
 {
     const ScopedRankedLock sl (pendraLock);
-    pendingDisplay = { true, target, lines };
+    auto& box = outboxes[endpointKey (target)];
+    box.target = target;
+    box.linesPending = true;
+    box.lines = lines;
 }
 
 void PendraComms::setSettings (const Settings& newSettings)
@@ -282,9 +390,20 @@ juce::StringArray PendraComms::getSurfaceKeys()
     juce::StringArray keys;
 
     for (auto& [key, model] : surfaces)
-        keys.add (key);
+        keys.add (model->getEndpoint().address);
 
     return keys;
+}
+
+void PendraComms::injectSocketError()
+{
+    socketErrorInjected = true;
+}
+
+int PendraComms::getRetiredModelCount()
+{
+    const ScopedRankedLock sl (pendraLock);
+    return (int) retiredModels.size();
 }
 
 bool PendraComms::isPollRequested()
@@ -315,6 +434,7 @@ void PendraComms::run()
     connected = true;
 
     const PendraEndpoint pollTarget { config.pollAddress, config.pollPort };
+    bool inError = false;
 
     while (! threadShouldExit())
     {
@@ -328,32 +448,16 @@ void PendraComms::run()
                 sendTo (surfaceSocket, poll.data(), poll.size(), pollTarget);
             }
 
-            if (pendingNumber.pending)
-            {
-                pendingNumber.pending = false;
-                const auto packet = PendraPackets::makeNumber (pendingNumber.value);
-                sendTo (surfaceSocket, packet.data(), packet.size(), pendingNumber.target);
-            }
-            else if (pendingDisplay.pending)
-            {
-                pendingDisplay.pending = false;
-                auto buffer = PendraPackets::makeDisplayBatchBuffer();
+            sendOutboxes (surfaceSocket, *this);
 
-                for (int i = 0; i < pendingDisplay.lines.size(); ++i)
-                {
-                    PendraPackets::writeDisplayLine (buffer, i, pendingDisplay.lines[i]);
-                    sendTo (surfaceSocket, buffer.data(), buffer.size(), pendingDisplay.target);
-                    wait (10);
-                }
-            }
+            auto error = drain (replySocket, handleReply);
+            if (! error)
+                error = drain (surfaceSocket, handleSurfaceInput);
 
-            if (! drain (replySocket, handleReply) || ! drain (surfaceSocket, handleSurfaceInput))
-            {
-                connected = false;
-                failed = true;
-                logToConsole (failedText);
-                return;
-            }
+            // One line per run of errors; the thread keeps going.
+            if (error && ! inError)
+                logToConsole ("[Pendra handler] Socket error: " + juce::String (error.message()));
+            inError = static_cast<bool> (error);
         }
 
         wait (10);

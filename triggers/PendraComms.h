@@ -4,7 +4,8 @@
     address, hands each surface's input to its model and sends what the
     models queue (a display number or lines of text), one cycle every 10 ms.
 
-    The surface map and the outbox are process-wide and guarded by the
+    Surfaces are told apart by address and port, at most 32 of them; each
+    has its own outbox. The surface map and the outboxes are process-wide and guarded by the
     Pendra lock, which is taken before the event-queue, engine-layer and
     console locks. getInstance, deleteInstance, rescan and the observer list
     belong to the message thread; the cycle runs on the comms thread.
@@ -19,6 +20,10 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
+
+class FixtureProxy;
+class PendraProgrammerTarget;
 
 class PendraComms : public juce::Thread,
                     public PendraObservable
@@ -39,7 +44,12 @@ public:
     // Forgets every surface and polls again in the next cycle.
     static void rescan();
 
-    // Outbox, any thread; one slot each, a later request replaces one not yet sent.
+    // Hands the programmer and its selected fixtures to every Program surface
+    // (null and empty detach it). The fixtures must stay valid until the next
+    // hand-in; a patch reload drops them by itself. Message thread.
+    static void setProgrammerSelection (PendraProgrammerTarget* programmer, const std::vector<FixtureProxy*>& selection);
+
+    // Outbox of the target surface, any thread; one slot each, a later request replaces one not yet sent.
     static void queueNumber (const PendraEndpoint& target, juce::uint8 value);
     static void queueDisplayLines (const PendraEndpoint& target, const juce::StringArray& lines);
 
@@ -66,8 +76,14 @@ public:
     int getBoundReplyPort() const;
     int getBoundSurfacePort() const;
 
+    // The address of every known surface, in map order.
     static juce::StringArray getSurfaceKeys();
     static bool isPollRequested();
+    // Replaced models not yet deleted on the message thread.
+    static int getRetiredModelCount();
+
+    // The next cycle's read fails as a broken socket's would (fault tests).
+    static void injectSocketError();
 
     void run() override;
 

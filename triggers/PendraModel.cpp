@@ -23,8 +23,11 @@ void PendraModel::raiseEvent (const PendraEvent& event)
         comms->PendraObservable::notify (event);
 }
 
-bool PendraModel::stepPage (bool up, bool down, int source)
+bool PendraModel::stepPage (bool upPressed, bool downPressed, int source)
 {
+    // Both edges are read first so that a key's held state is always current.
+    const bool up = pageUpKey.pressedNow (upPressed);
+    const bool down = pageDownKey.pressedNow (downPressed);
     const int oldPage = page;
 
     if (up && page < 99) // the surfaces show two digits

@@ -22,6 +22,19 @@ struct PendraEndpoint
     bool operator== (const PendraEndpoint& other) const { return address == other.address && port == other.port; }
 };
 
+// A surface key that acts once per press: true on the packet where it goes down.
+struct PendraPressEdge
+{
+    bool held = false;
+
+    bool pressedNow (bool pressed)
+    {
+        const bool edge = pressed && ! held;
+        held = pressed;
+        return edge;
+    }
+};
+
 class PendraModel
 {
 public:
@@ -46,12 +59,14 @@ protected:
     // Virtual so that tests can record it.
     virtual void raiseEvent (const PendraEvent& event);
 
-    // Steps the page one up or down within 1 to 99 (up wins); on a change it
-    // raises the page-change event of the given surface source and shows the
-    // new page. Returns whether the page changed.
-    bool stepPage (bool up, bool down, int source);
+    // Steps the page one up or down within 1 to 99 (up wins) when a page key
+    // goes down; a held key steps once. On a change it raises the page-change
+    // event of the given surface source and shows the new page. Returns
+    // whether the page changed.
+    bool stepPage (bool upPressed, bool downPressed, int source);
 
 private:
+    PendraPressEdge pageUpKey, pageDownKey;
     const int surfaceType;
     const PendraEndpoint endpoint;
 

@@ -52,7 +52,7 @@ PlaybackPendraModel::PlaybackPendraModel (const PendraEndpoint& target)
 void PlaybackPendraModel::handleInput (const PendraPackets::Input& packet)
 {
     // A page step ends the packet; it does not become the last one.
-    if (packet[pageByte] != lastInput[pageByte] && handlePageKeys (packet))
+    if (handlePageKeys (packet))
         return;
 
     for (int fader = 0; fader < numFaders; ++fader)

@@ -34,7 +34,7 @@ ShortcutPendraModel::ShortcutPendraModel (const PendraEndpoint& target)
 void ShortcutPendraModel::handleInput (const PendraPackets::Input& packet)
 {
     // A page step ends the packet; it does not become the last one.
-    if (packet[pageByte] != lastInput[pageByte] && handlePageKeys (packet))
+    if (handlePageKeys (packet))
         return;
 
     for (int key = 56; key < numKeys; ++key)

@@ -33,3 +33,45 @@ TEST (OutsideText, wellFormedUtf8ReadsAsUtf8AndAnythingElseByteForByte)
         longRun += "\xfc\x84\x80\x80\x80\x80";
     EXPECT_EQ (textFromOutsideBytes (longRun.data(), (int) longRun.size()).length(), (int) longRun.size());
 }
+
+// A reply body: a byte-order mark selects the encoding and is dropped.
+TEST (OutsideText, aBodysByteOrderMarkSelectsItsEncoding)
+{
+    const auto bytes = [] (std::initializer_list<int> list) {
+        std::vector<uint8_t> b;
+        for (auto v : list)
+            b.push_back ((uint8_t) v);
+        return b;
+    };
+    const auto smile = juce::String::charToString (0x1f600);
+    const auto replacement = juce::String::charToString (0xfffd);
+    struct Case
+    {
+        std::vector<uint8_t> body;
+        juce::String expected;
+    };
+    const Case cases[] = {
+        { bytes ({ 0xef, 0xbb, 0xbf, '1', '|', 'C', 'a', 'f', 0xc3, 0xa9 }), juce::String::fromUTF8 ("1|Caf\xc3\xa9") },
+        { bytes ({ 'A', 0xe9, 'B' }), "A" + juce::String::charToString (0xe9) + "B" },
+        { bytes ({ 0xff, 0xfe, 'O', 0, 'K', 0 }), "OK" },
+        { bytes ({ 0xfe, 0xff, 0, 'O', 0, 'K' }), "OK" },
+        { bytes ({ 0xff, 0xfe, 0x3d, 0xd8, 0x00, 0xde, '!', 0 }), smile + "!" },
+        { bytes ({ 0xff, 0xfe, 'a', 0, 0x3d, 0xd8, 'b', 0 }), "a" + replacement + "b" },
+        { bytes ({ 0xfe, 0xff, 0xdc, 0x00, 0, 'z', 0x00 }), replacement + "z" },
+        { bytes ({ 0xff, 0xfe, 'a', 0, 0, 0, 'b', 0 }), "a" },
+        { bytes ({ 0xff, 0xfe }), {} },
+        { {}, {} },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (textFromOutsideData (c.body.data(), c.body.size()), c.expected) << c.expected;
+}
+
+TEST (OutsideText, argumentsBecomeWellFormedUtf8)
+{
+    const char* argv[] = { "/usr/bin/Lumetra", "/shows/Gr\xc3\xbcn.lsf", "/shows/Caf\xe9 \xf0.lsf" };
+    const auto arguments = wellFormedArguments (3, argv);
+    ASSERT_EQ (arguments.size(), 3u);
+    EXPECT_EQ (arguments[0], "/usr/bin/Lumetra");
+    EXPECT_EQ (arguments[1], "/shows/Gr\xc3\xbcn.lsf");
+    EXPECT_EQ (arguments[2], "/shows/Caf\xc3\xa9 \xc3\xb0.lsf");
+}

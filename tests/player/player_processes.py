@@ -105,6 +105,8 @@ def start(program, home, args=(), extra_env=None):
     env["HOME"] = home
     env.pop("XDG_CONFIG_HOME", None)
     env.pop("LUMETRA_AUTOQUIT_MS", None)
+    # The surface comms poll 127.0.0.1 instead of broadcasting.
+    env["LUMETRA_PENDRA_LOOPBACK_POLL_PORT"] = "9"
     env.update(extra_env or {})
     return subprocess.Popen([program, *args], env=env, cwd=home)
 

@@ -2,7 +2,9 @@
 #include "triggers/PendraEvent.h"
 #include "triggers/PendraLink.h"
 
+#include "tests/support/FakePendraSurface.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/MessageLoopEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -27,48 +29,9 @@ bool waitFor (std::function<bool()> condition)
     return true;
 }
 
-// A surface: a UDP socket on 127.0.0.1 with an ephemeral port.
-struct FakeSurface
-{
-    FakeSurface()
-    {
-        socket.setEnablePortReuse (false); // the port is ours alone while the test runs
-        socket.bindToPort (0, "127.0.0.1");
-    }
+using FakeSurface = FakePendraSurface;
 
-    int port() const { return socket.getBoundPort(); }
-    PendraEndpoint endpoint() const { return { "127.0.0.1", port() }; }
-
-    void send (const std::vector<juce::uint8>& bytes, int toPort)
-    {
-        socket.write ("127.0.0.1", toPort, bytes.data(), (int) bytes.size());
-    }
-
-    // The next datagram, or nothing within the time-out.
-    std::vector<juce::uint8> receive()
-    {
-        if (socket.waitUntilReady (true, timeoutMs) != 1)
-            return {};
-
-        std::vector<juce::uint8> bytes (2000);
-        juce::String senderAddress;
-        int senderPort = 0;
-        const int size = socket.read (bytes.data(), (int) bytes.size(), false, senderAddress, senderPort);
-        bytes.resize ((std::size_t) std::max (0, size));
-        return bytes;
-    }
-
-    juce::DatagramSocket socket { false };
-};
-
-std::vector<juce::uint8> discoveryReply (int type)
-{
-    std::vector<juce::uint8> bytes (28, 0);
-    std::memcpy (bytes.data(), "BSPR", 4);
-    bytes[10] = (juce::uint8) (type & 0xff);
-    bytes[11] = (juce::uint8) (type >> 8);
-    return bytes;
-}
+std::vector<juce::uint8> discoveryReply (int type) { return FakePendraSurface::discoveryReply (type); }
 
 std::vector<juce::uint8> surfaceInput (juce::uint8 marker, std::size_t size = 28)
 {
@@ -180,24 +143,24 @@ TEST_F (PendraCommsTest, aProgramSurfaceGetsFourPaddedLines)
     EXPECT_TRUE (log.lines().contains ("[Pendra handler] Found Brastel Program Pendra : 127.0.0.1"));
 }
 
-TEST_F (PendraCommsTest, aSecondReplyFromOneAddressReplacesTheModelAndOnlyTheLastNumberLeaves)
+TEST_F (PendraCommsTest, aSecondReplyFromOneSurfaceReplacesTheModelAndOnlyTheLastNumberLeaves)
 {
     startConnected();
-    FakeSurface first, second;
+    FakeSurface surface;
 
     {
         // Both replies wait for the same cycle.
         const ScopedRankedLock sl (PendraComms::getPendraLock());
-        first.send (discoveryReply (PendraSurfaceType::playback), comms->getBoundReplyPort());
-        second.send (discoveryReply (PendraSurfaceType::shortcut), comms->getBoundReplyPort());
+        surface.send (discoveryReply (PendraSurfaceType::playback), comms->getBoundReplyPort());
+        surface.send (discoveryReply (PendraSurfaceType::shortcut), comms->getBoundReplyPort());
     }
 
-    EXPECT_EQ (second.receive(), numberPacket (1));
+    EXPECT_EQ (surface.receive(), numberPacket (1));
     EXPECT_EQ (PendraComms::getSurfaceKeys(), juce::StringArray ("127.0.0.1"));
 
-    // The first surface never got its page: its next packet is this one.
-    PendraComms::queueNumber (first.endpoint(), 42);
-    EXPECT_EQ (first.receive(), numberPacket (42));
+    // One number left for the two replies: the next packet is this one.
+    PendraComms::queueNumber (surface.endpoint(), 42);
+    EXPECT_EQ (surface.receive(), numberPacket (42));
 }
 
 TEST_F (PendraCommsTest, aNumberQueuedBeforeARescanStillLeaves)
@@ -271,4 +234,103 @@ TEST_F (PendraCommsTest, socketsThatCannotOpenLogAndSendNothing)
     PendraComms::rescan();
     EXPECT_TRUE (PendraComms::isPollRequested());
     EXPECT_FALSE (comms->isConnected());
+}
+
+TEST_F (PendraCommsTest, surfacesAreBoundedAndEachGetsItsOwnOutbox)
+{
+    startConnected();
+    std::vector<std::unique_ptr<FakeSurface>> fakes;
+    for (int i = 0; i < 34; ++i)
+        fakes.push_back (std::make_unique<FakeSurface>());
+
+    {
+        // Every reply waits for one cycle; the last surface answers twice.
+        const ScopedRankedLock sl (PendraComms::getPendraLock());
+        for (auto& fake : fakes)
+            fake->send (discoveryReply (PendraSurfaceType::playback), comms->getBoundReplyPort());
+        fakes.back()->send (discoveryReply (PendraSurfaceType::playback), comms->getBoundReplyPort());
+    }
+
+    // The first 32 each get their page, all from that one cycle.
+    for (int i = 0; i < 32; ++i)
+        EXPECT_EQ (fakes[(size_t) i]->receive(), numberPacket (1)) << i;
+
+    { const ScopedRankedLock sl (PendraComms::getPendraLock()); } // that cycle is over
+    EXPECT_EQ (PendraComms::getSurfaceKeys().size(), 32);
+
+    int refusedLines = 0;
+    for (auto& line : log.lines())
+        if (line.startsWith ("[Pendra handler] Too many surfaces, ignored: 127.0.0.1:"))
+            ++refusedLines;
+    EXPECT_EQ (refusedLines, 2); // one line for each extra surface, however often it answers
+    EXPECT_EQ (fakes[32]->socket.waitUntilReady (true, 50), 0) << "a refused surface is sent nothing";
+}
+
+TEST_F (PendraCommsTest, inputIsTakenOnlyFromTheEndpointThatAnswered)
+{
+    std::atomic<RecordingModel*> model { nullptr };
+    PendraComms::setModelFactory ([&model] (int type, const PendraEndpoint& target)
+    {
+        auto created = std::make_unique<RecordingModel> (type, target);
+        model = created.get();
+        return std::unique_ptr<PendraModel> (std::move (created));
+    });
+
+    startConnected();
+    RecordingObserver observer;
+    comms->addObserver (&observer);
+
+    FakeSurface surface, otherPort;
+    surface.send (discoveryReply (PendraSurfaceType::playback), comms->getBoundReplyPort());
+    ASSERT_TRUE (waitFor ([] { return PendraComms::getSurfaceKeys().size() == 1; }));
+
+    // Same address, another port: an unknown peer.
+    otherPort.send (surfaceInput (5), comms->getBoundSurfacePort());
+    surface.send (surfaceInput (6), comms->getBoundSurfacePort());
+    ASSERT_TRUE (waitFor ([&observer] { return observer.count >= 1; }));
+
+    {
+        const ScopedRankedLock sl (PendraComms::getPendraLock());
+        EXPECT_EQ (model.load()->inputs, (std::vector<juce::uint8> { 6 }));
+    }
+
+    comms->removeObserver (&observer);
+}
+
+TEST_F (PendraCommsTest, aSocketErrorIsLoggedOnceAndTheCommsKeepRunning)
+{
+    startConnected();
+    PendraComms::injectSocketError();
+    ASSERT_TRUE (waitFor ([this] { return log.lines().joinIntoString ("\n").contains ("[Pendra handler] Socket error: "); }));
+
+    FakeSurface surface;
+    surface.send (discoveryReply (PendraSurfaceType::shortcut), comms->getBoundReplyPort());
+    EXPECT_EQ (surface.receive(), numberPacket (1));
+    EXPECT_TRUE (comms->isConnected());
+    EXPECT_FALSE (comms->hasFailed());
+}
+
+TEST_F (PendraCommsTest, aReplacedProgramModelIsDeletedOnTheMessageThread)
+{
+    MessageLoopEnvironment messageLoop;
+    startConnected();
+    FakeSurface surface;
+
+    {
+        const ScopedRankedLock sl (PendraComms::getPendraLock());
+        surface.send (discoveryReply (PendraSurfaceType::program), comms->getBoundReplyPort());
+        surface.send (discoveryReply (PendraSurfaceType::program), comms->getBoundReplyPort());
+    }
+
+    // The comms thread only sets the old model aside; its timer belongs to the message thread.
+    ASSERT_TRUE (waitFor ([] { return PendraComms::getRetiredModelCount() == 1; }));
+    EXPECT_EQ (PendraComms::getSurfaceKeys(), juce::StringArray ("127.0.0.1"));
+    EXPECT_TRUE (messageLoop.runUntil ([] { return PendraComms::getRetiredModelCount() == 0; }));
+
+    // One batch of lines for the one surface.
+    for (int line = 0; line < 4; ++line)
+        EXPECT_EQ (surface.receive().size(), 41u);
+    EXPECT_EQ (surface.socket.waitUntilReady (true, 100), 0);
+
+    PendraComms::deleteInstance();
 }

@@ -2,6 +2,7 @@
 #include "triggers/PendraEvent.h"
 #include "triggers/PendraObserver.h"
 #include "triggers/PlaybackPendraModel.h"
+#include "triggers/ProgramPendraModel.h"
 #include "triggers/ShortcutPendraModel.h"
 
 #include <gtest/gtest.h>
@@ -186,8 +187,11 @@ TEST (PlaybackPendraModelTest, pageLimitsAndAHeldPageKey)
     EXPECT_EQ (model.numbers, Numbers {});
     model.feed (idle());
 
-    // A held page key steps once per packet, as the packet is never kept.
+    // A held page key steps once, on its press; the packets while it is held are handled.
     EXPECT_EQ (model.feed (pressing ({ playbackPageUp })), Strings { "8:0:2" });
+    EXPECT_EQ (model.feed (pressing ({ playbackPageUp })), Strings {});
+    EXPECT_EQ (model.feed (pressing ({ playbackPageUp, { 11, 0x80 } })), Strings { "8:1:2 k{2,0,1}" });
+    model.feed (idle());
     EXPECT_EQ (model.feed (pressing ({ playbackPageUp })), Strings { "8:0:3" });
     model.feed (idle());
 
@@ -249,6 +253,35 @@ TEST (ShortcutPendraModelTest, keyBitsAndPages)
     stepUp (model, shortcutPageUp, 98);
     EXPECT_EQ (model.page, 99);
     EXPECT_EQ (model.feed (pressing ({ shortcutPageUp, shortcutPageDown })), Strings { "9:0:98" });
+}
+
+TEST (ProgramPendraModelTest, keyBitsRaiseProgramKeysAndTheFirstPacketPressesHeldKeys)
+{
+    auto programIdle = idle();
+    programIdle[14] = 0xff;
+
+    struct Case { int byte; juce::uint8 mask; int key; };
+    const Case cases[] = {
+        { 6, 0x80, 33 }, { 6, 0x40, 59 }, { 7, 0x80, 51 }, { 7, 0x01, 32 }, { 8, 0x20, 55 }, { 8, 0x01, 57 },
+        { 9, 0x01, 56 }, { 10, 0x04, 36 }, { 11, 0x80, 18 }, { 12, 0x80, 15 }, { 12, 0x02, 16 }, { 12, 0x01, 17 },
+        { 13, 0x80, 7 }, { 13, 0x01, 14 }, { 14, 0x80, 0 }, { 14, 0x08, 4 }, { 14, 0x02, 5 }, { 14, 0x01, 6 },
+    };
+
+    for (auto& c : cases)
+    {
+        Recording<ProgramPendraModel> model;
+        model.feed (programIdle);
+        const auto expected = "7:1:0 k{0," + std::to_string (c.key) + ",1}";
+        EXPECT_EQ (model.feed (pressing ({ { c.byte, c.mask } }, programIdle)), Strings { expected }) << c.key;
+        EXPECT_EQ (model.feed (pressing ({ { c.byte, c.mask } }, programIdle)), Strings {}) << "held";
+        EXPECT_EQ (model.feed (programIdle), Strings {}) << "a release raises nothing";
+    }
+
+    // On a new model's first packet every pressed key raises, in reading order;
+    // the attribute, fine and unused bits raise nothing.
+    Recording<ProgramPendraModel> model;
+    EXPECT_EQ (model.feed (pressing ({ { 14, 0x80 }, { 6, 0x80 }, { 6, 0x3e }, { 12, 0x7c } }, programIdle)),
+               (Strings { "7:1:0 k{0,33,1}", "7:1:0 k{0,0,1}" }));
 }
 
 namespace
