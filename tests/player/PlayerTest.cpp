@@ -4,6 +4,9 @@
 // that explains itself and ends.
 #include "PlayerFixture.h"
 #include "engine/scripting/PythonEngine.h"
+#include "showcontrol/ShowControlSlider.h"
+#include "showcontrol/SnapshotPanel.h"
+#include "showcontrol/SubmasterStrip.h"
 #include "triggers/HalvixEventHandler.h"
 
 namespace
@@ -12,6 +15,7 @@ const char* const noShowTitle = "Most recent Lumetra show not found";
 const char* const noShowText = "Please start the main Lumetra program, and create or open a show.\nThen, you can use the Lumetra Player!";
 // The demo show's "Warm wash" (first button): the pars' dimmers and red at full.
 const int firstParDimmer = 0, secondParRed = 7;
+const int dimmerPackFirstChannel = 30; // its "Dimmers full" look puts the pack's four channels at full
 
 juce::StringArray menuItems (const juce::PopupMenu& menu)
 {
@@ -131,6 +135,9 @@ TEST_F (PlayerFixture, yesClosesTheShowStopsEveryThreadSavesTheSettingsAndQuits)
     EXPECT_EQ (PythonEngine::getInstanceWithoutCreating(), nullptr);
     EXPECT_EQ (HalvixEventHandler::getInstanceWithoutCreating(), nullptr);
     EXPECT_FALSE (HalvixDatabase::getInstance()->isOpen());
+    // The framework's threads are detached: the last steps of one that has
+    // finished its work may still be running when the wait for it returns.
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return threadNames() == before; }));
     EXPECT_EQ (threadNames(), before);
     EXPECT_TRUE (getAppDataFolder().getChildFile ("Lumetra.settings").loadFileAsString().contains (show.getFullPathName()));
 }
@@ -151,6 +158,49 @@ TEST_F (PlayerFixture, movingAndResizingWindowsLeavesTheShowsStoredPositionsAlon
     JuceTestEnvironment::runFor (300);
 
     EXPECT_EQ (positionRows (show), stored);
+}
+
+TEST_F (PlayerFixture, showControlEditsByLongPressAndRightClickAreLeftOut)
+{
+    // A fader on the demo show's "Dimmers full" look.
+    const auto show = demoShow();
+    runSql (show, "INSERT INTO ShowControls (ShowControlID, LookID, CuelistID, PositionInGrid, IsButton, Name)"
+                  " VALUES (7, 3, -1, 0, 0, '')");
+    startPlayer (show.getFullPathName());
+    auto& sc = *getShowControlWindow();
+
+    // A right-button press on a fader with content keeps its level.
+    auto& fader = *sc.getSubmasterStrip().getFaders()[0];
+    fader.setValue (128, juce::sendNotificationSync);
+    ASSERT_TRUE (artNetCarries (dimmerPackFirstChannel, 128));
+    auto& peer = *sc.getPeer();
+    const auto at = peer.getComponent().getLocalPoint (&fader, fader.getLocalBounds().getCentre()).toFloat();
+    for (auto mods : { juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), juce::ModifierKeys() })
+        peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods, juce::MouseInputSource::defaultPressure,
+                               juce::MouseInputSource::defaultOrientation, time += 40);
+    JuceTestEnvironment::runFor (20);
+    EXPECT_EQ (fader.getValue(), 128.0);
+    EXPECT_TRUE (artNetCarries (dimmerPackFirstChannel, 128));
+
+    // A right click on a fader-page or snapshot-page tab offers no rename.
+    sc.getSubmasterStrip().popupMenuClickOnTab (0, "Page 1");
+    ASSERT_NE (snapshotPanel, nullptr);
+    snapshotPanel->popupMenuClickOnTab (0, "Page 1");
+    EXPECT_EQ (dialogs->count(), 0u);
+
+    // A long press on a playing button in edit mode leaves it playing.
+    click (button (0));
+    ASSERT_TRUE (artNetCarries (firstParDimmer, 255));
+    setEditMode (true);
+    auto& b = button (0);
+    mouse (b, false);
+    mouse (b, true);
+    grid().tickButtons (juce::Time::getMillisecondCounter() + ShowControlButton::longPressMs + 1);
+    EXPECT_TRUE (b.getToggleState());
+    ASSERT_NE (b.layer, nullptr);
+    EXPECT_FALSE (b.layer->isStopped());
+    mouse (b, false);
+    EXPECT_EQ (dialogs->count(), 0u);
 }
 
 namespace
@@ -192,6 +242,9 @@ TEST_P (PlayerWithoutShow, explainsInABoxAndQuitsThroughTheQuitSequence)
     EXPECT_EQ (DmxEngine::getInstanceWithoutCreating(), nullptr);
     EXPECT_EQ (PythonEngine::getInstanceWithoutCreating(), nullptr);
     EXPECT_FALSE (HalvixDatabase::getInstance()->isOpen());
+    // The framework's threads are detached: the last steps of one that has
+    // finished its work may still be running when the wait for it returns.
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return threadNames() == before; }));
     EXPECT_EQ (threadNames(), before);
 }
 
