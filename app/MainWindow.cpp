@@ -12,6 +12,7 @@
 #include "commandline/CliPanel.h"
 #include "editors/CuelistWindow.h"
 #include "editors/DeviceSelection.h"
+#include "editors/DevicePhysical.h"
 #include "editors/DevicesWindow.h"
 #include "editors/LibraryWindow.h"
 #include "editors/ProgrammerWindow.h"
@@ -229,6 +230,7 @@ MainWindow::~MainWindow()
 
     closeAllToolWindows();
     deleteHighlightLayer();
+    releaseDeviceIconImages();
     delete preferencesWindow;
     delete gx2ShowWindow;
 

@@ -86,7 +86,6 @@ void GridCell::paint (DmxEngineLayer* layer, Graphics& g) const
 
 DeviceGrid::DeviceGrid()
 {
-    HalvixDatabase::getInstance()->addObserver (this);
     rebuild();
     startTimer (100);
 }
@@ -94,7 +93,6 @@ DeviceGrid::DeviceGrid()
 DeviceGrid::~DeviceGrid()
 {
     stopTimer();
-    HalvixDatabase::getInstance()->removeObserver (this);
 }
 
 void DeviceGrid::rebuild()
@@ -154,12 +152,6 @@ void DeviceGrid::layoutCells()
         x += dx;
         ++inRow;
     }
-}
-
-void DeviceGrid::dbChanged (const char* table, int, int)
-{
-    if (String (table) == "PatchedFixtures")
-        rebuild();
 }
 
 void DeviceGrid::selectDevices (const std::vector<int>& deviceNumbers, bool addToSelection)

@@ -9,7 +9,6 @@
 #pragma once
 
 #include "app/JuceHeader.h"
-#include "database/DbObserver.h"
 #include "editors/DeviceSelectionView.h"
 
 #include <algorithm>
@@ -103,7 +102,6 @@ struct GridCell
 };
 
 class DeviceGrid : public Component,
-                   public DbObserver,
                    public DeviceSelectionView,
                    private Timer
 {
@@ -113,7 +111,6 @@ public:
 
     void rebuild() override;
     void layoutCells();
-    void dbChanged (const char* table, int id, int kind) override;
 
     void selectDevices (const std::vector<int>& deviceNumbers, bool addToSelection) override;
     std::vector<int> getSelectedDeviceNumbers() const override;

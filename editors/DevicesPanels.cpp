@@ -4,7 +4,11 @@
 #include "app/HtmlHelpWindow.h"
 #include "core/DialogService.h"
 #include "database/GroupModel.h"
+#include "app/PopupMenuChooser.h"
+#include "database/ThingModel.h"
 #include "editors/DeviceGrid.h"
+#include "editors/DevicePhysical.h"
+#include "editors/BeamWindow.h"
 #include "editors/DeviceSelection.h"
 #include "editors/DevicesTree.h"
 #include "editors/DevicesWindow.h"
@@ -121,6 +125,9 @@ void DevicesGridPanel::buttonClicked (Button* button)
 
 DevicesPhysicalPanel::DevicesPhysicalPanel()
 {
+    viewport = new DevicePhysicalVP();
+    viewComponent = viewport;
+    addAndMakeVisible (viewport);
     highlightButton = addToggle (*toolbar, TRANS ("highlight mode"), this, false);
     saveGroupButton = toolbar->addButton (TRANS ("save group"), this, false);
     editButton = addToggle (*toolbar, TRANS ("edit mode"), this, false);
@@ -128,16 +135,136 @@ DevicesPhysicalPanel::DevicesPhysicalPanel()
     helpButton = toolbar->addButton ("?", this, true);
 }
 
+DevicePhysical& DevicesPhysicalPanel::getPlan() const
+{
+    return viewport->getPlan();
+}
+
 void DevicesPhysicalPanel::resized()
 {
     DevicesPanelBase::resized();
+    getPlan().renderCache();
 }
 
 void DevicesPhysicalPanel::buttonClicked (Button* button)
 {
-    if (auto* window = getDevicesWindow())
-        handleCommonButton (button, window->getView (DevicesWindow::planView), TRANS ("Save Group"),
-                            TRANS ("Save current selection as a new group..."));
+    if (handleCommonButton (button, getPlan(), TRANS ("Save Group"), TRANS ("Save current selection as a new group...")))
+        return;
+    if (button == monitorButton)
+        getPlan().setMonitorLiveOutput (button->getToggleState());
+    else if (button == editButton)
+        showLayoutMenu();
+}
+
+void DevicesPhysicalPanel::showLayoutMenu()
+{
+    auto& plan = getPlan();
+    editButton->setToggleState (plan.isLayoutMode(), dontSendNotification);
+    const bool layout = plan.isLayoutMode();
+
+    PopupMenu arrange, background, menu;
+    arrange.addItem (2, TRANS ("horizontal line"), layout);
+    arrange.addItem (3, TRANS ("vertical line"), layout);
+    arrange.addItem (4, TRANS ("grid (by rows)"), layout);
+    arrange.addItem (5, TRANS ("grid (by columns)"), layout);
+    arrange.addItem (6, TRANS ("circle"), layout);
+    background.addItem (100, TRANS ("Set background image..."));
+    background.addItem (200, TRANS ("Remove background image"),
+                        ThingModel::getStringValue ("deviceBgImage", {}).isNotEmpty());
+    menu.addItem (1, TRANS ("Enable layout mode"), true, layout);
+    menu.addSubMenu (TRANS ("Layout selected as"), arrange);
+    menu.addSubMenu (TRANS ("Background"), background);
+    menu.addItem (300, TRANS ("Configure beams"), true, plan.getBeamWindow().isVisible());
+
+    const int chosen = choosePopupMenuItem (menu);
+    if (chosen == 1)
+        plan.setLayoutMode (! layout);
+    else if (chosen == 300)
+        plan.toggleBeamWindow();
+    else if (chosen == 100)
+        chooseBackground();
+    else if (chosen == 200)
+    {
+        ThingModel::setStringValue ("deviceBgImage", {});
+        plan.rebuild();
+    }
+    else if (chosen >= 2 && chosen <= 6)
+        arrangeSelection (chosen);
+    editButton->setToggleState (plan.isLayoutMode(), dontSendNotification);
+}
+
+void DevicesPhysicalPanel::chooseBackground()
+{
+    for (;;)
+    {
+        const auto folder = getAppSettings()->getProperties().getValue ("bgImageDir");
+        const auto file = getDialogService().chooseFileToOpen (TRANS ("Choose an image..."),
+                                                               folder.isNotEmpty() ? File (folder) : File(), "*");
+        if (file == File())
+            return;
+        getAppSettings()->getProperties().setValue ("bgImageDir", file.getParentDirectory().getFullPathName());
+        const bool readable = ImageFileFormat::loadFrom (file).isValid();
+        if (! readable)
+            getDialogService().showMessage (DialogService::Icon::warning, TRANS ("Image error"),
+                                            TRANS ("Not a recognised image file. Please try again."));
+        ThingModel::setStringValue ("deviceBgImage", file.getFullPathName());
+        getPlan().rebuild();
+        if (readable)
+            return;
+    }
+}
+
+void DevicesPhysicalPanel::arrangeSelection (int menuId)
+{
+    auto& plan = getPlan();
+    const auto icons = plan.getSelection();
+    const int n = (int) icons.size();
+    if (n < 2)
+    {
+        getDialogService().showMessage (DialogService::Icon::none, TRANS ("Arrange error"),
+                                        TRANS ("Select at least two devices first. (You can do this from the grid/list "
+                                               "tabs, or from the command line)"));
+        return;
+    }
+    const float z = plan.getZoom();
+    int minX = 100000, minY = 100000;
+    for (auto* icon : icons)
+    {
+        minX = jmin (minX, (int) ((float) icon->x * z));
+        minY = jmin (minY, (int) ((float) icon->y * z));
+    }
+    const int side = (int) std::ceil (std::sqrt ((double) n));
+    if (menuId == 6)
+    {
+        const int cx = (int) ((float) icons[0]->x * z), cy = (int) ((float) icons[0]->y * z);
+        int f = 0;
+        for (int k = 1; k < n; ++k)
+            f = jmax (f, (int) ((float) icons[(size_t) k]->x * z) - cx, (int) ((float) icons[(size_t) k]->y * z) - cy);
+        const int r = f / 2;
+        float a = -MathConstants<float>::halfPi;
+        for (int k = 0; k < n; ++k)
+        {
+            icons[(size_t) k]->x = (int) ((float) ((int) (std::cos (a) * (float) r) + cx) / z);
+            icons[(size_t) k]->y = (int) ((float) ((int) (std::sin (a) * (float) r) + cy + r) / z);
+            a += MathConstants<float>::twoPi / (float) n;
+        }
+    }
+    else
+    {
+        for (int k = 0; k < n; ++k)
+        {
+            auto& icon = *icons[(size_t) k];
+            switch (menuId)
+            {
+                case 2:  icon.x = minX + 40 * (k + 1), icon.y = minY; break;
+                case 3:  icon.x = minX, icon.y = minY + 50 * (k + 1); break;
+                case 4:  icon.x = minX + 40 * (k % side), icon.y = minY + 50 * (k / side); break;
+                default: icon.x = minX + 40 * (k / side), icon.y = minY + 50 * (k % side); break;
+            }
+        }
+    }
+    plan.savePositions();
+    plan.renderCache();
 }
 
 DevicesWindowTabs::DevicesWindowTabs()

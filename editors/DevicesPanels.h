@@ -67,8 +67,20 @@ public:
     DevicesPhysicalPanel();
     void resized() override;
     void buttonClicked (Button* button) override;
+    DevicePhysicalVP& getViewport() const { return *viewport; }
+    DevicePhysical& getPlan() const;
+
+    // The layout menu of the "edit mode" button; its toggle ends equal to the layout mode.
+    void showLayoutMenu();
+    // Arranges the selected icons (menu ids 2 to 6), storing the positions at once.
+    void arrangeSelection (int menuId);
+    // Asks for a picture until a readable one is chosen or the chooser is cancelled.
+    void chooseBackground();
 
     Button* editButton = nullptr;
+
+private:
+    DevicePhysicalVP* viewport = nullptr;
 };
 
 class DevicesWindowTabs : public TabbedComponent

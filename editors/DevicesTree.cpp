@@ -1,5 +1,4 @@
 #include "editors/DevicesTree.h"
-#include "database/HalvixDatabase.h"
 #include "database/PatchedFixtureModel.h"
 #include "editors/DevicesWindow.h"
 
@@ -25,13 +24,11 @@ DevicesTree::DevicesTree()
 {
     setMultiSelectEnabled (true);
     setRootItemVisible (false);
-    HalvixDatabase::getInstance()->addObserver (this);
     rebuild();
 }
 
 DevicesTree::~DevicesTree()
 {
-    HalvixDatabase::getInstance()->removeObserver (this);
     setRootItem (nullptr);
 }
 
@@ -52,12 +49,6 @@ void DevicesTree::rebuild()
         allItems.push_back (item);
         index[item->deviceNumber] = item;
     }
-}
-
-void DevicesTree::dbChanged (const char* table, int, int)
-{
-    if (String (table) == "PatchedFixtures")
-        rebuild();
 }
 
 void DevicesTree::appendOnce (DevicesTreeItem* item)

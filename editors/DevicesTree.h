@@ -1,13 +1,12 @@
 /*
     The device browser's "List" view: a tree with one row per patched device
     in DeviceNumber order, keeping its own selection in the order the rows
-    were clicked. It rebuilds itself when the patch changes.
+    were clicked. The device browser rebuilds it when the patch changes.
     Message thread only.
 */
 #pragma once
 
 #include "app/HalvixTreeView.h"
-#include "database/DbObserver.h"
 #include "editors/DeviceSelectionView.h"
 
 #include <map>
@@ -30,7 +29,6 @@ public:
 };
 
 class DevicesTree : public HalvixTreeView,
-                    public DbObserver,
                     public DeviceSelectionView
 {
 public:
@@ -38,7 +36,6 @@ public:
     ~DevicesTree() override;
 
     void rebuild() override;
-    void dbChanged (const char* table, int id, int kind) override;
     // Applies a click with its modifier keys to the selection list.
     void handleItemClick (const ModifierKeys& mods, DevicesTreeItem* item);
 

@@ -2,11 +2,14 @@
 #include "app/ColouredBox.h"
 #include "app/GuiPalette.h"
 #include "app/MainWindow.h"
+#include "database/HalvixDatabase.h"
 #include "editors/DeviceGrid.h"
+#include "editors/DevicePhysical.h"
 #include "editors/DeviceSelection.h"
 #include "editors/DevicesPanels.h"
 #include "editors/DevicesTree.h"
 #include "editors/ProgrammerPanel.h"
+#include "fixtures/FixtureProxyFactory.h"
 
 DevicesWindow* getDevicesWindow()
 {
@@ -19,13 +22,16 @@ DevicesWindow::DevicesWindow()
     auto* tabs = new DevicesWindowTabs();
     tabs->setSize (500, 400);
     setView (treeView, &devicesTreePanel->getTree());
+    setView (planView, &devicesPhysicalPanel->getPlan());
     setView (gridView, &devicesGridPanel->getGrid());
     setContentOwned (tabs, false);
+    HalvixDatabase::getInstance()->addObserver (this);
     setVisible (true);
 }
 
 DevicesWindow::~DevicesWindow()
 {
+    HalvixDatabase::getInstance()->removeObserver (this);
     for (auto index : { treeView, planView, gridView })
         setView (index, nullptr);
     clearContentComponent();
@@ -36,6 +42,15 @@ DevicesWindow::~DevicesWindow()
 void DevicesWindow::closeButtonPressed()
 {
     delete this;
+}
+
+void DevicesWindow::dbChanged (const char* table, int, int)
+{
+    if (String (table) != "PatchedFixtures")
+        return;
+    // The views keep PatchedFixtureIDs only, so they are rebuilt after the reload and hold no deleted proxy.
+    FixtureProxyFactory::getInstance()->reload();
+    refreshDeviceBrowserViews();
 }
 
 void DevicesWindow::setView (ViewIndex index, DeviceSelectionView* view)

@@ -1,6 +1,8 @@
 #include "editors/PatchWindow.h"
 #include "app/GuiPalette.h"
 #include "database/HalvixDatabase.h"
+#include "editors/DeviceSelection.h"
+#include "editors/DevicesWindow.h"
 #include "editors/ImportTasks.h"
 #include "fixtures/FixtureProxyFactory.h"
 
@@ -106,8 +108,10 @@ void PatchWindow::dbChanged (const char* table, int, int)
     if (reloading)
         return;
     const bool libraryChanged = isLibraryTable (table);
-    // A patch edit made here goes live at once: the proxies and the engine's tables follow it.
-    if (! libraryChanged && String (table) != "PatchedFixtures")
+    // An open device browser follows the patch itself (one reload, one rebuild
+    // of its views); without it, a patch edit made here still goes live at once.
+    const bool patchChanged = String (table) == "PatchedFixtures" && getDevicesWindow() == nullptr;
+    if (! libraryChanged && ! patchChanged)
         return;
     {
         const ScopedValueSetter<bool> guard (reloading, true);
@@ -118,6 +122,7 @@ void PatchWindow::dbChanged (const char* table, int, int)
     getTreeAndSlider().rebuildTree();
     getPatchedFixtures().refresh();
     getGrid().reload();
+    refreshDeviceBrowserViews();
 }
 
 ToolWindowMaker makePatchWindowMaker()

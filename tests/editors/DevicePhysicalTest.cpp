@@ -1,0 +1,508 @@
+// The device browser's "Physical" plan on a show of 48 patched fixtures:
+// icons from the patch and the stored rows, selection by click, Shift, Ctrl
+// and rubber band reaching every view and the programmer, layout-mode drags
+// and arrangements stored in the show, zoom, the beam properties, the
+// background picture, live-output monitoring and a patch change while open.
+#include "DeviceBrowserFixture.h"
+#include "app/GuiPalette.h"
+#include "app/PopupMenuChooser.h"
+#include "editors/BeamWindow.h"
+#include "editors/DevicePhysical.h"
+#include "editors/PatchWindow.h"
+#include "editors/ProgrammerWindow.h"
+#include "editors/AttributePanel.h"
+#include "engine/DmxEngineLayer.h"
+#include "engine/LiveOutputLayer.h"
+
+namespace
+{
+struct DevicePlan : DeviceBrowser
+{
+    DevicePlan() { showTab ("Physical"); }
+    ~DevicePlan() override { setPopupMenuChooser ({}); }
+
+    static DevicePhysical& plan() { return devicesPhysicalPanel->getPlan(); }
+
+    static int fixtureId (int device)
+    {
+        PatchedFixtureModel row;
+        row.findByDeviceNumber (device);
+        return row.getId();
+    }
+
+    static DeviceIcon& icon (int device)
+    {
+        for (auto* i : plan().getIcons())
+            if (i->deviceNumber == device)
+                return *i;
+        ADD_FAILURE() << "no icon " << device;
+        return *plan().getIcons().front();
+    }
+
+    static Point<int> centreOf (int device) { return icon (device).pixelBox().getCentre(); }
+
+    // Eight icons to a row, stored as position-only rows, then read back by a rebuild.
+    static void placeIconsInRows()
+    {
+        StringArray rows;
+        for (int device = 1; device <= 48; ++device)
+            rows.add (String (fixtureId (device)) + "|" + String (20 + 50 * ((device - 1) % 8)) + "|"
+                      + String (20 + 70 * ((device - 1) / 8)));
+        ThingModel::setValues ("DevGridPos", rows);
+        plan().rebuild();
+    }
+
+    // The stored row of a device, without its ThingID.
+    static String storedRow (int device)
+    {
+        for (auto& entry : ThingModel::getValues ("DevGridPos"))
+        {
+            const auto row = entry.fromFirstOccurrenceOf ("|", false, false);
+            if (row.upToFirstOccurrenceOf ("|", false, false).getIntValue() == fixtureId (device))
+                return row;
+        }
+        return {};
+    }
+
+    // The next "edit mode" click picks this menu item; the menu's items are kept for inspection.
+    void chooseFromLayoutMenu (int id)
+    {
+        setPopupMenuChooser ([id, this] (const PopupMenu& menu)
+        {
+            menuItems.clear();
+            collect (menu);
+            return id;
+        });
+        devicesPhysicalPanel->editButton->triggerClick();
+        JuceTestEnvironment::runFor (10);
+    }
+
+    void collect (const PopupMenu& menu)
+    {
+        for (PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            auto& item = it.getItem();
+            if (item.subMenu != nullptr)
+                collect (*item.subMenu);
+            else
+                menuItems.push_back (item);
+        }
+    }
+
+    bool isEnabled (int id) const
+    {
+        for (auto& item : menuItems)
+            if (item.itemID == id)
+                return item.isEnabled;
+        return false;
+    }
+
+    std::vector<PopupMenu::Item> menuItems;
+};
+} // namespace
+
+TEST_F (DevicePlan, listsEveryPatchedDeviceAndItsGesturesSelectForEveryViewAndTheProgrammer)
+{
+    ASSERT_EQ (plan().getIcons().size(), 48u);
+    for (int device = 1; device <= 48; ++device)
+    {
+        EXPECT_EQ (plan().getIcons()[(size_t) device - 1]->deviceNumber, device);
+        EXPECT_EQ (plan().getIcons()[(size_t) device - 1]->patchedFixtureId, fixtureId (device));
+    }
+    openProgrammer();
+    placeIconsInRows();
+    const auto shift = ModifierKeys (ModifierKeys::shiftModifier);
+    const auto ctrl = ModifierKeys (ModifierKeys::ctrlModifier);
+    auto programmerSelection = [this] { return panel().getAttributePanel().getLastSelection(); };
+
+    struct Step
+    {
+        std::vector<Point<int>> points;
+        ModifierKeys mods;
+        Numbers expected;
+    };
+    const auto c1 = centreOf (1), c2 = centreOf (2);
+    const Step steps[] = {
+        { { centreOf (3) }, {}, { 3 } },
+        { { centreOf (6) }, shift, { 3, 4, 5, 6 } },
+        { { centreOf (5) }, ctrl, { 3, 4, 6 } },
+        { { centreOf (20) }, {}, { 20 } },
+        // A band from the empty corner across the first two icons.
+        { { { 5, 5 }, c1, c2 }, {}, { 1, 2 } },
+        { { { 5, 5 } }, {}, {} },
+    };
+    for (auto& step : steps)
+    {
+        gesture (plan(), step.points, step.mods);
+        expectEverywhere (step.expected);
+        Numbers ids;
+        for (int d : step.expected)
+            ids.push_back (fixtureId (d));
+        EXPECT_EQ (programmerSelection(), ids);
+    }
+    EXPECT_EQ (getCurrentDeviceGroup(), -1);
+}
+
+TEST_F (DevicePlan, storedRowsPlaceTheIconsAndSetColourAndBeamOnlyWhenComplete)
+{
+    ThingModel::setValues ("DevGridPos", { String (fixtureId (1)) + "|100|200",
+                                           String (fixtureId (2)) + "|30|40|10|20|30|90|50|45",
+                                           "999999|1|1", "abc|7|7", String (fixtureId (3)) + "|60" });
+    plan().rebuild();
+
+    struct Expected
+    {
+        int device, x, y, red, green, blue, direction, distance, width;
+    };
+    const Expected expected[] = {
+        { 1, 100, 200, 255, 255, 255, 0, 0, 10 },
+        { 2, 30, 40, 10, 20, 30, 90, 50, 45 },
+        { 3, 5, 25, 255, 255, 255, 0, 0, 10 }, // a row without y moves nothing
+        { 4, 5, 25, 255, 255, 255, 0, 0, 10 },
+    };
+    for (auto& e : expected)
+    {
+        auto& i = icon (e.device);
+        EXPECT_EQ ((std::array<int, 8> { i.x, i.y, i.red, i.green, i.blue, i.direction, i.distance, i.beamWidth }),
+                   (std::array<int, 8> { e.x, e.y, e.red, e.green, e.blue, e.direction, e.distance, e.width }))
+            << "device " << e.device;
+    }
+
+    // A save writes one complete row per icon; the rows naming no icon are gone.
+    plan().savePositions();
+    EXPECT_EQ (ThingModel::getValues ("DevGridPos").size(), 48u);
+    EXPECT_EQ (storedRow (2), String (fixtureId (2)) + "|30|40|10|20|30|90|50|45");
+    EXPECT_EQ (storedRow (1), String (fixtureId (1)) + "|100|200|255|255|255|0|0|10");
+}
+
+TEST_F (DevicePlan, layoutDragsStoreThePositionsThatAReopenedShowRestores)
+{
+    placeIconsInRows();
+    // Outside layout mode a drag selects but moves nothing.
+    gesture (plan(), { centreOf (3), centreOf (3) + Point<int> (30, 40) });
+    EXPECT_EQ (Point<int> (icon (3).x, icon (3).y), Point<int> (120, 20));
+
+    chooseFromLayoutMenu (1);
+    ASSERT_TRUE (plan().isLayoutMode());
+    EXPECT_TRUE (devicesPhysicalPanel->editButton->getToggleState());
+    EXPECT_TRUE (devicesPhysicalPanel->getViewport().getZoomSlider().isVisible());
+
+    // Icons 3 and 4 move together by the pointer's displacement; the others stay.
+    gesture (plan(), { centreOf (4) }, ModifierKeys (ModifierKeys::shiftModifier));
+    const auto from = centreOf (3);
+    gesture (plan(), { from, from + Point<int> (15, 20), from + Point<int> (30, 40) });
+    EXPECT_EQ (Point<int> (icon (3).x, icon (3).y), Point<int> (150, 60));
+    EXPECT_EQ (Point<int> (icon (4).x, icon (4).y), Point<int> (200, 60));
+    EXPECT_EQ (Point<int> (icon (5).x, icon (5).y), Point<int> (220, 20));
+
+    // Towards the top-left they stop at 10, 10.
+    gesture (plan(), { centreOf (3), centreOf (3) - Point<int> (400, 400) });
+    EXPECT_EQ (Point<int> (icon (3).x, icon (3).y), Point<int> (10, 10));
+    EXPECT_EQ (Point<int> (icon (4).x, icon (4).y), Point<int> (10, 10));
+
+    // The plan's timer stores the rows within about a second.
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([this] { return storedRow (3).startsWith (String (fixtureId (3)) + "|10|10|"); }, 5000));
+    EXPECT_FALSE (plan().positionsDirty);
+
+    closeDevicesWindow();
+    dialogs->answer (1); // closing the open show, should it ask
+    EXPECT_TRUE (window().openShow (show));
+    openDevicesWindow();
+    showTab ("Physical");
+    EXPECT_FALSE (plan().isLayoutMode());
+    EXPECT_EQ (Point<int> (icon (3).x, icon (3).y), Point<int> (10, 10));
+    EXPECT_EQ (Point<int> (icon (4).x, icon (4).y), Point<int> (10, 10));
+    EXPECT_EQ (Point<int> (icon (5).x, icon (5).y), Point<int> (220, 20));
+}
+
+TEST_F (DevicePlan, theZoomScalesThePlanAndIsStoredWhenTheSliderDragEnds)
+{
+    placeIconsInRows();
+    chooseFromLayoutMenu (1);
+    auto& slider = devicesPhysicalPanel->getViewport().getZoomSlider();
+    slider.setValue (0.5, sendNotificationSync);
+    EXPECT_FLOAT_EQ (plan().getZoom(), 0.5f);
+    EXPECT_FLOAT_EQ (icon (48).zoom, 0.5f);
+    EXPECT_EQ (icon (2).pixelBox(), Rectangle<int> (35, 10, 17, 17)); // 70 × 0.5 to 105 × 0.5
+    EXPECT_EQ (getDeviceSelectionMark().getWidth(), 30);
+    EXPECT_TRUE (ThingModel::getValues ("DeviceWindowZoom").isEmpty());
+
+    gesture (slider, { { 80, 7 }, { 120, 7 } });
+    const float dragged = (float) slider.getValue();
+    EXPECT_GT (dragged, 1.0f);
+    EXPECT_FLOAT_EQ (plan().getZoom(), dragged);
+    EXPECT_NEAR (ThingModel::getFloatValue ("DeviceWindowZoom", 0.0f), dragged, 1e-4);
+
+    // A reopened browser starts at the stored zoom; one out of range is brought into it.
+    closeDevicesWindow();
+    openDevicesWindow();
+    EXPECT_NEAR (plan().getZoom(), dragged, 1e-4);
+    closeDevicesWindow();
+    ThingModel::setStringValue ("DeviceWindowZoom", "0");
+    openDevicesWindow();
+    EXPECT_FLOAT_EQ (plan().getZoom(), 0.3f);
+}
+
+TEST_F (DevicePlan, theSelectionMarkIsBuiltOncePerZoom)
+{
+    buildDeviceIconImages (1.0f);
+    const auto* pixels = Image::BitmapData (getDeviceSelectionMark(), Image::BitmapData::readOnly).data;
+    buildDeviceIconImages (1.0f);
+    EXPECT_EQ (Image::BitmapData (getDeviceSelectionMark(), Image::BitmapData::readOnly).data, pixels);
+    EXPECT_EQ (getDeviceSelectionMark().getWidth(), 60);
+    buildDeviceIconImages (2.0f);
+    EXPECT_EQ (getDeviceSelectionMark().getWidth(), 120);
+}
+
+TEST_F (DevicePlan, arrangingTheSelectionPlacesItAndStoresItAtOnce)
+{
+    struct Case
+    {
+        int menuId;
+        float zoom;
+        std::vector<Point<int>> before, after;
+    };
+    const Case cases[] = {
+        { 2, 1.0f, { { 100, 60 }, { 150, 80 }, { 120, 70 } }, { { 140, 60 }, { 180, 60 }, { 220, 60 } } },
+        { 3, 1.0f, { { 100, 60 }, { 150, 80 } }, { { 100, 110 }, { 100, 160 } } },
+        { 4, 1.0f, { { 100, 100 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 300, 300 } },
+          { { 0, 0 }, { 40, 0 }, { 80, 0 }, { 0, 50 }, { 40, 50 } } },
+        { 5, 1.0f, { { 100, 100 }, { 0, 0 }, { 0, 0 }, { 0, 0 }, { 300, 300 } },
+          { { 0, 0 }, { 0, 50 }, { 0, 100 }, { 40, 0 }, { 40, 50 } } },
+        { 6, 1.0f, { { 0, 0 }, { 100, 0 } }, { { 0, 0 }, { 0, 100 } } },
+        { 6, 0.5f, { { 0, 0 }, { 100, 0 } }, { { 0, 0 }, { 0, 100 } } },
+    };
+    chooseFromLayoutMenu (1);
+    for (auto& c : cases)
+    {
+        plan().setZoom (c.zoom);
+        Numbers devices;
+        for (size_t k = 0; k < c.before.size(); ++k)
+        {
+            const int device = 10 + (int) k;
+            icon (device).x = c.before[k].x;
+            icon (device).y = c.before[k].y;
+            devices.push_back (device);
+        }
+        plan().selectDevices (devices, false);
+        chooseFromLayoutMenu (c.menuId);
+        for (size_t k = 0; k < c.after.size(); ++k)
+        {
+            const int device = devices[k];
+            EXPECT_EQ (Point<int> (icon (device).x, icon (device).y), c.after[k]) << "menu " << c.menuId << " icon " << k;
+            EXPECT_TRUE (storedRow (device).startsWith (String (fixtureId (device)) + "|" + String (c.after[k].x) + "|"
+                                                        + String (c.after[k].y) + "|"));
+        }
+    }
+
+    // Fewer than two selected: a box, and nothing moves.
+    plan().selectDevices ({ 10 }, false);
+    const auto before = Point<int> (icon (10).x, icon (10).y);
+    chooseFromLayoutMenu (2);
+    EXPECT_TRUE (hasBox ("Arrange error"));
+    EXPECT_EQ (Point<int> (icon (10).x, icon (10).y), before);
+}
+
+TEST_F (DevicePlan, theBeamPropertiesChangeOnlyWhatIsEditedInTheSelectedIcons)
+{
+    placeIconsInRows();
+    icon (1).distance = 77;
+    icon (2).red = 40;
+    auto& beam = plan().getBeamWindow();
+    EXPECT_FALSE (beam.isVisible());
+    chooseFromLayoutMenu (300);
+    ASSERT_TRUE (beam.isVisible());
+    EXPECT_EQ (beam.getBounds().getWidth(), 250);
+    EXPECT_EQ (beam.getBounds().getHeight(), 330);
+    EXPECT_TRUE (beam.isAlwaysOnTop());
+    // Out of the way: an always-on-top window takes the clicks on the plan beneath it.
+    beam.setTopLeftPosition (1300, 600);
+
+    // Releasing on the plan loads the first selected icon and clears the change flags.
+    gesture (plan(), { centreOf (1) });
+    gesture (plan(), { centreOf (2) }, ModifierKeys (ModifierKeys::shiftModifier));
+    EXPECT_EQ (beam.getDistanceSlider().getValue(), 77.0);
+    EXPECT_FALSE (beam.distanceChanged || beam.colourChanged || beam.directionChanged || beam.widthChanged);
+
+    beam.getDistanceSlider().setValue (300, sendNotificationSync);
+    for (int device : { 1, 2 })
+    {
+        EXPECT_EQ (icon (device).distance, 300);
+        EXPECT_EQ (icon (device).direction, 0);
+        EXPECT_EQ (icon (device).beamWidth, 10);
+    }
+    EXPECT_EQ (icon (2).red, 40);
+    EXPECT_EQ (icon (3).distance, 0);
+
+    beam.getDirectionSlider().setValue (90, sendNotificationSync);
+    beam.getWidthSlider().setValue (45, sendNotificationSync);
+    beam.getColourSelector().setColourValues (255, 0, 0, 0, 0, 0, 0, 0, sendNotification);
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([this] { return icon (2).red == 255 && icon (2).green == 0; }));
+    for (int device : { 1, 2 })
+    {
+        const auto expected = String (fixtureId (device)) + "|" + String (icon (device).x) + "|" + String (icon (device).y)
+                              + "|255|0|0|90|300|45";
+        EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return storedRow (device) == expected; })) << storedRow (device);
+    }
+
+    // The close button hides the window; the menu shows it again, ticked.
+    beam.closeButtonPressed();
+    EXPECT_FALSE (beam.isVisible());
+    chooseFromLayoutMenu (300);
+    EXPECT_TRUE (beam.isVisible());
+    chooseFromLayoutMenu (0);
+    for (auto& item : menuItems)
+        EXPECT_EQ (item.isTicked, item.itemID == 300) << item.itemID;
+}
+
+TEST_F (DevicePlan, theBackgroundPictureIsReadOnlyFromAReadableImageFile)
+{
+    auto notAnImage = folder.file ("notes.txt");
+    notAnImage.replaceWithText ("not a picture");
+    auto picture = folder.file ("stage.png");
+    {
+        Image image (Image::RGB, 40, 30, true);
+        Graphics (image).fillAll (Colours::orange);
+        FileOutputStream out (picture);
+        PNGImageFormat().writeImageToStream (image, out);
+    }
+
+    chooseFromLayoutMenu (0);
+    EXPECT_FALSE (isEnabled (200));
+
+    // An unreadable file: the box, its path stored, and the chooser again.
+    dialogs->answerFile (notAnImage);
+    dialogs->answer (1);
+    dialogs->answerFile (picture);
+    chooseFromLayoutMenu (100);
+    EXPECT_EQ (titles(), (StringArray { "Choose an image...", "Image error", "Choose an image..." }));
+    EXPECT_EQ (ThingModel::getStringValue ("deviceBgImage", {}), picture.getFullPathName());
+    EXPECT_EQ (getAppSettings()->getProperties().getValue ("bgImageDir"), folder.file ("").getFullPathName());
+    EXPECT_TRUE (plan().hasBackgroundPicture());
+
+    chooseFromLayoutMenu (0);
+    EXPECT_TRUE (isEnabled (200));
+    chooseFromLayoutMenu (200);
+    EXPECT_EQ (ThingModel::getStringValue ("deviceBgImage", {}), "");
+    EXPECT_FALSE (plan().hasBackgroundPicture());
+
+    // Stored paths that name no readable picture draw the plain background.
+    for (auto path : { notAnImage.getFullPathName(), folder.file ("gone.png").getFullPathName(),
+                       folder.file ("").getFullPathName(), String ("/dev/zero"), String ("stage.png") })
+    {
+        ThingModel::setStringValue ("deviceBgImage", path);
+        plan().rebuild();
+        EXPECT_FALSE (plan().hasBackgroundPicture()) << path;
+        plan().createComponentSnapshot (plan().getLocalBounds().withSize (100, 100));
+    }
+}
+
+TEST_F (DevicePlan, monitoringLiveOutputDrawsTheMergedOutputAndShowBeamsHidesThePositionMarks)
+{
+    ThingModel::setIntValue ("ShowBeams", 0);
+    auto& viewport = devicesPhysicalPanel->getViewport();
+    auto* monitor = devicesPhysicalPanel->monitorButton;
+
+    gesture (*monitor, { monitor->getLocalBounds().getCentre() });
+    ASSERT_TRUE (monitor->getToggleState());
+    EXPECT_EQ (plan().sourceLayer, engine().getLiveOutputLayer());
+    EXPECT_EQ (viewport.fillColour, Colours::black);
+    for (auto* i : plan().getIcons())
+        EXPECT_FALSE (i->beamsVisible);
+
+    gesture (*monitor, { monitor->getLocalBounds().getCentre() });
+    EXPECT_EQ (plan().sourceLayer, nullptr);
+    EXPECT_EQ (viewport.fillColour, GuiPalette::baseColour);
+    EXPECT_FALSE (icon (3).beamsVisible);
+
+    // The programmer's layer becomes the source; the cones and markers of the
+    // table's edge cases paint at every zoom and at zero size without failing.
+    openProgrammer();
+    EXPECT_EQ (plan().sourceLayer, panel().getLayer());
+    placeIconsInRows();
+    icon (1).distance = 1;
+    icon (4).distance = 300;
+    auto& layer = *panel().getLayer();
+    layer.setValueAt (0, 1, 255); // device 1 red, no dimmer value
+    for (auto [pan, tilt] : { std::pair { 128, 128 }, std::pair { 100, 200 }, std::pair { 255, 0 } })
+    {
+        layer.setValueAt (0, 20, (uint8) pan);
+        layer.setValueAt (0, 22, (uint8) tilt);
+        for (float zoom : { 0.3f, 1.0f, 2.0f })
+        {
+            plan().setZoom (zoom);
+            icon (3).beamsVisible = true;
+            const auto snapshot = plan().createComponentSnapshot (plan().getLocalBounds());
+            EXPECT_TRUE (snapshot.isValid());
+        }
+    }
+    viewport.setSize (0, 0);
+    plan().resizeToFit();
+    plan().renderCache();
+    plan().repaint();
+    JuceTestEnvironment::runFor (150);
+}
+
+TEST_F (DevicePlan, aPatchChangeWhileOpenRebuildsThePlanOnceWithoutAStalePointer)
+{
+    // The patch window open beside it: one reload, one unknown-fixtures question.
+    patchWindow = new PatchWindow();
+    placeIconsInRows();
+    gesture (plan(), { centreOf (4) });
+    dialogs->clear();
+
+    PatchedFixtureModel().create (424242, 0, 400, 60, "Unknown");
+    JuceTestEnvironment::runFor (150); // a repaint of every view from its timer
+    // One reload: the question once, and the reload's own word on the device it cannot build.
+    EXPECT_EQ (titles(), (StringArray { "Unknown fixtures", "Error" }));
+    ASSERT_EQ (plan().getIcons().size(), 49u);
+    EXPECT_EQ (plan().getIcons().back()->deviceNumber, 60);
+    EXPECT_EQ (tree().getNumDevices(), 49);
+    EXPECT_EQ (grid().getCells().size(), 49u);
+    EXPECT_EQ (Point<int> (icon (4).x, icon (4).y), Point<int> (170, 20)); // read back from the stored rows
+    expectEverywhere ({});
+
+    // Deleting a device takes its icon; the plan keeps drawing the others.
+    PatchedFixtureModel (fixtureId (3)).deleteFixture();
+    JuceTestEnvironment::runFor (150);
+    EXPECT_EQ (plan().getIcons().size(), 48u);
+    gesture (plan(), { centreOf (5) });
+    expectEverywhere ({ 5 });
+
+    delete patchWindow;
+    patchWindow = nullptr;
+}
+
+/* A manual scene for docs/device-browser-physical.png and docs/device-browser-beams.png: not run by ctest.
+     LUMETRA_SCENE_DIR=docs xvfb-run -a -s "-screen 0 1600x1000x24" build/bin/LumetraTests \
+         --gtest_also_run_disabled_tests --gtest_filter=DevicePlan.DISABLED_Scene */
+TEST_F (DevicePlan, DISABLED_Scene)
+{
+    openProgrammer();
+    placeIconsInRows();
+    auto& layer = *panel().getLayer();
+    for (int channel : { 0, 1, 10, 12, 25 })
+        layer.setValueAt (0, channel, 255);
+    layer.setValueAt (0, 20, 200);
+    layer.setValueAt (0, 22, 60);
+    for (int device : { 1, 2 })
+        icon (device).distance = 60, icon (device).direction = 180, icon (device).beamWidth = 40;
+    getDevicesWindow()->setSelectedDeviceNumbers ({ 1, 2, 3 }, false, false);
+    chooseFromLayoutMenu (300);
+    plan().getBeamWindow().setTopLeftPosition (1300, 600);
+    gesture (plan(), { centreOf (1) }, ModifierKeys (ModifierKeys::ctrlModifier));
+    gesture (plan(), { centreOf (1) }, ModifierKeys (ModifierKeys::ctrlModifier));
+    JuceTestEnvironment::runFor (300);
+
+    auto write = [] (Component& c, const char* name)
+    {
+        const auto image = c.createComponentSnapshot (c.getLocalBounds());
+        File out (File::getCurrentWorkingDirectory().getChildFile (SystemStats::getEnvironmentVariable ("LUMETRA_SCENE_DIR", "."))
+                      .getChildFile (name));
+        out.deleteFile();
+        FileOutputStream stream (out);
+        PNGImageFormat().writeImageToStream (image, stream);
+    };
+    write (*getDevicesWindow()->getContentComponent(), "device-browser-physical.png");
+    write (plan().getBeamWindow(), "device-browser-beams.png");
+}
