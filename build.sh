@@ -62,7 +62,10 @@ configure_and_build() {
     if [ ! -f "$BUILD_DIR/build.ninja" ]; then
         cmake -S . -B "$BUILD_DIR" -G Ninja -DLUMETRA_SANITIZE="$SANITIZE"
     fi
-    cmake --build "$BUILD_DIR" -j "$JOBS"
+    # The threaded tests all live in the services' test program.
+    local targets=()
+    [ "$cmd" = test ] && [ "$THREADED" -eq 1 ] && targets=(--target LumetraServiceTests)
+    cmake --build "$BUILD_DIR" -j "$JOBS" "${targets[@]}"
 }
 
 # Runs a command with a display: the real one when there is one, Xvfb otherwise.

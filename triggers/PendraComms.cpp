@@ -1,8 +1,8 @@
 #include "triggers/PendraComms.h"
 
 #include "core/ConsoleLog.h"
-#include "triggers/PendraLink.h"
 #include "fixtures/FixtureProxyFactory.h"
+#include "triggers/PendraLink.h"
 #include "triggers/PlaybackPendraModel.h"
 #include "triggers/ProgramPendraModel.h"
 #include "triggers/ShortcutPendraModel.h"

@@ -3,9 +3,10 @@
     that polls for surfaces over UDP, keeps one surface model per surface
     address, hands each surface's input to its model and sends what the
     models queue (a display number or lines of text), one cycle every 10 ms.
+    Surfaces are told apart by address and port, at most 32 of them, and
+    each has its own outbox.
 
-    Surfaces are told apart by address and port, at most 32 of them; each
-    has its own outbox. The surface map and the outboxes are process-wide and guarded by the
+    The surface map and the outboxes are process-wide and guarded by the
     Pendra lock, which is taken before the event-queue, engine-layer and
     console locks. getInstance, deleteInstance, rescan and the observer list
     belong to the message thread; the cycle runs on the comms thread.

@@ -1,5 +1,7 @@
 // Every test process gets its own temporary HOME, so no test reads or writes
 // the user's settings, and parallel test processes never share one.
+#include "engine/DmxEngine.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,6 +20,11 @@ int main (int argc, char** argv)
 
     ::testing::InitGoogleTest (&argc, argv);
     const int result = RUN_ALL_TESTS();
+
+    // A test that reached the shared engine started its frame thread; it is
+    // stopped here, as the program does at quit, before the process's static
+    // locks that it uses are destroyed.
+    DmxEngine::deleteInstance();
 
     if (home != nullptr)
     {
