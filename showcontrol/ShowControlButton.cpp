@@ -1,4 +1,5 @@
 #include "showcontrol/ShowControlButton.h"
+#include "app/Application.h"
 #include "showcontrol/ElementTriggers.h"
 #include "app/GuiPalette.h"
 #include "core/DialogService.h"
@@ -201,7 +202,8 @@ void ShowControlButton::tick (uint32 nowMs)
         sendFeedback();
     }
 
-    if (row != nullptr && isShowControlEditMode() && isDown() && pressStartMs != 0 && nowMs > pressStartMs
+    // The long press that reloads a button for editing does not exist in the player.
+    if (row != nullptr && ! isPlayerBuild() && isShowControlEditMode() && isDown() && pressStartMs != 0 && nowMs > pressStartMs
         && nowMs - pressStartMs > longPressMs && ! isDragAndDropActive())
     {
         stopElement();
