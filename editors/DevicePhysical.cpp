@@ -57,6 +57,11 @@ std::vector<int> scanNumbers (const String& text, int count)
     return numbers;
 }
 
+bool showBeamsSetting()
+{
+    return ThingModel::getIntValue ("ShowBeams", 1) == 1;
+}
+
 uint8 channelByte (int value)
 {
     return (uint8) jlimit (0, 255, value);
@@ -253,6 +258,7 @@ DevicePhysical::DevicePhysical (DevicePhysicalVP* owner, float initialZoom)
 DevicePhysical::~DevicePhysical()
 {
     stopTimer();
+    savePendingPositions();
     selection.clear();
     icons.clear();
     owned.clear();
@@ -261,6 +267,8 @@ DevicePhysical::~DevicePhysical()
 
 void DevicePhysical::rebuild()
 {
+    // An edit the timer has not stored yet is kept rather than read over.
+    savePendingPositions();
     selection.clear();
     icons.clear();
     owned.clear();
@@ -269,9 +277,12 @@ void DevicePhysical::rebuild()
     bandActive = false;
 
     loadBackground();
+    // New icons keep the beams hidden while monitoring with "ShowBeams" off, as the old ones did.
+    const bool beamsVisible = ! monitorLiveOutput || showBeamsSetting();
     for (auto& row : PatchedFixtureModel::getAll ("DeviceNumber"))
     {
         owned.push_back (std::make_unique<DeviceIcon> (row.getId(), row.getDeviceNumber(), row.getCustomName(), zoom));
+        owned.back()->beamsVisible = beamsVisible;
         icons.push_back (owned.back().get());
     }
     applyStoredPositions();
@@ -335,6 +346,15 @@ void DevicePhysical::savePositions()
     database.beginTransaction();
     ThingModel::setValues ("DevGridPos", rows);
     database.commitTransaction();
+}
+
+void DevicePhysical::savePendingPositions()
+{
+    auto& database = *HalvixDatabase::getInstance();
+    if (! positionsDirty || ! database.isOpen() || ! database.acceptsWrites())
+        return;
+    positionsDirty = false;
+    savePositions();
 }
 
 void DevicePhysical::resizeToFit()
@@ -411,11 +431,7 @@ void DevicePhysical::timerCallback()
     if (++tick > 10)
     {
         tick = 0;
-        if (positionsDirty)
-        {
-            positionsDirty = false;
-            savePositions();
-        }
+        savePendingPositions();
     }
     repaint();
 }
@@ -472,7 +488,7 @@ void DevicePhysical::setMonitorLiveOutput (bool monitor)
     sourceLayer = deviceViewSourceLayer (monitor, programmer);
     if (monitor)
     {
-        const bool showBeams = ThingModel::getIntValue ("ShowBeams", 1) == 1;
+        const bool showBeams = showBeamsSetting();
         for (auto* icon : icons)
             icon->beamsVisible = showBeams;
     }

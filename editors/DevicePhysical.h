@@ -87,6 +87,8 @@ public:
     void applyBeamToSelection();
     // Writes every icon's position, colour and beam as "DevGridPos" rows, in one transaction.
     void savePositions();
+    // Saves when an edit is waiting for the timer (also before a rebuild and when the plan goes).
+    void savePendingPositions();
 
     void paint (Graphics& g) override;
     void mouseDown (const MouseEvent& e) override;

@@ -4,7 +4,9 @@
     universe's channels (right, a tab per universe). Dragging a fixture mode
     from the tree onto the grid patches it. When the fixture library changes
     (an import), the window reloads the fixture proxies and rebuilds its
-    parts. At most one exists, kept in patchWindow and opened by the main
+    parts and the device browser's views; a patch edit is followed by the
+    device browser's one reload, or by this window's while the browser is
+    closed. At most one exists, kept in patchWindow and opened by the main
     window's "Patch Fixtures" button. Message thread only.
 */
 #pragma once

@@ -213,6 +213,12 @@ TEST_F (DevicePlan, layoutDragsStoreThePositionsThatAReopenedShowRestores)
     EXPECT_EQ (Point<int> (icon (3).x, icon (3).y), Point<int> (10, 10));
     EXPECT_EQ (Point<int> (icon (4).x, icon (4).y), Point<int> (10, 10));
     EXPECT_EQ (Point<int> (icon (5).x, icon (5).y), Point<int> (220, 20));
+
+    // A drag just before the browser closes is not lost to the timer.
+    chooseFromLayoutMenu (1);
+    gesture (plan(), { centreOf (5), centreOf (5) + Point<int> (0, 100) });
+    closeDevicesWindow();
+    EXPECT_TRUE (storedRow (5).startsWith (String (fixtureId (5)) + "|220|120|")) << storedRow (5);
 }
 
 TEST_F (DevicePlan, theZoomScalesThePlanAndIsStoredWhenTheSliderDragEnds)
@@ -407,6 +413,7 @@ TEST_F (DevicePlan, monitoringLiveOutputDrawsTheMergedOutputAndShowBeamsHidesThe
     ASSERT_TRUE (monitor->getToggleState());
     EXPECT_EQ (plan().sourceLayer, engine().getLiveOutputLayer());
     EXPECT_EQ (viewport.fillColour, Colours::black);
+    plan().rebuild(); // as a patch change does
     for (auto* i : plan().getIcons())
         EXPECT_FALSE (i->beamsVisible);
 
