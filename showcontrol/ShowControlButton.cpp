@@ -9,6 +9,7 @@
 #include "editors/LibraryWindow.h"
 #include "engine/DmxEngine.h"
 #include "engine/DmxEngineLayer.h"
+#include "showcontrol/ElementPages.h"
 #include "showcontrol/EventButtonPanel.h"
 #include "showcontrol/MidiFeedback.h"
 #include "showcontrol/ShowControlWindow.h"
@@ -287,7 +288,7 @@ void ShowControlButton::mouseDrag (const MouseEvent& e)
 {
     if (! isShowControlEditMode() || isDragAndDropActive())
         return;
-    if (roundToInt (e.getDistanceFromDragStart()) > dragDistance)
+    if (roundToInt (e.getDistanceFromDragStart()) > ElementPages::moveDistance)
         startDragging ("SCButton", this, ScaledImage (createComponentSnapshot (getLocalBounds())), true);
 }
 

@@ -51,6 +51,27 @@ TEST_F (PlayerFixture, opensTheLastShowFullScreenInItsShowControlWindowAndPlaysI
     EXPECT_TRUE (artNetCarries (secondParRed, 255));
 }
 
+TEST_F (PlayerFixture, theRemoteWindowActionClosesTheShowControlWindowAndOpensItFullScreenAgain)
+{
+    startPlayer (demoShow().getFullPathName());
+    const int showControlAction = 9;
+
+    // The show's elements are loaded in the engine: closing asks as Lumetra does.
+    dialogs->answer (1);
+    window().toggleWindowForAction (showControlAction);
+    EXPECT_EQ (titles(), juce::StringArray ({ "Really stop show?" }));
+    EXPECT_EQ (getShowControlWindow(), nullptr);
+    EXPECT_EQ (mainWindow, &window());
+    EXPECT_FALSE (window().isVisible());
+
+    window().toggleWindowForAction (showControlAction);
+    ASSERT_NE (getShowControlWindow(), nullptr);
+    EXPECT_TRUE (getShowControlWindow()->isVisible());
+    EXPECT_TRUE (getShowControlWindow()->isFullScreen());
+    click (button (0));
+    EXPECT_TRUE (artNetCarries (firstParDimmer, 255));
+}
+
 TEST_F (PlayerFixture, threeCommandsTwoOneItemMenusAndThePlayersVersionLine)
 {
     juce::Array<juce::CommandID> commands;
