@@ -192,12 +192,16 @@ TEST_F (Buttons, windowAndHelpCommandsWithAndWithoutAShow)
     ASSERT_TRUE (window().openShow (show));
     dialogs->clear();
     int preferencesMade = 0;
-    setToolWindowMaker (ToolWindowKind::preferences,
-                        { [&] (int) -> SnapWindow* { ++preferencesMade; return new TestToolWindow (ToolWindowKind::preferences, 10); }, {}, {} });
+    SnapWindow* preferences = nullptr;
+    setToolWindowMaker (ToolWindowKind::preferences, { [&] (int) -> SnapWindow* {
+                                                          ++preferencesMade;
+                                                          return preferences = new TestToolWindow (ToolWindowKind::preferences, 10);
+                                                      },
+                                                       {}, {} });
     EXPECT_TRUE (window().openPreferencesWindow());
     EXPECT_TRUE (window().openPreferencesWindow()); // brought to the front
     EXPECT_EQ (preferencesMade, 1);
-    window().preferencesWindowClosed();
+    delete preferences; // closing it tells the main window
     EXPECT_TRUE (window().openGx2StandaloneWindow()); // no window yet
     EXPECT_EQ (titles(), juce::StringArray ({ "Not available" }));
 
