@@ -87,7 +87,9 @@ sanitizer_environment() {
             export TSAN_OPTIONS="suppressions=$supp/tsan.supp second_deadlock_stack=1 history_size=4 exitcode=66"
             ;;
         address)
-            export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=0:strict_string_checks=0:abort_on_error=0"
+            # Full allocation stacks: Xlib and the interpreter library are built
+            # without frame pointers, and a leak suppression matches stack frames.
+            export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=0:strict_string_checks=0:abort_on_error=0:fast_unwind_on_malloc=0"
             export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
             export UBSAN_OPTIONS="suppressions=$supp/ubsan.supp:print_stacktrace=1:halt_on_error=1"
             ;;

@@ -66,6 +66,13 @@ target_include_directories(LumetraJuceShell SYSTEM PUBLIC ${JUCE_MODULES_DIR})
 target_link_libraries(LumetraJuceShell
     PRIVATE juce::juce_vst3_headers juce::juce_lilv_headers juce::juce_ara_headers
     PUBLIC LumetraJuceServices)
+# The one proven undefined-behaviour report in the framework (its GIF reader,
+# tools/sanitizers/ubsan.supp) is made recoverable there, so the suppression
+# file can list it; any other report still stops the test (halt_on_error).
+if(LUMETRA_SANITIZE STREQUAL "address")
+    set_property(SOURCE ${JUCE_MODULES_DIR}/juce_graphics/juce_graphics.cpp
+        APPEND PROPERTY COMPILE_OPTIONS -fsanitize-recover=bounds)
+endif()
 lumetra_juce_available(shell_flags ${LUMETRA_JUCE_SHELL_MODULES})
 target_compile_definitions(LumetraJuceShell PUBLIC ${shell_flags})
 set_target_properties(LumetraJuceShell PROPERTIES COMPILE_OPTIONS "-w")
