@@ -39,6 +39,14 @@ const CommandText commandTable[] = {
     { resetWindowLayoutCommand, "Reset window layout...", "Position all windows to their default location" },
 };
 
+// The player's commands, in the order getAllCommands lists them.
+const CommandID playerCommands[] = { exitCommand, aboutCommand, resetWindowLayoutCommand };
+
+bool isPlayerCommand (CommandID id)
+{
+    return std::find (std::begin (playerCommands), std::end (playerCommands), id) != std::end (playerCommands);
+}
+
 // Set once initialise has run; a launch stopped by the single-instance lock never gets there.
 bool initialised = false;
 std::unique_ptr<InstanceHandover> handover;
@@ -51,7 +59,7 @@ File getProgramFolder()
 
 String getVersionLine()
 {
-    return "Lumetra | " + TRANS ("build") + " " + LUMETRA_VERSION;
+    return String (isPlayerBuild() ? "Lumetra PLAYER | " : "Lumetra | ") + TRANS ("build") + " " + LUMETRA_VERSION;
 }
 
 String getLegalNotice()
@@ -89,7 +97,8 @@ LumetraApp::~LumetraApp()
 
 const String LumetraApp::getApplicationName()
 {
-    return isPlayerBuild() ? "Lumetra-Player" : "Lumetra";
+    // Both programs: one settings file, one single-instance lock and one hand-over mailbox.
+    return "Lumetra";
 }
 
 const String LumetraApp::getApplicationVersion()
@@ -130,8 +139,8 @@ void LumetraApp::initialise (const String&)
     // on its own through the normal quit path.
     if (auto quitAfter = SystemStats::getEnvironmentVariable ("LUMETRA_AUTOQUIT_MS", {}); quitAfter.isNotEmpty())
         Timer::callAfterDelay (quitAfter.getIntValue(), [] {
-            if (auto* app = JUCEApplicationBase::getInstance())
-                app->systemRequestedQuit();
+            if (auto* app = dynamic_cast<LumetraApp*> (JUCEApplicationBase::getInstance()))
+                app->quitWithoutAsking();
         });
 }
 
@@ -197,29 +206,33 @@ void LumetraApp::anotherInstanceStarted (const String& commandLine)
 
 void LumetraApp::systemRequestedQuit()
 {
+    requestQuit (true);
+}
+
+void LumetraApp::quitWithoutAsking()
+{
+    requestQuit (false);
+}
+
+void LumetraApp::requestQuit (bool ask)
+{
     // A quit that arrives while a box or chooser runs modally (the window manager's close,
     // a second request) would delete the main window under that box's caller: the boxes
     // are dismissed first, answering as cancelled, and the quit is asked again once their
     // callers have returned.
     if (ModalComponentManager::getInstance()->cancelAllModalComponents())
     {
-        Timer::callAfterDelay (100, [] {
-            if (auto* app = JUCEApplicationBase::getInstance())
-                app->systemRequestedQuit();
+        Timer::callAfterDelay (100, [ask] {
+            if (auto* app = dynamic_cast<LumetraApp*> (JUCEApplicationBase::getInstance()))
+                app->requestQuit (ask);
         });
         return;
     }
 
-    if (isShowOpen() && engineHasLayers())
-    {
-        const bool yes = getDialogService().askOkCancel (
-            DialogService::Icon::warning, TRANS ("Really close Lumetra?"),
-            TRANS ("Do you really want to close Lumetra? This will stop all active cues & cuelists!"),
-            TRANS ("Yes"), TRANS ("No"));
-        if (! yes)
-            return;
-    }
+    if (ask && ! confirmQuit())
+        return;
 
+    // Deleting the main window stops the engine, the Python engine and the comms, in that order.
     if (mainWindow != nullptr)
     {
         mainWindow->closeShow();
@@ -233,8 +246,30 @@ void LumetraApp::systemRequestedQuit()
     quit();
 }
 
+bool LumetraApp::confirmQuit()
+{
+    // The player runs a show in front of an audience: a quit is always confirmed.
+    if (isPlayerBuild())
+        return getDialogService().askOkCancel (
+            DialogService::Icon::warning, TRANS ("About to exit Lumetra!"),
+            TRANS ("Do you really want to exit Lumetra?\n\nThis may plunge your room into darkness!"),
+            TRANS ("Yes"), TRANS ("No"));
+
+    if (! isShowOpen() || ! engineHasLayers())
+        return true;
+    return getDialogService().askOkCancel (
+        DialogService::Icon::warning, TRANS ("Really close Lumetra?"),
+        TRANS ("Do you really want to close Lumetra? This will stop all active cues & cuelists!"),
+        TRANS ("Yes"), TRANS ("No"));
+}
+
 void LumetraApp::getAllCommands (Array<CommandID>& commands)
 {
+    if (isPlayerBuild())
+    {
+        commands.addArray (playerCommands, (int) std::size (playerCommands));
+        return;
+    }
     for (auto& c : commandTable)
         commands.add (c.id);
 }
@@ -254,6 +289,9 @@ void LumetraApp::getCommandInfo (CommandID commandID, ApplicationCommandInfo& re
 
 bool LumetraApp::perform (const InvocationInfo& info)
 {
+    if (isPlayerBuild() && ! isPlayerCommand (info.commandID))
+        return true;
+
     switch (info.commandID)
     {
         case exitCommand:
@@ -286,6 +324,14 @@ StringArray LumetraApp::getMenuBarNames()
 PopupMenu LumetraApp::getMenuForIndex (int topLevelMenuIndex, const String&)
 {
     PopupMenu menu;
+    if (isPlayerBuild())
+    {
+        if (topLevelMenuIndex == 0)
+            menu.addCommandItem (commandManager, exitCommand);
+        else if (topLevelMenuIndex == 1)
+            menu.addCommandItem (commandManager, aboutCommand);
+        return menu;
+    }
     if (topLevelMenuIndex == 0)
     {
         menu.addCommandItem (commandManager, newShowCommand);

@@ -1,10 +1,11 @@
 /*
     The application object of Lumetra and Lumetra-Player: start-up (crash
     reports, splash, log banner, language, look-and-feel, main window,
-    "Ready!"), the eleven commands and the File and Help menus, the hand-over
-    from a second launch, and the orderly quit. What differs between the two
-    programs is chosen when the executable is linked (isPlayerBuild is defined
-    by each program's entry point). Lives on the message thread.
+    "Ready!"), the eleven commands (three in the player) and the File and
+    Help menus, the hand-over from a second launch, and the orderly quit.
+    What differs between the two programs is chosen when the executable is
+    linked (isPlayerBuild is defined by each program's entry point). Lives on
+    the message thread.
 */
 #pragma once
 
@@ -19,7 +20,7 @@ int runLumetraApp (int argc, char* argv[]);
 // The application's command manager: created by LumetraApp's constructor, deleted by its destructor.
 extern ApplicationCommandManager* commandManager;
 
-// "Lumetra | " + translated "build" + " " + the version.
+// "Lumetra | " (the player: "Lumetra PLAYER | ") + translated "build" + " " + the version.
 String getVersionLine();
 
 // The program's legal notice (splash, log banner, About box).
@@ -55,7 +56,10 @@ public:
     void initialise (const String& commandLine) override;
     void shutdown() override;
     void anotherInstanceStarted (const String& commandLine) override;
+    // Confirms as the program requires, then runs the quit sequence.
     void systemRequestedQuit() override;
+    // The quit sequence without the question (a start-up that cannot go on, automated runs).
+    void quitWithoutAsking();
 
     ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
     void getAllCommands (Array<CommandID>& commands) override;
@@ -67,6 +71,8 @@ public:
     void menuItemSelected (int menuItemID, int topLevelMenuIndex) override;
 
 private:
+    void requestQuit (bool ask);
+    bool confirmQuit();
     void showSplash();
     void writeLogBanner();
 

@@ -175,18 +175,49 @@ MainWindow::MainWindow()
     setConsolePanel (console);
 
     setContentOwned (content, false);
-    setVisible (true);
 
-    const auto lastShow = getAppSetting ("lastShow");
-    if (lastShow.isNotEmpty())
-    {
-        openShow (File::isAbsolutePath (lastShow) ? File (lastShow) : File());
-        logToConsole (TRANS ("Loaded last show: ") + lastShow);
-    }
+    // The player's main window is never shown: its show control window is the program's face.
+    if (! isPlayerBuild())
+        setVisible (true);
+
+    if (! openLastShow())
+        return; // the player is quitting
 
     // The surfaces that answer the poll get their models.
     if (PendraComms::getInstanceWithoutCreating() != nullptr)
         PendraComms::rescan();
+}
+
+bool MainWindow::openLastShow()
+{
+    const auto lastShow = getAppSetting ("lastShow");
+    const auto lastShowFile = File::isAbsolutePath (lastShow) ? File (lastShow) : File();
+
+    if (! isPlayerBuild())
+    {
+        if (lastShow.isNotEmpty())
+        {
+            openShow (lastShowFile);
+            logToConsole (TRANS ("Loaded last show: ") + lastShow);
+        }
+        return true;
+    }
+
+    if (lastShow.isNotEmpty() && openShow (lastShowFile))
+    {
+        logToConsole (TRANS ("Loaded last show: ") + lastShow);
+        return true;
+    }
+
+    // Without a show the player has nothing to show: it says why and quits,
+    // through the quit sequence, so no thread is left running at exit.
+    getDialogService().showMessage (DialogService::Icon::info, TRANS ("Most recent Lumetra show not found"),
+                                    TRANS ("Please start the main Lumetra program, and create or open a show.\nThen, you can use the Lumetra Player!"));
+    MessageManager::callAsync ([] {
+        if (auto* app = dynamic_cast<LumetraApp*> (JUCEApplication::getInstance()))
+            app->quitWithoutAsking();
+    });
+    return false;
 }
 
 MainWindow::~MainWindow()
@@ -381,6 +412,13 @@ void MainWindow::buttonClicked (Button* clicked)
             break;
     }
     openAndRegister (kind, -1);
+
+    // The player's show control window fills the screen from the default layout.
+    if (isPlayerBuild() && kind == ToolWindowKind::showControl && showControlWindow != nullptr)
+    {
+        showControlWindow->restorePosition (true);
+        showControlWindow->setFullScreen (true);
+    }
 }
 
 void MainWindow::toggleWindowForAction (int actionCode)

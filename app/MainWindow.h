@@ -117,6 +117,9 @@ public:
     SnapWindow* getGx2ShowWindow() const { return gx2ShowWindow; }
 
 private:
+    // Start-up: opens the show under "lastShow"; the player explains and quits
+    // without one (false: the program is quitting).
+    bool openLastShow();
     void runCommand (int commandId);
     bool confirmClosingActiveShow (const String& title);
     File chooserStartFolder() const;

@@ -112,12 +112,21 @@ bool MainWindow::openShow (const File& requested)
 
     windowSnapEnabled = ThingModel::getIntValue ("WindowSnap", 1) == 1;
 
-    for (auto kind : { ToolWindowKind::library, ToolWindowKind::devices })
-        if (! getButton (kind).getToggleState())
-            getButton (kind).setToggleState (true, sendNotificationSync);
+    if (isPlayerBuild())
+    {
+        // The player plays the show: its show control window, placed by the button.
+        if (! getButton (ToolWindowKind::showControl).getToggleState())
+            getButton (ToolWindowKind::showControl).setToggleState (true, sendNotificationSync);
+    }
+    else
+    {
+        for (auto kind : { ToolWindowKind::library, ToolWindowKind::devices })
+            if (! getButton (kind).getToggleState())
+                getButton (kind).setToggleState (true, sendNotificationSync);
 
-    restoreAllWindowPositions();
-    toFront (true);
+        restoreAllWindowPositions();
+        toFront (true);
+    }
 
     setAppSetting ("lastShow", path);
     recordRecentShow (file);

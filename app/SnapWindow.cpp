@@ -1,4 +1,5 @@
 #include "app/SnapWindow.h"
+#include "app/Application.h"
 #include "app/GuiPalette.h"
 #include "app/ShellServices.h"
 
@@ -166,6 +167,9 @@ void SnapWindow::moved()
 
 void SnapWindow::timerCallback()
 {
+    // The player leaves the show's stored window positions as Lumetra wrote them.
+    if (isPlayerBuild())
+        return;
     // While the button is held a drag is in progress: store when it ends.
     if (! positionChanged || ModifierKeys::currentModifiers.isLeftButtonDown())
         return;

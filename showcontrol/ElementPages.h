@@ -13,6 +13,9 @@
 
 namespace ElementPages
 {
+// How far the mouse moves before a press in edit mode becomes a move of the element.
+constexpr int moveDistance = 20;
+
 // Tabs in the palette's lighter colour, page backgrounds in its darker one.
 void recolour (TabbedComponent& panel, const std::vector<ColouredBox*>& pages);
 } // namespace ElementPages

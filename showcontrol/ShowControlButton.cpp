@@ -1,4 +1,5 @@
 #include "showcontrol/ShowControlButton.h"
+#include "app/Application.h"
 #include "showcontrol/ElementTriggers.h"
 #include "app/GuiPalette.h"
 #include "core/DialogService.h"
@@ -8,6 +9,7 @@
 #include "editors/LibraryWindow.h"
 #include "engine/DmxEngine.h"
 #include "engine/DmxEngineLayer.h"
+#include "showcontrol/ElementPages.h"
 #include "showcontrol/EventButtonPanel.h"
 #include "showcontrol/MidiFeedback.h"
 #include "showcontrol/ShowControlWindow.h"
@@ -200,7 +202,8 @@ void ShowControlButton::tick (uint32 nowMs)
         sendFeedback();
     }
 
-    if (row != nullptr && isShowControlEditMode() && isDown() && pressStartMs != 0 && nowMs > pressStartMs
+    // The long press that reloads a button for editing does not exist in the player.
+    if (row != nullptr && ! isPlayerBuild() && isShowControlEditMode() && isDown() && pressStartMs != 0 && nowMs > pressStartMs
         && nowMs - pressStartMs > longPressMs && ! isDragAndDropActive())
     {
         stopElement();
@@ -285,7 +288,7 @@ void ShowControlButton::mouseDrag (const MouseEvent& e)
 {
     if (! isShowControlEditMode() || isDragAndDropActive())
         return;
-    if (roundToInt (e.getDistanceFromDragStart()) > dragDistance)
+    if (roundToInt (e.getDistanceFromDragStart()) > ElementPages::moveDistance)
         startDragging ("SCButton", this, ScaledImage (createComponentSnapshot (getLocalBounds())), true);
 }
 

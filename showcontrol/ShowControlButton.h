@@ -94,7 +94,6 @@ public:
     bool selected = false;
 
     static constexpr uint32 longPressMs = 1000;
-    static constexpr int dragDistance = 20;
 
 private:
     void readRowFlags();

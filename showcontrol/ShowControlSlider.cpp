@@ -5,6 +5,7 @@
 #include "database/CuelistModel.h"
 #include "editors/LibraryWindow.h"
 #include "database/LookModel.h"
+#include "showcontrol/ElementPages.h"
 #include "showcontrol/EventButtonPanel.h"
 #include "showcontrol/MidiFeedback.h"
 #include "showcontrol/ShowControlWindow.h"
@@ -158,6 +159,18 @@ void ShowControlSlider::mouseDown (const MouseEvent& e)
                 showPrefsWindow->selectedFaders.push_back (fader);
         showPrefsWindow->updateFromSelection (false);
     }
+}
+
+void ShowControlSlider::mouseDrag (const MouseEvent& e)
+{
+    if (! isShowControlEditMode())
+    {
+        Slider::mouseDrag (e);
+        return;
+    }
+    // The strip holds the drag: a move never leaves it.
+    if (row != nullptr && ! strip.isDragAndDropActive() && roundToInt (e.getDistanceFromDragStart()) > ElementPages::moveDistance)
+        strip.startDragging ("SCSlider", this, ScaledImage (createComponentSnapshot (getLocalBounds())), false);
 }
 
 void ShowControlSlider::focusGained (FocusChangeType)

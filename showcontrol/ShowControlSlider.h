@@ -18,8 +18,7 @@ class SubmasterStrip;
 class SubUpDownSlider;
 
 class ShowControlSlider : public Slider,
-                          public Slider::Listener,
-                          public DragAndDropContainer
+                          public Slider::Listener
 {
 public:
     ShowControlSlider (SubmasterStrip& owner, int page, int rowIndex);
@@ -47,6 +46,8 @@ public:
     void sliderValueChanged (Slider* slider) override;
     void paint (Graphics& g) override;
     void mouseDown (const MouseEvent& e) override;
+    // In edit mode a drag moves the fader to another place in the strip.
+    void mouseDrag (const MouseEvent& e) override;
     void focusGained (FocusChangeType cause) override;
 
     SubmasterStrip& strip;

@@ -1,4 +1,5 @@
 #include "showcontrol/ShowControlWindow.h"
+#include "app/Application.h"
 #include "app/EventHandlerKeyListener.h"
 #include "app/GuiPalette.h"
 #include "app/ShellServices.h"
@@ -218,8 +219,12 @@ void VertPanel::lookAndFeelChanged()
 
 //==============================================================================
 ShowControlWindow::ShowControlWindow()
-    : SnapWindow (5, TRANS ("Show Control"))
+    : SnapWindow (5, isPlayerBuild() ? TRANS ("Lumetra Show Player") : TRANS ("Show Control"))
 {
+    // The player's window is never minimised: it is the only window the player shows.
+    if (isPlayerBuild())
+        setTitleBarButtonsRequired (DocumentWindow::maximiseButton | DocumentWindow::closeButton, false);
+
     // Set before the content is built, so the panels start under it and the
     // grid is not filled a second time for a change of look.
     lookAndFeel = std::make_unique<ShowControlLookAndFeel>();
@@ -229,6 +234,8 @@ ShowControlWindow::ShowControlWindow()
     content->setVisible (true);
     setContentOwned (content, false);
     vertPanel = content;
+    if (isPlayerBuild())
+        setFullScreen (true);
     setVisible (true);
 
     playCuelistImmediately = ShowControlSettings::isOn ("CuelistPlayImmediate", 0);
@@ -256,6 +263,13 @@ ShowControlWindow::~ShowControlWindow()
 
 void ShowControlWindow::closeButtonPressed()
 {
+    // Closing the player's window ends the program, after the application's question.
+    if (isPlayerBuild())
+    {
+        if (auto* app = JUCEApplication::getInstance())
+            app->systemRequestedQuit();
+        return;
+    }
     if (engineHasLayers()
         && ! getDialogService().askOkCancel (DialogService::Icon::warning, TRANS ("Really stop show?"),
                                              TRANS ("Do you really want to close Show Control? This will stop all active cues & cuelists!"),

@@ -20,7 +20,6 @@
 
 namespace
 {
-constexpr int dragDistance = 20;
 const Colour highlightColour = Colours::yellow.withAlpha (0.5f);
 
 // A process-wide guard: the overwrite box runs its own message loop.
@@ -118,7 +117,7 @@ void SnapshotButton::mouseDrag (const MouseEvent& e)
     TextButton::mouseDrag (e);
     if (! isShowControlEditMode() || isPlayerBuild() || isDragAndDropActive())
         return;
-    if (roundToInt (e.getDistanceFromDragStart()) > dragDistance)
+    if (roundToInt (e.getDistanceFromDragStart()) > ElementPages::moveDistance)
     {
         panel.pressEnded (this);
         startDragging ("SnapshotButton", this, ScaledImage (createComponentSnapshot (getLocalBounds())), true);

@@ -479,20 +479,69 @@ void SubmasterStrip::itemDragMove (const SourceDetails& details)
 {
     if (! isInterestedInDragSource (details))
         return;
-    setHighlight (getFader (faderIndexAt (details.localPosition.x, details.localPosition.y)));
+    auto* fader = getFader (faderIndexAt (details.localPosition.x, details.localPosition.y));
+    // A colour change rebuilds a fader's text box, which would end the drag of the fader under the mouse.
+    setHighlight (fader != nullptr && fader == details.sourceComponent.get() ? nullptr : fader);
 }
 
 void SubmasterStrip::itemDropped (const SourceDetails& details)
 {
     const auto kind = details.description.toString();
-    if (kind != "Cue" && kind != "Palette" && kind != "Cuelist")
+    if (! isInterestedInDragSource (details))
         return;
     setHighlight (nullptr);
-    if (libraryWindow == nullptr)
-        return;
     const int target = faderIndexAt (details.localPosition.x, details.localPosition.y);
-    if (target >= 0)
+    if (target < 0)
+        return;
+    if (kind == "SCSlider")
+    {
+        auto* source = dynamic_cast<ShowControlSlider*> (details.sourceComponent.get());
+        if (source != nullptr && std::find (faders.begin(), faders.end(), source) != faders.end()
+            && faders[(size_t) target] != source)
+            swapFaders (*source, *faders[(size_t) target]);
+    }
+    else if (libraryWindow != nullptr)
+    {
         dropLibraryItems (kind, target, getLibrarySelectedItemIds());
+    }
+}
+
+void SubmasterStrip::swapFaders (ShowControlSlider& source, ShowControlSlider& target)
+{
+    const auto si = (size_t) (std::find (faders.begin(), faders.end(), &source) - faders.begin());
+    const auto ti = (size_t) (std::find (faders.begin(), faders.end(), &target) - faders.begin());
+    if (si >= faders.size() || ti >= faders.size())
+        return;
+
+    // A fader's level box moves with it, so the box beside a fader always shows that fader.
+    std::swap (faders[si], faders[ti]);
+    std::swap (boxes[si], boxes[ti]);
+    std::swap (source.page, target.page);
+    std::swap (source.rowIndex, target.rowIndex);
+
+    auto& animator = Desktop::getInstance().getAnimator();
+    auto move = [&] (Component& a, Component& b)
+    {
+        auto* aPage = a.getParentComponent();
+        auto* bPage = b.getParentComponent();
+        if (aPage != bPage && aPage != nullptr && bPage != nullptr)
+        {
+            bPage->addAndMakeVisible (a);
+            aPage->addAndMakeVisible (b);
+        }
+        const auto aBounds = a.getBounds();
+        animator.animateComponent (&a, b.getBounds(), 1.0f, 300, false, 1.0, 1.0);
+        animator.animateComponent (&b, aBounds, 1.0f, 300, false, 1.0, 1.0);
+    };
+    move (source, target);
+    move (*boxes[ti], *boxes[si]);
+
+    for (auto [fader, index] : { std::pair (&source, ti), std::pair (&target, si) })
+    {
+        fader->refresh();
+        if (fader->hasRow())
+            fader->row->setIntColumn ("PositionInGrid", (int) index, 1);
+    }
 }
 
 void SubmasterStrip::dropLibraryItems (const String& kind, int target, const std::vector<int>& ids)

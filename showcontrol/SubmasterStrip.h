@@ -30,6 +30,7 @@ class SubUpDownSlider;
 class SubmasterStrip : public TabbedComponent,
                        public Slider::Listener,
                        public DragAndDropTarget,
+                       public DragAndDropContainer,
                        public HalvixEventObserver,
                        public EngineObserver,
                        private Timer
@@ -60,6 +61,8 @@ public:
     // Fills the faders from target on with new rows for these library items
     // ("Cuelist", "Cue" or "Palette"); -1 skips an item; stops at the last fader.
     void dropLibraryItems (const String& kind, int target, const std::vector<int>& ids);
+    // The two faders (with their level boxes) change places, addresses and stored positions.
+    void swapFaders (ShowControlSlider& source, ShowControlSlider& target);
 
     void sliderValueChanged (Slider* slider) override;
     void engineLayerChanged (DmxEngineLayer* layer, int event, int arg, int timeMs) override;

@@ -212,8 +212,7 @@ TEST_F (SnapshotsTest, theTriggerButtonLearnsARangeForButtonsSnapshotsAndFadersI
         w.getPanel().buttonClicked (w.getPanel().okButton.get());
     });
     prefs.trigger.triggerClick();
-    JuceTestEnvironment::runFor (20);
-    ASSERT_TRUE (shown);
+    ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return shown; }));
 
     const auto params = [] (TriggerOwnerModel&& owner)
     {
@@ -238,10 +237,52 @@ TEST_F (SnapshotsTest, theTriggerButtonLearnsARangeForButtonsSnapshotsAndFadersI
         JuceTestEnvironment::runFor (20);
     };
     note (60);
-    EXPECT_TRUE (button (0).getToggleState());
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return button (0).getToggleState(); }));
     note (61);
-    EXPECT_TRUE (snap (9).getToggleState());
-    EXPECT_TRUE (button (1).getToggleState()) << "the snapshot recalled its button";
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return snap (9).getToggleState(); }));
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return button (1).getToggleState(); })) << "the snapshot recalled its button";
     note (62);
     EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return fader (1).getValue() == 255; }));
+}
+
+/* A manual scene for docs/show-control-faders-snapshots.png and docs/element-properties.png: not run by ctest.
+     LUMETRA_SCENE_OUT=docs xvfb-run -a -s "-screen 0 1600x1000x24" build/bin/LumetraTests \
+         --gtest_also_run_disabled_tests --gtest_filter=SnapshotsTest.DISABLED_Scene
+*/
+TEST_F (SnapshotsTest, DISABLED_Scene)
+{
+    open ("INSERT INTO ShowControls (ShowControlID, LookID, CuelistID, PositionInGrid, IsButton, Name, FadeIn) VALUES"
+          " (1, 1, -1, 0, 1, '', 0), (2, 2, -1, 1, 1, '', 2), (3, -1, 1, 2, 1, '', 0),"
+          " (4, 1, -1, 0, 0, 'Front red', 0), (5, 2, -1, 1, 0, 'Back blue', 3), (6, 3, -1, 2, 0, '', 0), (7, -1, 1, 3, 0, '', 0);"
+          "INSERT INTO Triggers (ShowControlID, Source, Params) VALUES (5, 2, '176:16:0');"
+          "INSERT INTO Snapshots (SnapshotID, Name, PositionInGrid) VALUES (1, 'Opening', 0), (2, 'Verse', 1), (3, 'Chorus', 2), (4, 'Blackout', 8);"
+          "INSERT INTO SnapshotElements (SnapshotID, ShowControlID, Value) VALUES (1, 1, 1), (1, 4, 255), (2, 5, 128), (3, 2, 1), (3, 6, 200);"
+          "INSERT INTO Triggers (SnapshotID, Source, Params) VALUES (2, 2, '144:61:100');"
+          "INSERT INTO Things (Name, Identifier, Value) VALUES ('SubmasterTabName', 0, 'Washes');");
+    auto& sc = *getShowControlWindow();
+    sc.setBounds (0, 0, 1400, 900);
+    sc.getVertPanel().bottomTabs->setCurrentTabIndex (0);
+    snap (0).triggerClick(); // recalls "Opening": button 1 on, fader 1 full
+    JuceTestEnvironment::runFor (50);
+    fader (1).setValue (128, juce::sendNotificationSync);
+    fader (2).setValue (200, juce::sendNotificationSync);
+    const juce::File out (juce::SystemStats::getEnvironmentVariable ("LUMETRA_SCENE_OUT", "."));
+
+    auto write = [&] (juce::Component& c, const char* name)
+    {
+        JuceTestEnvironment::runFor (1500);
+        auto image = c.createComponentSnapshot (c.getLocalBounds());
+        auto file = out.getChildFile (name);
+        file.deleteFile();
+        juce::FileOutputStream stream (file);
+        juce::PNGImageFormat().writeImageToStream (image, stream);
+    };
+    write (sc, "show-control-faders-snapshots.png");
+
+    setEditMode (true);
+    auto& prefs = *showPrefsWindow;
+    prefs.selectedFaders = { &fader (1) };
+    fader (1).selected = true;
+    prefs.updateFromSelection (true);
+    write (prefs, "element-properties.png");
 }

@@ -302,3 +302,92 @@ TEST_F (SubmasterStripTest, faderChangesAgainstAPlayingEngineNeverDeadlock)
     }
     EXPECT_GT (rounds, 10);
 }
+
+namespace
+{
+// Mouse gestures on the strip through the show control window's peer.
+struct FaderMoves : SubmasterStripTest
+{
+    void mouseAt (juce::Point<float> at, bool down)
+    {
+        auto& peer = *getShowControlWindow()->getPeer();
+        time += 40;
+        // The shared display can change the modifiers between events: no keys held for each one.
+        juce::ModifierKeys::currentModifiers = {};
+        peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at,
+                               down ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
+                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
+        JuceTestEnvironment::runFor (5);
+    }
+
+    juce::Point<float> centreOf (int faderIndex)
+    {
+        auto& f = fader (faderIndex);
+        return getShowControlWindow()->getPeer()->getComponent().getLocalPoint (&f, f.getLocalBounds().getCentre()).toFloat();
+    }
+
+    // Presses on one fader, drags in steps onto another and lets go there.
+    void drag (int from, int to)
+    {
+        const auto start = centreOf (from), end = centreOf (to);
+        mouseAt (start, false);
+        mouseAt (start, true);
+        for (int step = 1; step <= 6; ++step)
+            mouseAt (start + (end - start) * (float) step / 6.0f, true);
+        mouseAt (end, false);
+        JuceTestEnvironment::runFor (400); // the faders glide to their new places
+    }
+
+    int storedPosition (int rowId) { return ShowControlModel (rowId).getIntColumn ("PositionInGrid"); }
+};
+} // namespace
+
+TEST_F (FaderMoves, draggingAFaderInEditModeSwapsItWithTheOneUnderThePointer)
+{
+    open (fadersSql);
+    auto* look1 = &fader (0);
+    auto* blue = &fader (2);
+    auto* song = &fader (4);
+
+    drag (0, 3);
+    EXPECT_EQ (&fader (0), look1) << "out of edit mode a drag only moves the level";
+    EXPECT_GT (look1->getValue(), 0.0);
+    look1->setValue (0, juce::sendNotificationSync);
+
+    setEditMode (true);
+    struct Case { int from, to; std::vector<std::pair<int, int>> rowPositions; };
+    const Case cases[] = {
+        { 0, 3, { { 1, 3 } } },               // onto an empty fader
+        { 2, 4, { { 3, 4 }, { 4, 2 } } },     // two assigned faders change places
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.from);
+        auto* moved = &fader (c.from);
+        auto* other = &fader (c.to);
+        drag (c.from, c.to);
+        EXPECT_EQ (&fader (c.to), moved);
+        EXPECT_EQ (&fader (c.from), other);
+        EXPECT_EQ (strip().boxes[(size_t) c.to]->partner, moved) << "the level box moved with its fader";
+        EXPECT_EQ (fader (c.to).getBounds().getY() > fader (c.from).getBounds().getY(), c.to > c.from);
+        for (auto [row, position] : c.rowPositions)
+            EXPECT_EQ (storedPosition (row), position) << row;
+    }
+    EXPECT_EQ (look1->getLevelAddress(), "/sc/fade/run/1/4");
+    EXPECT_EQ (&fader (2), song);
+    EXPECT_EQ (blue->getLabelAddress(), "/sc/fade/label/1/5");
+
+    // Out of edit mode the moved faders play their own content from their new places.
+    setEditMode (false);
+    strip().setFaderLevel (1.0f, 0, 3);
+    EXPECT_TRUE (outputReaches (0, 255));
+    EXPECT_FALSE (strip().eventReceived (HalvixEventMidi (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100))));
+    EXPECT_EQ (song->getValue(), 255) << "the note trigger moved with its fader";
+
+    // The stored places hold when the strip loads again.
+    strip().reloadFaders();
+    EXPECT_EQ (fader (3).lookId, 1);
+    EXPECT_EQ (fader (4).row->getId(), 3);
+    EXPECT_EQ (fader (2).row->getId(), 4);
+    EXPECT_FALSE (fader (0).hasRow());
+}

@@ -9,7 +9,12 @@
 #include <string>
 #include <unistd.h>
 
+// The player's test program is built with LUMETRA_PLAYER, as the player is.
+#ifdef LUMETRA_PLAYER
+bool isPlayerBuild() { return true; }
+#else
 bool isPlayerBuild() { return false; }
+#endif
 
 int main (int argc, char** argv)
 {

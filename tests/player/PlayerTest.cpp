@@ -1,0 +1,306 @@
+// The player as an operator meets it: the last show straight into a full-screen
+// show control window that plays, three commands, a quit that always asks and
+// stops every thread, window positions left alone, and a start without a show
+// that explains itself and ends.
+#include "PlayerFixture.h"
+#include "engine/scripting/PythonEngine.h"
+#include "showcontrol/ShowControlSlider.h"
+#include "showcontrol/SnapshotPanel.h"
+#include "showcontrol/SubmasterStrip.h"
+#include "triggers/HalvixEventHandler.h"
+
+namespace
+{
+const char* const noShowTitle = "Most recent Lumetra show not found";
+const char* const noShowText = "Please start the main Lumetra program, and create or open a show.\nThen, you can use the Lumetra Player!";
+// The demo show's "Warm wash" (first button): the pars' dimmers and red at full.
+const int firstParDimmer = 0, secondParRed = 7;
+const int dimmerPackFirstChannel = 30; // its "Dimmers full" look puts the pack's four channels at full
+
+juce::StringArray menuItems (const juce::PopupMenu& menu)
+{
+    juce::StringArray items;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        items.add (it.getItem().text);
+    return items;
+}
+} // namespace
+
+TEST_F (PlayerFixture, opensTheLastShowFullScreenInItsShowControlWindowAndPlaysIt)
+{
+    const auto show = demoShow();
+    auto& main = startPlayer (show.getFullPathName());
+
+    EXPECT_FALSE (main.isVisible());
+    auto* sc = getShowControlWindow();
+    ASSERT_NE (sc, nullptr);
+    EXPECT_TRUE (sc->isVisible());
+    EXPECT_TRUE (sc->isFullScreen());
+    EXPECT_EQ (sc->getName(), "Lumetra Show Player");
+    EXPECT_EQ (sc->getMinimiseButton(), nullptr);
+    EXPECT_NE (sc->getMaximiseButton(), nullptr);
+    EXPECT_NE (sc->getCloseButton(), nullptr);
+    EXPECT_EQ (libraryWindow, nullptr);
+    EXPECT_EQ (devicesWindow, nullptr);
+    EXPECT_EQ (dialogs->count(), 0u);
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return consoleText().contains ("Loaded last show: " + show.getFullPathName()); }));
+    EXPECT_EQ (main.getName(), "Lumetra PLAYER | build 1.9.4 | Gala");
+
+    click (button (0));
+    EXPECT_TRUE (artNetCarries (firstParDimmer, 255));
+    EXPECT_TRUE (artNetCarries (secondParRed, 255));
+}
+
+TEST_F (PlayerFixture, theRemoteWindowActionClosesTheShowControlWindowAndOpensItFullScreenAgain)
+{
+    startPlayer (demoShow().getFullPathName());
+    const int showControlAction = 9;
+
+    // The show's elements are loaded in the engine: closing asks as Lumetra does.
+    dialogs->answer (1);
+    window().toggleWindowForAction (showControlAction);
+    EXPECT_EQ (titles(), juce::StringArray ({ "Really stop show?" }));
+    EXPECT_EQ (getShowControlWindow(), nullptr);
+    EXPECT_EQ (mainWindow, &window());
+    EXPECT_FALSE (window().isVisible());
+
+    window().toggleWindowForAction (showControlAction);
+    ASSERT_NE (getShowControlWindow(), nullptr);
+    EXPECT_TRUE (getShowControlWindow()->isVisible());
+    EXPECT_TRUE (getShowControlWindow()->isFullScreen());
+    click (button (0));
+    EXPECT_TRUE (artNetCarries (firstParDimmer, 255));
+}
+
+TEST_F (PlayerFixture, threeCommandsTwoOneItemMenusAndThePlayersVersionLine)
+{
+    juce::Array<juce::CommandID> commands;
+    app.getAllCommands (commands);
+    EXPECT_EQ (commands, juce::Array<juce::CommandID> ({ 0x2006, 0x2009, 0x200A }));
+
+    const struct { juce::CommandID id; const char* name; const char* description; int keys; } infos[] = {
+        { 0x2006, "Exit...", "Exit the program.", 0 },
+        { 0x2009, "About...", "Display info about Lumetra", 0 },
+        { 0x200A, "Reset window layout...", "Position all windows to their default location", 1 },
+    };
+    for (auto& c : infos)
+    {
+        juce::ApplicationCommandInfo info (c.id);
+        app.getCommandInfo (c.id, info);
+        EXPECT_EQ (info.shortName, c.name);
+        EXPECT_EQ (info.description, c.description);
+        EXPECT_EQ (info.categoryName, "General");
+        EXPECT_EQ (info.defaultKeypresses.size(), c.keys) << c.name;
+    }
+
+    commandManager->registerAllCommandsForTarget (&app);
+    EXPECT_EQ (app.getMenuBarNames(), juce::StringArray ({ "File", "Help" }));
+    EXPECT_EQ (menuItems (app.getMenuForIndex (0, "File")), juce::StringArray ({ "Exit..." }));
+    EXPECT_EQ (menuItems (app.getMenuForIndex (1, "Help")), juce::StringArray ({ "About..." }));
+    EXPECT_TRUE (menuItems (app.getMenuForIndex (2, {})).isEmpty());
+
+    EXPECT_EQ (app.getApplicationName(), "Lumetra");
+    EXPECT_EQ (getVersionLine(), "Lumetra PLAYER | build 1.9.4");
+    EXPECT_TRUE (app.perform (juce::ApplicationCommandTarget::InvocationInfo (0x2009)));
+    ASSERT_EQ (dialogs->count(), 1u);
+    EXPECT_EQ (dialogs->boxes()[0].title, "Lumetra PLAYER | build 1.9.4");
+
+    // The show-file, preferences and manual commands are not the player's: handled, and nothing happens.
+    int forwarded = 0;
+    getShellServices().runCommand = [&] (int id) { forwarded = id; };
+    for (int id : { 0x2000, 0x2001, 0x2002, 0x2005, 0x2007 })
+        EXPECT_TRUE (app.perform (juce::ApplicationCommandTarget::InvocationInfo (id)));
+    EXPECT_EQ (forwarded, 0);
+    EXPECT_EQ (dialogs->count(), 1u);
+    EXPECT_TRUE (app.perform (juce::ApplicationCommandTarget::InvocationInfo (0x200A)));
+    EXPECT_EQ (forwarded, 0x200A);
+}
+
+TEST_F (PlayerFixture, theCloseButtonAsksAndNoKeepsTheShowPlayingFullScreen)
+{
+    startPlayer (demoShow().getFullPathName());
+    click (button (0));
+    ASSERT_TRUE (artNetCarries (firstParDimmer, 255));
+
+    dialogs->answer (2);
+    getShowControlWindow()->getCloseButton()->triggerClick();
+    ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return dialogs->count() == 1; }));
+    EXPECT_EQ (dialogs->boxes()[0].kind, "okCancel");
+    EXPECT_EQ (dialogs->boxes()[0].title, "About to exit Lumetra!");
+    EXPECT_EQ (dialogs->boxes()[0].text, "Do you really want to exit Lumetra?\n\nThis may plunge your room into darkness!");
+
+    JuceTestEnvironment::runFor (50);
+    ASSERT_NE (getShowControlWindow(), nullptr);
+    EXPECT_TRUE (getShowControlWindow()->isFullScreen());
+    EXPECT_NE (mainWindow, nullptr);
+    EXPECT_FALSE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+    EXPECT_TRUE (artNetCarries (firstParDimmer, 255));
+}
+
+TEST_F (PlayerFixture, yesClosesTheShowStopsEveryThreadSavesTheSettingsAndQuits)
+{
+    // The question comes whether or not anything plays; here nothing does.
+    const auto show = demoShow();
+    const auto before = threadsBeforeThePlayer();
+    startPlayer (show.getFullPathName());
+    ASSERT_TRUE (artNetCarries (0, 0));
+    ASSERT_GT (threadNames().size(), before.size());
+
+    dialogs->answer (1);
+    getShowControlWindow()->getCloseButton()->triggerClick();
+    ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return mainWindow == nullptr; }));
+
+    EXPECT_EQ (dialogs->count(), 1u);
+    EXPECT_TRUE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+    EXPECT_EQ (DmxEngine::getInstanceWithoutCreating(), nullptr);
+    EXPECT_EQ (PythonEngine::getInstanceWithoutCreating(), nullptr);
+    EXPECT_EQ (HalvixEventHandler::getInstanceWithoutCreating(), nullptr);
+    EXPECT_FALSE (HalvixDatabase::getInstance()->isOpen());
+    // The framework's threads are detached: the last steps of one that has
+    // finished its work may still be running when the wait for it returns.
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return threadNames() == before; }));
+    EXPECT_EQ (threadNames(), before);
+    EXPECT_TRUE (getAppDataFolder().getChildFile ("Lumetra.settings").loadFileAsString().contains (show.getFullPathName()));
+}
+
+TEST_F (PlayerFixture, movingAndResizingWindowsLeavesTheShowsStoredPositionsAlone)
+{
+    const auto show = demoShow();
+    runSql (show, "INSERT INTO Things (Name, Identifier, Value) VALUES ('LumetraPos', -1, '20 20 500 300'),"
+                  " ('LumetraShowPlayerPos', -1, '40 40 800 600'), ('ShowControlPos', -1, '60 60 700 500')");
+    const auto stored = positionRows (show);
+    ASSERT_EQ (stored.size(), 3);
+
+    auto& main = startPlayer (show.getFullPathName());
+    main.setBounds (100, 100, 640, 480);
+    getShowControlWindow()->setBounds (50, 50, 900, 700);
+    for (auto* w : snapWindows)
+        w->timerCallback();
+    JuceTestEnvironment::runFor (300);
+
+    EXPECT_EQ (positionRows (show), stored);
+}
+
+TEST_F (PlayerFixture, showControlEditsByLongPressAndRightClickAreLeftOut)
+{
+    // A fader on the demo show's "Dimmers full" look.
+    const auto show = demoShow();
+    runSql (show, "INSERT INTO ShowControls (ShowControlID, LookID, CuelistID, PositionInGrid, IsButton, Name)"
+                  " VALUES (7, 3, -1, 0, 0, '')");
+    startPlayer (show.getFullPathName());
+    auto& sc = *getShowControlWindow();
+
+    // A right-button press on a fader with content keeps its level.
+    auto& fader = *sc.getSubmasterStrip().getFaders()[0];
+    fader.setValue (128, juce::sendNotificationSync);
+    ASSERT_TRUE (artNetCarries (dimmerPackFirstChannel, 128));
+    auto& peer = *sc.getPeer();
+    const auto at = peer.getComponent().getLocalPoint (&fader, fader.getLocalBounds().getCentre()).toFloat();
+    for (auto mods : { juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), juce::ModifierKeys() })
+        peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods, juce::MouseInputSource::defaultPressure,
+                               juce::MouseInputSource::defaultOrientation, time += 40);
+    JuceTestEnvironment::runFor (20);
+    EXPECT_EQ (fader.getValue(), 128.0);
+    EXPECT_TRUE (artNetCarries (dimmerPackFirstChannel, 128));
+
+    // A right click on a fader-page or snapshot-page tab offers no rename.
+    sc.getSubmasterStrip().popupMenuClickOnTab (0, "Page 1");
+    ASSERT_NE (snapshotPanel, nullptr);
+    snapshotPanel->popupMenuClickOnTab (0, "Page 1");
+    EXPECT_EQ (dialogs->count(), 0u);
+
+    // A long press on a playing button in edit mode leaves it playing.
+    click (button (0));
+    ASSERT_TRUE (artNetCarries (firstParDimmer, 255));
+    setEditMode (true);
+    auto& b = button (0);
+    mouse (b, false);
+    mouse (b, true);
+    grid().tickButtons (juce::Time::getMillisecondCounter() + ShowControlButton::longPressMs + 1);
+    EXPECT_TRUE (b.getToggleState());
+    ASSERT_NE (b.layer, nullptr);
+    EXPECT_FALSE (b.layer->isStopped());
+    mouse (b, false);
+    EXPECT_EQ (dialogs->count(), 0u);
+}
+
+namespace
+{
+// A start whose show cannot be played: what "lastShow" holds, and the boxes before the explanation.
+struct UnplayableStart
+{
+    const char* name;
+    std::function<juce::String (PlayerFixture&)> lastShow;
+    juce::StringArray boxesBefore;
+};
+
+void PrintTo (const UnplayableStart& start, std::ostream* out)
+{
+    *out << start.name;
+}
+
+struct PlayerWithoutShow : PlayerFixture, ::testing::WithParamInterface<UnplayableStart>
+{
+};
+} // namespace
+
+TEST_P (PlayerWithoutShow, explainsInABoxAndQuitsThroughTheQuitSequence)
+{
+    const auto before = threadsBeforeThePlayer();
+    auto& main = startPlayer (GetParam().lastShow (*this), false);
+
+    auto expected = GetParam().boxesBefore;
+    expected.add (noShowTitle);
+    EXPECT_EQ (titles(), expected) << titles().joinIntoString (" / ");
+    EXPECT_EQ (dialogs->boxes().back().text, noShowText);
+    EXPECT_FALSE (main.isVisible());
+    EXPECT_EQ (getShowControlWindow(), nullptr);
+    EXPECT_FALSE (consoleText().contains ("Loaded last show"));
+
+    ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return mainWindow == nullptr; }));
+    EXPECT_TRUE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+    EXPECT_EQ (app.getApplicationReturnValue(), 0);
+    EXPECT_EQ (DmxEngine::getInstanceWithoutCreating(), nullptr);
+    EXPECT_EQ (PythonEngine::getInstanceWithoutCreating(), nullptr);
+    EXPECT_FALSE (HalvixDatabase::getInstance()->isOpen());
+    // The framework's threads are detached: the last steps of one that has
+    // finished its work may still be running when the wait for it returns.
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return threadNames() == before; }));
+    EXPECT_EQ (threadNames(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Starts, PlayerWithoutShow,
+    ::testing::Values (
+        UnplayableStart { "NoLastShow", [] (PlayerFixture&) { return juce::String(); }, {} },
+        // The file is gone and the file chooser is cancelled.
+        UnplayableStart { "MissingFile", [] (PlayerFixture& f) { return f.folder.file ("Gone.lsf").getFullPathName(); },
+                          { "Show file not found", "Choose a show..." } },
+        // A show of a later program version is refused.
+        UnplayableStart { "RefusedVersion",
+                          [] (PlayerFixture& f) {
+                              const auto show = f.demoShow ("Future.lsf");
+                              runSql (show, "UPDATE Things SET Value = '99' WHERE Name = 'SchemaVersion'");
+                              return show.getFullPathName();
+                          },
+                          { "Incompatible show file" } }),
+    [] (const ::testing::TestParamInfo<UnplayableStart>& start) { return std::string (start.param.name); });
+
+/* The screenshot under docs/ (not run by ctest):
+     LUMETRA_SCENE_DIR=$PWD/docs xvfb-run -a -s "-screen 0 1600x1000x24" build/bin/LumetraPlayerTests
+         --gtest_also_run_disabled_tests --gtest_filter='PlayerFixture.DISABLED_*'
+*/
+TEST_F (PlayerFixture, DISABLED_ScenePlayer)
+{
+    startPlayer (demoShow().getFullPathName());
+    click (button (0));
+    click (button (6));
+    JuceTestEnvironment::runFor (1500);
+    auto& w = *getShowControlWindow();
+    const auto image = w.createComponentSnapshot (w.getLocalBounds());
+    juce::File out (juce::File (juce::SystemStats::getEnvironmentVariable ("LUMETRA_SCENE_DIR", juce::File::getCurrentWorkingDirectory().getFullPathName()))
+                        .getChildFile ("player.png"));
+    out.deleteFile();
+    juce::FileOutputStream stream (out);
+    juce::PNGImageFormat().writeImageToStream (image, stream);
+}
