@@ -6,6 +6,9 @@
 #include "editors/DevicesWindow.h"
 #include "editors/ProgrammerPanel.h"
 #include "editors/ProgrammerWindow.h"
+#include "support/MacrosFolder.h"
+
+#include <set>
 
 namespace
 {
@@ -148,4 +151,52 @@ TEST_F (CommandExecutor, anEffectThatIsNotThereIsReported)
     EXPECT_FALSE (enter ("fx \"NoSuchEffect\" 1"));
     EXPECT_TRUE (hasBox ("Error"));
     EXPECT_FALSE (enter ("fx \"../System/Startup\""));
+}
+
+namespace
+{
+struct CommandEffects : MacrosFolder, CommandExecutor
+{
+    CommandEffects() { PythonEngine::getInstance()->setRunTimeoutMs (5000); }
+
+    int effectRows() { return rows ("SELECT count(*) FROM Effects"); }
+};
+} // namespace
+
+TEST_F (CommandEffects, fxRunsTheEffectScriptWithTheTypedParametersOnTheSelectedDevices)
+{
+    ASSERT_EQ (getProgrammerWindow(), nullptr);
+    enter ("2/3"); // a selection alone
+    EXPECT_TRUE (enter ("fx \"Wash\" 40")) << "the programmer opens for it";
+    ASSERT_NE (getProgrammerWindow(), nullptr);
+    EXPECT_EQ (levels(), (std::vector<int> { 0, 102, 102, 0, 0, 0, 0, 0, 0, 0 })) << "Level 40 % from the line";
+    EXPECT_EQ (rows ("SELECT count(*) FROM EffectParameters p JOIN Effects e ON e.EffectID=p.EffectID"
+                     " WHERE e.PythonFilename='/Effects/Wash.py' AND p.ParamValue='40'"), 1);
+
+    enter ("5");
+    EXPECT_TRUE (enter ("fx \"Wash\"")) << "no parameters: the script's defaults";
+    EXPECT_EQ (levels()[4], 127);
+    EXPECT_EQ (effectRows(), 2);
+
+    // The shipped dimmer chase swings the selected dimmers from dark towards the typed level.
+    macros().getChildFile ("Effects/DimmerChase.py").getParentDirectory().createDirectory();
+    ASSERT_TRUE (juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("Macros/Effects/DimmerChase.py")
+                     .copyFileTo (macros().getChildFile ("Effects/DimmerChase.py")));
+    enter ("7/8");
+    EXPECT_TRUE (enter ("fx \"DimmerChase\" 0.5 100"));
+    EXPECT_EQ (effectRows(), 3);
+    std::set<int> seen;
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&]
+    {
+        const auto l = levels();
+        seen.insert (l[6]);
+        return seen.size() > 3 && *seen.rbegin() > 200;
+    })) << "device 7 moves and comes near full";
+    EXPECT_EQ (levels()[8], 0) << "unselected devices stay dark";
+
+    // The line before left the browser with no selection.
+    const auto before = console();
+    EXPECT_FALSE (enter ("fx \"Wash\" 40"));
+    EXPECT_TRUE (linesSince (before).contains ("Error: no devices selected"));
+    EXPECT_EQ (effectRows(), 3);
 }

@@ -336,19 +336,22 @@ TEST_F (CuelistWindowTest, ClickingARowJumpsTheLayerAndDeleteRemovesTheSelectedC
     const auto at = table.localPointToGlobal (cell.getCentre()) - window->getScreenPosition();
     auto& peer = *window->getPeer();
     const auto t = Time::currentTimeMillis();
+    // The loop could replace synthesized modifiers with the display's own: set them before each event.
+    ModifierKeys::currentModifiers = ModifierKeys (ModifierKeys::leftButtonModifier);
     peer.handleMouseEvent (MouseInputSource::InputSourceType::mouse, at.toFloat(), ModifierKeys (ModifierKeys::leftButtonModifier),
                            MouseInputSource::defaultPressure, MouseInputSource::defaultOrientation, t);
+    ModifierKeys::currentModifiers = ModifierKeys();
     peer.handleMouseEvent (MouseInputSource::InputSourceType::mouse, at.toFloat(), ModifierKeys(),
                            MouseInputSource::defaultPressure, MouseInputSource::defaultOrientation, t + 20);
-    JuceTestEnvironment::runFor (20);
+    JuceTestEnvironment::runUntil ([&] { return table.isRowSelected (2) && window->getLayer().getCurrentCue() == 2; });
     EXPECT_TRUE (table.isRowSelected (2));
     EXPECT_EQ (window->getLayer().getCurrentCue(), 2);
     EXPECT_TRUE (deleteButton->isEnabled());
 
+    // A late event of the synthesized click can still change the selection: select and delete with no loop between.
     select ({ 0, 2 }, 1);
     dialogs->answer (1);
-    deleteButton->triggerClick();
-    JuceTestEnvironment::runFor (10);
+    editor().buttonClicked (deleteButton);
     ASSERT_EQ (editor().getNumRows(), 1);
     EXPECT_EQ (editor().getCellText (0, 3), "cue 2");
     EXPECT_TRUE (editor().hasChanges());

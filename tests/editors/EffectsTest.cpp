@@ -9,49 +9,10 @@
 #include "editors/FxStrip.h"
 #include "editors/LeftTabbedArea.h"
 #include "engine/scripting/PythonEngine.h"
+#include "support/MacrosFolder.h"
 
 namespace
 {
-// A program folder whose Macros hold the shipped modules and the tests' effects.
-struct MacrosFolder
-{
-    MacrosFolder()
-    {
-        auto shipped = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-                           .getParentDirectory().getChildFile ("Macros");
-        shipped.getChildFile ("Python").copyDirectoryTo (macros().getChildFile ("Python"));
-        shipped.getChildFile ("System").copyDirectoryTo (macros().getChildFile ("System"));
-        write ("Effects/Wash.py", R"py(import DmxApi
-if DmxApi.QueryParams():
-    DmxApi.AddParam("Level", "%", 0.0, 100.0, 50.0, False)
-    DmxApi.AddIntParam("Red", "", 0, 255, 10)
-    DmxApi.QueryParamsComplete()
-else:
-    for i in range(DmxApi.GetNumSelDevices()):
-        DmxApi.SetDimmer(i, DmxApi.GetParamVal("Level") / 100.0)
-        DmxApi.SetRgbColour(i, DmxApi.GetIntParamVal("Red"), 0, 0)
-)py");
-        write ("Effects/More/Deep.py", "import DmxApi\n");
-        write ("Effects/Empty/readme.txt", "no scripts here\n");
-        write ("Python/NotAnEffect.py", "import DmxApi\n");
-        write ("Effects/Wash.pyc", "");
-        PythonEngine::setProgramFolder (folder.get());
-    }
-
-    ~MacrosFolder() { PythonEngine::setProgramFolder ({}); }
-
-    juce::File macros() const { return folder.get().getChildFile ("Macros"); }
-
-    void write (const juce::String& path, const juce::String& text) const
-    {
-        auto file = macros().getChildFile (path);
-        file.getParentDirectory().createDirectory();
-        file.replaceWithText (text);
-    }
-
-    TempFolder folder;
-};
-
 struct Effects : MacrosFolder, ProgrammerFixture
 {
     Effects()
