@@ -18,4 +18,8 @@ constexpr int moveDistance = 20;
 
 // Tabs in the palette's lighter colour, page backgrounds in its darker one.
 void recolour (TabbedComponent& panel, const std::vector<ColouredBox*>& pages);
+
+// Two elements trade places, also between pages: each glides to the other's
+// bounds in 300 ms and ends fully opaque.
+void swapPlaces (Component& a, Component& b);
 } // namespace ElementPages

@@ -562,17 +562,7 @@ void EventButtonPanel::swapButtons (ShowControlButton& source, ShowControlButton
     std::swap (source.gridRow, target.gridRow);
     std::swap (source.gridColumn, target.gridColumn);
 
-    auto* sourceBox = source.getParentComponent();
-    auto* targetBox = target.getParentComponent();
-    if (sourceBox != targetBox && sourceBox != nullptr && targetBox != nullptr)
-    {
-        targetBox->addAndMakeVisible (source);
-        sourceBox->addAndMakeVisible (target);
-    }
-    const auto sourceBounds = source.getBounds();
-    auto& animator = Desktop::getInstance().getAnimator();
-    animator.animateComponent (&source, target.getBounds(), 1.0f, 300, false, 1.0, 1.0);
-    animator.animateComponent (&target, sourceBounds, 1.0f, 300, false, 1.0, 1.0);
+    ElementPages::swapPlaces (source, target);
 
     for (auto [button, index] : { std::pair (&source, ti), std::pair (&target, si) })
     {

@@ -443,17 +443,7 @@ void SnapshotPanel::swapButtons (SnapshotButton& source, SnapshotButton& target)
     if (si >= buttons.size() || ti >= buttons.size())
         return;
 
-    auto* sourceBox = source.getParentComponent();
-    auto* targetBox = target.getParentComponent();
-    if (sourceBox != targetBox && sourceBox != nullptr && targetBox != nullptr)
-    {
-        targetBox->addAndMakeVisible (source);
-        sourceBox->addAndMakeVisible (target);
-    }
-    const auto sourceBounds = source.getBounds();
-    auto& animator = Desktop::getInstance().getAnimator();
-    animator.animateComponent (&source, target.getBounds(), 1.0f, 300, false, 0.0, 0.0);
-    animator.animateComponent (&target, sourceBounds, 1.0f, 300, false, 0.0, 0.0);
+    ElementPages::swapPlaces (source, target);
 
     // The on state stays at its place in the grid.
     const bool sourceOn = source.getToggleState();

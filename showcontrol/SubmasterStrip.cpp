@@ -519,22 +519,8 @@ void SubmasterStrip::swapFaders (ShowControlSlider& source, ShowControlSlider& t
     std::swap (source.page, target.page);
     std::swap (source.rowIndex, target.rowIndex);
 
-    auto& animator = Desktop::getInstance().getAnimator();
-    auto move = [&] (Component& a, Component& b)
-    {
-        auto* aPage = a.getParentComponent();
-        auto* bPage = b.getParentComponent();
-        if (aPage != bPage && aPage != nullptr && bPage != nullptr)
-        {
-            bPage->addAndMakeVisible (a);
-            aPage->addAndMakeVisible (b);
-        }
-        const auto aBounds = a.getBounds();
-        animator.animateComponent (&a, b.getBounds(), 1.0f, 300, false, 1.0, 1.0);
-        animator.animateComponent (&b, aBounds, 1.0f, 300, false, 1.0, 1.0);
-    };
-    move (source, target);
-    move (*boxes[ti], *boxes[si]);
+    ElementPages::swapPlaces (source, target);
+    ElementPages::swapPlaces (*boxes[ti], *boxes[si]);
 
     for (auto [fader, index] : { std::pair (&source, ti), std::pair (&target, si) })
     {

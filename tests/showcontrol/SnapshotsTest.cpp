@@ -245,6 +245,21 @@ TEST_F (SnapshotsTest, theTriggerButtonLearnsARangeForButtonsSnapshotsAndFadersI
     EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return fader (1).getValue() == 255; }));
 }
 
+TEST_F (SnapshotsTest, movingASnapshotSwapsPlacesRowsAndAddresses)
+{
+    open (elementsSql + juce::String ("INSERT INTO Snapshots (SnapshotID, Name, PositionInGrid) VALUES (1, 'Lit', 9);"));
+    auto* stored = &snap (9);
+    auto* empty = &snap (0);
+    const auto emptyBounds = empty->getBounds();
+    panel().swapButtons (*stored, *empty);
+    EXPECT_EQ (&snap (0), stored);
+    EXPECT_EQ (&snap (9), empty);
+    EXPECT_EQ (stored->getRunAddress(), "/sc/snap/run/1/1/1");
+    EXPECT_EQ (empty->getLabelAddress(), "/sc/snap/label/1/2/2");
+    EXPECT_EQ (SnapshotModel (1).getIntColumn ("PositionInGrid"), 0);
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return stored->getBounds() == emptyBounds; })) << "it glides to its new place";
+}
+
 /* A manual scene for docs/show-control-faders-snapshots.png and docs/element-properties.png: not run by ctest.
      LUMETRA_SCENE_OUT=docs xvfb-run -a -s "-screen 0 1600x1000x24" build/bin/LumetraTests \
          --gtest_also_run_disabled_tests --gtest_filter=SnapshotsTest.DISABLED_Scene
