@@ -449,6 +449,8 @@ void PythonEngine::clearScript()
 
 void PythonEngine::saveContext()
 {
+    // The scripting thread reads and writes the run context while a script runs.
+    const ScopedRankedLock sl (scriptingLock);
     savedTargetLayer = targetLayer;
     savedGroupId = groupId;
     savedScriptName = scriptName;
@@ -458,6 +460,8 @@ void PythonEngine::saveContext()
 
 void PythonEngine::restoreContext()
 {
+    // Queues a script as the scripting thread takes its queue: under the lock.
+    const ScopedRankedLock sl (scriptingLock);
     tweakId = savedTweakId;
     // The devices are looked up again: a patch reload since saving deletes the proxies.
     fillDevicesFromGroup (savedGroupId);
