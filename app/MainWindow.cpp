@@ -15,6 +15,7 @@
 #include "editors/DevicePhysical.h"
 #include "editors/DevicesWindow.h"
 #include "editors/LibraryWindow.h"
+#include "editors/PatchFollower.h"
 #include "editors/ProgrammerWindow.h"
 #include "database/HalvixDatabase.h"
 #include "editors/PatchWindow.h"
@@ -147,6 +148,7 @@ MainWindow::MainWindow()
     setStroboxInputSink (stroboxInput.get());
     setConnectProgressWindow (&connectProgress);
     RemoteActionTargets::mainWindow = this;
+    patchFollower = std::make_unique<PatchFollower>();
 
     setName ("Lumetra");
 
@@ -221,6 +223,8 @@ bool MainWindow::openLastShow()
 MainWindow::~MainWindow()
 {
     closing = true;
+    // Nothing reloads the patch (and so restarts the engine) from here on.
+    patchFollower.reset();
 
     if (auto* engine = DmxEngine::getInstanceWithoutCreating())
         engine->stopThread (3000);

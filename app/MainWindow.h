@@ -4,7 +4,8 @@
     one of each, under the rules of which may be open together) above the
     command-line panel with the console. It keeps the tool-window registry,
     opens, creates, copies and closes show files, runs the window and help
-    commands, opens show files dropped on it, and its destructor is the one
+    commands, opens show files dropped on it, keeps the patch in memory
+    following the show's patch (PatchFollower), and its destructor is the one
     place where the program's services are deleted, in their order.
 
     Tool windows whose classes come later are made through setToolWindowMaker;
@@ -25,6 +26,7 @@
 
 class CliPanel;
 class ColouredBox;
+class PatchFollower;
 class StroboxInputSink;
 
 // The tool windows of the registry, in the buttons' order, then the two single windows.
@@ -138,6 +140,7 @@ private:
     FixtureDeviceSource deviceSource;  // the Python engine's devices; outlives the engine
     ConnectProgressDialog connectProgress;
     std::unique_ptr<StroboxInputSink> stroboxInput;
+    std::unique_ptr<PatchFollower> patchFollower;
 };
 
 // The main window as a MainWindow (null when there is none).

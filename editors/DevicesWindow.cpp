@@ -2,14 +2,12 @@
 #include "app/ColouredBox.h"
 #include "app/GuiPalette.h"
 #include "app/MainWindow.h"
-#include "database/HalvixDatabase.h"
 #include "editors/DeviceGrid.h"
 #include "editors/DevicePhysical.h"
 #include "editors/DeviceSelection.h"
 #include "editors/DevicesPanels.h"
 #include "editors/DevicesTree.h"
 #include "editors/ProgrammerPanel.h"
-#include "fixtures/FixtureProxyFactory.h"
 
 DevicesWindow* getDevicesWindow()
 {
@@ -25,13 +23,11 @@ DevicesWindow::DevicesWindow()
     setView (planView, &devicesPhysicalPanel->getPlan());
     setView (gridView, &devicesGridPanel->getGrid());
     setContentOwned (tabs, false);
-    HalvixDatabase::getInstance()->addObserver (this);
     setVisible (true);
 }
 
 DevicesWindow::~DevicesWindow()
 {
-    HalvixDatabase::getInstance()->removeObserver (this);
     for (auto index : { treeView, planView, gridView })
         setView (index, nullptr);
     clearContentComponent();
@@ -42,15 +38,6 @@ DevicesWindow::~DevicesWindow()
 void DevicesWindow::closeButtonPressed()
 {
     delete this;
-}
-
-void DevicesWindow::dbChanged (const char* table, int, int)
-{
-    if (String (table) != "PatchedFixtures")
-        return;
-    // The views keep PatchedFixtureIDs only, so they are rebuilt after the reload and hold no deleted proxy.
-    FixtureProxyFactory::getInstance()->reload();
-    refreshDeviceBrowserViews();
 }
 
 void DevicesWindow::setView (ViewIndex index, DeviceSelectionView* view)

@@ -2,17 +2,16 @@
     The device browser window: the one place where fixtures are selected. It
     holds the current group, the attached programmer and its three views (the
     "List" tree, the "Physical" plan and the "Grid"), each keeping its own
-    selection list; the active tab decides which list counts. It follows the
-    patch for its views: one change of PatchedFixtures reloads the fixture
-    proxies once and rebuilds each view once. Until a view
-    is shown in a tab it is a plain DeviceSelectionList. One instance at a
-    time, in the global devicesWindow (getDevicesWindow gives it typed).
+    selection list; the active tab decides which list counts. After a change
+    of the patch its views are rebuilt once, after the one reload of the
+    fixture proxies (PatchFollower). Until a view is shown in a tab it is a
+    plain DeviceSelectionList. One instance at a time, in the global
+    devicesWindow (getDevicesWindow gives it typed).
     Message thread only.
 */
 #pragma once
 
 #include "app/SnapWindow.h"
-#include "database/DbObserver.h"
 #include "editors/DeviceSelectionView.h"
 
 #include <array>
@@ -20,15 +19,13 @@
 #include <vector>
 
 class DevicesWindow : public SnapWindow,
-                      public DragAndDropContainer,
-                      public DbObserver
+                      public DragAndDropContainer
 {
 public:
     DevicesWindow();
     ~DevicesWindow() override;
 
     void closeButtonPressed() override;
-    void dbChanged (const char* table, int id, int kind) override;
 
     // The active tab's selection, in selection order.
     std::vector<int> getSelectedDeviceNumbers() const;

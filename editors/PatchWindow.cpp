@@ -1,10 +1,8 @@
 #include "editors/PatchWindow.h"
 #include "app/GuiPalette.h"
 #include "database/HalvixDatabase.h"
-#include "editors/DeviceSelection.h"
-#include "editors/DevicesWindow.h"
 #include "editors/ImportTasks.h"
-#include "fixtures/FixtureProxyFactory.h"
+#include "editors/PatchFollower.h"
 
 namespace
 {
@@ -103,26 +101,17 @@ void PatchWindow::closeButtonPressed()
 
 void PatchWindow::dbChanged (const char* table, int, int)
 {
-    // The reload may import definitions, whose announcement comes back here:
-    // the rebuild after the reload shows them anyway.
-    if (reloading)
-        return;
-    const bool libraryChanged = isLibraryTable (table);
-    // An open device browser follows the patch itself (one reload, one rebuild
-    // of its views); without it, a patch edit made here still goes live at once.
-    const bool patchChanged = String (table) == "PatchedFixtures" && getDevicesWindow() == nullptr;
-    if (! libraryChanged && ! patchChanged)
-        return;
-    {
-        const ScopedValueSetter<bool> guard (reloading, true);
-        FixtureProxyFactory::getInstance()->reload();
-    }
-    if (! libraryChanged)
-        return; // the grid and the table hear of their own table themselves
+    // A patch edit is followed by the main window's follower; the grid and the
+    // table hear of their own table themselves.
+    if (isLibraryTable (table))
+        followPatchChange (true);
+}
+
+void PatchWindow::rebuildLibraryViews()
+{
     getTreeAndSlider().rebuildTree();
     getPatchedFixtures().refresh();
     getGrid().reload();
-    refreshDeviceBrowserViews();
 }
 
 ToolWindowMaker makePatchWindowMaker()

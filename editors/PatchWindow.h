@@ -3,10 +3,9 @@
     slider (top left), the patched fixtures (bottom left) and the grid of one
     universe's channels (right, a tab per universe). Dragging a fixture mode
     from the tree onto the grid patches it. When the fixture library changes
-    (an import), the window reloads the fixture proxies and rebuilds its
-    parts and the device browser's views; a patch edit is followed by the
-    device browser's one reload, or by this window's while the browser is
-    closed. At most one exists, kept in patchWindow and opened by the main
+    (an import), the fixture proxies are reloaded and then its parts and the
+    device browser's views rebuilt (followPatchChange); a patch edit is
+    followed by the main window's PatchFollower. At most one exists, kept in patchWindow and opened by the main
     window's "Patch Fixtures" button. Message thread only.
 */
 #pragma once
@@ -71,9 +70,11 @@ public:
     PatchedFixturesTbl& getPatchedFixtures() { return mainPanel->left.patchedFixtures; }
     PatchPanelGrid& getGrid() { return mainPanel->patchPanel.grid; }
 
+    // The library tree, the patched-fixtures table and the grid, after the library changed.
+    void rebuildLibraryViews();
+
 private:
     MainPanel* mainPanel = nullptr; // owned as the content
-    bool reloading = false;
 };
 
 // The main window's maker for the "Patch Fixtures" button.

@@ -2,6 +2,11 @@
 // command record that the parse actions fill, and the executor's park and
 // patch on a real show and engine.
 #include "CommandLineFixture.h"
+#include "core/AttributeCategory.h"
+#include "database/PatchedFixtureModel.h"
+#include "editors/DevicesWindow.h"
+#include "editors/ProgrammerWindow.h"
+#include "fixtures/FixtureProxyFactory.h"
 
 #include <random>
 
@@ -250,6 +255,37 @@ TEST_F (CommandLineFixture, patchAddsGenericDimmersAcrossTheUniverseBoundary)
     }
     EXPECT_EQ (showScalar ("SELECT count(*) FROM PatchedFixtures WHERE CustomName='Dim13'"), 1);
     EXPECT_EQ (showScalar ("SELECT count(*) FROM PatchedFixtures"), 15);
+}
+
+TEST_F (CommandLineFixture, aPatchTypedWithNoPatchWindowOrBrowserOpenIsLiveAtOnce)
+{
+    ASSERT_EQ (patchWindow, nullptr);
+    ASSERT_EQ (devicesWindow, nullptr);
+    EXPECT_TRUE (enter ("patch 11/12 @ 1:20"));
+
+    // The proxies and the engine's channel tables follow the new rows with no window open.
+    auto& engine = *DmxEngine::getInstance();
+    for (int device : { 11, 12 })
+    {
+        PatchedFixtureModel row;
+        row.findByDeviceNumber (device);
+        const auto* fixture = FixtureProxyFactory::getInstance()->getFixtureProxy (row.getId());
+        ASSERT_NE (fixture, nullptr) << device;
+        EXPECT_TRUE (fixture->valid) << device;
+        EXPECT_EQ (engine.getCategory (device + 8), AttributeCategory::dimmer) << device;
+    }
+    EXPECT_TRUE (FixtureProxyFactory::getInstance()->isLoaded());
+    EXPECT_TRUE (dialogs->boxes().empty());
+
+    // A level typed on a new device reaches the output.
+    registerProgrammerWindow();
+    devicesWindow = new DevicesWindow();
+    EXPECT_TRUE (enter ("12 @ full"));
+    engine.mergeLayers();
+    const auto out = engine.getOutput();
+    EXPECT_EQ (std::vector<int> (out.begin() + 18, out.begin() + 22), std::vector<int> ({ 0, 0, 255, 0 }));
+    delete devicesWindow;
+    devicesWindow = nullptr;
 }
 
 TEST_F (CommandLineFixture, linesThatDoNothingAreNotEchoed)

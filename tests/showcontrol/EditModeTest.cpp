@@ -58,7 +58,7 @@ TEST_F (EditMode, aLongPressStopsTheElementAndReloadsIt)
     auto& b = button (2);
     mouse (b, false);
     const auto beforePress = juce::Time::getMillisecondCounter();
-    mouse (b, true);
+    mouse (b, true, {}, false); // held with no loop running: see click()
     grid().tickButtons (beforePress + 500);
     EXPECT_TRUE (b.getToggleState()) << "not yet a long press";
     grid().tickButtons (juce::Time::getMillisecondCounter() + ShowControlButton::longPressMs + 1);

@@ -75,7 +75,7 @@ struct ShowControlFixture : MainWindowFixture
     }
 
     // Mouse press and release on a button through the window's peer.
-    void mouse (ShowControlButton& b, bool down, juce::ModifierKeys extra = {})
+    void mouse (ShowControlButton& b, bool down, juce::ModifierKeys extra = {}, bool pump = true)
     {
         auto& peer = *getShowControlWindow()->getPeer();
         const auto at = peer.getComponent().getLocalPoint (&b, b.getLocalBounds().getCentre()).toFloat();
@@ -86,12 +86,15 @@ struct ShowControlFixture : MainWindowFixture
         peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods,
                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
         juce::ModifierKeys::currentModifiers = {};
-        JuceTestEnvironment::runFor (5);
+        if (pump)
+            JuceTestEnvironment::runFor (5);
     }
+    // The loop runs only after the whole click: run between the press and the
+    // release, the display's real pointer could end the synthesized press.
     void click (ShowControlButton& b, juce::ModifierKeys extra = {})
     {
-        mouse (b, false, extra);
-        mouse (b, true, extra);
+        mouse (b, false, extra, false);
+        mouse (b, true, extra, false);
         mouse (b, false, extra);
     }
 

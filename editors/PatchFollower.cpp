@@ -1,0 +1,50 @@
+#include "editors/PatchFollower.h"
+#include "app/MainWindow.h"
+#include "database/HalvixDatabase.h"
+#include "editors/DeviceSelection.h"
+#include "editors/PatchWindow.h"
+#include "fixtures/FixtureProxyFactory.h"
+
+namespace
+{
+bool reloading = false;
+bool libraryChangedDuringReload = false;
+} // namespace
+
+PatchFollower::PatchFollower()
+{
+    HalvixDatabase::getInstance()->addObserver (this);
+}
+
+PatchFollower::~PatchFollower()
+{
+    HalvixDatabase::getInstance()->removeObserver (this);
+}
+
+void PatchFollower::dbChanged (const char* table, int, int)
+{
+    if (String (table) == "PatchedFixtures")
+        followPatchChange (false);
+}
+
+void followPatchChange (bool libraryChanged)
+{
+    if (reloading)
+    {
+        libraryChangedDuringReload = libraryChangedDuringReload || libraryChanged;
+        return;
+    }
+
+    {
+        const ScopedValueSetter<bool> guard (reloading, true);
+        libraryChangedDuringReload = libraryChanged;
+        FixtureProxyFactory::getInstance()->reload();
+    }
+
+    // The views keep PatchedFixtureIDs only, so they are rebuilt after the reload and hold no deleted proxy.
+    if (libraryChangedDuringReload)
+        if (auto* window = dynamic_cast<PatchWindow*> (patchWindow))
+            window->rebuildLibraryViews();
+    libraryChangedDuringReload = false;
+    refreshDeviceBrowserViews();
+}
