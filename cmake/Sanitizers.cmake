@@ -8,6 +8,9 @@ set_property(CACHE LUMETRA_SANITIZE PROPERTY STRINGS "" thread address)
 
 if(LUMETRA_SANITIZE STREQUAL "thread")
     set(LUMETRA_SANITIZER_FLAGS "-fsanitize=thread")
+    # Boost.Asio's handler queue uses standalone fences, which ThreadSanitizer
+    # does not model; the compiler's note on them is about the library's headers.
+    set(LUMETRA_SANITIZER_COMPILE_FLAGS "-Wno-tsan")
 elseif(LUMETRA_SANITIZE STREQUAL "address")
     # An undefined-behaviour report stops the test instead of scrolling past.
     set(LUMETRA_SANITIZER_FLAGS "-fsanitize=address,undefined -fno-sanitize-recover=undefined")
@@ -18,7 +21,7 @@ endif()
 if(LUMETRA_SANITIZER_FLAGS)
     # -O1 keeps the instrumented suite quick while stacks stay readable.
     string(APPEND CMAKE_C_FLAGS " ${LUMETRA_SANITIZER_FLAGS} -fno-omit-frame-pointer")
-    string(APPEND CMAKE_CXX_FLAGS " ${LUMETRA_SANITIZER_FLAGS} -fno-omit-frame-pointer")
+    string(APPEND CMAKE_CXX_FLAGS " ${LUMETRA_SANITIZER_FLAGS} ${LUMETRA_SANITIZER_COMPILE_FLAGS} -fno-omit-frame-pointer")
     foreach(config DEBUG RELWITHDEBINFO RELEASE MINSIZEREL)
         set(CMAKE_C_FLAGS_${config} "-O1 -g")
         set(CMAKE_CXX_FLAGS_${config} "-O1 -g")
