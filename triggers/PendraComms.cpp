@@ -424,8 +424,9 @@ void PendraComms::run()
     if (! openSocket (replySocket, config.bindAddress, config.replyPort)
         || ! openSocket (surfaceSocket, config.bindAddress, config.surfacePort))
     {
-        failed = true;
+        // Logged first: whoever sees the failure can also read why.
         logToConsole (failedText);
+        failed = true;
         return; // the sockets close with their objects
     }
 
