@@ -6,6 +6,7 @@
 #include "database/HalvixDatabase.h"
 #include "database/ShowOpening.h"
 #include "engine/DmxEngine.h"
+#include "BenchTiming.h"
 
 #include <chrono>
 #include <cstdio>
@@ -14,12 +15,6 @@ bool isPlayerBuild() { return false; }
 
 namespace
 {
-double nowMs()
-{
-    using namespace std::chrono;
-    return duration<double, std::milli> (steady_clock::now().time_since_epoch()).count();
-}
-
 constexpr int commands = 10000;
 
 // Runs the line `commands` times with run and prints the mean per command.

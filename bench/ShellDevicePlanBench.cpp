@@ -17,35 +17,13 @@
 #include "engine/DmxEngineLayer.h"
 #include "engine/EngineLocks.h"
 #include "fixtures/FixtureProxyFactory.h"
+#include "BenchTiming.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 
 bool isPlayerBuild() { return false; }
-
-namespace
-{
-double nowMs()
-{
-    using namespace std::chrono;
-    return duration<double, std::milli> (steady_clock::now().time_since_epoch()).count();
-}
-
-template <typename F>
-double timed (F&& f)
-{
-    const double start = nowMs();
-    f();
-    return nowMs() - start;
-}
-
-double median (std::vector<double> values)
-{
-    std::sort (values.begin(), values.end());
-    return values[values.size() / 2];
-}
-} // namespace
 
 int main()
 {

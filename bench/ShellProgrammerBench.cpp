@@ -18,29 +18,13 @@
 #include "engine/scripting/FixtureDeviceSource.h"
 #include "engine/scripting/PythonEngine.h"
 #include "fixtures/FixtureProxyFactory.h"
+#include "BenchTiming.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 
 bool isPlayerBuild() { return false; }
-
-namespace
-{
-double nowMs()
-{
-    using namespace std::chrono;
-    return duration<double, std::milli> (steady_clock::now().time_since_epoch()).count();
-}
-
-template <typename F>
-double timed (F&& f)
-{
-    const double start = nowMs();
-    f();
-    return nowMs() - start;
-}
-} // namespace
 
 int main()
 {

@@ -9,6 +9,7 @@
 #include "engine/DmxEngine.h"
 #include "showcontrol/EventButtonPanel.h"
 #include "showcontrol/ShowControlWindow.h"
+#include "BenchTiming.h"
 
 #include <chrono>
 #include <cstdio>
@@ -18,12 +19,6 @@ bool isPlayerBuild() { return false; }
 
 namespace
 {
-double nowMs()
-{
-    using namespace std::chrono;
-    return duration<double, std::milli> (steady_clock::now().time_since_epoch()).count();
-}
-
 // Resident memory in MiB.
 double residentMiB()
 {

@@ -10,28 +10,12 @@
 #include "engine/MediaFolder.h"
 #include "engine/PatchLoadedFlag.h"
 #include "tests/support/TestAudioFiles.h"
+#include "BenchTiming.h"
 
 #include <chrono>
 #include <cstdio>
 
 bool isPlayerBuild() { return false; }
-
-namespace
-{
-double nowMs()
-{
-    using namespace std::chrono;
-    return duration<double, std::milli> (steady_clock::now().time_since_epoch()).count();
-}
-
-template <typename F>
-double timed (F&& f)
-{
-    const double start = nowMs();
-    f();
-    return nowMs() - start;
-}
-} // namespace
 
 int main()
 {
