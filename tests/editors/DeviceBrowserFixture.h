@@ -50,6 +50,7 @@ struct DeviceBrowser : ProgrammerFixture
                                               MouseInputSource::defaultPressure, MouseInputSource::defaultOrientation,
                                               Time::currentTimeMillis());
         };
+        send (points.front(), false); // a move first: a press left over from the display is ended here
         for (auto& p : points)
             send (p, true);
         send (points.back(), false);
