@@ -10,26 +10,11 @@
 #include "triggers/PendraLink.h"
 
 #include "support/FakePendraSurface.h"
+#include "support/PendraEventText.h"
 
 namespace
 {
 constexpr int timeoutMs = 30000;
-
-// "surface:type:page" and each list entry as "k/f/F{page,index,value}".
-juce::String describe (const PendraEvent& event)
-{
-    juce::String text;
-    text << event.surface << ":" << event.elementType << ":" << event.page;
-    auto add = [&text] (const char* tag, const std::vector<PendraControl>& list)
-    {
-        for (auto& c : list)
-            text << " " << tag << "{" << c.page << "," << c.index << "," << (int) c.value << "}";
-    };
-    add ("k", event.keys);
-    add ("f", event.flashes);
-    add ("F", event.faders);
-    return text;
-}
 
 // What the event handler dispatches on the message thread.
 struct SurfaceEvents : HalvixEventObserver

@@ -1,6 +1,7 @@
 // The submaster faders on real show files: levels as layer masters on the
 // engine's output, cue lists with their timelines, the strip's settings,
 // triggers, drops, snapshots, stop-all and the remote entry points.
+#include "OscLoopback.h"
 #include "ShowControlFixture.h"
 #include "app/LoopbackReceiver.h"
 #include "database/ShowControlModel.h"
@@ -24,18 +25,6 @@ const char* const fadersSql =
     " VALUES (1, 1, -1, 0, 0, ''), (2, -1, 1, 1, 0, ''), (3, 2, -1, 2, 0, 'Blue'), (4, 3, -1, 4, 0, ''),"
     " (5, 1, -1, 0, 1, '');"
     "INSERT INTO Triggers (ShowControlID, Source, Params) VALUES (3, 2, '176:16:0'), (3, 1, '65:0'), (4, 2, '144:60:0');";
-
-// The float argument of an OSC message to address, or -1.
-float oscFloatAt (const std::vector<juce::uint8>& packet, const char* address)
-{
-    const auto n = packet.size();
-    if (n < 8 || std::strncmp ((const char*) packet.data(), address, n) != 0)
-        return -1.0f;
-    const juce::uint8 be[4] = { packet[n - 1], packet[n - 2], packet[n - 3], packet[n - 4] };
-    float value = 0;
-    std::memcpy (&value, be, 4);
-    return value;
-}
 
 struct SubmasterStripTest : ShowControlFixture
 {
@@ -204,7 +193,7 @@ TEST_F (SubmasterStripTest, feedbackGoesToMidiAndOscOnLoopback)
     }
 
     fader (0).setValue (255, juce::sendNotificationSync);
-    EXPECT_FALSE (node.receiveUntil ([] (auto& p) { return oscFloatAt (p, "/sc/fade/run/1/1") == 1.0f; }).empty())
+    EXPECT_FALSE (node.receiveUntil ([] (auto& p) { return OscLoopback::floatAt (p, "/sc/fade/run/1/1") == 1.0f; }).empty())
         << "the first fader's level address with level / 255";
 }
 

@@ -5,30 +5,14 @@
 #include "triggers/ProgramPendraModel.h"
 #include "triggers/ShortcutPendraModel.h"
 
+#include "support/PendraEventText.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 
 namespace
 {
-// "surface:type:page" and each list entry as "k/f/F{page,index,value}".
-std::string describe (const PendraEvent& event)
-{
-    juce::String text;
-    text << event.surface << ":" << event.elementType << ":" << event.page;
-
-    auto add = [&text] (const char* tag, const std::vector<PendraControl>& list)
-    {
-        for (auto& c : list)
-            text << " " << tag << "{" << c.page << "," << c.index << "," << (int) c.value << "}";
-    };
-
-    add ("k", event.keys);
-    add ("f", event.flashes);
-    add ("F", event.faders);
-    return text.toStdString();
-}
-
 // Records what a model raises and shows instead of handing it to the comms.
 template <typename Model>
 class Recording : public Model
