@@ -40,6 +40,8 @@ public:
     void handleItemClick (const ModifierKeys& mods, DevicesTreeItem* item);
 
     void selectDevices (const std::vector<int>& deviceNumbers, bool addToSelection) override;
+    // Also forgets the last clicked row, so the next Shift-click starts no range.
+    void clearSelection() override;
     std::vector<int> getSelectedDeviceNumbers() const override;
     std::vector<int> getSelectedPatchedFixtureIds() const override;
     void setProgrammer (ProgrammerPanel* newProgrammer) override { programmer = newProgrammer; }

@@ -55,6 +55,21 @@ TEST_F (DeviceBrowser, treeClicksFollowTheirModifierKeys)
     expectEverywhere ({ 2 });
 }
 
+TEST_F (DeviceBrowser, clearingTheSelectionForgetsTheListsShiftClickAnchor)
+{
+    showTab ("List");
+    const auto shift = ModifierKeys (ModifierKeys::shiftModifier);
+
+    clickRow (10);
+    clearDeviceSelection (false);
+    expectEverywhere ({});
+    // With no anchor a Shift-click selects only the row clicked.
+    clickRow (7, shift);
+    expectEverywhere ({ 7 });
+    clickRow (5, shift);
+    expectEverywhere ({ 7, 6, 5 });
+}
+
 TEST_F (DeviceBrowser, aPatchChangeWhileOpenRebuildsTheViews)
 {
     showTab ("Grid");
