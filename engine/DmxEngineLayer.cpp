@@ -272,6 +272,9 @@ void DmxEngineLayer::updateCuelist (const CuelistData& data)
     const Lock sl (getEngineLayerLock());
     cuelist = data;
     rebuildCueStarts();
+    // An idle layer shows nothing: its next start plays the new cues from the first.
+    if (state == layerIdle)
+        return;
 
     const int count = (int) cuelist.cues.size();
     for (int i = 0; i < count; ++i)

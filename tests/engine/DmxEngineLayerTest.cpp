@@ -299,6 +299,22 @@ TEST_F (LayerFixture, updateCuelistKeepsThePositionAndAppliesTheCueAtOnce)
     EXPECT_EQ (out (1), 222);
 }
 
+TEST_F (LayerFixture, anIdleLayerTakesTheUpdateQuietlyAndStartsItFromTheFirstCue)
+{
+    layer.loadCuelist (threeCues());
+    auto list = threeCues();
+    list.cues[0].levels[0].level = 180;
+    layer.updateCuelist (list);
+    frames (5);
+    EXPECT_EQ (layer.getState(), layerIdle);
+    EXPECT_EQ (out (0), 0);
+
+    layer.go();
+    frames (45); // past the first cue's fade-in
+    EXPECT_EQ (layer.getCurrentCue(), 0);
+    EXPECT_EQ (out (0), 180);
+}
+
 TEST (DmxEngineLayerText, stateTexts)
 {
     EXPECT_EQ (DmxEngineLayer::getStateText (0), "<idle>");
