@@ -34,6 +34,29 @@ int layerMaster (double level)
 {
     return (int) (unsigned) (level * 257.0);
 }
+
+// Content that comes back empty is built once more; still empty, it is loaded as it is.
+LookContent loadLookContent (int lookId)
+{
+    LookModel look (lookId);
+    look.buildContent();
+    auto content = look.getContent();
+    if (content.levels.empty() && content.oscillators.empty())
+    {
+        look.buildContent();
+        content = look.getContent();
+    }
+    return content;
+}
+
+CuelistData loadCuelistData (int cuelistId)
+{
+    CuelistModel cuelist (cuelistId);
+    cuelist.loadCuelistData();
+    if (cuelist.getCuelistData().cues.empty())
+        cuelist.loadCuelistData();
+    return cuelist.getCuelistData();
+}
 } // namespace
 
 SubmasterStrip::SubmasterStrip()
@@ -144,9 +167,7 @@ void SubmasterStrip::loadFader (const ShowControlModel& row, int key)
         DmxEngineLayer* layer = nullptr;
         if (lookId > 0)
         {
-            LookModel look (lookId);
-            look.buildContent();
-            auto content = look.getContent();
+            auto content = loadLookContent (lookId);
             const int fadeOutMs = (int) (unsigned) (row.getFloatColumn ("FadeOut") * 1000.0f);
             const int fadeInMs = (int) (unsigned) (row.getFloatColumn ("FadeIn") * 1000.0f);
             layer = engine->loadLook (key, content, fadeInMs, fadeOutMs);
@@ -154,9 +175,7 @@ void SubmasterStrip::loadFader (const ShowControlModel& row, int key)
         }
         else
         {
-            CuelistModel cuelist (cuelistId);
-            cuelist.loadCuelistData();
-            const auto data = cuelist.getCuelistData();
+            const auto data = loadCuelistData (cuelistId);
             layer = engine->loadCuelist (key, data);
             // The layer holds its cues from the start, so a remote run can start it before any fader move.
             layer->loadCuelist (data);
@@ -174,12 +193,15 @@ void SubmasterStrip::reloadFader (int faderIndex)
     auto* fader = getFader (faderIndex);
     if (fader == nullptr || ! fader->hasCuelist())
         return;
-    CuelistModel cuelist (fader->cuelistId);
-    cuelist.loadCuelistData();
-    DmxEngine::getInstance()->updateCuelist (fader->key, cuelist.getCuelistData());
-    // The layer keeps its place and its state: a playing cue list plays on with the new cues.
+    DmxEngine::getInstance()->updateCuelist (fader->key, loadCuelistData (fader->cuelistId));
+    // The layer keeps its place in the cue list.
+    auto* layer = getLayer (faderIndex);
     if (auto it = faderTimelines.find (fader); it != faderTimelines.end())
-        it->second->attachCuelist (fader->cuelistId, getLayer (faderIndex));
+        it->second->attachCuelist (fader->cuelistId, layer);
+    // A cue list that plays holds still after an edit until the operator moves on; an idle
+    // one stays idle, so the fader's next rise starts it as before.
+    if (layer != nullptr && layer->getState() != layerIdle)
+        layer->pause();
 }
 
 void SubmasterStrip::reloadFadersForLook (int lookId)
@@ -382,7 +404,8 @@ bool SubmasterStrip::eventReceived (const HalvixEvent& event)
         {
             if (e.page >= 1 && e.page <= getNumTabs())
                 setCurrentTabIndex (e.page - 1);
-            return false;
+            // Passed on: the button grid turns its page too.
+            return true;
         }
         if (! e.faders.empty())
         {

@@ -81,13 +81,65 @@ TEST_F (SubmasterStripTest, aCuelistFaderStartsWithItsTimelineAndZeroReleasesIt)
     fader (1).setValue (255, juce::sendNotificationSync);
     EXPECT_TRUE (outputReaches (2, 200));
 
-    // Saving the cue list while it plays keeps it playing.
+    // Saving the cue list while it plays pauses it where it is.
     showControlCuelistChanged (1);
-    EXPECT_EQ (layer->getState(), layerRunning);
+    EXPECT_EQ (layer->getState(), layerPaused);
+    EXPECT_EQ (strip().getLayer (1), layer);
 
     fader (1).setValue (0, juce::sendNotificationSync);
     EXPECT_EQ (faderTimelines.count (&fader (1)), 0u);
     EXPECT_TRUE (outputReaches (2, 0));
+}
+
+TEST_F (SubmasterStripTest, editedLooksAndCuelistsReloadTheirFaders)
+{
+    open (fadersSql);
+    fader (0).setValue (255, juce::sendNotificationSync);
+    EXPECT_TRUE (outputReaches (0, 255));
+
+    // A raised look fader plays the edited look at its level; a lowered one stays silent.
+    runSql (folder.file ("ShowControl.lsf"), "UPDATE AttributeValues SET Value = 90 WHERE TweakID = 1;"
+                                             "UPDATE AttributeValues SET Value = 70 WHERE TweakID = 2;");
+    showControlLookChanged (1);
+    showControlLookChanged (2);
+    EXPECT_TRUE (outputReaches (0, 90));
+    EXPECT_EQ (fader (0).getValue(), 255);
+    EXPECT_TRUE (strip().getLayer (2)->isStopped());
+    EXPECT_EQ (engine().getOutput()[1], 0);
+
+    // An idle cue list stays idle after an edit, and its fader's next rise starts it.
+    auto* cuelistLayer = strip().getLayer (1);
+    showControlCuelistChanged (1);
+    EXPECT_EQ (cuelistLayer->getState(), layerIdle);
+    fader (1).setValue (255, juce::sendNotificationSync);
+    EXPECT_TRUE (outputReaches (2, 200)) << "the edit left nothing behind on the idle layer";
+
+    // A playing one takes the edited look of its cue at once and holds there.
+    runSql (folder.file ("ShowControl.lsf"), "UPDATE AttributeValues SET Value = 60 WHERE TweakID = 3;");
+    showControlLookChanged (3);
+    EXPECT_TRUE (outputReaches (2, 60));
+    EXPECT_EQ (cuelistLayer->getState(), layerPaused);
+    EXPECT_EQ (strip().getLayer (1), cuelistLayer);
+}
+
+TEST_F (SubmasterStripTest, anEmptyLookOrCuelistIsLoadedAnyway)
+{
+    open ("INSERT INTO Looks (LookID, Name, Number) VALUES (4, 'Empty', 4);"
+          "INSERT INTO Cuelists (CuelistID, Name, Number) VALUES (2, 'No cues', 2);"
+          "INSERT INTO ShowControls (ShowControlID, LookID, CuelistID, PositionInGrid, IsButton, Name)"
+          " VALUES (1, 4, -1, 0, 0, ''), (2, -1, 2, 1, 0, '');");
+    ASSERT_NE (engine().getLookLayer (ElementKeys::faderKey (0)), nullptr);
+    ASSERT_NE (engine().getCuelistLayer (ElementKeys::faderKey (1)), nullptr);
+    EXPECT_TRUE (fader (0).isEnabled());
+    EXPECT_TRUE (fader (1).isEnabled());
+
+    for (int i : { 0, 1 })
+    {
+        fader (i).setValue (255, juce::sendNotificationSync);
+        fader (i).setValue (0, juce::sendNotificationSync);
+    }
+    EXPECT_EQ (strip().reloadFadersForCuelist (2), (int) strip().getFaders().size());
+    EXPECT_EQ (strip().getLayer (1)->getState(), layerIdle);
 }
 
 TEST_F (SubmasterStripTest, theSettingsChooseFadersAndPages)
