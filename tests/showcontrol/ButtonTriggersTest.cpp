@@ -5,6 +5,8 @@
 #include "ShowControlFixture.h"
 #include "app/LoopbackReceiver.h"
 #include "core/KeyStroke.h"
+#include "showcontrol/SubmasterStrip.h"
+#include "triggers/EventSource.h"
 #include "triggers/HalvixEventHandler.h"
 
 #include <juce_osc/juce_osc.h>
@@ -116,6 +118,23 @@ TEST_F (ButtonTriggers, editModeLeavesTriggersAloneAndPlaybackSurfacesTurnThePag
         event.page = c.page;
         grid().eventReceived (HalvixEventPendra (event));
         EXPECT_EQ (grid().getCurrentTabIndex(), c.tab) << c.surface << " page " << c.page;
+    }
+}
+
+TEST_F (ButtonTriggers, aPlaybackSurfacePageChangeTurnsTheFaderStripAndTheGrid)
+{
+    open (triggersSql);
+    auto& strip = getShowControlWindow()->getSubmasterStrip();
+    auto* handler = HalvixEventHandler::getInstance();
+    for (int page : { 3, 2 })
+    {
+        // As a surface packet arrives: queued by the comms, dispatched to every observer by the handler.
+        PendraEvent event ((int) EventSource::playbackPendra, PendraElementType::pageChange);
+        event.page = page;
+        handler->pendraEventReceived (event);
+        handler->timerCallback();
+        EXPECT_EQ (strip.getCurrentTabIndex(), page - 1);
+        EXPECT_EQ (grid().getCurrentTabIndex(), page - 1);
     }
 }
 
