@@ -43,6 +43,7 @@ PACKAGES=(
     libxcursor-dev libxext-dev libxcomposite-dev libgl-dev libgtk-3-dev
     libgtest-dev googletest
     xvfb xauth x11-utils imagemagick
+    rst2pdf
 )
 
 install_missing() {

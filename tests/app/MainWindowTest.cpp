@@ -3,6 +3,7 @@
 #include "MainWindowFixture.h"
 #include "engine/DmxEngine.h"
 #include "engine/scripting/PythonEngine.h"
+#include "support/RecordingOpener.h"
 #include "fixtures/FixtureProxyFactory.h"
 #include "triggers/HalvixEventHandler.h"
 #include "triggers/RemoteActionTargets.h"
@@ -206,10 +207,23 @@ TEST_F (Buttons, windowAndHelpCommandsWithAndWithoutAShow)
     EXPECT_EQ (titles(), juce::StringArray ({ "Not available" }));
 
     dialogs->clear();
-    for (auto command : { userManualCommand, checkReleaseCommand, resetWindowLayoutCommand })
+    for (auto command : { checkReleaseCommand, resetWindowLayoutCommand })
         EXPECT_TRUE (commandManager->invokeDirectly (command, false));
-    EXPECT_EQ (titles(), juce::StringArray ({ "Manual not found!", "Check brastel.example for new releases", "Reset window layout" }));
-    EXPECT_EQ (dialogs->boxes()[0].text, "Failed to open the user manual.\nPlease reinstall the latest version of Lumetra");
+    EXPECT_EQ (titles(), juce::StringArray ({ "Check brastel.example for new releases", "Reset window layout" }));
+}
+
+TEST_F (Buttons, theManualCommandHandsTheBuiltManualToTheDesktop)
+{
+    // The build typesets the manual into the program's folder, where the test programs run too.
+    const auto manual = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                            .getSiblingFile ("Documentation/lumetra.pdf");
+    ASSERT_TRUE (manual.existsAsFile());
+    EXPECT_TRUE (manual.loadFileAsString().startsWith ("%PDF-"));
+
+    const RecordingOpener opener (folder.get());
+    EXPECT_TRUE (commandManager->invokeDirectly (userManualCommand, false));
+    EXPECT_EQ (opener.waitForArguments(), "1\n" + manual.getFullPathName() + "\n");
+    EXPECT_TRUE (titles().isEmpty()) << titles().joinIntoString (", ");
 }
 
 TEST_F (MainWindowFixture, theConsoleShowsEarlyLinesFirstThenLinesFromAnyThread)

@@ -5,6 +5,7 @@
 #include "app/DesktopOpener.h"
 #include "app/Languages.h"
 #include "engine/AudioDevices.h"
+#include "support/RecordingOpener.h"
 
 #include <cstdlib>
 
@@ -65,26 +66,12 @@ TEST (SavedLanguage, namesOnlyAFileDirectlyInTheLanguagesFolder)
 
 TEST (DesktopOpener, handsThePathOverAsOneArgumentWithoutAShell)
 {
-    // A stand-in opener first in PATH records the arguments it was given.
     TempFolder folder;
-    const auto record = folder.file ("arguments.txt");
-    const auto opener = folder.file ("xdg-open");
-    opener.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" + record.getFullPathName() + ".tmp'\nmv '"
-                            + record.getFullPathName() + ".tmp' '" + record.getFullPathName() + "'\n",
-                            false, false, "\n");
-    opener.setExecutePermission (true);
-    const String oldPath (std::getenv ("PATH"));
-    ::setenv ("PATH", (folder.get().getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
-
+    const RecordingOpener opener (folder.get());
     const auto marker = folder.file ("touched");
     const String path = "/tmp/a b\"; touch " + marker.getFullPathName() + "; echo \"$(touch " + marker.getFullPathName() + ").pdf";
     EXPECT_TRUE (openWithDesktop (path));
-    ::setenv ("PATH", oldPath.toRawUTF8(), 1);
-
-    const auto end = Time::getMillisecondCounter() + 5000;
-    while (! record.existsAsFile() && Time::getMillisecondCounter() < end)
-        Thread::yield();
-    EXPECT_EQ (record.loadFileAsString(), "1\n" + path + "\n");
+    EXPECT_EQ (opener.waitForArguments(), "1\n" + path + "\n");
     EXPECT_FALSE (marker.exists());
 }
 } // namespace
