@@ -381,6 +381,7 @@ void Gx2Panel::disconnect()
         return;
     comms.reset(); // closes the device
     stored.reset();
+    settingsUnread = false;
     if (! programIsQuitting())
         DmxEngine::getInstance()->configureOutputs();
     connectButton->setButtonText (TRANS ("Connect to Gx2"));
@@ -388,24 +389,31 @@ void Gx2Panel::disconnect()
     setControlsEnabled (false);
 }
 
+// What the interface holds becomes stored (none without a show); false when the read failed.
+bool Gx2Panel::readStoredSettings (Gx2ShowHeader& read)
+{
+    read = header; // bytes 142 to 255 stay as they were
+    settingsUnread = ! readGx2Settings (*comms, read);
+    if (settingsUnread || std::memcmp (read.data(), "SFA1", 4) != 0)
+        stored.reset(); // unknown, or no show: nothing to apply settings to
+    else
+        stored = read;
+    return ! settingsUnread;
+}
+
 void Gx2Panel::readShowSettings()
 {
     if (comms == nullptr)
         return;
-    Gx2ShowHeader read = header; // bytes 142 to 255 stay as they were
-    if (! readGx2Settings (*comms, read))
+    Gx2ShowHeader read;
+    if (! readStoredSettings (read))
     {
-        stored.reset();
         sayCommsError (TRANS ("Failed retrieving show settings from Gx2.\nReconnect the box and try again."));
         return;
     }
     header = read;
-    if (std::memcmp (header.data(), "SFA1", 4) != 0)
-    {
-        stored.reset(); // no show: nothing to apply settings to
+    if (! stored.has_value())
         return;
-    }
-    stored = header;
 
     // What the interface holds is shown, not written back.
     const ScopedValueSetter<bool> showing (showingSettings, true);
@@ -439,6 +447,13 @@ void Gx2Panel::writeShowSettings()
 {
     if (comms == nullptr || ! settingsWritable || downloading)
         return;
+    // After a failure nothing is known of the interface: read it, keeping the change being made.
+    Gx2ShowHeader read;
+    if (settingsUnread && ! readStoredSettings (read))
+    {
+        sayCommsError (TRANS ("Failed retrieving show settings from Gx2, so the change was not sent.\nReconnect the box and try again."));
+        return;
+    }
     // Only a change of what the interface holds is written.
     if (! stored.has_value() || sameGx2Settings (header, *stored))
         return;
@@ -455,6 +470,7 @@ void Gx2Panel::writeShowSettings()
     else
     {
         stored.reset(); // the settings area may be erased: nothing is known until the next read
+        settingsUnread = true;
         sayCommsError (TRANS ("Failed transmitting show settings to Gx2.\nReconnect the box and try again."));
     }
     if (running)
@@ -571,6 +587,7 @@ void Gx2Panel::reportCancelledDownload()
     if (! readGx2Settings (*comms, now))
     {
         stored.reset();
+        settingsUnread = true;
         sayCommsError (TRANS ("Failed retrieving show settings from Gx2.\nReconnect the box and try again."));
         return;
     }

@@ -129,12 +129,15 @@ private:
     void settingsChanged();
     uint16 loopCountSetting() const;
     void reportCancelledDownload();
+    bool readStoredSettings (Gx2ShowHeader& read);
 
     std::unique_ptr<DmxStroboxComms> comms;
     Gx2ShowHeader header;
     // The settings the interface holds, as last read or written; none while
     // unknown (nothing read, no show in the memory, a failed write).
     std::optional<Gx2ShowHeader> stored;
+    // A read or write failed: what the interface holds is read again before the next write.
+    bool settingsUnread = false;
     bool settingsWritable = false;
     bool sliderDragging = false;
     bool settingsPending = false;

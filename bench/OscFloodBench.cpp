@@ -7,6 +7,7 @@
 // show's 40 frames a second, and the receiver's counts and rates.
 //   OscFloodBench [random datagrams (100000) [good messages (500000) [sending threads (4)]]]
 // Everything goes to 127.0.0.1 only.
+#include "ArtNetFrameCounter.h"
 #include "tests/triggers/OscPacketFuzz.h"
 
 #include "database/HalvixDatabase.h"
@@ -38,66 +39,6 @@ double nowSeconds()
     using namespace std::chrono;
     return duration<double> (steady_clock::now().time_since_epoch()).count();
 }
-
-// Counts the Art-Net frames the engine sends to 127.0.0.1 (one universe: one packet a frame).
-class ArtNetCounter : public juce::Thread
-{
-public:
-    ArtNetCounter() : juce::Thread ("Art-Net counter")
-    {
-        socket.setEnablePortReuse (false);
-        socket.bindToPort (0, "127.0.0.1");
-        startThread();
-    }
-
-    ~ArtNetCounter() override
-    {
-        signalThreadShouldExit();
-        socket.shutdown();
-        stopThread (2000);
-    }
-
-    int port() const { return socket.getBoundPort(); }
-
-    struct Figures { double rate; double longestGapMs; };
-
-    Figures between (double from, double to)
-    {
-        const std::lock_guard lock (mutex);
-        int frames = 0;
-        double last = from, gap = 0.0;
-        for (double t : times)
-            if (t >= from && t <= to)
-            {
-                ++frames;
-                gap = std::max (gap, t - last);
-                last = t;
-            }
-        gap = std::max (gap, to - last);
-        return { frames / (to - from), gap * 1000.0 };
-    }
-
-private:
-    void run() override
-    {
-        uint8_t buffer[1024];
-        while (! threadShouldExit())
-        {
-            if (socket.waitUntilReady (true, 100) <= 0)
-                continue;
-            const int n = socket.read (buffer, (int) sizeof buffer, false);
-            if (n >= 18 && std::memcmp (buffer, "Art-Net", 8) == 0)
-            {
-                const std::lock_guard lock (mutex);
-                times.push_back (nowSeconds());
-            }
-        }
-    }
-
-    juce::DatagramSocket socket { false };
-    std::mutex mutex;
-    std::vector<double> times;
-};
 
 // The show control window's masters, played into the engine.
 struct EngineMasters : ShowControlTarget
@@ -171,7 +112,7 @@ std::vector<uint8_t> floatMessage (const char* address, float v)
     return p;
 }
 
-void printFrames (const char* phase, ArtNetCounter::Figures f)
+void printFrames (const char* phase, ArtNetFrameCounter::Figures f)
 {
     std::printf ("  %-28s Art-Net %5.1f frames/s (configured %.0f), longest gap %6.1f ms\n",
                  phase, f.rate, configuredRate, f.longestGapMs);
@@ -186,19 +127,15 @@ int main (int argc, char** argv)
 
     juce::MessageManager::getInstance();
     juce::TemporaryFile show (".lsf");
-    if (! createShowDatabase (show.getFile().getFullPathName()))
+    ArtNetFrameCounter artNet;
+    if (! createShowSendingTo (show.getFile(), artNet, configuredRate))
     {
         std::printf ("could not create a show\n");
         return 1;
     }
-
-    ArtNetCounter artNet;
     juce::DatagramSocket feedbackSink (false);
     feedbackSink.bindToPort (0, "127.0.0.1");
 
-    // Art-Net to 127.0.0.1 only, on the counter's port (the default row broadcasts).
-    ThingModel::setValues ("DmxOutput", { "ARTNET|1|" + juce::String (artNet.port()) + "|127.0.0.1|0|0" });
-    ThingModel::setStringValue ("DmxRefreshRate", juce::String (configuredRate, 1));
     ThingModel::setIntValue ("OscOn", 1);
     ThingModel::setIntValue ("OscIn", freeUdpPort());
     ThingModel::setIntValue ("OscOut", feedbackSink.getBoundPort());
@@ -227,7 +164,7 @@ int main (int argc, char** argv)
 
     auto t0 = nowSeconds();
     pumpMessages (2.0);
-    printFrames ("idle, 2 s", artNet.between (t0, nowSeconds()));
+    printFrames ("idle, 2 s", artNet.between (t0 * 1000.0, nowSeconds() * 1000.0));
 
     // Random datagrams: fuzzed packets, random bytes after "/", the crash packet.
     std::mt19937 rng (36);
@@ -247,7 +184,7 @@ int main (int argc, char** argv)
     const auto invalidBefore = input.getInvalidPacketCount();
     const auto handledBefore = handled.count;
     const double randomSeconds = sendAll (oscPort, randomPackets, 1);
-    printFrames ("random datagrams", artNet.between (t0, nowSeconds()));
+    printFrames ("random datagrams", artNet.between (t0 * 1000.0, nowSeconds() * 1000.0));
     std::printf ("  sent %d random datagrams in %.2f s (%.0f a second); %lld of them not valid OSC\n",
                  randomCount, randomSeconds, randomCount / randomSeconds, (long long) refusedSent);
     std::printf ("  receiver: %lld dropped and counted, %lld messages of good packets handed on (of %lld sent)\n",
@@ -275,7 +212,7 @@ int main (int argc, char** argv)
     const auto actionsBefore = masters.actions;
     const auto overflowBefore = input.getOverflowCount();
     const double goodSeconds = sendAll (oscPort, goodPackets, senderThreads);
-    printFrames ("good messages", artNet.between (t0, nowSeconds()));
+    printFrames ("good messages", artNet.between (t0 * 1000.0, nowSeconds() * 1000.0));
     const auto got = handled.count - handledBeforeGood;
     std::printf ("  sent %d good messages from %d threads in %.2f s (%.0f a second)\n", goodCount, senderThreads,
                  goodSeconds, goodCount / goodSeconds);

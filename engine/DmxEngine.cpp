@@ -39,6 +39,7 @@ EngineDirectControl directControlTarget;
 // Guarded by the rate lock.
 double frameRate = 24.0;
 bool rateChanged = true;
+bool rateChangeLogged = true; // false: the pacer follows without a log line
 
 std::atomic<int32_t> speedMaster { 10000 };
 std::atomic<int32_t> grandMaster { 255 };
@@ -174,6 +175,7 @@ void DmxEngine::run()
             scheduling.clear();
         }
 
+        // Pacing and priority follow the mode here; the frame reads it once as it merges.
         const bool exporting = exportMode.load();
         // An export renders without sleeping: on a real-time policy it would
         // starve every other thread of its core.
@@ -189,8 +191,7 @@ void DmxEngine::run()
             pacer.nextDeadline();
 
         const auto frameTime = clock.nowMicros();
-        computeFrame();
-        sendFrame ((uint32_t) frameTime, exporting);
+        sendFrame ((uint32_t) frameTime, computeFrame());
 
         if (! exporting)
         {
@@ -212,26 +213,26 @@ bool DmxEngine::checkRateChange (FramePacer& pacer, int64_t nowMicros)
 
     pacer.restart (nowMicros, FramePacer::periodForRate (frameRate));
     rateChanged = false;
-    logToConsole (TRANS ("[DMX engine] DMX frame rate = ") + juce::String (frameRate)
-                  + " (defined in File>Preferences)");
+    if (rateChangeLogged)
+        logToConsole (TRANS ("[DMX engine] DMX frame rate = ") + juce::String (frameRate)
+                      + " (defined in File>Preferences)");
     return true;
 }
 
 void DmxEngine::runFrame()
 {
-    const bool exporting = exportMode.load();
     const auto frameTime = getSteadyClock().nowMicros();
-    computeFrame();
-    sendFrame ((uint32_t) frameTime, exporting);
+    sendFrame ((uint32_t) frameTime, computeFrame());
 }
 
-void DmxEngine::computeFrame()
+bool DmxEngine::computeFrame()
 {
     const ScopedRankedLock sl (getEngineLayerLock());
     mergeLayers();
     if (monitor != nullptr)
         monitor->frameMerged (output.data(), usedChannelCount());
     std::memcpy (frameToSend.data(), output.data(), (size_t) usedChannelCount());
+    return mergeExporting;
 }
 
 void DmxEngine::setMonitor (DmxMonitor* newMonitor)
@@ -274,6 +275,25 @@ void DmxEngine::setFrameRate (double framesPerSecond)
     // A NaN reads as the slowest rate rather than poisoning the period.
     frameRate = ! (framesPerSecond >= 1.0) ? 1.0 : std::min (framesPerSecond, 40.0);
     rateChanged = true;
+    rateChangeLogged = true;
+}
+
+void DmxEngine::setExportFrameRate (double framesPerSecond)
+{
+    {
+        // The layers' clocks follow it; the pacer does not, an export is not paced.
+        const ScopedRankedLock sl (getRateLock());
+        frameRate = framesPerSecond;
+    }
+    logToConsole (TRANS ("[DMX engine] Export frame rate = ") + juce::String (framesPerSecond));
+}
+
+void DmxEngine::endExportFrameRate()
+{
+    const ScopedRankedLock sl (getRateLock());
+    frameRate = 24.0;
+    rateChanged = true;
+    rateChangeLogged = false;
 }
 
 int DmxEngine::getSpeed()
@@ -547,6 +567,10 @@ std::array<uint8_t, maxOutputChannels> DmxEngine::getOutput() const
 void DmxEngine::mergeLayers()
 {
     const ScopedRankedLock sl (getEngineLayerLock());
+    // Read once per frame under the lock an export starts under: the frame
+    // that first ticks an export's layer is also the one recorded.
+    if (mergeDepth == 0)
+        mergeExporting = exportMode.load();
     const auto used = (size_t) usedChannelCount();
     std::fill_n (output.begin(), used, 0);
     std::fill_n (touched.begin(), used, 0);
@@ -560,7 +584,7 @@ void DmxEngine::mergeLayers()
     auto& snapshot = mergeDepth == 0 ? mergeSnapshot : nestedSnapshot;
     snapshot.assign (layers.begin(), layers.end());
     const juce::ScopedValueSetter<int> nesting (mergeDepth, mergeDepth + 1);
-    const bool exporting = exportMode.load();
+    const bool exporting = mergeExporting;
 
     // Pass 1: tick; additive layers add their highest-takes-precedence channels.
     for (auto* layer : snapshot)

@@ -70,6 +70,11 @@ public:
     // Masters (process-wide; valid before the engine exists).
     static double getFrameRate();
     static void setFrameRate (double framesPerSecond);
+    // An export's rate, logged once as an export line; the pacer keeps its period.
+    static void setExportFrameRate (double framesPerSecond);
+    // Back to 24 frames a second after an export (the show's rate returns when
+    // the outputs are configured); the pacer follows without a log line.
+    static void endExportFrameRate();
     static int getSpeed();
     void setSpeed (int speed);
     static int getGrandMaster();
@@ -162,7 +167,8 @@ public:
 
 private:
     bool checkRateChange (FramePacer& pacer, int64_t nowMicros);
-    void computeFrame();
+    // Merges one frame; returns the export mode that frame was merged in.
+    bool computeFrame();
     void sendFrame (uint32_t frameTimeMicros, bool exporting);
     void mergeFinalPass();
 
@@ -174,6 +180,8 @@ private:
     // The merge's copy of the list (under the engine layer lock).
     std::vector<DmxEngineLayer*> mergeSnapshot;
     int mergeDepth = 0;
+    // The export mode of the frame being merged, read once by the outermost merge.
+    bool mergeExporting = false;
     DmxEngineLayer* highlightLayer = nullptr;
 
     // The registry (message thread).

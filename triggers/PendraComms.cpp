@@ -11,7 +11,9 @@
 
 #include <boost/asio.hpp>
 
+#include <algorithm>
 #include <atomic>
+#include <utility>
 #include <map>
 #include <set>
 #include <vector>
@@ -174,29 +176,30 @@ void addSurface (int type, const udp::endpoint& sender)
     slot->showNumber (1);
 }
 
-void handleReply (const juce::uint8* data, std::size_t size, const udp::endpoint& sender)
+// Datagrams taken from the sockets in one cycle, parsed before the lock is taken.
+struct ReceivedDatagrams
 {
-    if (auto type = PendraPackets::parseDiscoveryReply (data, size))
-        addSurface (*type, sender);
-}
+    std::vector<std::pair<int, udp::endpoint>> replies;
+    std::vector<std::pair<PendraPackets::Input, udp::endpoint>> inputs;
+};
 
-void handleSurfaceInput (const juce::uint8* data, std::size_t size, const udp::endpoint& sender)
+// A flood must not hold the cycle: at most this many datagrams per socket per cycle.
+constexpr int maxDatagramsPerCycle = 256;
+// Models run under the lock; a message-thread caller waits for at most this many inputs.
+constexpr std::size_t inputsPerLockedRun = 32;
+
+void handleSurfaceInput (const PendraPackets::Input& input, const udp::endpoint& sender)
 {
-    auto input = PendraPackets::parseSurfaceInput (data, size);
-
-    if (! input)
-        return;
-
     const PendraEndpoint from { juce::String (sender.address().to_string()), (int) sender.port() };
 
     if (auto it = surfaces.find (endpointKey (from)); it != surfaces.end())
-        it->second->handleInput (*input);
+        it->second->handleInput (input);
 }
 
-// Reads every waiting datagram without blocking. An error of the socket ends
-// this read and is returned; the next cycle tries again.
+// Reads up to maxDatagramsPerCycle waiting datagrams without blocking. An
+// error of the socket ends this read and is returned; the next cycle tries again.
 template <typename Handler>
-boost::system::error_code drain (udp::socket& socket, Handler handle)
+boost::system::error_code receiveWaiting (udp::socket& socket, Handler handle)
 {
     boost::system::error_code ec;
 
@@ -211,7 +214,7 @@ boost::system::error_code drain (udp::socket& socket, Handler handle)
     // One byte more than the buffer shows a datagram that does not fit.
     std::array<juce::uint8, PendraPackets::receiveBufferSize + 1> buffer;
 
-    for (;;)
+    for (int count = 0; count < maxDatagramsPerCycle; ++count)
     {
         udp::endpoint sender;
         const auto size = socket.receive_from (boost::asio::buffer (buffer), sender, 0, ec);
@@ -225,10 +228,62 @@ boost::system::error_code drain (udp::socket& socket, Handler handle)
         if (size <= PendraPackets::receiveBufferSize)
             handle (buffer.data(), size, sender);
     }
+
+    return {};
 }
 
-void sendOutboxes (udp::socket& socket, juce::Thread& thread)
+boost::system::error_code receiveDatagrams (udp::socket& replySocket, udp::socket& surfaceSocket, ReceivedDatagrams& received)
 {
+    auto error = receiveWaiting (replySocket, [&] (const juce::uint8* data, std::size_t size, const udp::endpoint& sender)
+    {
+        if (auto type = PendraPackets::parseDiscoveryReply (data, size))
+            received.replies.emplace_back (*type, sender);
+    });
+
+    if (! error)
+        error = receiveWaiting (surfaceSocket, [&] (const juce::uint8* data, std::size_t size, const udp::endpoint& sender)
+        {
+            if (auto input = PendraPackets::parseSurfaceInput (data, size))
+                received.inputs.emplace_back (*input, sender);
+        });
+
+    return error;
+}
+
+// Hands the cycle's datagrams to the models, a few at a time under the lock.
+void dispatchDatagrams (const ReceivedDatagrams& received)
+{
+    {
+        const ScopedRankedLock sl (pendraLock);
+
+        for (auto& [type, sender] : received.replies)
+            addSurface (type, sender);
+    }
+
+    for (std::size_t first = 0; first < received.inputs.size(); first += inputsPerLockedRun)
+    {
+        const ScopedRankedLock sl (pendraLock);
+        const auto end = std::min (received.inputs.size(), first + inputsPerLockedRun);
+
+        for (auto i = first; i < end; ++i)
+            handleSurfaceInput (received.inputs[i].first, received.inputs[i].second);
+    }
+}
+
+// What one cycle sends, taken out of the outboxes under the lock and sent without it.
+struct CycleOutput
+{
+    bool poll = false;
+    std::vector<std::pair<PendraEndpoint, juce::uint8>> numbers;
+    std::vector<std::pair<PendraEndpoint, juce::StringArray>> batches;
+};
+
+// Lock held. Each surface sends its number first and its lines in a later cycle.
+CycleOutput takeCycleOutput()
+{
+    CycleOutput output;
+    output.poll = std::exchange (pollRequested, false);
+
     for (auto it = outboxes.begin(); it != outboxes.end();)
     {
         auto& box = it->second;
@@ -236,26 +291,63 @@ void sendOutboxes (udp::socket& socket, juce::Thread& thread)
         if (box.numberPending)
         {
             box.numberPending = false;
-            const auto packet = PendraPackets::makeNumber (box.number);
-            sendTo (socket, packet.data(), packet.size(), box.target);
+            output.numbers.emplace_back (box.target, box.number);
         }
         else if (box.linesPending)
         {
             box.linesPending = false;
-            auto buffer = PendraPackets::makeDisplayBatchBuffer();
-
-            for (int i = 0; i < box.lines.size(); ++i)
-            {
-                PendraPackets::writeDisplayLine (buffer, i, box.lines[i]);
-                sendTo (socket, buffer.data(), buffer.size(), box.target);
-                thread.wait (10);
-            }
+            output.batches.emplace_back (box.target, std::move (box.lines));
+            box.lines.clear();
         }
 
         if (box.numberPending || box.linesPending)
             ++it;
         else
             it = outboxes.erase (it);
+    }
+
+    return output;
+}
+
+// Lines go out 10 ms apart, line i of every batch together, so the pacing of
+// a cycle does not grow with the number of surfaces. A quit ends it early.
+void sendCycleOutput (udp::socket& socket, const CycleOutput& output, const PendraEndpoint& pollTarget, juce::Thread& thread)
+{
+    if (output.poll)
+    {
+        const auto poll = PendraPackets::makePoll();
+        sendTo (socket, poll.data(), poll.size(), pollTarget);
+    }
+
+    for (auto& [target, number] : output.numbers)
+    {
+        const auto packet = PendraPackets::makeNumber (number);
+        sendTo (socket, packet.data(), packet.size(), target);
+    }
+
+    std::vector<std::array<juce::uint8, PendraPackets::displayLinePacketSize>> buffers (output.batches.size(),
+                                                                                         PendraPackets::makeDisplayBatchBuffer());
+
+    for (int line = 0; ! thread.threadShouldExit(); ++line)
+    {
+        bool sent = false;
+
+        for (std::size_t b = 0; b < output.batches.size(); ++b)
+        {
+            auto& [target, lines] = output.batches[b];
+
+            if (line < lines.size())
+            {
+                PendraPackets::writeDisplayLine (buffers[b], line, lines[line]);
+                sendTo (socket, buffers[b].data(), buffers[b].size(), target);
+                sent = true;
+            }
+        }
+
+        if (! sent)
+            break;
+
+        thread.wait (10);
     }
 }
 
@@ -439,27 +531,23 @@ void PendraComms::run()
 
     while (! threadShouldExit())
     {
+        // Sockets are read and packets sent without the lock: a flood or a
+        // slow batch of lines never holds up a caller on the message thread.
+        ReceivedDatagrams received;
+        const auto error = receiveDatagrams (replySocket, surfaceSocket, received);
+        dispatchDatagrams (received);
+
+        CycleOutput output;
         {
             const ScopedRankedLock sl (pendraLock);
-
-            if (pollRequested)
-            {
-                pollRequested = false;
-                const auto poll = PendraPackets::makePoll();
-                sendTo (surfaceSocket, poll.data(), poll.size(), pollTarget);
-            }
-
-            sendOutboxes (surfaceSocket, *this);
-
-            auto error = drain (replySocket, handleReply);
-            if (! error)
-                error = drain (surfaceSocket, handleSurfaceInput);
-
-            // One line per run of errors; the thread keeps going.
-            if (error && ! inError)
-                logToConsole ("[Pendra handler] Socket error: " + juce::String (error.message()));
-            inError = static_cast<bool> (error);
+            output = takeCycleOutput();
         }
+        sendCycleOutput (surfaceSocket, output, pollTarget, *this);
+
+        // One line per run of errors; the thread keeps going.
+        if (error && ! inError)
+            logToConsole ("[Pendra handler] Socket error: " + juce::String (error.message()));
+        inError = static_cast<bool> (error);
 
         wait (10);
     }

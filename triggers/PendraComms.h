@@ -9,7 +9,11 @@
     The surface map and the outboxes are process-wide and guarded by the
     Pendra lock, which is taken before the event-queue, engine-layer and
     console locks. getInstance, deleteInstance, rescan and the observer list
-    belong to the message thread; the cycle runs on the comms thread.
+    belong to the message thread; the cycle runs on the comms thread. The
+    cycle reads a bounded number of datagrams and sends and paces its packets
+    without the lock; it takes the lock only to hand input to the models and
+    to empty the outboxes, so a flood on the surface ports never holds up a
+    caller or the quit.
 */
 #pragma once
 

@@ -35,8 +35,12 @@ bool buildDmxOutputs (const StringArray& rows, int universes,
                 break;
             case DmxOutputRow::Kind::strobox:
             case DmxOutputRow::Kind::stroboxGx2:
-                add (std::make_unique<DmxStroboxComms> (row.universeMask, row.serialNumber, row.midiEnabled));
+            {
+                auto comms = std::make_unique<DmxStroboxComms> (row.universeMask, row.serialNumber, row.midiEnabled);
+                comms->startInputReader();
+                add (std::move (comms));
                 break;
+            }
         }
     }
     return true;

@@ -32,6 +32,11 @@ bool awaitReply (FtHandle device, uint8 label, uint8* reply, int length, int tri
     return false;
 }
 
+// Input waiting for the engine is capped: an engine that stops taking it does not grow it.
+constexpr size_t maxPendingInput = 600;
+// Between reads of the device: input reaches the engine within about a frame.
+constexpr int inputPollMs = 10;
+
 // Collects the messages the MIDI assembler completes, to post after the driver lock is gone.
 struct MidiCollector
 {
@@ -40,6 +45,25 @@ struct MidiCollector
     std::vector<MidiMessage> messages;
 };
 } // namespace
+
+class DmxStroboxComms::InputReader final : public Thread
+{
+public:
+    explicit InputReader (DmxStroboxComms& owner) : Thread ("BrastelDmxInput"), comms (owner) {}
+    ~InputReader() override { stopThread (2000); }
+
+    void run() override
+    {
+        while (! threadShouldExit())
+        {
+            comms.takeInput();
+            wait (inputPollMs);
+        }
+    }
+
+private:
+    DmxStroboxComms& comms;
+};
 
 DmxStroboxComms::DmxStroboxComms (int mask, int wantedSerial, bool midiEnabled)
     : Thread ("BrastelDmxComms"),
@@ -59,6 +83,7 @@ DmxStroboxComms::DmxStroboxComms (int mask, int wantedSerial, bool midiEnabled)
 
 DmxStroboxComms::~DmxStroboxComms()
 {
+    inputReader.reset(); // before the device closes
     stopThread (1000);
     stroboxCloseDevice (device);
     if (--instanceCount == 0)
@@ -125,10 +150,25 @@ void DmxStroboxComms::writeFrame (const uint8* data, int universes)
     }
 }
 
-// MIDI bytes and remote keys share the interface's stream; reading one must not
-// throw the other away, so both readers take either and keep the other's for later.
-void DmxStroboxComms::readInputMessages()
+void DmxStroboxComms::startInputReader()
 {
+    if (! connected || (! isGx2 && ! hasRemoteKeys) || inputReader != nullptr)
+        return;
+    inputReader = std::make_unique<InputReader> (*this);
+    inputReader->startThread();
+}
+
+// MIDI bytes and remote keys share the interface's stream; reading one must not
+// throw the other away, so both are read together.
+void DmxStroboxComms::takeInput()
+{
+    size_t midiRoom = 0, keyRoom = 0;
+    {
+        const ScopedRankedLock sl (lock);
+        midiRoom = maxPendingInput - jmin (maxPendingInput, pendingMidiBytes.size());
+        keyRoom = maxPendingInput - jmin (maxPendingInput, pendingRemoteKeys.size());
+    }
+
     StroboxWantedMessage wanted[2];
     int count = 0;
     if (isGx2)
@@ -136,30 +176,41 @@ void DmxStroboxComms::readInputMessages()
     if (hasRemoteKeys)
         wanted[count++] = { 64, 2 };
 
+    std::vector<uint8> midi;
+    std::vector<uint16> keys;
     uint8 payload[2];
     int label = -1;
-    while (pendingMidiBytes.size() < 600 && pendingRemoteKeys.size() < 600
+    while (midi.size() < midiRoom && keys.size() < keyRoom
            && stroboxReceiveAnyMessage (device, wanted, count, payload, label) > 0)
     {
         if (label == 139)
-            pendingMidiBytes.push_back (payload[0]);
+            midi.push_back (payload[0]);
         else
-            pendingRemoteKeys.push_back ((uint16) (payload[0] | (payload[1] << 8)));
+            keys.push_back ((uint16) (payload[0] | (payload[1] << 8)));
     }
+    if (midi.empty() && keys.empty())
+        return;
+
+    const ScopedRankedLock sl (lock);
+    pendingMidiBytes.insert (pendingMidiBytes.end(), midi.begin(), midi.end());
+    pendingRemoteKeys.insert (pendingRemoteKeys.end(), keys.begin(), keys.end());
 }
 
 void DmxStroboxComms::readMidiInput (uint32_t frameTimeMicros)
 {
     if (! isGx2)
         return;
-    readInputMessages();
-    if (pendingMidiBytes.empty())
+    {
+        const ScopedRankedLock sl (lock);
+        std::swap (takenMidiBytes, pendingMidiBytes);
+    }
+    if (takenMidiBytes.empty())
         return;
 
     MidiCollector collector;
-    midiParser->pushMidiData (pendingMidiBytes.data(), (int) pendingMidiBytes.size(),
+    midiParser->pushMidiData (takenMidiBytes.data(), (int) takenMidiBytes.size(),
                               frameTimeMicros * 0.000001, (void*) nullptr, collector);
-    pendingMidiBytes.clear();
+    takenMidiBytes.clear();
     if (auto* sink = getStroboxInputSink())
         for (auto& m : collector.messages)
             sink->postMidiMessage (m);
@@ -169,12 +220,15 @@ void DmxStroboxComms::readRemoteKeys()
 {
     if (! hasRemoteKeys)
         return;
-    readInputMessages();
+    {
+        const ScopedRankedLock sl (lock);
+        std::swap (takenRemoteKeys, pendingRemoteKeys);
+    }
     auto* sink = getStroboxInputSink();
-    for (auto key : pendingRemoteKeys)
+    for (auto key : takenRemoteKeys)
         if ((key & 0x8000) != 0 && sink != nullptr)
             sink->postCtrlFunctionKey ((key & 0x4000) == 0);
-    pendingRemoteKeys.clear();
+    takenRemoteKeys.clear();
 }
 
 bool DmxStroboxComms::sendMemoryCommand (const char* command, const uint8* arguments, int argumentLength)

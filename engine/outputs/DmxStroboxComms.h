@@ -3,14 +3,17 @@
     (connectStrobox); its sender thread ("BrastelDmxComms") looks for a new
     frame every 1 ms and writes it as label 6 (first selected universe) and,
     on a Gx2, label 163 (second selected universe); a newer frame replaces an
-    unsent one. It also reads the Gx2's MIDI input and the remote keys, and
-    drives the Gx2 show memory.
+    unsent one. Its input thread ("BrastelDmxInput", started for the engine's
+    outputs) reads the Gx2's MIDI input and the remote keys from the device
+    and hands them over; a read can wait for the chip's latency timer, which
+    the engine thread must never do. It also drives the Gx2 show memory.
 
     Threads: construction and destruction on the message thread, never while
     holding the output lock (connecting can take seconds). setFrame,
     readMidiInput and readRemoteKeys on the engine thread under the output
-    lock. The memory operations on the Gx2 window's or export's thread; they
-    take only the driver lock. `lock` guards newFrame and frame only.
+    lock; they take only `lock`, never the device. The memory operations on
+    the Gx2 window's or export's thread; they take only the driver lock.
+    `lock` guards newFrame, frame and the input handed over.
 */
 #pragma once
 
@@ -35,6 +38,11 @@ public:
     ~DmxStroboxComms() override;
 
     void run() override;
+
+    // Starts reading the interface's input (MIDI on a Gx2, remote keys) on
+    // the input thread; nothing without such input. Only for an engine
+    // output: the reads would take the show-memory replies of the Gx2 window.
+    void startInputReader();
 
     // Hands over the engine's frame (channelCount bytes, universeCount × 512); nothing when not connected.
     void setFrame (const uint8_t* frame, int channelCount);
@@ -69,7 +77,9 @@ public:
 
 private:
     void writeFrame (const juce::uint8* data, int universes);
-    void readInputMessages();
+    class InputReader;
+    // Reads what the device holds (input thread); hands it over under `lock`.
+    void takeInput();
     bool sendMemoryCommand (const char* command, const juce::uint8* arguments, int argumentLength);
 
     RankedLock lock { LockRank::strobox, "interface" };
@@ -84,9 +94,13 @@ private:
     bool isGx2 = false;
     FtHandle device = nullptr;
     std::atomic<bool> writeFailureLogged { false };
-    // Input taken from the stream but not yet handed on (engine thread only).
+    // Input read by the input thread, not yet taken by the engine thread (under `lock`).
     std::vector<juce::uint8> pendingMidiBytes;
     std::vector<juce::uint16> pendingRemoteKeys;
+    // The engine thread's copies, kept so that a frame does not allocate.
+    std::vector<juce::uint8> takenMidiBytes;
+    std::vector<juce::uint16> takenRemoteKeys;
+    std::unique_ptr<InputReader> inputReader;
 
     JUCE_DECLARE_NON_COPYABLE (DmxStroboxComms)
 };

@@ -76,7 +76,7 @@ void Gx2Export::endExport()
     if (auto* engine = DmxEngine::getInstanceWithoutCreating())
         engine->setExportRecorder (nullptr);
     getGx2ShowRecorder().stop();
-    DmxEngine::setFrameRate (24.0);
+    DmxEngine::endExportFrameRate();
 }
 
 bool Gx2Export::render (float quality, Gx2ExportProgress& progress, int totalMs)
@@ -87,7 +87,7 @@ bool Gx2Export::render (float quality, Gx2ExportProgress& progress, int totalMs)
     finishedEvent.reset();
 
     auto* engine = DmxEngine::getInstance();
-    DmxEngine::setFrameRate (quality);
+    DmxEngine::setExportFrameRate (quality);
     // No more levels than the engine's frame holds.
     const int channels = std::min (FixtureProxyFactory::getInstance()->getUsedChannelCount(), usedChannelCount());
     auto& recorder = getGx2ShowRecorder();

@@ -1,6 +1,9 @@
 // The D2XX calls over libftdi1, for real FTDI-based interfaces when the
 // vendor's library is not in the program's folder. Called only through the
-// ft* wrappers, so always under the driver lock.
+// ft* wrappers, so always under the driver lock. FT_GetQueueStatus reads
+// from the chip, which answers an empty read only when its latency timer runs
+// out: only the interfaces' input threads and the Gx2 memory operations call
+// it, never the engine thread.
 #include "engine/outputs/D2xxLibrary.h"
 
 #include <ftdi.h>

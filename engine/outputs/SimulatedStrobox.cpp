@@ -80,7 +80,8 @@ bool SimulatedStrobox::install (const String& list)
             continue;
         devices.push_back (std::make_unique<SimulatedStrobox> (serialText.getIntValue(),
                                                                options.contains ("gx2"),
-                                                               options.contains ("keys")));
+                                                               options.contains ("keys"),
+                                                               options.contains ("latency") ? 16 : 0));
     }
     const std::lock_guard<std::mutex> l (registryMutex);
     registry = std::move (devices);
@@ -122,12 +123,13 @@ SimulatedStrobox* SimulatedStrobox::find (int wanted)
     return nullptr;
 }
 
-SimulatedStrobox::SimulatedStrobox (int serialNumber, bool isGx2Model, bool reportsRemoteKeys)
+SimulatedStrobox::SimulatedStrobox (int serialNumber, bool isGx2Model, bool reportsRemoteKeys, int latencyMs)
     : serial (serialNumber),
       gx2 (isGx2Model),
       remoteKeys (reportsRemoteKeys),
       serialReply ((uint32_t) String (serialNumber).getHexValue32()), // kept in BCD
       firmwareMajor (reportsRemoteKeys ? 111 : isGx2Model ? 5 : 4),
+      readLatencyMs (latencyMs),
       showMemory (memorySize, 0xFF)
 {
 }
@@ -157,6 +159,30 @@ void SimulatedStrobox::setFirmware (int major, int minor)
     const std::lock_guard<std::mutex> l (mutex);
     firmwareMajor = major;
     firmwareMinor = minor;
+}
+
+void SimulatedStrobox::setReadLatency (int ms)
+{
+    const std::lock_guard<std::mutex> l (mutex);
+    readLatencyMs = std::max (0, ms);
+}
+
+int SimulatedStrobox::blockedReadCount() const
+{
+    const std::lock_guard<std::mutex> l (mutex);
+    return blockedReads;
+}
+
+bool SimulatedStrobox::hasBlockedIn (std::thread::id thread) const
+{
+    const std::lock_guard<std::mutex> l (mutex);
+    return std::find (blockedThreads.begin(), blockedThreads.end(), thread) != blockedThreads.end();
+}
+
+bool SimulatedStrobox::waitForBlockedReads (int wanted, int timeoutMs) const
+{
+    std::unique_lock<std::mutex> l (mutex);
+    return readBlocked.wait_for (l, std::chrono::milliseconds (timeoutMs), [&] { return blockedReads >= wanted; });
 }
 
 void SimulatedStrobox::holdAtCommand (const std::string& command, int occurrence)
@@ -352,9 +378,21 @@ bool SimulatedStrobox::hostWrite (const uint8_t* data, uint32_t length)
 
 bool SimulatedStrobox::hostQueueStatus (uint32_t& waiting)
 {
-    const std::lock_guard<std::mutex> l (mutex);
+    std::unique_lock<std::mutex> l (mutex);
     if (unplugged || ! open)
         return false;
+    if (toHost.empty() && readLatencyMs > 0)
+    {
+        // The chip answers an empty read when its latency timer runs out, in real time.
+        const auto thread = std::this_thread::get_id();
+        if (std::find (blockedThreads.begin(), blockedThreads.end(), thread) == blockedThreads.end())
+            blockedThreads.push_back (thread);
+        ++blockedReads;
+        readBlocked.notify_all();
+        holdChanged.wait_for (l, std::chrono::milliseconds (readLatencyMs), [this] { return ! open; });
+        if (unplugged || ! open)
+            return false;
+    }
     waiting = (uint32_t) toHost.size();
     return true;
 }

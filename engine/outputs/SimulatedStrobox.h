@@ -11,8 +11,13 @@
     Chosen by the environment variable LUMETRA_SIMULATED_STROBOX, a list of
     interfaces separated by ",": each is a decimal serial number, optionally
     followed by ":" and "+"-joined options: "gx2" (second port, MIDI input and
-    show memory), "keys" (firmware 111, which reports remote keys).
-    Example: LUMETRA_SIMULATED_STROBOX=987:gx2,55:keys
+    show memory), "keys" (firmware 111, which reports remote keys), "latency"
+    (reads block as a chip's do with its 16 ms latency timer, below).
+    Example: LUMETRA_SIMULATED_STROBOX=987:gx2,55:keys+latency
+
+    With a read latency, asking for the waiting bytes while the interface has
+    nothing to send returns only after the latency has passed, as the bulk
+    read of the libftdi back end does with a real chip.
 
     Threads: the host side is called by the driver layer under the driver lock;
     the test side from any thread. Each interface has a mutex of its own.
@@ -26,6 +31,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 class SimulatedStrobox
@@ -48,7 +54,7 @@ public:
     static SimulatedStrobox* get (int index);
     static SimulatedStrobox* find (int serial);
 
-    SimulatedStrobox (int serial, bool gx2, bool remoteKeys);
+    SimulatedStrobox (int serial, bool gx2, bool remoteKeys, int readLatencyMs = 0);
 
     int getSerial() const { return serial; }
     bool isGx2() const { return gx2; }
@@ -58,6 +64,11 @@ public:
     void setSerialReply (uint32_t raw);           // the raw label 10 value (BCD of the serial by default)
     void setBusyReplies (int count);              // status replies reporting busy after each erase or write
     void setFirmware (int major, int minor);      // the label 3 reply (5.2 for a Gx2 by default)
+    void setReadLatency (int ms);                 // 0: reads never block
+    // Reads that blocked for the latency so far, and whether the given thread made one.
+    int blockedReadCount() const;
+    bool hasBlockedIn (std::thread::id thread) const;
+    bool waitForBlockedReads (int count, int timeoutMs) const;
     // The host's write that carries the occurrence-th memory command (138) of
     // that name waits, after the command took effect, until releaseHold.
     void holdAtCommand (const std::string& command, int occurrence);
@@ -120,6 +131,10 @@ private:
     std::vector<uint8_t> frames[2];
     int frameCounts[2] = { 0, 0 };
     int refusedWrites = 0;
+    int readLatencyMs = 0;
+    int blockedReads = 0;
+    std::vector<std::thread::id> blockedThreads;
+    mutable std::condition_variable readBlocked;
     int portMidi = 0;
     bool showRunning = false;
     std::vector<uint8_t> showMemory;

@@ -441,6 +441,28 @@ TEST_F (Gx2Window, withoutAGx2TheConnectionIsRefusedAndClosingTheWindowRebuildsT
     EXPECT_EQ (engine().getOutputCount(), 1);
 }
 
+TEST_F (Gx2Window, afterAFailedWriteTheNextChangeReadsTheInterfaceAgainAndIsSent)
+{
+    openGx2Window();
+    connect();
+    sim->setUnplugged (true);
+    panel().delaySlider->setValue (20.0, sendNotificationSync);
+    // Still unplugged: the interface cannot be read again, and the box says the change is not sent.
+    panel().countSlider->setValue (10.0, sendNotificationSync);
+    EXPECT_EQ (boxTexts(), StringArray ({ "Strobox Gx2 comms error | Failed transmitting show settings to Gx2.\nReconnect the box and try again.",
+                                          "Strobox Gx2 comms error | Failed retrieving show settings from Gx2, so the change was not sent.\nReconnect the box and try again." }));
+
+    sim->setUnplugged (false);
+    panel().portCombo->setSelectedId (1, sendNotificationSync);
+    EXPECT_EQ (sim->commandCount ("ERSE"), 1);
+    const auto header = headerOf (sim->memory());
+    EXPECT_EQ (header.getName(), "Old show");
+    EXPECT_EQ (header.getLoopDelay(), 20);
+    EXPECT_EQ (header.getLoopCount(), 10);
+    EXPECT_EQ (header.getFlags(), Gx2ShowHeader::playAtPowerOn); // DMX1 now
+    EXPECT_EQ (dialogs->boxes().size(), 2u);
+}
+
 TEST_F (Gx2Window, draggingASliderWritesTheSettingsOnceAtTheEndOfTheDrag)
 {
     openGx2Window();

@@ -1,6 +1,8 @@
 #include "EngineFixture.h"
 
+#include "engine/EngineLocks.h"
 #include "engine/LiveOutputLayer.h"
+#include "core/SteadyClock.h"
 #include "support/LogCapture.h"
 
 #include <map>
@@ -366,6 +368,47 @@ TEST_F (EngineFixture, exportModeRecordsFramesInsteadOfSendingThem)
     EXPECT_EQ (exported.frames[0][0], 9);
     EXPECT_EQ (sent->frames.size(), 1u); // only the frame after export mode
     EXPECT_EQ (sent->inputReads, 2);     // interface input is read in both
+}
+
+// An export starts under the engine layer lock (as a render does) after the
+// engine thread began a frame but before it merged: here when the frame reads its time.
+TEST_F (EngineFixture, anExportStartingWithinAFrameRecordsThatFrame)
+{
+    struct StartExportAtTimeRead final : SteadyClock
+    {
+        int64_t nowMicros() override
+        {
+            if (armed.exchange (false))
+            {
+                const ScopedRankedLock sl (getEngineLayerLock());
+                engine->setExportRecorder (recorder);
+            }
+            return 1'000'000;
+        }
+        void sleepMicros (int64_t) override {}
+        std::atomic<bool> armed { false };
+        DmxEngine* engine = nullptr;
+        DmxOutput* recorder = nullptr;
+    };
+
+    auto output = std::make_unique<Recorder>();
+    auto* sent = output.get();
+    engine.addOutput (std::move (output));
+    Recorder exported;
+    addLayer().setChannelValue (0, 9);
+
+    StartExportAtTimeRead clock;
+    clock.engine = &engine;
+    clock.recorder = &exported;
+    clock.armed = true;
+    setSteadyClock (&clock);
+    engine.runFrame();
+    setSteadyClock (nullptr);
+    engine.setExportRecorder (nullptr);
+
+    ASSERT_EQ (exported.frames.size(), 1u) << "the frame merged in export mode is the export's first";
+    EXPECT_EQ (exported.frames[0][0], 9);
+    EXPECT_TRUE (sent->frames.empty());
 }
 
 TEST_F (EngineFixture, outputsReceiveEveryFrameOfOneMerge)

@@ -5,29 +5,22 @@
 #include "tests/support/FakePendraSurface.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/MessageLoopEnvironment.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
+#include <random>
+#include <thread>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 namespace
 {
 // Generous: under a sanitizer on a busy machine the thread starts slowly.
 constexpr int timeoutMs = 30000;
-
-bool waitFor (std::function<bool()> condition)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + timeoutMs;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-        juce::Thread::sleep (1);
-    }
-
-    return true;
-}
 
 using FakeSurface = FakePendraSurface;
 
@@ -72,6 +65,77 @@ public:
     std::vector<int> indices;
     std::atomic<int> count { 0 };
 };
+
+// Plain sendto on a socket's handle: the comms thread and a flood thread may both
+// send from one surface's socket, which the framework's socket object does not allow.
+void sendFrom (int socketHandle, const PendraPackets::Input& packet, int toPort)
+{
+    sockaddr_in to {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons ((uint16_t) toPort);
+    to.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+    ::sendto (socketHandle, packet.data(), packet.size(), 0, (const sockaddr*) &to, sizeof (to));
+}
+
+// Answers every input with one more from the surface's own socket, so the
+// surface port never runs dry: a flood the receiver can never empty.
+class RefeedingModel : public PendraModel
+{
+public:
+    RefeedingModel (int type, const PendraEndpoint& target, int socketHandle, int toPort)
+        : PendraModel (type, target), handle (socketHandle), port (toPort) {}
+
+    void handleInput (const PendraPackets::Input& packet) override
+    {
+        sendFrom (handle, packet, port);
+        ++handled;
+    }
+
+    const int handle;
+    const int port;
+    std::atomic<int> handled { 0 };
+};
+
+// As fast as it can: random datagrams from an unknown peer and valid input from the surface.
+class FloodSender
+{
+public:
+    FloodSender (int surfaceHandle, int toPort)
+        : thread ([this, surfaceHandle, toPort]
+        {
+            FakePendraSurface randomPeer;
+            std::mt19937 random (44);
+            std::vector<juce::uint8> bytes (64);
+            while (! stop)
+            {
+                bytes.resize (random() % 64);
+                for (auto& b : bytes)
+                    b = (juce::uint8) random();
+                randomPeer.send (bytes, toPort);
+                sendFrom (surfaceHandle, FakePendraSurface::idleInput(), toPort);
+                ++sent;
+            }
+        })
+    {
+    }
+
+    ~FloodSender()
+    {
+        stop = true;
+        thread.join();
+    }
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> sent { 0 };
+    std::thread thread;
+};
+
+// Runs action on another thread; true when it ended within the time-out.
+bool endsInTime (std::function<void()> action)
+{
+    auto done = std::async (std::launch::async, std::move (action));
+    return done.wait_for (std::chrono::milliseconds (timeoutMs)) == std::future_status::ready;
+}
 
 class PendraCommsTest : public ::testing::Test
 {
@@ -148,19 +212,19 @@ TEST_F (PendraCommsTest, aSecondReplyFromOneSurfaceReplacesTheModelAndOnlyTheLas
     startConnected();
     FakeSurface surface;
 
-    {
-        // Both replies wait for the same cycle.
-        const ScopedRankedLock sl (PendraComms::getPendraLock());
-        surface.send (discoveryReply (PendraSurfaceType::playback), comms->getBoundReplyPort());
-        surface.send (discoveryReply (PendraSurfaceType::shortcut), comms->getBoundReplyPort());
-    }
+    // The replies may be read in one cycle or in two: one page number each at most.
+    surface.send (discoveryReply (PendraSurfaceType::playback), comms->getBoundReplyPort());
+    surface.send (discoveryReply (PendraSurfaceType::shortcut), comms->getBoundReplyPort());
 
     EXPECT_EQ (surface.receive(), numberPacket (1));
+    ASSERT_TRUE (waitFor ([] { return PendraComms::getRetiredModelCount() == 1; }));
     EXPECT_EQ (PendraComms::getSurfaceKeys(), juce::StringArray ("127.0.0.1"));
 
-    // One number left for the two replies: the next packet is this one.
     PendraComms::queueNumber (surface.endpoint(), 42);
-    EXPECT_EQ (surface.receive(), numberPacket (42));
+    auto next = surface.receive();
+    if (next == numberPacket (1))
+        next = surface.receive();
+    EXPECT_EQ (next, numberPacket (42));
 }
 
 TEST_F (PendraCommsTest, aNumberQueuedBeforeARescanStillLeaves)
@@ -255,14 +319,20 @@ TEST_F (PendraCommsTest, surfacesAreBoundedAndEachGetsItsOwnOutbox)
     for (int i = 0; i < 32; ++i)
         EXPECT_EQ (fakes[(size_t) i]->receive(), numberPacket (1)) << i;
 
-    { const ScopedRankedLock sl (PendraComms::getPendraLock()); } // that cycle is over
     EXPECT_EQ (PendraComms::getSurfaceKeys().size(), 32);
 
-    int refusedLines = 0;
-    for (auto& line : log.lines())
-        if (line.startsWith ("[Pendra handler] Too many surfaces, ignored: 127.0.0.1:"))
-            ++refusedLines;
-    EXPECT_EQ (refusedLines, 2); // one line for each extra surface, however often it answers
+    const auto refusedLines = [this]
+    {
+        int count = 0;
+        for (auto& line : log.lines())
+            if (line.startsWith ("[Pendra handler] Too many surfaces, ignored: 127.0.0.1:"))
+                ++count;
+        return count;
+    };
+    ASSERT_TRUE (waitFor ([&] { return refusedLines() >= 2; }));
+    PendraComms::queueNumber (fakes[0]->endpoint(), 5);
+    EXPECT_EQ (fakes[0]->receive(), numberPacket (5)); // a later cycle: every reply is handled
+    EXPECT_EQ (refusedLines(), 2); // one line for each extra surface, however often it answers
     EXPECT_EQ (fakes[32]->socket.waitUntilReady (true, 50), 0) << "a refused surface is sent nothing";
 }
 
@@ -316,21 +386,91 @@ TEST_F (PendraCommsTest, aReplacedProgramModelIsDeletedOnTheMessageThread)
     startConnected();
     FakeSurface surface;
 
-    {
-        const ScopedRankedLock sl (PendraComms::getPendraLock());
-        surface.send (discoveryReply (PendraSurfaceType::program), comms->getBoundReplyPort());
-        surface.send (discoveryReply (PendraSurfaceType::program), comms->getBoundReplyPort());
-    }
+    surface.send (discoveryReply (PendraSurfaceType::program), comms->getBoundReplyPort());
+    surface.send (discoveryReply (PendraSurfaceType::program), comms->getBoundReplyPort());
 
     // The comms thread only sets the old model aside; its timer belongs to the message thread.
     ASSERT_TRUE (waitFor ([] { return PendraComms::getRetiredModelCount() == 1; }));
     EXPECT_EQ (PendraComms::getSurfaceKeys(), juce::StringArray ("127.0.0.1"));
     EXPECT_TRUE (messageLoop.runUntil ([] { return PendraComms::getRetiredModelCount() == 0; }));
 
-    // One batch of lines for the one surface.
-    for (int line = 0; line < 4; ++line)
+    // One batch of lines per reply at most, when the replies came in two cycles.
+    int lines = 0;
+    while (surface.socket.waitUntilReady (true, lines == 0 ? FakeSurface::timeoutMs : 1000) == 1)
+    {
         EXPECT_EQ (surface.receive().size(), 41u);
-    EXPECT_EQ (surface.socket.waitUntilReady (true, 100), 0);
+        ++lines;
+    }
+    EXPECT_TRUE (lines == 4 || lines == 8) << lines;
 
     PendraComms::deleteInstance();
+}
+
+TEST_F (PendraCommsTest, aFloodOnTheSurfacePortNeitherStarvesTheLockNorHoldsUpTheQuit)
+{
+    FakeSurface surface;
+    std::atomic<RefeedingModel*> model { nullptr };
+    const int handle = (int) surface.socket.getRawSocketHandle();
+    PendraComms::setModelFactory ([&model, handle] (int type, const PendraEndpoint& target)
+    {
+        auto created = std::make_unique<RefeedingModel> (type, target, handle,
+                                                         PendraComms::getInstanceWithoutCreating()->getBoundSurfacePort());
+        model = created.get();
+        return std::unique_ptr<PendraModel> (std::move (created));
+    });
+    startConnected();
+
+    surface.send (discoveryReply (PendraSurfaceType::playback), comms->getBoundReplyPort());
+    ASSERT_TRUE (waitFor ([] { return PendraComms::getSurfaceKeys().size() == 1; }));
+    for (int i = 0; i < 8; ++i)
+        surface.send (FakeSurface::idleInput(), comms->getBoundSurfacePort());
+
+    FloodSender flood (handle, comms->getBoundSurfacePort());
+    ASSERT_TRUE (waitFor ([&] { return model.load()->handled > 1000 && flood.sent > 1000; }));
+
+    // A programmer action takes the lock again and again while the flood runs,
+    // and the surface's input keeps being handled in between.
+    for (int round = 0; round < 5; ++round)
+    {
+        const int handledBefore = model.load()->handled;
+        EXPECT_TRUE (endsInTime ([] { PendraComms::setProgrammerSelection (nullptr, {}); })) << round;
+        EXPECT_TRUE (waitFor ([&] { return model.load()->handled > handledBefore; })) << round;
+    }
+
+    EXPECT_TRUE (endsInTime ([] { PendraComms::deleteInstance(); }));
+    EXPECT_EQ (PendraComms::getInstanceWithoutCreating(), nullptr);
+}
+
+TEST_F (PendraCommsTest, displayLinesArePacedWithoutTheLockAndAQuitEndsABatch)
+{
+    startConnected();
+    FakeSurface surface;
+    juce::StringArray lines;
+    for (int i = 0; i < 1000; ++i)
+        lines.add ("line " + juce::String (i));
+    PendraComms::queueDisplayLines (surface.endpoint(), lines);
+    ASSERT_EQ (surface.receive().size(), 41u);
+
+    std::promise<void> release;
+    std::promise<int> linesBeforeLock;
+    std::promise<bool> lineWhileLocked;
+    std::thread holder ([&]
+    {
+        const ScopedRankedLock sl (PendraComms::getPendraLock());
+        int drained = 1;
+        while (surface.socket.waitUntilReady (true, 0) == 1 && ! surface.receive().empty())
+            ++drained;
+        linesBeforeLock.set_value (drained);
+        lineWhileLocked.set_value (surface.receive().size() == 41u);
+        release.get_future().wait();
+    });
+
+    auto before = linesBeforeLock.get_future();
+    ASSERT_EQ (before.wait_for (std::chrono::milliseconds (timeoutMs)), std::future_status::ready);
+    EXPECT_LT (before.get(), 1000) << "the lock was free only after the whole batch";
+    EXPECT_TRUE (lineWhileLocked.get_future().get()) << "lines stop while the lock is held";
+    release.set_value();
+    holder.join();
+
+    EXPECT_TRUE (endsInTime ([] { PendraComms::deleteInstance(); }));
 }

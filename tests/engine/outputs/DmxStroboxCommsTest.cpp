@@ -1,9 +1,12 @@
 #include "engine/outputs/DmxStroboxComms.h"
+#include "engine/DmxEngine.h"
+#include "engine/outputs/DmxOutputBuilder.h"
 #include "engine/outputs/SimulatedStrobox.h"
 #include "engine/outputs/StroboxInputSink.h"
 #include "core/ConsoleLog.h"
 #include "support/FakeSteadyClock.h"
 #include "support/ScriptedDialogService.h"
+#include "support/WaitFor.h"
 #include "OutputTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -181,18 +184,67 @@ TEST_F (StroboxComms, midiInputAndRemoteKeysReachTheEventQueue)
     EXPECT_EQ (SimulatedStrobox::find (987)->portSettingsMidi(), 2); // port settings 1, 2 with MIDI
 
     auto* sim = SimulatedStrobox::find (987);
+    box.startInputReader();
+    const auto frames = [&] (uint32_t timeMicros, size_t midi, int keys) {
+        // As the engine thread reads, every frame, until the input thread has handed it over.
+        return waitFor ([&] {
+            box.readMidiInput (timeMicros);
+            box.readRemoteKeys();
+            const std::lock_guard<std::mutex> l (sink.mutex);
+            return sink.midi.size() == midi && sink.keys.size() == keys;
+        });
+    };
     sim->injectMidi ({ 0x90, 60, 100, 64 }); // a note-on and half of one in running status
-    box.readMidiInput (1'000'000); // the frame time in microseconds
+    ASSERT_TRUE (frames (1'000'000, 1, 0)); // the frame time in microseconds
     sim->injectMidi ({ 0 });
-    box.readMidiInput (2'500'000);
+    ASSERT_TRUE (frames (2'500'000, 2, 0));
     sim->injectRemoteKey (0xC000);
     sim->injectRemoteKey (0x4000);
     sim->injectRemoteKey (0x8000);
-    box.readRemoteKeys();
+    ASSERT_TRUE (frames (3'000'000, 2, 2));
 
     EXPECT_EQ (sink.midi, (std::vector<Bytes> { { 0x90, 60, 100 }, { 0x90, 64, 0 } }));
     EXPECT_EQ (sink.stamps, (std::vector<double> { 1.0, 2.5 })); // seconds
     EXPECT_EQ (sink.keys, juce::StringArray ({ "CTRL + F1", "CTRL + F2" }));
+}
+
+// With the libftdi back end an empty read waits for the chip's latency timer.
+// The engine's frames never do: the interfaces' input threads read the devices.
+TEST_F (StroboxComms, withTwoBlockingInterfacesTheEngineFramesNeverWaitForUsb)
+{
+    install ("901:gx2,902:keys");
+    RecordingSink sink;
+    setStroboxInputSink (&sink);
+    auto* gx2 = SimulatedStrobox::find (901);
+    auto* keys = SimulatedStrobox::find (902);
+    {
+        DmxEngine engine { DmxEngine::StartMode::manualFrames };
+        ASSERT_TRUE (buildDmxOutputs ({ "1|STROBOX2|1|901|1", "2|STROBOX|2|902" }, 8,
+                                      [&] (std::unique_ptr<DmxOutput> output) { engine.addOutput (std::move (output)); }));
+        ASSERT_EQ (engine.getOutputCount(), 2);
+        // From now on each read with nothing to take blocks, as a chip's does by default.
+        gx2->setReadLatency (16);
+        keys->setReadLatency (16);
+        ASSERT_TRUE (gx2->waitForBlockedReads (2, 30000));
+        ASSERT_TRUE (keys->waitForBlockedReads (2, 30000));
+
+        gx2->injectMidi ({ 0x90, 60, 100 });
+        keys->injectRemoteKey (0xC000);
+        int frameCount = 0;
+        ASSERT_TRUE (waitFor ([&] {
+            engine.runFrame(); // as the engine thread does
+            ++frameCount;
+            const std::lock_guard<std::mutex> l (sink.mutex);
+            return sink.midi.size() == 1 && sink.keys.size() == 1;
+        }));
+        EXPECT_FALSE (gx2->hasBlockedIn (std::this_thread::get_id())) << "a frame waited for USB";
+        EXPECT_FALSE (keys->hasBlockedIn (std::this_thread::get_id())) << "a frame waited for USB";
+        EXPECT_TRUE (gx2->waitForFrames (6, 1, 30000));
+        EXPECT_TRUE (keys->waitForFrames (6, 1, 30000));
+        EXPECT_GE (frameCount, 1);
+    }
+    EXPECT_EQ (sink.midi, (std::vector<Bytes> { { 0x90, 60, 100 } }));
+    EXPECT_EQ (sink.keys, juce::StringArray ({ "CTRL + F1" }));
 }
 
 TEST_F (StroboxComms, gx2MemoryCommands)

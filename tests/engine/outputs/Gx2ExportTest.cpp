@@ -14,6 +14,7 @@
 #include "engine/outputs/StroboxInputSink.h"
 #include "fixtures/FixtureProxyFactory.h"
 #include "support/FakeSteadyClock.h"
+#include "support/LogCapture.h"
 #include "support/ScriptedDialogService.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,7 @@ protected:
     }
 
     ScopedScriptedDialogs dialogs;
+    LogCapture log;
     ScopedFakeClock clock;
     juce::File library = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Fixtures.lsf");
     ScopedFixtureLibrary useLibrary { library };
@@ -126,6 +128,11 @@ TEST_F (Gx2ExportTest, aCueListIsRenderedAndWrittenIntoTheShowMemory)
     EXPECT_TRUE (progress.statuses.contains ("Downloading..."));
     EXPECT_EQ (DmxEngine::getFrameRate(), 24.0);
     EXPECT_FALSE (DmxEngine::getInstance()->isExportMode());
+    // The render's rate is an export line, not a change of the show's rate.
+    const auto lines = log.lines();
+    EXPECT_EQ (std::count (lines.begin(), lines.end(), juce::String ("[DMX engine] Export frame rate = 40")), 1);
+    for (auto& line : lines)
+        EXPECT_FALSE (line.startsWith ("[DMX engine] DMX frame rate = 40")) << line;
 
     const auto image = readMemory();
     EXPECT_EQ (image.header.getName(), "Finale");

@@ -9,8 +9,10 @@
 #include "support/FakeSteadyClock.h"
 #include "support/MessageLoopEnvironment.h"
 #include "support/ScriptedDialogService.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
+#include <atomic>
 #include <thread>
 
 namespace
@@ -21,8 +23,14 @@ struct EventHandlerSink final : StroboxInputSink
     void postMidiMessage (const juce::MidiMessage& m) override
     {
         HalvixEventHandler::getInstance()->handleIncomingMidiMessage (nullptr, m);
+        ++posted;
     }
-    void postCtrlFunctionKey (bool f2) override { HalvixEventHandler::getInstance()->postCtrlFunctionKey (f2); }
+    void postCtrlFunctionKey (bool f2) override
+    {
+        HalvixEventHandler::getInstance()->postCtrlFunctionKey (f2);
+        ++posted;
+    }
+    std::atomic<int> posted { 0 };
 };
 
 struct Recorder final : HalvixEventObserver
@@ -75,12 +83,18 @@ TEST (StroboxEventQueue, remoteKeyC000IsCtrlF1AndMidiBytesBecomeMessages)
         sim->injectRemoteKey (0xC000);
         sim->injectRemoteKey (0x8000);
         sim->injectMidi ({ 0x90, 60, 100 });
-        // As the engine thread does, every frame.
+        box.startInputReader();
+        // As the engine thread does, every frame, until the input thread handed everything over.
+        bool handedOver = false;
         std::thread engine ([&] {
-            box.readMidiInput (0);
-            box.readRemoteKeys();
+            handedOver = waitFor ([&] {
+                box.readMidiInput (0);
+                box.readRemoteKeys();
+                return sink.posted == 3;
+            });
         });
         engine.join();
+        ASSERT_TRUE (handedOver);
         HalvixEventHandler::getInstance()->timerCallback();
     }
 
