@@ -111,15 +111,21 @@ class X11:
         self.x.XSync(self.display, False)
         return [w for w in self._children(self.root) if self._pid(w) == pid]
 
-    def wait_for_window(self, pid, title_part, timeout=30):
+    def find_window(self, pid, title_part, timeout):
         end = time.monotonic() + timeout
         while time.monotonic() < end:
             for w in self.windows_of(pid):
                 if title_part in self.name(w):
                     return w
             time.sleep(0.1)
-        fail("no window titled like %r appeared; windows: %r"
-             % (title_part, [self.name(w) for w in self.windows_of(pid)]))
+        return None
+
+    def wait_for_window(self, pid, title_part, timeout=30):
+        window = self.find_window(pid, title_part, timeout)
+        if window is None:
+            fail("no window titled like %r appeared; windows: %r"
+                 % (title_part, [self.name(w) for w in self.windows_of(pid)]))
+        return window
 
     def origin(self, window):
         x, y, child = ctypes.c_int(), ctypes.c_int(), ctypes.c_ulong()
@@ -135,11 +141,24 @@ class X11:
                             ctypes.byref(width), ctypes.byref(height), ctypes.byref(border), ctypes.byref(depth))
         return width.value, height.value
 
+    def settled(self, window, timeout=15):
+        """The window's place and size once they stay the same for half a second (the player's
+        window grows to the full screen after it is shown)."""
+        end = time.monotonic() + timeout
+        last = None
+        while time.monotonic() < end:
+            now = (self.origin(window), self.size(window))
+            if now == last:
+                return now
+            last = now
+            time.sleep(0.5)
+        return last
+
     def click_close_button(self, window):
         """The close button the framework draws at the right end of the window's title bar."""
-        wx, wy = self.origin(window)
-        width, _ = self.size(window)
-        self.click(wx + width - 16, wy + TITLE_BAR // 2)
+        (wx, wy), (width, _) = self.settled(window)
+        # Both programs' title bars (20 and 26 pixels high) have the button's centre within 3 pixels of this.
+        self.click(wx + width - 16, wy + 11)
 
     def click(self, x, y):
         self.xtst.XTestFakeMotionEvent(self.display, -1, x, y, 0)
@@ -160,6 +179,7 @@ class X11:
 
 XK_RETURN = 0xFF0D
 XK_UP = 0xFF52
+XK_ESCAPE = 0xFF1B
 
 
 def threads_of(pid):
@@ -185,11 +205,10 @@ def expect_quick_exit(process, what, since):
 
 def answer_yes(x, pid, title):
     """The quit question is answered as an operator does: Return on its "Yes"."""
-    box = x.wait_for_window(pid, title)
     time.sleep(0.5)  # the box takes the keyboard focus once it is shown
     gesture = time.monotonic()
     x.key(XK_RETURN)
-    return box, gesture
+    return gesture
 
 
 def running_show(program, home, demo, with_elements, extra_env=None):
@@ -207,8 +226,7 @@ def running_show(program, home, demo, with_elements, extra_env=None):
 def open_show_control(x, process):
     """The main window's "Show Control" button: the engine then holds the show's elements as layers."""
     main = x.wait_for_window(process.pid, "Gala")
-    mx, my = x.origin(main)
-    width, _ = x.size(main)
+    (mx, my), (width, _) = x.settled(main)
     # The seven tool-window buttons share the width under the menu bar; "Show Control" is the fifth.
     column = (width - 10) // 7
     x.click(mx + 10 + 4 * column + column // 2, my + TITLE_BAR + MENU_BAR + 25)
@@ -216,22 +234,30 @@ def open_show_control(x, process):
     return main
 
 
-def quit_through_windows(program, demo, home, gesture, question, what):
-    """The gesture asks to quit; the question is answered "Yes"; the process must then end."""
+def quit_through_windows(program, demo, home, prepare, ask, question, what):
+    """After prepare, the ask gesture brings up the quit question, which is answered "Yes";
+    the process must then end. A gesture the display lost (a click while the window was
+    still being laid out) is made again."""
     x = X11()
     process = running_show(program, home, demo, True)
     try:
-        gesture(x, process)
-        _, answered = answer_yes(x, process.pid, question)
-        expect_quick_exit(process, what, answered)
+        window = prepare(x, process)
+        for attempt in range(3):
+            if attempt > 0:
+                x.key(XK_ESCAPE)
+            ask(x, window)
+            if x.find_window(process.pid, question, 5) is not None:
+                break
+        else:
+            fail("the question %r never came; windows: %r" % (question, [x.name(w) for w in x.windows_of(process.pid)]))
+        expect_quick_exit(process, what, answer_yes(x, process.pid, question))
     finally:
         if process.poll() is None:
             process.kill()
         x.close()
 
 
-def file_exit(x, process):
-    main = open_show_control(x, process)
+def file_exit(x, main):
     mx, my = x.origin(main)
     x.click(mx + 20, my + TITLE_BAR + MENU_BAR // 2)  # "File" in the menu bar
     time.sleep(0.5)
@@ -239,12 +265,8 @@ def file_exit(x, process):
     x.key(XK_RETURN)
 
 
-def main_close_button(x, process):
-    x.click_close_button(open_show_control(x, process))
-
-
-def player_close_button(x, process):
-    x.click_close_button(x.wait_for_window(process.pid, "Show Player"))
+def player_window(x, process):
+    return x.wait_for_window(process.pid, "Show Player")
 
 
 def case_sigterm(program, demo, home, what):
@@ -277,13 +299,13 @@ def main():
     wait_for_free_instance_lock()
     home = tempfile.mkdtemp(prefix="lumetra-quit-home-")
     cases = {
-        "file-exit": lambda: quit_through_windows(lumetra, demo, home, file_exit, "Really close Lumetra?",
-                                                  "File > Exit with the show control window open"),
-        "close-button": lambda: quit_through_windows(lumetra, demo, home, main_close_button, "Really close Lumetra?",
-                                                     "the main window's close button"),
+        "file-exit": lambda: quit_through_windows(lumetra, demo, home, open_show_control, file_exit,
+                                                  "Really close Lumetra?", "File > Exit with the show control window open"),
+        "close-button": lambda: quit_through_windows(lumetra, demo, home, open_show_control, X11.click_close_button,
+                                                     "Really close Lumetra?", "the main window's close button"),
         "sigterm": lambda: case_sigterm(lumetra, demo, home, "SIGTERM to Lumetra"),
-        "player-quit": lambda: quit_through_windows(player, demo, home, player_close_button, "About to exit Lumetra!",
-                                                    "the player's close button"),
+        "player-quit": lambda: quit_through_windows(player, demo, home, player_window, X11.click_close_button,
+                                                    "About to exit Lumetra!", "the player's close button"),
         "player-sigterm": lambda: case_sigterm(player, demo, home, "SIGTERM to the player"),
         "hand-over": lambda: case_hand_over(lumetra, demo, home),
     }
