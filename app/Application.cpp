@@ -11,6 +11,10 @@
 #include "app/Languages.h"
 #include "app/ShellServices.h"
 #include "app/ShellWindow.h"
+#include "app/TerminateSignal.h"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 ApplicationCommandManager* commandManager = nullptr;
 ShellWindow* mainWindow = nullptr;
@@ -50,6 +54,28 @@ bool isPlayerCommand (CommandID id)
 // Set once initialise has run; a launch stopped by the single-instance lock never gets there.
 bool initialised = false;
 std::unique_ptr<InstanceHandover> handover;
+std::unique_ptr<TerminateSignal> terminateSignal;
+
+// The framework's loop waits for one more event after a quit that a message received
+// while it was still being dispatched after a modal loop ran inside it (the File menu's
+// Exit and its question). Nothing is posted after a quit, so that event never came and
+// the process stayed in its loop: a descriptor that is already readable is that event.
+void wakeMessageLoop()
+{
+    const int fd = ::eventfd (1, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (fd < 0)
+        return;
+    LinuxEventLoop::registerFdCallback (fd, [] (int readable) {
+        LinuxEventLoop::unregisterFdCallback (readable);
+        ::close (readable);
+    });
+}
+
+void quitOnMessageThread()
+{
+    if (auto* app = dynamic_cast<LumetraApp*> (JUCEApplicationBase::getInstance()))
+        app->quitWithoutAsking();
+}
 
 File getProgramFolder()
 {
@@ -108,6 +134,9 @@ const String LumetraApp::getApplicationVersion()
 
 void LumetraApp::initialise (const String&)
 {
+    // First, so a log-out during start-up also quits in order; nobody can answer a question then.
+    terminateSignal = std::make_unique<TerminateSignal> (quitOnMessageThread);
+
     const auto reportFolder = getAppDataFolder();
     reportFolder.createDirectory();
     BT_SetReportFolder (reportFolder.getFullPathName().toRawUTF8());
@@ -138,10 +167,7 @@ void LumetraApp::initialise (const String&)
     // Test seam: lets automated runs start the real program and have it quit
     // on its own through the normal quit path.
     if (auto quitAfter = SystemStats::getEnvironmentVariable ("LUMETRA_AUTOQUIT_MS", {}); quitAfter.isNotEmpty())
-        Timer::callAfterDelay (quitAfter.getIntValue(), [] {
-            if (auto* app = dynamic_cast<LumetraApp*> (JUCEApplicationBase::getInstance()))
-                app->quitWithoutAsking();
-        });
+        Timer::callAfterDelay (quitAfter.getIntValue(), quitOnMessageThread);
 }
 
 void LumetraApp::showSplash()
@@ -186,6 +212,7 @@ void LumetraApp::shutdown()
         return;
     }
     handover = nullptr;
+    terminateSignal = nullptr;
 
     if (mainWindow != nullptr)
     {
@@ -244,6 +271,7 @@ void LumetraApp::requestQuit (bool ask)
     takeAppSettings().reset(); // deleting saves
 
     quit();
+    wakeMessageLoop();
 }
 
 bool LumetraApp::confirmQuit()

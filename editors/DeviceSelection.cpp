@@ -73,6 +73,35 @@ bool recordSelectionAsGroupByNumber (int number)
     return recordSelectionAsGroup ("Group " + String (number), number);
 }
 
+namespace
+{
+// Set once an update with highlight mode off has put the layer below every other.
+bool highlightAtBottom = false;
+
+// The layer is in the engine's stack only while it lights a channel: an empty highlight
+// is no show content, and a layer left over from a selection made the close, open and
+// quit questions ("This will stop all active cues & cuelists!") come up with nothing playing.
+void listHighlightLayer (DmxEngine& engine)
+{
+    int driven = 0;
+    {
+        const ScopedRankedLock sl (getEngineLayerLock());
+        highlightLayer->forEachDrivenChannel ([&driven] (int) { ++driven; });
+    }
+    const bool listed = engine.containsLayer (highlightLayer);
+    if (driven == 0 && listed)
+    {
+        engine.removeLayer (highlightLayer);
+    }
+    else if (driven > 0 && ! listed)
+    {
+        engine.addLayer (highlightLayer);
+        if (highlightAtBottom)
+            engine.moveLayerToBottom (highlightLayer);
+    }
+}
+} // namespace
+
 void updateHighlightLayer()
 {
     auto* engine = DmxEngine::getInstance();
@@ -83,7 +112,6 @@ void updateHighlightLayer()
             const ScopedRankedLock sl (getEngineLayerLock());
             highlightLayer->setStopped (false);
         }
-        engine->addLayer (highlightLayer);
         engine->setHighlightLayer (highlightLayer);
     }
     highlightLayer->stop();
@@ -91,23 +119,25 @@ void updateHighlightLayer()
 
     if (! highlightMode)
     {
-        engine->moveLayerToBottom (highlightLayer);
+        highlightAtBottom = true;
+        listHighlightLayer (*engine);
         return;
     }
-    auto* window = getDevicesWindow();
-    if (window == nullptr)
-        return;
-    auto* factory = FixtureProxyFactory::getInstance();
-    for (int number : window->getSelectedDeviceNumbers())
+    if (auto* window = getDevicesWindow())
     {
-        PatchedFixtureModel row;
-        row.findByDeviceNumber (number);
-        auto* fixture = row.getId() > 0 ? factory->getFixtureProxy (row.getId()) : nullptr;
-        if (fixture == nullptr)
-            continue;
-        for (auto* attribute : fixture->attributes)
-            attribute->applyHighlight (highlightLayer);
+        auto* factory = FixtureProxyFactory::getInstance();
+        for (int number : window->getSelectedDeviceNumbers())
+        {
+            PatchedFixtureModel row;
+            row.findByDeviceNumber (number);
+            auto* fixture = row.getId() > 0 ? factory->getFixtureProxy (row.getId()) : nullptr;
+            if (fixture == nullptr)
+                continue;
+            for (auto* attribute : fixture->attributes)
+                attribute->applyHighlight (highlightLayer);
+        }
     }
+    listHighlightLayer (*engine);
 }
 
 void deleteHighlightLayer()
@@ -121,6 +151,7 @@ void deleteHighlightLayer()
     }
     delete highlightLayer;
     highlightLayer = nullptr;
+    highlightAtBottom = false;
 }
 
 void setDeviceBrowserProgrammer (ProgrammerPanel* programmer)

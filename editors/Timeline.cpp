@@ -89,7 +89,6 @@ void Timeline::attachCuelist (int newCuelistId, DmxEngineLayer* newLayer)
     repaint();
 
     cuelistId = newCuelistId;
-    layer = newLayer;
     transport.attachLayer (newLayer);
 
     reloadAudioEvents();
@@ -164,7 +163,6 @@ void Timeline::buildCueBar (const CueData& cue, float& startSeconds)
 void Timeline::detachCuelist()
 {
     transport.attachLayer (nullptr);
-    layer = nullptr;
     cuelistId = 0;
     cuelistName.clear();
     cueBars.clear();
@@ -266,8 +264,7 @@ void Timeline::showMissingFileBox (const TimelineAudioEvent& event)
 //==============================================================================
 void Timeline::timerCallback()
 {
-    layer = transport.getLayer();
-    if (layer == nullptr)
+    if (transport.getLayer() == nullptr)
         return;
 
     const int handled = transport.update();
@@ -286,7 +283,7 @@ void Timeline::timerCallback()
 
 void Timeline::buttonClicked (Button* button)
 {
-    layer = transport.getLayer();
+    auto* layer = transport.getLayer();
     if (layer == nullptr || cuelistId == 0)
         return;
 
@@ -351,6 +348,7 @@ void Timeline::lookAndFeelChanged()
 
 int Timeline::clockMs() const
 {
+    const auto* layer = transport.getLayer();
     return layer != nullptr ? (int) (layer->getCueClock() / 1000) : 0;
 }
 
@@ -404,7 +402,7 @@ void Timeline::paint (Graphics& g)
 {
     g.fillAll (fillColour);
     const double x0 = originX();
-    if (layer != nullptr)
+    if (transport.getLayer() != nullptr)
     {
         g.setColour (GuiPalette::baseColour);
         g.fillRect (cueArea.getX(), 0, cueArea.getWidth(), getHeight());
@@ -456,6 +454,7 @@ void Timeline::paintCueBar (Graphics& g, int index, float x)
     const auto& bar = cueBars[(size_t) index];
     const float z = (float) zoom;
     const float top = (float) cueArea.getY(), bottom = (float) cueArea.getBottom();
+    const auto* layer = transport.getLayer();
     const bool playing = layer != nullptr && layer->getCurrentCue() == index && layer->getState() != layerIdle;
     const Colour fill = bar.event.selected ? GuiPalette::lightestColour.withAlpha (191 / 255.0f)
                       : playing            ? GuiPalette::lightestColour.withAlpha (128 / 255.0f)
@@ -583,7 +582,7 @@ void Timeline::paintAudioTrack (Graphics& g, double)
 void Timeline::paintStatus (Graphics& g)
 {
     String text = cuelistName;
-    if (layer != nullptr)
+    if (const auto* layer = transport.getLayer())
         text << " " << DmxEngineLayer::getStateText (layer->getState()) << " " << clockText (clockMs());
     g.setColour (GuiPalette::textColour);
     g.setFont (arial (GuiPalette::smallFontSize));

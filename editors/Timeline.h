@@ -128,8 +128,8 @@ private:
     const bool compact;
     bool playImmediately = false;
 
+    // The layer is read from the transport at each use: the transport forgets it when it is deleted.
     int cuelistId = 0;
-    DmxEngineLayer* layer = nullptr; // read once per step from the transport
     String cuelistName;
     std::vector<CueBar> cueBars;
 

@@ -156,7 +156,11 @@ void EventButtonPanel::loadButton (const ShowControlModel& row, int key, bool lo
             {
                 CuelistModel cuelist (cuelistId);
                 cuelist.loadCuelistData();
-                button.layer = engine->loadCuelist (key, cuelist.getCuelistData());
+                const auto data = cuelist.getCuelistData();
+                button.layer = engine->loadCuelist (key, data);
+                // The layer holds its cues from the start, so a timeline that follows it shows them.
+                button.layer->loadCuelist (data);
+                followElementTimeline (&button, cuelistId, button.layer);
             }
             button.layer->addObserver (&button);
             button.layer->setStopped (true);
@@ -189,8 +193,7 @@ void EventButtonPanel::reloadButton (int index)
         CuelistModel cuelist (button.cuelistId);
         cuelist.loadCuelistData();
         engine->updateCuelist (button.elementKey, cuelist.getCuelistData());
-        if (auto it = faderTimelines.find (&button); it != faderTimelines.end())
-            it->second->attachCuelist (button.cuelistId, button.layer);
+        followElementTimeline (&button, button.cuelistId, button.layer);
     }
 }
 

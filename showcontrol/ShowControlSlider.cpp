@@ -111,6 +111,7 @@ void ShowControlSlider::sendFeedback()
 
 void ShowControlSlider::clear()
 {
+    strip.releaseFader (*this);
     if (row != nullptr)
         row->deleteShowControl();
     row.reset();

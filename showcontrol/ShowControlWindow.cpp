@@ -52,6 +52,12 @@ void removeElementTimeline (Component* element)
         vertPanel->resized();
 }
 
+void followElementTimeline (Component* element, int cuelistId, DmxEngineLayer* layer)
+{
+    if (auto it = faderTimelines.find (element); it != faderTimelines.end())
+        it->second->attachCuelist (cuelistId, layer);
+}
+
 //==============================================================================
 LeftButtons::LeftButtons()
     : ColouredBox (GuiPalette::darkerColour)

@@ -133,6 +133,9 @@ extern std::map<Component*, Timeline*> faderTimelines;
 void showElementTimeline (Component* element, int cuelistId, DmxEngineLayer* layer);
 // Deletes the element's timeline, if it has one.
 void removeElementTimeline (Component* element);
+// The element's timeline, if it has one, follows the layer that now plays its cue list
+// (a reload replaces the layer under the element's key and deletes the old one).
+void followElementTimeline (Component* element, int cuelistId, DmxEngineLayer* layer);
 
 // Guards the hand-over of the faders' idle reports from the engine to the
 // fader strip's timer; taken inside the engine layer lock, never around it.

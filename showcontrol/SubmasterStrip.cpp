@@ -25,6 +25,7 @@
 #include "triggers/OscFeedbackSender.h"
 
 #include <algorithm>
+#include <set>
 
 namespace
 {
@@ -140,8 +141,38 @@ void SubmasterStrip::reloadFaders()
     }
 
     const auto rows = ShowControlModel::getAllSubmasters();
+    const auto keys = keysForRows (rows);
     for (size_t n = 0; n < rows.size(); ++n)
-        loadFader (rows[n], ElementKeys::faderKey ((int) n));
+        loadFader (rows[n], keys[n]);
+}
+
+std::vector<int> SubmasterStrip::keysForRows (const std::vector<ShowControlModel>& rows) const
+{
+    // A fader that still holds its row keeps its key, so a reload never leaves a layer
+    // playing under a key that no fader reaches; the others take 10000 + their ordinal
+    // unless a kept key has it, then a key above every other.
+    auto heldKey = [this] (const ShowControlModel& row) {
+        const int position = row.getIntColumn ("PositionInGrid");
+        if (position < 0 || position >= (int) faders.size())
+            return 0;
+        const auto& fader = *faders[(size_t) position];
+        return fader.hasRow() && fader.row->getId() == row.getId() ? fader.key : 0;
+    };
+    std::vector<int> keys;
+    std::set<int> taken;
+    for (auto& row : rows)
+    {
+        keys.push_back (heldKey (row));
+        taken.insert (keys.back());
+    }
+    int next = std::max (nextFaderKey(), taken.empty() ? 0 : *taken.rbegin() + 1);
+    for (size_t n = 0; n < rows.size(); ++n)
+        if (keys[n] == 0)
+        {
+            keys[n] = taken.count (ElementKeys::faderKey ((int) n)) == 0 ? ElementKeys::faderKey ((int) n) : next++;
+            taken.insert (keys[n]);
+        }
+    return keys;
 }
 
 void SubmasterStrip::loadFader (const ShowControlModel& row, int key)
@@ -179,6 +210,7 @@ void SubmasterStrip::loadFader (const ShowControlModel& row, int key)
             layer = engine->loadCuelist (key, data);
             // The layer holds its cues from the start, so a remote run can start it before any fader move.
             layer->loadCuelist (data);
+            followElementTimeline (&fader, cuelistId, layer);
         }
         layer->addObserver (this);
         layers[&fader] = layer;
@@ -194,10 +226,8 @@ void SubmasterStrip::reloadFader (int faderIndex)
     if (fader == nullptr || ! fader->hasCuelist())
         return;
     DmxEngine::getInstance()->updateCuelist (fader->key, loadCuelistData (fader->cuelistId));
-    // The layer keeps its place in the cue list.
     auto* layer = getLayer (faderIndex);
-    if (auto it = faderTimelines.find (fader); it != faderTimelines.end())
-        it->second->attachCuelist (fader->cuelistId, layer);
+    followElementTimeline (fader, fader->cuelistId, layer);
     // A cue list that plays holds still after an edit until the operator moves on; an idle
     // one stays idle, so the fader's next rise starts it as before.
     if (layer != nullptr && layer->getState() != layerIdle)
@@ -276,6 +306,27 @@ void SubmasterStrip::stopAllFaders()
             fader->partner->setValue (0.0, dontSendNotification);
         fader->sendFeedback();
     }
+    if (vertPanel != nullptr)
+        vertPanel->resized();
+}
+
+void SubmasterStrip::releaseFader (ShowControlSlider& fader)
+{
+    auto it = layers.find (&fader);
+    if (it == layers.end())
+        return;
+    auto* engine = DmxEngine::getInstance();
+    if (fader.hasLook())
+        engine->releaseLook (fader.key, false, false, false);
+    else if (fader.hasCuelist() && it->second->getState() != layerIdle)
+        engine->releaseCuelist (fader.key, false, false);
+    it->second->removeObserver (this);
+    layers.erase (it);
+    removeElementTimeline (&fader);
+    fader.setValue (0.0, dontSendNotification);
+    if (fader.partner != nullptr)
+        fader.partner->setValue (0.0, dontSendNotification);
+    fader.sendFeedback();
     if (vertPanel != nullptr)
         vertPanel->resized();
 }
@@ -578,6 +629,7 @@ void SubmasterStrip::dropLibraryItems (const String& kind, int target, const std
         row.setIntColumn ("IsButton", 0, 1);
 
         auto& fader = *faders[(size_t) index];
+        releaseFader (fader);
         fader.setRow (std::make_unique<ShowControlModel> (row.getId()), true);
         fader.removeColour (Slider::thumbColourId);
         loadFader (row, nextFaderKey());

@@ -48,6 +48,9 @@ public:
     // Level 0..1 to the fader at page and index (from 0), at once; nothing outside the strip.
     void setFaderLevel (float level, int page, int index);
     void stopAllFaders();
+    // Releases what the fader plays and sets it to 0, before its content is replaced or
+    // cleared: the old content never plays on out of reach.
+    void releaseFader (ShowControlSlider& fader);
     // Clears the faders' part of the edit-mode selection.
     void clearSelection();
 
@@ -92,6 +95,8 @@ public:
 
 private:
     void buildFaders();
+    // The key for each submaster row (in order) that reloadFaders loads it under.
+    std::vector<int> keysForRows (const std::vector<ShowControlModel>& rows) const;
     void layOutRows();
     String pageName (int page) const;
     void toggle (ShowControlSlider& fader);

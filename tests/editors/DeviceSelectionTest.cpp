@@ -129,7 +129,7 @@ TEST_F (DeviceSelection, highlightLightsTheSelectedFixturesWithTheirLibraryValue
     EXPECT_EQ (output (40), 0);
 }
 
-TEST_F (DeviceSelection, highlightOffEmptiesTheLayerAndPutsItAtTheBottom)
+TEST_F (DeviceSelection, highlightOffEmptiesTheLayerAndItComesBackAtTheBottom)
 {
     openProgrammer();
     highlightMode = true;
@@ -140,7 +140,7 @@ TEST_F (DeviceSelection, highlightOffEmptiesTheLayerAndPutsItAtTheBottom)
     updateHighlightLayer();
     EXPECT_EQ (highlightAt (40), -1);
     EXPECT_NE (engine().getTopLayer(), highlightLayer);
-    EXPECT_TRUE (engine().containsLayer (highlightLayer));
+    EXPECT_FALSE (engine().containsLayer (highlightLayer)) << "an empty highlight leaves the engine's stack";
 
     highlightMode = true;
     updateHighlightLayer();

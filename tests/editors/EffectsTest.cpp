@@ -139,3 +139,20 @@ TEST_F (Effects, aSavedEffectReplaysThroughTheRegistry)
     EXPECT_EQ (output (1), 33);
     engine().unloadAll();
 }
+
+TEST_F (Effects, afterAnEffectAndTheProgrammerClosedClosingTheShowAsksNothing)
+{
+    // Nothing plays once the programmer and the device browser are closed: the selection's
+    // empty highlight layer is no reason for "This will stop all active cues & cuelists!".
+    select ({ 1, 2 });
+    ASSERT_TRUE (panel().createEffect ("Wash", {}));
+    dialogs->answer (3); // "Discard"
+    getProgrammerWindow()->closeButtonPressed();
+    ASSERT_EQ (programmerWindow, nullptr);
+    closeDevicesWindow();
+    EXPECT_FALSE (engine().hasLayers());
+
+    dialogs->clear();
+    EXPECT_TRUE (window().closeShowCommand());
+    EXPECT_EQ (dialogs->count(), 0u) << dialogs->boxes()[0].title;
+}

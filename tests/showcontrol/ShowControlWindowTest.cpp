@@ -3,6 +3,7 @@
 // choose, and the notifications of edited looks and cue lists.
 #include "ShowControlFixture.h"
 #include "app/LoopbackReceiver.h"
+#include "database/ShowControlModel.h"
 #include "database/ThingModel.h"
 #include "editors/Timeline.h"
 #include "showcontrol/ShowControlSettings.h"
@@ -133,6 +134,30 @@ TEST_F (ShowControlWindowTest, aCuelistButtonShowsItsCompactTimelineWhilePlaying
     EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return ! b.getToggleState(); }));
     EXPECT_EQ (faderTimelines.count (&b), 0u);
     EXPECT_TRUE (outputReaches (2, 0));
+}
+
+TEST_F (ShowControlWindowTest, aReloadedCuelistButtonsTimelineFollowsTheNewLayer)
+{
+    // Reloading a button (its properties edited, a long press) replaces the layer under its key
+    // and deletes the old one while the compact timeline stays on screen.
+    open (buttonsSql);
+    auto& b = button (3);
+    click (b);
+    EXPECT_TRUE (outputReaches (2, 200));
+    ASSERT_EQ (faderTimelines.count (&b), 1u);
+    auto* timeline = faderTimelines[&b];
+
+    grid().loadButton (ShowControlModel (b.row->getId()), b.elementKey, true);
+    auto* newLayer = engine().getCuelistLayer (b.elementKey);
+    ASSERT_NE (newLayer, nullptr);
+    ASSERT_EQ (faderTimelines.count (&b), 1u);
+    EXPECT_EQ (timeline->getTransport().getLayer(), newLayer);
+    EXPECT_EQ (timeline->getCueCount(), 1) << "not blank for the new layer";
+
+    // A repaint reads the layer the timeline follows now.
+    timeline->setSize (400, 120);
+    timeline->createComponentSnapshot (timeline->getLocalBounds());
+    timeline->timerCallback();
 }
 
 TEST_F (ShowControlWindowTest, editedLooksAndCuelistsReachTheirButtonsWhileTheyPlay)

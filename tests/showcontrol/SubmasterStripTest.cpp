@@ -324,6 +324,52 @@ TEST_F (SubmasterStripTest, libraryDropsFillFadersWithNewKeysAndStopAtTheLastOne
     EXPECT_TRUE (outputReaches (1, 128));
 }
 
+TEST_F (SubmasterStripTest, noContentPlaysOnOutOfReachAfterADropARenameOrAClear)
+{
+    open (fadersSql);
+    const auto sync = juce::sendNotificationSync;
+    auto everyChannelAtZero = [] {
+        for (int channel = 0; channel < 3; ++channel)
+            if (engine().getOutput()[(size_t) channel] != 0)
+                return false;
+        return true;
+    };
+
+    // A drop onto a raised fader releases what it played.
+    fader (0).setValue (255, sync);
+    EXPECT_TRUE (outputReaches (0, 255));
+    dialogs->answer (1);
+    strip().dropLibraryItems ("Cue", 0, { 2 });
+    EXPECT_EQ (fader (0).lookId, 2);
+    EXPECT_EQ (fader (0).getValue(), 0);
+    EXPECT_TRUE (outputReaches (0, 0));
+
+    // Its page renamed while it and a cue list play: every fader's key still names its layer.
+    fader (0).setValue (255, sync);
+    fader (1).setValue (255, sync);
+    EXPECT_TRUE (outputReaches (1, 128));
+    EXPECT_TRUE (outputReaches (2, 200));
+    dialogs->answerText ("Songs");
+    strip().popupMenuClickOnTab (0, "Page 1");
+    EXPECT_EQ (strip().getTabNames()[0], "Songs");
+    for (int i : { 0, 1, 2, 4 })
+    {
+        auto& f = fader (i);
+        EXPECT_EQ (strip().getLayer (i), f.hasLook() ? engine().getLookLayer (f.key) : engine().getCuelistLayer (f.key)) << i;
+    }
+    fader (0).setValue (200, sync);
+    fader (1).setValue (200, sync);
+    EXPECT_TRUE (outputReaches (2, 200));
+    getShowControlWindow()->resetOutput();
+    EXPECT_TRUE (JuceTestEnvironment::runUntil (everyChannelAtZero));
+
+    // A cleared fader releases what it played.
+    fader (4).setValue (255, sync);
+    EXPECT_TRUE (outputReaches (2, 200));
+    fader (4).clear();
+    EXPECT_TRUE (JuceTestEnvironment::runUntil (everyChannelAtZero));
+}
+
 TEST_F (SubmasterStripTest, faderChangesAgainstAPlayingEngineNeverDeadlock)
 {
     open (fadersSql);

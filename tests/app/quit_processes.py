@@ -1,0 +1,322 @@
+#!/usr/bin/env python3
+"""Every way out of the real programs ends the process: started with a private
+HOME under the test's X display, each program is made to quit one way and must
+end within 2 s with status 0. The operator's clicks and keys reach the program as
+the X server's own events, through its XTest extension.
+
+Usage: quit_processes.py CASE LUMETRA PLAYER DEMO_SHOW
+CASE: file-exit | close-button | sigterm | player-quit | player-sigterm | hand-over
+"""
+
+import ctypes
+import ctypes.util
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "player"))
+from player_processes import (ArtNetNode, fail, make_show, start, wait_for_free_instance_lock,  # noqa: E402
+                              write_settings)
+
+QUIT_SECONDS = 2
+# The main window as the framework draws it without a window manager: its own title bar, then the menu bar.
+TITLE_BAR = 26
+MENU_BAR = 20
+
+
+class X11:
+    """The few Xlib and XTest calls the cases need, through ctypes."""
+
+    def __init__(self):
+        self.x = ctypes.CDLL(ctypes.util.find_library("X11"))
+        self.xtst = ctypes.CDLL(ctypes.util.find_library("Xtst"))
+        self.x.XOpenDisplay.restype = ctypes.c_void_p
+        self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x.XInternAtom.restype = ctypes.c_ulong
+        self.x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        self.x.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                      ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                                      ctypes.POINTER(ctypes.c_uint)]
+        self.x.XFree.argtypes = [ctypes.c_void_p]
+        self.x.XGetWindowProperty.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long,
+                                              ctypes.c_long, ctypes.c_int, ctypes.c_ulong,
+                                              ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
+                                              ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong),
+                                              ctypes.POINTER(ctypes.c_void_p)]
+        self.x.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
+                                                 ctypes.c_int, ctypes.POINTER(ctypes.c_int),
+                                                 ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong)]
+        self.x.XFlush.argtypes = [ctypes.c_void_p]
+        self.x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x.XKeysymToKeycode.restype = ctypes.c_ubyte
+        self.x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.x.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong)] \
+            + [ctypes.POINTER(ctypes.c_int)] * 2 + [ctypes.POINTER(ctypes.c_uint)] * 4
+        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                                   ctypes.c_ulong]
+        self.display = self.x.XOpenDisplay(None)
+        if not self.display:
+            fail("no X display")
+        self.root = self.x.XDefaultRootWindow(self.display)
+
+    def close(self):
+        self.x.XCloseDisplay(self.display)
+
+    def _children(self, window):
+        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+        children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        if not self.x.XQueryTree(self.display, window, ctypes.byref(root), ctypes.byref(parent),
+                                 ctypes.byref(children), ctypes.byref(count)):
+            return []
+        result = [children[i] for i in range(count.value)]
+        if children:
+            self.x.XFree(children)
+        return result
+
+    def _pid(self, window):
+        atom = self.x.XInternAtom(self.display, b"_NET_WM_PID", False)
+        kind, fmt, items, after = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
+        data = ctypes.c_void_p()
+        if self.x.XGetWindowProperty(self.display, window, atom, 0, 1, False, 6, ctypes.byref(kind),
+                                     ctypes.byref(fmt), ctypes.byref(items), ctypes.byref(after),
+                                     ctypes.byref(data)) != 0 or not data.value:
+            return None
+        pid = ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))[0] if items.value else None
+        self.x.XFree(data)
+        return pid
+
+    def name(self, window):
+        """The window's title; the framework writes it as UTF-8 text."""
+        atom = self.x.XInternAtom(self.display, b"WM_NAME", False)
+        kind, fmt, items, after = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
+        data = ctypes.c_void_p()
+        if self.x.XGetWindowProperty(self.display, window, atom, 0, 1024, False, 0, ctypes.byref(kind),
+                                     ctypes.byref(fmt), ctypes.byref(items), ctypes.byref(after),
+                                     ctypes.byref(data)) != 0 or not data.value:
+            return ""
+        value = ctypes.string_at(data, items.value).decode("utf-8", "replace") if fmt.value == 8 else ""
+        self.x.XFree(data)
+        return value
+
+    def windows_of(self, pid):
+        self.x.XSync(self.display, False)
+        return [w for w in self._children(self.root) if self._pid(w) == pid]
+
+    def find_window(self, pid, title_part, timeout):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            for w in self.windows_of(pid):
+                if title_part in self.name(w):
+                    return w
+            time.sleep(0.1)
+        return None
+
+    def wait_for_window(self, pid, title_part, timeout=30):
+        window = self.find_window(pid, title_part, timeout)
+        if window is None:
+            fail("no window titled like %r appeared; windows: %r"
+                 % (title_part, [self.name(w) for w in self.windows_of(pid)]))
+        return window
+
+    def origin(self, window):
+        x, y, child = ctypes.c_int(), ctypes.c_int(), ctypes.c_ulong()
+        self.x.XTranslateCoordinates(self.display, window, self.root, 0, 0, ctypes.byref(x), ctypes.byref(y),
+                                     ctypes.byref(child))
+        return x.value, y.value
+
+    def size(self, window):
+        root = ctypes.c_ulong()
+        x, y = ctypes.c_int(), ctypes.c_int()
+        width, height, border, depth = ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint()
+        self.x.XGetGeometry(self.display, window, ctypes.byref(root), ctypes.byref(x), ctypes.byref(y),
+                            ctypes.byref(width), ctypes.byref(height), ctypes.byref(border), ctypes.byref(depth))
+        return width.value, height.value
+
+    def settled(self, window, timeout=15):
+        """The window's place and size once they stay the same for half a second (the player's
+        window grows to the full screen after it is shown)."""
+        end = time.monotonic() + timeout
+        last = None
+        while time.monotonic() < end:
+            now = (self.origin(window), self.size(window))
+            if now == last:
+                return now
+            last = now
+            time.sleep(0.5)
+        return last
+
+    def click_close_button(self, window):
+        """The close button the framework draws at the right end of the window's title bar."""
+        (wx, wy), (width, _) = self.settled(window)
+        # Both programs' title bars (20 and 26 pixels high) have the button's centre within 3 pixels of this.
+        self.click(wx + width - 16, wy + 11)
+
+    def click(self, x, y):
+        self.xtst.XTestFakeMotionEvent(self.display, -1, x, y, 0)
+        self.x.XFlush(self.display)
+        time.sleep(0.2)
+        for down in (True, False):
+            self.xtst.XTestFakeButtonEvent(self.display, 1, down, 0)
+            self.x.XFlush(self.display)
+            time.sleep(0.1)
+
+    def key(self, keysym):
+        code = self.x.XKeysymToKeycode(self.display, keysym)
+        for down in (True, False):
+            self.xtst.XTestFakeKeyEvent(self.display, code, down, 0)
+            self.x.XFlush(self.display)
+            time.sleep(0.05)
+
+
+XK_RETURN = 0xFF0D
+XK_UP = 0xFF52
+XK_ESCAPE = 0xFF1B
+
+
+def threads_of(pid):
+    try:
+        return len(os.listdir("/proc/%d/task" % pid))
+    except FileNotFoundError:
+        return 0
+
+
+def expect_quick_exit(process, what, since):
+    """The process ends within QUIT_SECONDS of the gesture, with status 0."""
+    try:
+        code = process.wait(max(0.1, since + QUIT_SECONDS - time.monotonic()))
+    except subprocess.TimeoutExpired:
+        left = threads_of(process.pid)
+        process.kill()
+        process.wait()
+        fail("%s: the process was still running %d s later, with %d threads" % (what, QUIT_SECONDS, left))
+    if code != 0:
+        fail("%s: the process ended with %d" % (what, code))
+    print("%s: ended with 0 after %.2f s" % (what, time.monotonic() - since), flush=True)
+
+
+def answer_yes(x, pid, title):
+    """The quit question is answered as an operator does: Return on its "Yes"."""
+    time.sleep(0.5)  # the box takes the keyboard focus once it is shown
+    gesture = time.monotonic()
+    x.key(XK_RETURN)
+    return gesture
+
+
+def running_show(program, home, demo, with_elements, extra_env=None):
+    node = ArtNetNode()
+    show = make_show(demo, home, "Gala.lsf", node, without_elements=not with_elements)
+    write_settings(home, show)
+    process = start(program, home, extra_env=extra_env)
+    if not node.wait_for_packet(30):
+        process.kill()
+        process.wait()
+        fail("the program sent no Art-Net for its show")
+    return process
+
+
+def open_show_control(x, process):
+    """The main window's "Show Control" button: the engine then holds the show's elements as layers."""
+    main = x.wait_for_window(process.pid, "Gala")
+    (mx, my), (width, _) = x.settled(main)
+    # The seven tool-window buttons share the width under the menu bar; "Show Control" is the fifth.
+    column = (width - 10) // 7
+    x.click(mx + 10 + 4 * column + column // 2, my + TITLE_BAR + MENU_BAR + 25)
+    x.wait_for_window(process.pid, "Show Control")
+    return main
+
+
+def quit_through_windows(program, demo, home, prepare, ask, question, what):
+    """After prepare, the ask gesture brings up the quit question, which is answered "Yes";
+    the process must then end. A gesture the display lost (a click while the window was
+    still being laid out) is made again."""
+    x = X11()
+    process = running_show(program, home, demo, True)
+    try:
+        window = prepare(x, process)
+        for attempt in range(3):
+            if attempt > 0:
+                x.key(XK_ESCAPE)
+            ask(x, window)
+            if x.find_window(process.pid, question, 5) is not None:
+                break
+        else:
+            fail("the question %r never came; windows: %r" % (question, [x.name(w) for w in x.windows_of(process.pid)]))
+        expect_quick_exit(process, what, answer_yes(x, process.pid, question))
+    finally:
+        if process.poll() is None:
+            process.kill()
+        x.close()
+
+
+def file_exit(x, main):
+    mx, my = x.origin(main)
+    x.click(mx + 20, my + TITLE_BAR + MENU_BAR // 2)  # "File" in the menu bar
+    time.sleep(0.5)
+    x.key(XK_UP)  # from the top the menu wraps to its last item, "Exit..."
+    x.key(XK_RETURN)
+
+
+def player_window(x, process):
+    return x.wait_for_window(process.pid, "Show Player")
+
+
+def case_sigterm(program, demo, home, what):
+    process = running_show(program, home, demo, True)
+    gesture = time.monotonic()
+    process.send_signal(signal.SIGTERM)
+    expect_quick_exit(process, what, gesture)
+
+
+def case_hand_over(lumetra, demo, home):
+    running = running_show(lumetra, home, demo, False)
+    try:
+        gesture = time.monotonic()
+        launch = start(lumetra, home, args=["Gala.lsf"])
+        expect_quick_exit(launch, "the second launch that hands over", gesture)
+        if running.poll() is not None:
+            fail("the running instance ended")
+        gesture = time.monotonic()
+        running.send_signal(signal.SIGTERM)
+        expect_quick_exit(running, "the running instance after the hand-over", gesture)
+    finally:
+        if running.poll() is None:
+            running.kill()
+
+
+def main():
+    if len(sys.argv) != 5:
+        fail(__doc__)
+    case, lumetra, player, demo = sys.argv[1:]
+    wait_for_free_instance_lock()
+    home = tempfile.mkdtemp(prefix="lumetra-quit-home-")
+    cases = {
+        "file-exit": lambda: quit_through_windows(lumetra, demo, home, open_show_control, file_exit,
+                                                  "Really close Lumetra?", "File > Exit with the show control window open"),
+        "close-button": lambda: quit_through_windows(lumetra, demo, home, open_show_control, X11.click_close_button,
+                                                     "Really close Lumetra?", "the main window's close button"),
+        "sigterm": lambda: case_sigterm(lumetra, demo, home, "SIGTERM to Lumetra"),
+        "player-quit": lambda: quit_through_windows(player, demo, home, player_window, X11.click_close_button,
+                                                    "About to exit Lumetra!", "the player's close button"),
+        "player-sigterm": lambda: case_sigterm(player, demo, home, "SIGTERM to the player"),
+        "hand-over": lambda: case_hand_over(lumetra, demo, home),
+    }
+    if case not in cases:
+        fail("unknown case " + case)
+    try:
+        cases[case]()
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+    print("passed: " + case)
+
+
+if __name__ == "__main__":
+    main()
