@@ -129,6 +129,8 @@ private:
     bool playImmediately = false;
 
     int cuelistId = 0;
+    // Missing files already told about while this cue list stays attached.
+    StringArray toldMissingFiles;
     DmxEngineLayer* layer = nullptr; // read once per step from the transport
     String cuelistName;
     std::vector<CueBar> cueBars;
