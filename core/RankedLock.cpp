@@ -1,6 +1,7 @@
 #include "core/RankedLock.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -16,6 +17,20 @@ void reportAndAbort (const RankedLock& held, const RankedLock& entering)
 
 std::atomic<RankedLock::ViolationHandler> violationHandler { &reportAndAbort };
 
+// The probed holds of this thread: the lock, its depth of re-entry, when it was first entered.
+struct ProbedHold
+{
+    const RankedLock* lock;
+    int depth;
+    std::chrono::steady_clock::time_point since;
+};
+
+std::vector<ProbedHold>& probedHolds()
+{
+    thread_local std::vector<ProbedHold> holds;
+    return holds;
+}
+
 #if LUMETRA_LOCK_RANK_CHECK
 // The ranked locks this thread holds, one entry per enter, in the order entered.
 std::vector<const RankedLock*>& heldByThisThread()
@@ -29,6 +44,33 @@ std::vector<const RankedLock*>& heldByThisThread()
 RankedLock::ViolationHandler RankedLock::setViolationHandler (ViolationHandler handler) noexcept
 {
     return violationHandler.exchange (handler != nullptr ? handler : &reportAndAbort);
+}
+
+void RankedLock::holdBegins() const noexcept
+{
+    auto& holds = probedHolds();
+    for (auto& hold : holds)
+        if (hold.lock == this)
+        {
+            ++hold.depth;
+            return;
+        }
+    holds.push_back ({ this, 1, std::chrono::steady_clock::now() });
+}
+
+void RankedLock::holdEnds() const noexcept
+{
+    auto& holds = probedHolds();
+    for (auto it = holds.begin(); it != holds.end(); ++it)
+    {
+        if (it->lock != this || --it->depth > 0)
+            continue;
+        const auto held = std::chrono::steady_clock::now() - it->since;
+        holds.erase (it);
+        if (auto probe = holdProbe.load())
+            probe (*this, std::chrono::duration_cast<std::chrono::microseconds> (held).count());
+        return;
+    }
 }
 
 #if LUMETRA_LOCK_RANK_CHECK
@@ -56,6 +98,8 @@ void RankedLock::enter() const noexcept
     }
     section.enter();
     held.push_back (this);
+    if (isProbing())
+        holdBegins();
 }
 
 bool RankedLock::tryEnter() const noexcept
@@ -63,6 +107,8 @@ bool RankedLock::tryEnter() const noexcept
     if (! section.tryEnter())
         return false;
     heldByThisThread().push_back (this);
+    if (isProbing())
+        holdBegins();
     return true;
 }
 
@@ -77,6 +123,8 @@ void RankedLock::exit() const noexcept
             break;
         }
     }
+    if (isProbing())
+        holdEnds();
     section.exit();
 }
 #else

@@ -13,10 +13,17 @@
     prints both names and aborts) before it can deadlock. Re-entering a lock the
     thread already holds is always allowed; a tryEnter never waits, so it is not
     checked. Other builds compile to a plain critical section. Any thread.
+
+    A benchmark may set a hold probe: it is told, on the releasing thread, how
+    long each outermost hold of a ranked lock lasted. While none is set a hold
+    costs one relaxed atomic load more.
 */
 #pragma once
 
 #include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <cstdint>
 
 enum class LockRank : int
 {
@@ -62,7 +69,17 @@ public:
     using ViolationHandler = void (*) (const RankedLock& held, const RankedLock& entering);
     static ViolationHandler setViolationHandler (ViolationHandler handler) noexcept;
 
+    // nullptr removes it. Holds under way when it is set or removed are not reported.
+    using HoldProbe = void (*) (const RankedLock& lock, int64_t heldMicros);
+    static void setHoldProbe (HoldProbe probe) noexcept { holdProbe.store (probe); }
+
 private:
+    static bool isProbing() noexcept { return holdProbe.load (std::memory_order_relaxed) != nullptr; }
+    void holdBegins() const noexcept;
+    void holdEnds() const noexcept;
+
+    static inline std::atomic<HoldProbe> holdProbe { nullptr };
+
     juce::CriticalSection section;
     const LockRank rank;
     const char* const name;
@@ -73,7 +90,26 @@ private:
 using ScopedRankedLock = juce::GenericScopedLock<RankedLock>;
 
 #if ! LUMETRA_LOCK_RANK_CHECK
-inline void RankedLock::enter() const noexcept { section.enter(); }
-inline bool RankedLock::tryEnter() const noexcept { return section.tryEnter(); }
-inline void RankedLock::exit() const noexcept { section.exit(); }
+inline void RankedLock::enter() const noexcept
+{
+    section.enter();
+    if (isProbing())
+        holdBegins();
+}
+
+inline bool RankedLock::tryEnter() const noexcept
+{
+    if (! section.tryEnter())
+        return false;
+    if (isProbing())
+        holdBegins();
+    return true;
+}
+
+inline void RankedLock::exit() const noexcept
+{
+    if (isProbing())
+        holdEnds();
+    section.exit();
+}
 #endif

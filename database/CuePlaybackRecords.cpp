@@ -83,21 +83,67 @@ void CuelistModel::loadIntoLayer (DmxEngineLayer& layer)
     layer.loadCuelist (*cache);
 }
 
+namespace
+{
+// Copied under the lock, so a command on another thread cannot change it meanwhile.
+std::shared_ptr<CuelistData> copyOfLayerData (const DmxEngineLayer& layer)
+{
+    auto data = std::make_shared<CuelistData>();
+    const ScopedRankedLock sl (getEngineLayerLock());
+    *data = layer.getCuelistData();
+    return data;
+}
+} // namespace
+
 void CuelistModel::refreshLayerTimings (DmxEngineLayer& layer)
 {
     cache.reset();
-    auto data = std::make_shared<CuelistData>();
-    {
-        // Copied under the lock, so a command on another thread cannot change it meanwhile.
-        const ScopedRankedLock sl (getEngineLayerLock());
-        *data = layer.getCuelistData();
-    }
+    auto data = copyOfLayerData (layer);
 
     const auto cues = getCues();
     const auto count = std::min (cues.size(), data->cues.size());
     for (size_t i = 0; i < count; ++i)
         cues[i].loadAllTimings (data->cues[i]);
 
+    cache = std::move (data);
+    layer.updateCuelist (*cache);
+}
+
+void CuelistModel::refreshLayerLook (DmxEngineLayer& layer, int lookId)
+{
+    if (lookId <= 0)
+    {
+        loadCuelistData();
+        layer.updateCuelist (*cache);
+        return;
+    }
+
+    cache.reset();
+    auto data = copyOfLayerData (layer);
+    const auto cues = getCues();
+    if (cues.size() != data->cues.size())
+    {
+        loadCuelistData(); // the layer holds another list: every look again
+        layer.updateCuelist (*cache);
+        return;
+    }
+
+    // Each look that shows it (itself, or a look using it as a palette) rendered once.
+    std::map<int, LookContent> contents;
+    for (int showing : lookIdsShowing (lookId))
+    {
+        LookModel look (showing);
+        look.buildContent();
+        contents[showing] = look.getContent();
+    }
+    for (size_t i = 0; i < cues.size(); ++i)
+    {
+        auto found = contents.find (cues[i].getIntColumn ("LookID"));
+        if (found == contents.end())
+            continue;
+        data->cues[i].levels = found->second.levels;
+        data->cues[i].oscillators = found->second.oscillators;
+    }
     cache = std::move (data);
     layer.updateCuelist (*cache);
 }

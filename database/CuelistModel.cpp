@@ -193,16 +193,16 @@ bool CuelistModel::placeCueAt (int cueId, unsigned index)
 
 bool CuelistModel::usesLook (int lookId) const
 {
-    for (auto& cue : getCues())
-    {
-        auto look = cue.getLook();
-        if (look.getId() == lookId)
-            return true;
-        for (auto& ref : look.getPaletteRefs())
-            if (ref.getIntColumn ("PaletteLookID") == lookId)
-                return true;
-    }
-    return false;
+    return ! lookIdsShowing (lookId).empty();
+}
+
+std::vector<int> CuelistModel::lookIdsShowing (int lookId) const
+{
+    // One query: the editor asks at every programmer record.
+    const juce::String look (lookId);
+    return queryIds ("SELECT DISTINCT c.LookID FROM Cues c WHERE c.CuelistID=" + juce::String (getId())
+                     + " AND (c.LookID=" + look + " OR EXISTS (SELECT 1 FROM CuesHavePalettes p"
+                     " WHERE p.CueLookID=c.LookID AND p.PaletteLookID=" + look + "))");
 }
 
 bool CuelistModel::isUsedByShowControls() const

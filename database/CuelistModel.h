@@ -49,7 +49,10 @@ public:
     // Renumbers the cue so that it sorts at index (past the end: at the end);
     // false, and nothing changed, when no number fits there.
     bool placeCueAt (int cueId, unsigned index);
+    // True when a cue shows the look or refers to it as a palette.
     bool usesLook (int lookId) const;
+    // The looks of the cues that show the look or refer to it as a palette.
+    std::vector<int> lookIdsShowing (int lookId) const;
     bool isUsedByShowControls() const;
     bool findByNumber (int number);
     // A saved cue list (not a working copy) has that number.
@@ -66,6 +69,9 @@ public:
     void loadIntoLayer (DmxEngineLayer& layer);
     // Gives a loaded layer the cues' current timings without rendering any look again.
     void refreshLayerTimings (DmxEngineLayer& layer);
+    // Renders the look again into the loaded layer's cues that show it (lookId 0: every
+    // cue's look), keeping the layer's position and state.
+    void refreshLayerLook (DmxEngineLayer& layer, int lookId);
 
     static std::vector<CuelistModel> getAll();
     static std::vector<CuelistModel> getTemporaryCuelists();

@@ -5,6 +5,7 @@
 #include "core/DialogService.h"
 #include "core/OutsideText.h"
 #include "database/ThingModel.h"
+#include "database/TweakModel.h"
 #include "editors/CuelistWindow.h"
 #include "editors/Timeline.h"
 #include "engine/DmxEngineLayer.h"
@@ -260,12 +261,18 @@ void CuelistComponent::dbChanged (const char* tableName, int id, int kind)
     if (loading || saving || workingCopyId == -1)
         return;
 
+    // A look's tweaks change how the cues look on stage, not the cue list itself.
+    if (strcmp (tableName, "Tweaks") == 0)
+    {
+        followTweakChange (id);
+        return;
+    }
+
     const bool editorTable = isEditorTable (tableName);
     if (editorTable)
     {
-        // A look's tweaks change how the cues look on stage, not the cue list itself.
         const bool own = belongsToWorkingCopy (tableName, id);
-        if (own || strcmp (tableName, "Tweaks") == 0)
+        if (own)
             reload (kind == 0);
         if (own)
         {
@@ -275,6 +282,17 @@ void CuelistComponent::dbChanged (const char* tableName, int id, int kind)
     }
     if (editorTable || strcmp (tableName, "Cuelists") == 0)
         editedChangedElsewhere = true;
+}
+
+void CuelistComponent::followTweakChange (int tweakId)
+{
+    // Programmer records come many a second: only a look the working copy shows is rendered
+    // again, into the layer where it plays, which keeps its place.
+    const int lookId = TweakModel (tweakId).getIntColumn ("LookID");
+    CuelistModel workingCopy (workingCopyId);
+    if (layer == nullptr || (lookId > 0 && ! workingCopy.usesLook (lookId)))
+        return;
+    workingCopy.refreshLayerLook (*layer, lookId);
 }
 
 //==============================================================================

@@ -130,6 +130,8 @@ private:
     // Whether a notified change belongs to the working copy, or to the edited cue list.
     bool belongsToWorkingCopy (const char* table, int id) const;
     bool belongsToEditedCuelist (const char* table, int id) const;
+    // A changed tweak (a programmer record): its look again in the layer when the working copy uses it.
+    void followTweakChange (int tweakId);
     String fingerprintOfEditedCuelist() const;
 
     int workingCopyId = -1;

@@ -38,7 +38,13 @@ void followPatchChange (bool libraryChanged)
     {
         const ScopedValueSetter<bool> guard (reloading, true);
         libraryChangedDuringReload = libraryChanged;
-        FixtureProxyFactory::getInstance()->reload();
+        auto& factory = *FixtureProxyFactory::getInstance();
+        // A library change may make unknown fixtures known or leave some to import: that
+        // asks; a patch edit rebuilds without asking and without a black frame.
+        if (libraryChanged)
+            factory.reload();
+        else
+            factory.followEdit();
     }
 
     // The views keep PatchedFixtureIDs only, so they are rebuilt after the reload and hold no deleted proxy.

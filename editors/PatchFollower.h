@@ -1,7 +1,8 @@
 /*
     The one path by which the patch in memory follows the show: whoever
     changes the PatchedFixtures rows (the patch window, the command line, any
-    other writer), the fixture proxies are reloaded once and then each view
+    other writer), the fixture proxies follow the edit once (see
+    FixtureProxyFactory::followEdit) and then each view
     of the open device browser is rebuilt once. The patch window sends its
     fixture-library changes through the same reload, so a change announced
     from inside a reload (definitions it imports) starts no second one and
@@ -22,7 +23,7 @@ public:
     void dbChanged (const char* table, int id, int kind) override;
 };
 
-// Reloads the fixture proxies, then rebuilds the patch window's library parts
+// Reloads the fixture proxies (libraryChanged) or follows a patch edit, then rebuilds the patch window's library parts
 // (when libraryChanged, or when the reload itself imported definitions) and the
 // open device browser's views. Called again while its reload runs, it only
 // notes a library change for the end of that reload.

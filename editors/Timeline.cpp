@@ -85,6 +85,9 @@ Timeline::~Timeline()
 //==============================================================================
 void Timeline::attachCuelist (int newCuelistId, DmxEngineLayer* newLayer)
 {
+    // The editor attaches its working copy again after every edit: a missing file is told once.
+    if (newCuelistId != cuelistId)
+        toldMissingFiles.clear();
     detachCuelist();
     repaint();
 
@@ -243,8 +246,11 @@ void Timeline::reloadAudioEvents()
     for (const auto& row : CuelistModel (cuelistId).getAudioEvents())
     {
         events.push_back (loadTimelineAudioEvent (row.getId(), folder));
-        if (events.back().missing)
+        if (events.back().missing && ! toldMissingFiles.contains (events.back().fullPath))
+        {
+            toldMissingFiles.add (events.back().fullPath);
             showMissingFileBox (events.back());
+        }
     }
     for (const auto& event : events)
         waveforms.push_back (std::make_unique<TimelineWaveform> (thumbnailCache, event));

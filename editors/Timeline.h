@@ -130,6 +130,8 @@ private:
 
     // The layer is read from the transport at each use: the transport forgets it when it is deleted.
     int cuelistId = 0;
+    // Missing files already told about while this cue list stays attached.
+    StringArray toldMissingFiles;
     String cuelistName;
     std::vector<CueBar> cueBars;
 

@@ -16,6 +16,8 @@
 
 int universeCount = 8;
 
+static_assert (patchTableChannels == maxOutputChannels, "a patch fills the engine's tables");
+
 namespace
 {
 std::atomic<DmxEngine*> enginePointer { nullptr };
@@ -483,6 +485,19 @@ void DmxEngine::restoreDefaultLevels()
 {
     const ScopedRankedLock sl (getEngineLayerLock());
     std::copy_n (defaultLevel.begin(), usedChannelCount(), heldLevel.begin());
+}
+
+void DmxEngine::setPatchTables (const PatchTables& tables, bool keepHeldLevels)
+{
+    const ScopedRankedLock sl (getEngineLayerLock());
+    const auto n = (size_t) usedChannelCount();
+    for (size_t c = 0; c < n; ++c)
+        if (! keepHeldLevels || tables.defaultLevel[c] != defaultLevel[c] || tables.category[c] != category[c])
+            heldLevel[c] = tables.defaultLevel[c];
+    std::copy_n (tables.category.begin(), n, category.begin());
+    std::copy_n (tables.subcategory.begin(), n, subcategory.begin());
+    std::copy_n (tables.defaultLevel.begin(), n, defaultLevel.begin());
+    std::copy_n (tables.invert.begin(), n, invert.begin());
 }
 
 uint8_t DmxEngine::getHeldLevel (int channel) const

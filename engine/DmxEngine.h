@@ -26,6 +26,7 @@
 #include "engine/DmxOutput.h"
 #include "engine/FramePacer.h"
 #include "engine/LookContent.h"
+#include "engine/PatchTables.h"
 
 #include <juce_core/juce_core.h>
 
@@ -129,6 +130,10 @@ public:
     uint8_t getDefaultLevel (int channel) const;
     void setInvert (int channel);
     void restoreDefaultLevels();
+    // Swaps a whole patch in under one hold of the lock, so no frame sees half of it.
+    // keepHeldLevels: a channel whose category and default stay keeps its held level
+    // (a patch edit); otherwise every held level starts at its default (a reload).
+    void setPatchTables (const PatchTables& tables, bool keepHeldLevels);
     uint8_t getHeldLevel (int channel) const;
     // The output level before the direct override (held level, grand master applied).
     uint8_t getOutputValue (int channel) const;

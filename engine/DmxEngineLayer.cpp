@@ -310,9 +310,7 @@ void DmxEngineLayer::updateCuelist (const CuelistData& data)
         nextCueIndex = 0;
         currentCuePlayed = false;
     }
-
-    if (engine != nullptr)
-        engine->mergeLayers();
+    // No merge here: it would tick every layer an extra time; the engine thread's next frame shows the change.
 }
 
 void DmxEngineLayer::go()

@@ -84,6 +84,7 @@ public:
 
     // Cue list and playback.
     void loadCuelist (const CuelistData& data);
+    // New cue data at the same position; ticks nothing (the next frame brings it out).
     void updateCuelist (const CuelistData& data);
     void go();
     void pause();

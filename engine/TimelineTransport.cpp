@@ -5,6 +5,8 @@
 #include "engine/DmxEngine.h"
 #include "engine/TimelineAudio.h"
 
+#include <algorithm>
+
 namespace
 {
 // Said once per process: a machine without a sound card plays the timeline silently.
@@ -47,8 +49,25 @@ void TimelineTransport::attachLayer (DmxEngineLayer* newLayer)
     }
 }
 
+namespace
+{
+bool sameAudio (const std::vector<TimelineAudioEvent>& a, const std::vector<TimelineAudioEvent>& b)
+{
+    return std::equal (a.begin(), a.end(), b.begin(), b.end(), [] (auto& x, auto& y) {
+        return x.audioEventId == y.audioEventId && x.fullPath == y.fullPath && x.start == y.start
+               && x.length == y.length && x.missing == y.missing;
+    });
+}
+} // namespace
+
 void TimelineTransport::setAudioEvents (std::vector<TimelineAudioEvent> events)
 {
+    // The same files at the same places (a reload after a cue edit): the audio plays on undisturbed.
+    if (! audioEvents.empty() && sameAudio (audioEvents, events))
+    {
+        audioEvents = std::move (events);
+        return;
+    }
     if (! audioEvents.empty())
         stopAudio();
     transport.setSource (nullptr);
@@ -207,7 +226,9 @@ void TimelineTransport::syncAudio (double cueClockMs)
     current = findAudioEventAt (cueClockMs);
     if (current >= 0)
     {
+        // Where the cue clock is, not at the file's start.
         loadAudio (current);
+        seekAudio (cueClockMs);
         startAudio();
     }
     else

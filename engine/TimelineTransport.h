@@ -41,7 +41,9 @@ public:
     void attachLayer (DmxEngineLayer* layer);
     DmxEngineLayer* getLayer() const { return layer.load(); }
 
-    // Replaces the audio events (ordered by start); the transport stops.
+    // Replaces the audio events (ordered by start). The same events again keep
+    // playing; others stop the transport, and a running layer starts the event
+    // under its cue clock at the clock's position on the next update.
     void setAudioEvents (std::vector<TimelineAudioEvent> events);
     const std::vector<TimelineAudioEvent>& getAudioEvents() const { return audioEvents; }
     std::vector<TimelineAudioEvent>& getAudioEvents() { return audioEvents; }

@@ -88,3 +88,32 @@ TEST_F (RankedLockTest, eachThreadHasItsOwnHeldLocks)
     other.join();
     EXPECT_TRUE (violations.empty());
 }
+
+namespace
+{
+std::vector<std::string> holds;
+
+void recordHold (const RankedLock& lock, int64_t heldMicros)
+{
+    holds.push_back (std::string (lock.getName()) + (heldMicros >= 0 ? "" : " (negative)"));
+}
+} // namespace
+
+// The hold probe of the benchmarks: one report per outermost hold, none without a probe.
+TEST (RankedLockHoldProbe, reportsEachOutermostHoldOnce)
+{
+    holds.clear();
+    RankedLock::setHoldProbe (&recordHold);
+    {
+        const ScopedRankedLock layers (getEngineLayerLock());
+        const ScopedRankedLock again (getEngineLayerLock());
+        const ScopedRankedLock rate (getRateLock());
+    }
+    if (getOutputLock().tryEnter())
+        getOutputLock().exit();
+    RankedLock::setHoldProbe (nullptr);
+    {
+        const ScopedRankedLock layers (getEngineLayerLock());
+    }
+    EXPECT_EQ (holds, (std::vector<std::string> { "rate", "engine layer", "output" }));
+}

@@ -4,6 +4,8 @@
 #include "app/MainWindow.h"
 #include "database/CuelistModel.h"
 #include "database/LookModel.h"
+#include "database/PatchedFixtureModel.h"
+#include "database/TweakModel.h"
 #include "database/ShowOpening.h"
 #include "editors/CuelistWindow.h"
 #include "editors/EventWindow.h"
@@ -326,6 +328,114 @@ TEST_F (CuelistWindowTest, WheelEditsAreStoredAlsoForARowDeselectedRightAfter)
     EXPECT_FLOAT_EQ (workingCue (1).getFloatColumn ("FadeInTime"), 0.25f);
     EXPECT_FALSE (editor().isWheelEditPending());
     EXPECT_TRUE (editor().hasChanges());
+}
+
+TEST_F (CuelistWindowTest, DraggingACueTimeLeavesAPlayingCuelistOnTheClock)
+{
+    DmxEngine::setFrameRate (40.0); // 25 ms a frame
+    // A cue list the show control plays: channel 6 (index 5) fades up to 200 over 4 s.
+    CuelistData live;
+    CueData fade;
+    fade.levels = { { 5, 200 } };
+    for (int i = 0; i < 9; ++i)
+        fade.timings.push_back ({ i, 4000, 1000, 1000, 1 });
+    live.cues.push_back (fade);
+    engine.loadCuelist (1, live);
+    ASSERT_TRUE (engine.playCuelist (1, false, false, 65535));
+    auto* playing = engine.getCuelistLayer (1);
+
+    open();
+    auto& timeline = *window->getPanel().timeline;
+    select ({ 1 }, 6); // the second cue's fade-in, as the operator picks it in the table
+    (void) timeline.createComponentSnapshot (timeline.getLocalBounds()); // painting places the handles
+    const auto handle = window->getLocalPoint (&timeline, timeline.getHandle (0).getCentre()).toFloat();
+    const auto fadeInBefore = workingCue (1).getFloatColumn ("FadeInTime");
+
+    int frames = 0;
+    auto runFrames = [&] (int n) {
+        for (int i = 0; i < n; ++i, ++frames)
+            engine.runFrame();
+    };
+    runFrames (10);
+
+    // About 60 moves of a drag, frames between them, no message loop inside the gesture.
+    auto& peer = *window->getPeer();
+    auto t = Time::currentTimeMillis();
+    auto send = [&] (Point<float> at, bool down) {
+        ModifierKeys::currentModifiers = down ? ModifierKeys (ModifierKeys::leftButtonModifier) : ModifierKeys();
+        peer.handleMouseEvent (MouseInputSource::InputSourceType::mouse, at, ModifierKeys::currentModifiers,
+                               MouseInputSource::defaultPressure, MouseInputSource::defaultOrientation, t += 16);
+    };
+    send (handle, false);
+    send (handle, true);
+    for (int move = 1; move <= 60; ++move)
+    {
+        send (handle + Point<float> ((float) move, 0.0f), true);
+        if (move % 4 == 0)
+            runFrames (1);
+    }
+    send (handle + Point<float> (60.0f, 0.0f), false);
+    runFrames (10);
+    JuceTestEnvironment::runFor (20);
+
+    EXPECT_GT (workingCue (1).getFloatColumn ("FadeInTime"), fadeInBefore + 1.0f); // the drag wrote the cue
+    EXPECT_EQ (playing->getCueClock(), frames * 25'000);
+    // The fade is where the frames put it, within one frame (200 over 160 frames).
+    const int level = engine.getOutput()[5];
+    EXPECT_GE (level, 200 * (frames - 1) / 160);
+    EXPECT_LE (level, 200 * (frames + 1) / 160);
+    engine.unloadAll();
+}
+
+// Programmer records announce "Tweaks": only a look the working copy shows is
+// rendered again, and the editor's layer (part of the output) keeps its place.
+TEST_F (CuelistWindowTest, ATweakRecordReloadsOnlyALookTheCopyShowsAndKeepsTheLayersPlace)
+{
+    DmxEngine::setFrameRate (40.0);
+    PatchedFixtureModel().create (-1, 0, 10, 1, "Dim"); // device 1 on channel 11
+    open();
+    auto& layer = window->getLayer();
+    layer.setStopped (false);
+    layer.go();
+    layer.jumpToCue (1, true);
+    for (int i = 0; i < 6; ++i)
+        engine.runFrame();
+    struct Place
+    {
+        int cue, state;
+        int64_t clock;
+        bool operator== (const Place&) const = default;
+    };
+    auto place = [&] { return Place { layer.getCurrentCue(), layer.getState(), layer.getCueClock() }; };
+    const auto before = place();
+    ASSERT_EQ (before.cue, 1);
+    ASSERT_EQ (before.state, layerRunning);
+
+    auto record = [] (LookModel& look, int value) {
+        TweakModel tweak;
+        tweak.create (look.getId(), -1, 0);
+        tweak.addGroupDevices ({ 1 });
+        tweak.setAttributeValue (0, value);
+    };
+    auto levelsOfCue = [&] (int cue) {
+        std::vector<std::pair<int, int>> levels;
+        const auto data = layer.getCuelistData();
+        for (auto& l : data.cues[(size_t) cue].levels)
+            levels.push_back ({ l.channel, l.level });
+        return levels;
+    };
+
+    record (blue, 77); // no cue shows it
+    EXPECT_TRUE (place() == before);
+    EXPECT_TRUE (levelsOfCue (1).empty());
+
+    record (red, 99); // every cue shows it
+    EXPECT_TRUE (place() == before);
+    EXPECT_EQ (levelsOfCue (1), (std::vector<std::pair<int, int>> { { 10, 99 } }));
+    EXPECT_EQ (levelsOfCue (2), (std::vector<std::pair<int, int>> { { 10, 99 } }));
+    engine.runFrame();
+    EXPECT_EQ (engine.getOutput()[10], 99);
+    EXPECT_FALSE (editor().hasChanges());
 }
 
 TEST_F (CuelistWindowTest, ClickingARowJumpsTheLayerAndDeleteRemovesTheSelectedCues)

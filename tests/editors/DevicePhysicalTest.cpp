@@ -452,7 +452,7 @@ TEST_F (DevicePlan, monitoringLiveOutputDrawsTheMergedOutputAndShowBeamsHidesThe
 
 TEST_F (DevicePlan, aPatchChangeWhileOpenRebuildsThePlanOnceWithoutAStalePointer)
 {
-    // The patch window open beside it: one reload, one unknown-fixtures question.
+    // The patch window open beside it: the views follow the edit once.
     patchWindow = new PatchWindow();
     placeIconsInRows();
     gesture (plan(), { centreOf (4) });
@@ -460,8 +460,8 @@ TEST_F (DevicePlan, aPatchChangeWhileOpenRebuildsThePlanOnceWithoutAStalePointer
 
     PatchedFixtureModel().create (424242, 0, 400, 60, "Unknown");
     JuceTestEnvironment::runFor (150); // a repaint of every view from its timer
-    // One reload: the question once, and the reload's own word on the device it cannot build.
-    EXPECT_EQ (titles(), (StringArray { "Unknown fixtures", "Error" }));
+    // An edit asks nothing: the unknown-fixtures question comes at show open and after a library change.
+    EXPECT_TRUE (titles().isEmpty());
     ASSERT_EQ (plan().getIcons().size(), 49u);
     EXPECT_EQ (plan().getIcons().back()->deviceNumber, 60);
     EXPECT_EQ (tree().getNumDevices(), 49);

@@ -8,11 +8,69 @@
 #include "database/PatchedFixtureModel.h"
 #include "editors/PatchWindow.h"
 #include "engine/DmxEngine.h"
+#include "engine/DmxEngineLayer.h"
 #include "fixtures/FixtureProxyFactory.h"
 #include "fixtures/PatchOperations.h"
 
+#include <condition_variable>
+#include <mutex>
+#include <set>
+
 namespace
 {
+// Over every frame the engine thread merges, the watched channels that came out 0.
+class ZeroLevelWatcher final : public DmxMonitor
+{
+public:
+    ZeroLevelWatcher (DmxEngine& e, std::vector<int> channels) : engine (e), watched (std::move (channels))
+    {
+        engine.setMonitor (this);
+    }
+    ~ZeroLevelWatcher() override { engine.setMonitor (nullptr); }
+
+    void frameMerged (const uint8_t* output, int) override
+    {
+        {
+            const std::lock_guard<std::mutex> l (lock);
+            ++frames;
+            if (counting)
+                for (int c : watched)
+                    if (output[c] == 0)
+                        zeros.insert (c);
+        }
+        merged.notify_all();
+    }
+
+    // Waits for two more frames (the second merged wholly after this call); false after 5 s.
+    bool waitForFrames()
+    {
+        std::unique_lock<std::mutex> l (lock);
+        const auto seen = frames;
+        return merged.wait_for (l, std::chrono::seconds (5), [&] { return frames >= seen + 2; });
+    }
+
+    void startCounting()
+    {
+        const std::lock_guard<std::mutex> l (lock);
+        counting = true;
+    }
+
+    std::set<int> zeroChannels()
+    {
+        const std::lock_guard<std::mutex> l (lock);
+        return zeros;
+    }
+
+private:
+    DmxEngine& engine;
+    const std::vector<int> watched;
+    std::mutex lock;
+    std::condition_variable merged;
+    uint64_t frames = 0;
+    bool counting = false;
+    std::set<int> zeros;
+};
+
 struct PatchWindowTest : MainWindowFixture
 {
     PatchWindowTest()
@@ -263,6 +321,66 @@ TEST_F (PatchWindowTest, tableEditsApplyToEverySelectedRow)
     clickTwice (1, PatchedFixturesTbl::customNameColumn);
     EXPECT_EQ (tableRows()[1][2], "Front");
     EXPECT_EQ (tableRows()[0][2], "Wash 1");
+}
+
+TEST_F (PatchWindowTest, patchEditsGoStraightFromTheOldPatchToTheNewWithoutAsking)
+{
+    DmxEngine::setFrameRate (40.0);
+    patchGenericDimmer (1, 0, 0);
+    PatchedFixtureModel().create (900007, 0, 10, 2, "Head"); // pan 10, pan fine 11, dimmer 15
+    patchGenericDimmer (3, 0, 40);
+    PatchedFixtureModel().create (424242, 0, 100, 4, "Lost"); // a mode the library lacks
+    ASSERT_EQ (table().getNumRows(), 4);
+    dialogs->clear();
+
+    // A look holding levels on every fixture.
+    auto& engine = *DmxEngine::getInstance();
+    DmxEngineLayer look (&engine);
+    look.setStopped (false);
+    const std::pair<int, int> levels[] = { { 0, 200 }, { 10, 100 }, { 11, 90 }, { 15, 180 }, { 40, 150 } };
+    for (auto [channel, level] : levels)
+        look.setValueAt (0, channel, level);
+    look.setValueAt (1, 0, 150); // where device 3 moves to
+    engine.addLayer (&look);
+
+    ZeroLevelWatcher watcher (engine, { 0, 10, 11, 15, 512 });
+    ASSERT_TRUE (watcher.waitForFrames());
+    watcher.startCounting();
+    auto& rows = table().getTable();
+
+    rows.selectRow (0);
+    dialogs->answerFields ({ "Front" });
+    clickTwice (0, PatchedFixturesTbl::customNameColumn);
+    ASSERT_TRUE (watcher.waitForFrames());
+
+    rows.selectRow (1);
+    dialogs->answer (1);
+    clickTwice (1, PatchedFixturesTbl::panColumn);
+    ASSERT_TRUE (watcher.waitForFrames());
+
+    rows.selectRow (2);
+    dialogs->answerFields ({ "2", "1" });
+    clickTwice (2, PatchedFixturesTbl::addressColumn);
+    ASSERT_TRUE (watcher.waitForFrames());
+
+    EXPECT_EQ (tableRows()[0][2], "Front");
+    EXPECT_EQ (tableRows()[1][4], "Inverted");
+    EXPECT_EQ (tableRows()[2][3], "2:1");
+    EXPECT_TRUE (watcher.zeroChannels().empty()) << *watcher.zeroChannels().begin();
+    // The edits asked only their own fields: the unknown fixture is asked about at show open only.
+    EXPECT_FALSE (hasBox ("Unknown fixtures"));
+    EXPECT_FALSE (hasBox ("Error"));
+    EXPECT_EQ (dialogs->count(), 3u);
+
+    auto& factory = *FixtureProxyFactory::getInstance();
+    EXPECT_TRUE (factory.isLoaded());
+    EXPECT_EQ (factory.getFixtureProxy (table().getRowId (0))->customName, "Front");
+    const auto output = engine.getOutput();
+    EXPECT_EQ (output[10], 155); // the coarse pan inverted, the fine one not
+    EXPECT_EQ (output[11], 90);
+    EXPECT_EQ (engine.getCategory (512), AttributeCategory::dimmer);
+    EXPECT_EQ (engine.getCategory (40), AttributeCategory::none);
+    engine.removeLayer (&look);
 }
 
 TEST_F (PatchWindowTest, deleteAsksAndRemovesTheSelectedFixtures)

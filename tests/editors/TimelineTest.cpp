@@ -191,6 +191,14 @@ TEST_F (TimelineTest, theAudioPositionFollowsTheCueClock)
     EXPECT_TRUE (timeline->getTransport().isTransportPlaying());
     EXPECT_NEAR (position(), (layer->getCueClock() / 1000.0 - 3000.0) / 1000.0, 0.05);
 
+    // The cue list editor attaches its working copy again after every edit: the audio plays on where it is.
+    step (12);
+    timeline->attachCuelist (list.getId(), layer.get());
+    step();
+    EXPECT_TRUE (timeline->getTransport().isTransportPlaying());
+    EXPECT_EQ (timeline->getTransport().getCurrentAudioEvent(), 1);
+    EXPECT_GT (position(), 0.5); // about 1 s into the second file, not back at its start
+
     // At speed master 2x the cue clock runs twice as fast as the file:
     // clock 8 s is 4 s of real time, about 1 s into the file that starts at 3 s.
     engine.setSpeed (20000);
@@ -389,6 +397,9 @@ TEST_F (TimelineTest, badPathsAndBadFilesNeitherPlayNorStopTheTimeline)
     EXPECT_TRUE (dialogs->boxes()[0].text.contains ("gone.wav"));
     EXPECT_EQ (countOf (log.lines().joinIntoString ("\n"), "leaves the show's media folder"), 2);
     EXPECT_EQ (list.getAudioEvents().size(), 6u); // every row kept
+    // Attached again (as the cue list editor does after each edit), the missing file is not told again.
+    timeline->attachCuelist (list.getId(), layer.get());
+    EXPECT_EQ (dialogs->count(), 1u);
 
     // Playing across all of them: nothing plays before the good file, and the timeline keeps following.
     timeline->getGoButton().triggerClick();

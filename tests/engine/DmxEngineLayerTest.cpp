@@ -289,14 +289,28 @@ TEST_F (LayerFixture, aLayerStoppingItselfDoesNotAdvanceOtherLayersTwice)
 
 TEST_F (LayerFixture, updateCuelistKeepsThePositionAndAppliesTheCueAtOnce)
 {
+    auto& other = addLayer();
+    auto elsewhere = threeCues();
+    for (auto& cue : elsewhere.cues)
+        cue.levels[0].channel += 10;
+    other.loadCuelist (elsewhere);
+    other.go();
     layer.loadCuelist (threeCues());
     layer.go();
     frames (90); // in cue 1, 250 ms after its start
     auto list = threeCues();
     list.cues[1].levels[0].level = 222;
-    layer.updateCuelist (list);
+
+    // Many updates (a drag of a cue's time) advance no clock: only frames do.
+    for (int i = 0; i < 20; ++i)
+        layer.updateCuelist (list);
     EXPECT_EQ (layer.getCurrentCue(), 1);
+    EXPECT_EQ (layer.getCueClock(), 90 * 25'000);
+    EXPECT_EQ (other.getCueClock(), 90 * 25'000);
+
+    frames (1);
     EXPECT_EQ (out (1), 222);
+    EXPECT_EQ (other.getCueClock(), 91 * 25'000);
 }
 
 TEST_F (LayerFixture, anIdleLayerTakesTheUpdateQuietlyAndStartsItFromTheFirstCue)
