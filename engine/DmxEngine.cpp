@@ -41,6 +41,8 @@ double frameRate = 24.0;
 bool rateChanged = true;
 
 std::atomic<int32_t> speedMaster { 10000 };
+// Process-wide, so a layer made for one engine and listed in another is never missed.
+std::atomic<uint64_t> contentVersion { 0 };
 std::atomic<int32_t> grandMaster { 255 };
 
 int clampedGrandMaster()
@@ -166,7 +168,7 @@ void DmxEngine::run()
     bool wasExporting = false;
     while (! threadShouldExit())
     {
-        checkRateChange (pacer, clock.nowMicros());
+        checkRateChange (pacer, clock);
         // After the rate line, so the start-up lines keep their order.
         if (scheduling.isNotEmpty())
         {
@@ -196,21 +198,25 @@ void DmxEngine::run()
         {
             const auto wait = pacer.waitAfterFrame (clock.nowMicros());
             if (wait.rebased)
+            {
                 logToConsole (TRANS ("[DMX engine] Frame clock re-based after falling $1 ms behind")
                                   .replace ("$1", juce::String (wait.behindMicros / 1000)));
+                // The frames are dropped, not the time: cue clocks stay with the wall clock.
+                skippedMicros.fetch_add (wait.behindMicros, std::memory_order_relaxed);
+            }
             if (wait.sleepMicros > 0)
                 clock.sleepMicros (wait.sleepMicros);
         }
     }
 }
 
-bool DmxEngine::checkRateChange (FramePacer& pacer, int64_t nowMicros)
+bool DmxEngine::checkRateChange (FramePacer& pacer, SteadyClock& clock)
 {
     const ScopedRankedLock sl (getRateLock());
     if (! rateChanged)
         return false;
 
-    pacer.restart (nowMicros, FramePacer::periodForRate (frameRate));
+    pacer.restart (clock.nowMicros(), FramePacer::periodForRate (frameRate));
     rateChanged = false;
     logToConsole (TRANS ("[DMX engine] DMX frame rate = ") + juce::String (frameRate)
                   + " (defined in File>Preferences)");
@@ -307,16 +313,32 @@ void DmxEngine::setGrandMaster (int level)
 
 uint64_t DmxEngine::getFrameStepMicros()
 {
-    const auto speed = (unsigned) (speedMaster.load (std::memory_order_relaxed) * 10000);
-    const ScopedRankedLock sl (getRateLock());
-    return (uint64_t) ((double) speed / (frameRate * 100.0));
+    return getLayerStep().micros;
 }
 
 int64_t DmxEngine::getMasterFadeStepMs()
 {
-    const auto speed = (unsigned) (speedMaster.load (std::memory_order_relaxed) * 10);
+    return getLayerStep().masterMs;
+}
+
+LayerStep DmxEngine::getLayerStep()
+{
+    const auto speed = speedMaster.load (std::memory_order_relaxed);
     const ScopedRankedLock sl (getRateLock());
-    return (int64_t) ((double) speed / (frameRate * 100.0));
+    return { (uint64_t) ((double) (unsigned) (speed * 10000) / (frameRate * 100.0)),
+             (int64_t) ((double) (unsigned) (speed * 10) / (frameRate * 100.0)) };
+}
+
+LayerStep DmxEngine::takeLayerStep()
+{
+    auto step = getLayerStep();
+    if (const auto skipped = skippedMicros.exchange (0, std::memory_order_relaxed); skipped > 0)
+    {
+        const auto cueTime = skipped * speedMaster.load (std::memory_order_relaxed) / 10000;
+        step.micros += (uint64_t) cueTime;
+        step.masterMs += cueTime / 1000;
+    }
+    return step;
 }
 
 void DmxEngine::resyncAllEffects()
@@ -336,12 +358,14 @@ bool DmxEngine::hasLayers() const
 void DmxEngine::addLayer (DmxEngineLayer* layer)
 {
     const ScopedRankedLock sl (getEngineLayerLock());
+    noteContentChanged();
     layers.push_back (layer);
 }
 
 void DmxEngine::removeLayer (DmxEngineLayer* layer)
 {
     const ScopedRankedLock sl (getEngineLayerLock());
+    noteContentChanged();
     auto it = std::find (layers.begin(), layers.end(), layer);
     if (it != layers.end())
         layers.erase (it);
@@ -350,6 +374,7 @@ void DmxEngine::removeLayer (DmxEngineLayer* layer)
 void DmxEngine::moveLayerToTop (DmxEngineLayer* layer)
 {
     const ScopedRankedLock sl (getEngineLayerLock());
+    noteContentChanged();
     auto it = std::find (layers.begin(), layers.end(), layer);
     if (it == layers.end())
         return;
@@ -360,6 +385,7 @@ void DmxEngine::moveLayerToTop (DmxEngineLayer* layer)
 void DmxEngine::moveLayerToBottom (DmxEngineLayer* layer)
 {
     const ScopedRankedLock sl (getEngineLayerLock());
+    noteContentChanged();
     auto it = std::find (layers.begin(), layers.end(), layer);
     if (it == layers.end())
         return;
@@ -396,6 +422,7 @@ bool DmxEngine::containsLayer (DmxEngineLayer* layer) const
 void DmxEngine::resetChannelInfo()
 {
     const ScopedRankedLock sl (getEngineLayerLock());
+    noteContentChanged();
     const auto n = (size_t) usedChannelCount();
     std::fill_n (category.begin(), n, AttributeCategory::none);
     std::fill_n (subcategory.begin(), n, 0);
@@ -405,6 +432,7 @@ void DmxEngine::resetChannelInfo()
 void DmxEngine::resetLevelTables()
 {
     const ScopedRankedLock sl (getEngineLayerLock());
+    noteContentChanged();
     const auto n = (size_t) usedChannelCount();
     std::fill_n (defaultLevel.begin(), n, 0);
     std::fill_n (heldLevel.begin(), n, 0);
@@ -413,6 +441,7 @@ void DmxEngine::resetLevelTables()
 void DmxEngine::setCategory (int channel, AttributeCategory value)
 {
     const ScopedRankedLock sl (getEngineLayerLock());
+    noteContentChanged();
     if (channel >= 0 && channel < usedChannelCount())
         category[(size_t) channel] = value;
 }
@@ -420,6 +449,7 @@ void DmxEngine::setCategory (int channel, AttributeCategory value)
 void DmxEngine::setSubcategory (int channel, int value)
 {
     const ScopedRankedLock sl (getEngineLayerLock());
+    noteContentChanged();
     if (channel >= 0 && channel < usedChannelCount())
         subcategory[(size_t) channel] = value;
 }
@@ -439,6 +469,7 @@ int DmxEngine::getSubcategory (int channel) const
 void DmxEngine::setDefaultLevel (int channel, uint8_t level)
 {
     const ScopedRankedLock sl (getEngineLayerLock());
+    noteContentChanged();
     if (channel >= 0 && channel < usedChannelCount())
     {
         defaultLevel[(size_t) channel] = level;
@@ -455,6 +486,7 @@ uint8_t DmxEngine::getDefaultLevel (int channel) const
 void DmxEngine::setInvert (int channel)
 {
     const ScopedRankedLock sl (getEngineLayerLock());
+    noteContentChanged();
     if (isChannelInRange (channel))
         invert[(size_t) channel] = 1;
 }
@@ -462,6 +494,7 @@ void DmxEngine::setInvert (int channel)
 void DmxEngine::restoreDefaultLevels()
 {
     const ScopedRankedLock sl (getEngineLayerLock());
+    noteContentChanged();
     std::copy_n (defaultLevel.begin(), usedChannelCount(), heldLevel.begin());
 }
 
@@ -486,19 +519,26 @@ uint8_t DmxEngine::getOutputValue (int channel) const
 void DmxEngine::setDirectOverride (int channel, int level)
 {
     if (isChannelInRange (channel))
+    {
         directOverride[(size_t) channel].store (level & 0xFF, std::memory_order_relaxed);
+        noteContentChanged();
+    }
 }
 
 void DmxEngine::clearDirectOverride (int channel)
 {
     if (isChannelInRange (channel))
+    {
         directOverride[(size_t) channel].store (-1, std::memory_order_relaxed);
+        noteContentChanged();
+    }
 }
 
 void DmxEngine::cancelAllDirectControl()
 {
     for (int c = 0; c < usedChannelCount(); ++c)
         directOverride[(size_t) c].store (-1, std::memory_order_relaxed);
+    noteContentChanged();
 }
 
 void DmxEngine::setDirectControl (const juce::String& channelList, float level)
@@ -544,28 +584,57 @@ std::array<uint8_t, maxOutputChannels> DmxEngine::getOutput() const
 }
 
 //==============================================================================
+void DmxEngine::noteContentChanged()
+{
+    contentVersion.fetch_add (1, std::memory_order_release);
+}
+
+bool DmxEngine::canKeepLastFrame (uint64_t version, unsigned gm, bool exporting) const
+{
+    return lastMerge.valid && lastMerge.version == version && lastMerge.gm == gm && lastMerge.exporting == exporting;
+}
+
 void DmxEngine::mergeLayers()
 {
     const ScopedRankedLock sl (getEngineLayerLock());
     const auto used = (size_t) usedChannelCount();
-    std::fill_n (output.begin(), used, 0);
-    std::fill_n (touched.begin(), used, 0);
+    // Taken every frame, so time skipped while nothing ticks is not handed to a later start.
+    const auto step = takeLayerStep();
 
     if (! isPatchLoaded())
+    {
+        std::fill_n (output.begin(), used, 0);
+        std::fill_n (touched.begin(), used, 0);
+        lastMerge.valid = false;
         return;
+    }
 
     // The passes walk a copy, so a merge nested inside a tick sees the same sequence.
     // The outermost merge reuses its buffer, so a frame does not allocate.
+    const bool outermost = mergeDepth == 0;
     std::vector<DmxEngineLayer*> nestedSnapshot;
-    auto& snapshot = mergeDepth == 0 ? mergeSnapshot : nestedSnapshot;
+    auto& snapshot = outermost ? mergeSnapshot : nestedSnapshot;
     snapshot.assign (layers.begin(), layers.end());
     const juce::ScopedValueSetter<int> nesting (mergeDepth, mergeDepth + 1);
     const bool exporting = exportMode.load();
 
-    // Pass 1: tick; additive layers add their highest-takes-precedence channels.
+    // Every layer ticks each frame; a tick only changes its own layer.
+    for (auto* layer : snapshot)
+        layer->tick (exporting, step);
+
+    // Read after the ticks, which count their own changes: when nothing
+    // changed since the last merge its frame stands (held levels included).
+    const auto version = contentVersion.load (std::memory_order_acquire);
+    const auto gm = (unsigned) clampedGrandMaster();
+    if (outermost && canKeepLastFrame (version, gm, exporting))
+        return;
+
+    std::fill_n (output.begin(), used, 0);
+    std::fill_n (touched.begin(), used, 0);
+
+    // Pass 1: additive layers add their highest-takes-precedence channels.
     for (auto* layer : snapshot)
     {
-        layer->tick (exporting);
         if (! layer->isAdditive() || layer->isStopped() || layer->isBlind())
             continue;
         layer->forEachDrivenChannel ([&] (int c) {
@@ -611,13 +680,14 @@ void DmxEngine::mergeLayers()
             layer->setStopped (true);
     }
 
-    mergeFinalPass();
+    mergeFinalPass (gm);
+    // A nested merge's frame is overwritten by the merge around it.
+    lastMerge = { outermost, version, gm, exporting };
 }
 
-void DmxEngine::mergeFinalPass()
+void DmxEngine::mergeFinalPass (unsigned gm)
 {
     const auto used = (size_t) usedChannelCount();
-    const auto gm = (unsigned) clampedGrandMaster();
 
     for (size_t c = 0; c < used; ++c)
     {
@@ -662,4 +732,5 @@ void DmxEngine::setExportRecorder (DmxOutput* recorder)
 {
     exportRecorder.store (recorder);
     exportMode.store (recorder != nullptr);
+    noteContentChanged();
 }
