@@ -153,8 +153,11 @@ Figure runYardstick (const Receiver& receiver, double seconds)
             deadline += periodNanos;
             const timespec wake { (time_t) (deadline / 1'000'000'000), (long) (deadline % 1'000'000'000) };
             clock_nanosleep (CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, nullptr);
-            if (measuring.exchange (false))
+            if (measuring)
+            {
                 cpuNanos = nanosOf (CLOCK_THREAD_CPUTIME_ID);
+                measuring = false;
+            }
         }
         lowerCallingThreadPriority();
     });
