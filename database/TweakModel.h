@@ -10,6 +10,7 @@
 #include "database/GroupModel.h"
 
 class PythonParam;
+struct ScriptParamText;
 
 class TweakModel : public DbModel
 {
@@ -26,6 +27,7 @@ public:
     EffectModel getEffect() const;
     void addEffect (const juce::String& scriptPath);
     void setEffectParameters (const std::vector<PythonParam*>& parameters);
+    void setEffectParameters (const std::vector<ScriptParamText>& parameters);
 
     std::vector<AttributeValueModel> getAttributeValues() const;
     struct ChannelValue

@@ -100,6 +100,8 @@ void FxStrip::clear()
     content.deleteAllChildren();
     header = nullptr;
     tweak = TweakModel (0);
+    scriptName.clear();
+    lastRunParameters.clear();
 }
 
 void FxStrip::populate (TweakModel effectTweak, const std::vector<PythonParam*>& params)
@@ -107,6 +109,8 @@ void FxStrip::populate (TweakModel effectTweak, const std::vector<PythonParam*>&
     clear();
     tweak = effectTweak;
     const auto effectRow = tweak.getEffect();
+    scriptName = effectRow.getStringColumn ("PythonFilename");
+    lastRunParameters.clear();
     const auto stored = effectRow.getParameters();
     const bool useStored = ! stored.empty() && stored.size() == params.size();
 
@@ -293,10 +297,15 @@ void FxStrip::runEffect()
 {
     if (tweak.getId() <= 0)
         return;
-    std::vector<String> values;
+    // The strip names its own script, values and layer: another window's render may have run since.
+    EffectRun run;
+    run.scriptName = scriptName;
+    run.tweakId = tweak.getId();
+    run.groupId = tweak.getGroup().getId();
     for (auto& text : getValueTexts())
-        values.push_back (text);
-    PythonEngine::getInstance()->runScript (tweak.getId(), values, tweak.getGroup().getId(), programmer->getLayer(), {});
+        run.paramValues.push_back (text);
+    run.target = programmer->getLayer();
+    lastRunParameters = PythonEngine::getInstance()->runEffect (run);
     ++runCount;
 }
 
@@ -336,7 +345,9 @@ void FxStrip::store()
 {
     if (tweak.getId() <= 0)
         return;
-    tweak.setEffectParameters (PythonEngine::getInstance()->getParams());
+    // What this strip's last run declared and used; nothing when it could not run.
+    if (! lastRunParameters.empty())
+        tweak.setEffectParameters (lastRunParameters);
     programmer->markEffectChanged();
 }
 

@@ -4,20 +4,21 @@
     menu, RGB colour). A change of a control runs the script with every
     control's value on the programmer's layer; while a slider or colour is
     dragged the runs are coalesced to at most one per frame. The end of a
-    gesture stores the parameters with the tweak. Showing the strip runs and
-    stores nothing. Message thread only; a run waits for the scripting thread.
+    gesture stores the parameters of the strip's last run with the tweak.
+    Every run names the strip's own script, values and layer. Showing the
+    strip runs and stores nothing. Message thread only; a run waits for the scripting thread.
 */
 #pragma once
 
 #include "app/ColouredViewport.h"
 #include "app/LumetraColourSelector.h"
 #include "database/TweakModel.h"
+#include "engine/scripting/PythonParam.h"
 
 #include <memory>
 #include <vector>
 
 class ProgrammerPanel;
-class PythonParam;
 
 // One control of the strip and the text it hands to the script.
 class FxParameter
@@ -71,6 +72,8 @@ private:
     Component content;
     std::vector<std::unique_ptr<FxParameter>> parameters;
     TweakModel tweak;
+    String scriptName;
+    std::vector<ScriptParamText> lastRunParameters;
     Label* header = nullptr;
     bool runPending = false;
     int runCount = 0;

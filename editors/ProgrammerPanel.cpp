@@ -109,7 +109,7 @@ void ProgrammerPanel::renderWorkingLook()
         enableSaveButton (true);
 
     if (python != nullptr)
-        python->restoreContext();
+        python->restoreContext (layer);
 }
 
 bool ProgrammerPanel::askToSaveChanges (bool saveWithoutAsking)

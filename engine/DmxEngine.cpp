@@ -44,6 +44,8 @@ bool rateChanged = true;
 bool rateChangeLogged = true; // false: the pacer follows without a log line
 
 std::atomic<int32_t> speedMaster { 10000 };
+// Process-wide, so a layer made for one engine and listed in another is never missed.
+std::atomic<uint64_t> contentVersion { 0 };
 std::atomic<int32_t> grandMaster { 255 };
 
 int clampedGrandMaster()
@@ -169,7 +171,7 @@ void DmxEngine::run()
     bool wasExporting = false;
     while (! threadShouldExit())
     {
-        checkRateChange (pacer, clock.nowMicros());
+        checkRateChange (pacer, clock);
         // After the rate line, so the start-up lines keep their order.
         if (scheduling.isNotEmpty())
         {
@@ -199,21 +201,25 @@ void DmxEngine::run()
         {
             const auto wait = pacer.waitAfterFrame (clock.nowMicros());
             if (wait.rebased)
+            {
                 logToConsole (TRANS ("[DMX engine] Frame clock re-based after falling $1 ms behind")
                                   .replace ("$1", juce::String (wait.behindMicros / 1000)));
+                // The frames are dropped, not the time: cue clocks stay with the wall clock.
+                skippedMicros.fetch_add (wait.behindMicros, std::memory_order_relaxed);
+            }
             if (wait.sleepMicros > 0)
                 clock.sleepMicros (wait.sleepMicros);
         }
     }
 }
 
-bool DmxEngine::checkRateChange (FramePacer& pacer, int64_t nowMicros)
+bool DmxEngine::checkRateChange (FramePacer& pacer, SteadyClock& clock)
 {
     const ScopedRankedLock sl (getRateLock());
     if (! rateChanged)
         return false;
 
-    pacer.restart (nowMicros, FramePacer::periodForRate (frameRate));
+    pacer.restart (clock.nowMicros(), FramePacer::periodForRate (frameRate));
     rateChanged = false;
     if (rateChangeLogged)
         logToConsole (TRANS ("[DMX engine] DMX frame rate = ") + juce::String (frameRate)
@@ -329,16 +335,32 @@ void DmxEngine::setGrandMaster (int level)
 
 uint64_t DmxEngine::getFrameStepMicros()
 {
-    const auto speed = (unsigned) (speedMaster.load (std::memory_order_relaxed) * 10000);
-    const ScopedRankedLock sl (getRateLock());
-    return (uint64_t) ((double) speed / (frameRate * 100.0));
+    return getLayerStep().micros;
 }
 
 int64_t DmxEngine::getMasterFadeStepMs()
 {
-    const auto speed = (unsigned) (speedMaster.load (std::memory_order_relaxed) * 10);
+    return getLayerStep().masterMs;
+}
+
+LayerStep DmxEngine::getLayerStep()
+{
+    const auto speed = speedMaster.load (std::memory_order_relaxed);
     const ScopedRankedLock sl (getRateLock());
-    return (int64_t) ((double) speed / (frameRate * 100.0));
+    return { (uint64_t) ((double) (unsigned) (speed * 10000) / (frameRate * 100.0)),
+             (int64_t) ((double) (unsigned) (speed * 10) / (frameRate * 100.0)) };
+}
+
+LayerStep DmxEngine::takeLayerStep()
+{
+    auto step = getLayerStep();
+    if (const auto skipped = skippedMicros.exchange (0, std::memory_order_relaxed); skipped > 0)
+    {
+        const auto cueTime = skipped * speedMaster.load (std::memory_order_relaxed) / 10000;
+        step.micros += (uint64_t) cueTime;
+        step.masterMs += cueTime / 1000;
+    }
+    return step;
 }
 
 void DmxEngine::resyncAllEffects()
@@ -358,12 +380,14 @@ bool DmxEngine::hasLayers() const
 void DmxEngine::addLayer (DmxEngineLayer* layer)
 {
     const ScopedRankedLock sl (getEngineLayerLock());
+    noteContentChanged();
     layers.push_back (layer);
 }
 
 void DmxEngine::removeLayer (DmxEngineLayer* layer)
 {
     const ScopedRankedLock sl (getEngineLayerLock());
+    noteContentChanged();
     auto it = std::find (layers.begin(), layers.end(), layer);
     if (it != layers.end())
         layers.erase (it);
@@ -372,6 +396,7 @@ void DmxEngine::removeLayer (DmxEngineLayer* layer)
 void DmxEngine::moveLayerToTop (DmxEngineLayer* layer)
 {
     const ScopedRankedLock sl (getEngineLayerLock());
+    noteContentChanged();
     auto it = std::find (layers.begin(), layers.end(), layer);
     if (it == layers.end())
         return;
@@ -382,6 +407,7 @@ void DmxEngine::moveLayerToTop (DmxEngineLayer* layer)
 void DmxEngine::moveLayerToBottom (DmxEngineLayer* layer)
 {
     const ScopedRankedLock sl (getEngineLayerLock());
+    noteContentChanged();
     auto it = std::find (layers.begin(), layers.end(), layer);
     if (it == layers.end())
         return;
@@ -418,6 +444,7 @@ bool DmxEngine::containsLayer (DmxEngineLayer* layer) const
 void DmxEngine::resetChannelInfo()
 {
     const ScopedRankedLock sl (getEngineLayerLock());
+    noteContentChanged();
     const auto n = (size_t) usedChannelCount();
     std::fill_n (category.begin(), n, AttributeCategory::none);
     std::fill_n (subcategory.begin(), n, 0);
@@ -427,6 +454,7 @@ void DmxEngine::resetChannelInfo()
 void DmxEngine::resetLevelTables()
 {
     const ScopedRankedLock sl (getEngineLayerLock());
+    noteContentChanged();
     const auto n = (size_t) usedChannelCount();
     std::fill_n (defaultLevel.begin(), n, 0);
     std::fill_n (heldLevel.begin(), n, 0);
@@ -435,6 +463,7 @@ void DmxEngine::resetLevelTables()
 void DmxEngine::setCategory (int channel, AttributeCategory value)
 {
     const ScopedRankedLock sl (getEngineLayerLock());
+    noteContentChanged();
     if (channel >= 0 && channel < usedChannelCount())
         category[(size_t) channel] = value;
 }
@@ -442,6 +471,7 @@ void DmxEngine::setCategory (int channel, AttributeCategory value)
 void DmxEngine::setSubcategory (int channel, int value)
 {
     const ScopedRankedLock sl (getEngineLayerLock());
+    noteContentChanged();
     if (channel >= 0 && channel < usedChannelCount())
         subcategory[(size_t) channel] = value;
 }
@@ -461,6 +491,7 @@ int DmxEngine::getSubcategory (int channel) const
 void DmxEngine::setDefaultLevel (int channel, uint8_t level)
 {
     const ScopedRankedLock sl (getEngineLayerLock());
+    noteContentChanged();
     if (channel >= 0 && channel < usedChannelCount())
     {
         defaultLevel[(size_t) channel] = level;
@@ -477,6 +508,7 @@ uint8_t DmxEngine::getDefaultLevel (int channel) const
 void DmxEngine::setInvert (int channel)
 {
     const ScopedRankedLock sl (getEngineLayerLock());
+    noteContentChanged();
     if (isChannelInRange (channel))
         invert[(size_t) channel] = 1;
 }
@@ -484,6 +516,7 @@ void DmxEngine::setInvert (int channel)
 void DmxEngine::restoreDefaultLevels()
 {
     const ScopedRankedLock sl (getEngineLayerLock());
+    noteContentChanged();
     std::copy_n (defaultLevel.begin(), usedChannelCount(), heldLevel.begin());
 }
 
@@ -521,19 +554,26 @@ uint8_t DmxEngine::getOutputValue (int channel) const
 void DmxEngine::setDirectOverride (int channel, int level)
 {
     if (isChannelInRange (channel))
+    {
         directOverride[(size_t) channel].store (level & 0xFF, std::memory_order_relaxed);
+        noteContentChanged();
+    }
 }
 
 void DmxEngine::clearDirectOverride (int channel)
 {
     if (isChannelInRange (channel))
+    {
         directOverride[(size_t) channel].store (-1, std::memory_order_relaxed);
+        noteContentChanged();
+    }
 }
 
 void DmxEngine::cancelAllDirectControl()
 {
     for (int c = 0; c < usedChannelCount(); ++c)
         directOverride[(size_t) c].store (-1, std::memory_order_relaxed);
+    noteContentChanged();
 }
 
 void DmxEngine::setDirectControl (const juce::String& channelList, float level)
@@ -579,6 +619,16 @@ std::array<uint8_t, maxOutputChannels> DmxEngine::getOutput() const
 }
 
 //==============================================================================
+void DmxEngine::noteContentChanged()
+{
+    contentVersion.fetch_add (1, std::memory_order_release);
+}
+
+bool DmxEngine::canKeepLastFrame (uint64_t version, unsigned gm, bool exporting) const
+{
+    return lastMerge.valid && lastMerge.version == version && lastMerge.gm == gm && lastMerge.exporting == exporting;
+}
+
 void DmxEngine::mergeLayers()
 {
     const ScopedRankedLock sl (getEngineLayerLock());
@@ -587,24 +637,43 @@ void DmxEngine::mergeLayers()
     if (mergeDepth == 0)
         mergeExporting = exportMode.load();
     const auto used = (size_t) usedChannelCount();
-    std::fill_n (output.begin(), used, 0);
-    std::fill_n (touched.begin(), used, 0);
+    // Taken every frame, so time skipped while nothing ticks is not handed to a later start.
+    const auto step = takeLayerStep();
 
     if (! isPatchLoaded())
+    {
+        std::fill_n (output.begin(), used, 0);
+        std::fill_n (touched.begin(), used, 0);
+        lastMerge.valid = false;
         return;
+    }
 
     // The passes walk a copy, so a merge nested inside a tick sees the same sequence.
     // The outermost merge reuses its buffer, so a frame does not allocate.
+    const bool outermost = mergeDepth == 0;
     std::vector<DmxEngineLayer*> nestedSnapshot;
-    auto& snapshot = mergeDepth == 0 ? mergeSnapshot : nestedSnapshot;
+    auto& snapshot = outermost ? mergeSnapshot : nestedSnapshot;
     snapshot.assign (layers.begin(), layers.end());
     const juce::ScopedValueSetter<int> nesting (mergeDepth, mergeDepth + 1);
     const bool exporting = mergeExporting;
 
-    // Pass 1: tick; additive layers add their highest-takes-precedence channels.
+    // Every layer ticks each frame; a tick only changes its own layer.
+    for (auto* layer : snapshot)
+        layer->tick (exporting, step);
+
+    // Read after the ticks, which count their own changes: when nothing
+    // changed since the last merge its frame stands (held levels included).
+    const auto version = contentVersion.load (std::memory_order_acquire);
+    const auto gm = (unsigned) clampedGrandMaster();
+    if (outermost && canKeepLastFrame (version, gm, exporting))
+        return;
+
+    std::fill_n (output.begin(), used, 0);
+    std::fill_n (touched.begin(), used, 0);
+
+    // Pass 1: additive layers add their highest-takes-precedence channels.
     for (auto* layer : snapshot)
     {
-        layer->tick (exporting);
         if (! layer->isAdditive() || layer->isStopped() || layer->isBlind())
             continue;
         layer->forEachDrivenChannel ([&] (int c) {
@@ -650,13 +719,14 @@ void DmxEngine::mergeLayers()
             layer->setStopped (true);
     }
 
-    mergeFinalPass();
+    mergeFinalPass (gm);
+    // A nested merge's frame is overwritten by the merge around it.
+    lastMerge = { outermost, version, gm, exporting };
 }
 
-void DmxEngine::mergeFinalPass()
+void DmxEngine::mergeFinalPass (unsigned gm)
 {
     const auto used = (size_t) usedChannelCount();
-    const auto gm = (unsigned) clampedGrandMaster();
 
     for (size_t c = 0; c < used; ++c)
     {
@@ -701,4 +771,5 @@ void DmxEngine::setExportRecorder (DmxOutput* recorder)
 {
     exportRecorder.store (recorder);
     exportMode.store (recorder != nullptr);
+    noteContentChanged();
 }

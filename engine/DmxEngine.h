@@ -25,6 +25,7 @@
 #include "engine/DmxMonitor.h"
 #include "engine/DmxOutput.h"
 #include "engine/FramePacer.h"
+#include "engine/LayerStep.h"
 #include "engine/LookContent.h"
 #include "engine/PatchTables.h"
 
@@ -40,6 +41,7 @@
 
 class DmxEngineLayer;
 class LiveOutputLayer;
+class SteadyClock;
 
 // Tables hold this many channels; loops run over universeCount × 512.
 constexpr int maxOutputChannels = 4096;
@@ -85,6 +87,8 @@ public:
     static uint64_t getFrameStepMicros();
     // A master fade's advance per frame in whole milliseconds (41 at 24 fps).
     static int64_t getMasterFadeStepMs();
+    // Both, for one frame, read under one lock.
+    static LayerStep getLayerStep();
 
     void resyncAllEffects();
     bool hasLayers() const;
@@ -147,7 +151,12 @@ public:
     int getDirectOverride (int channel) const;
 
     // Builds one frame into the output; ticks every layer once. Takes the engine layer lock.
+    // When nothing that the merge reads changed since the last one, its frame is kept.
     void mergeLayers();
+
+    // Counts every change a merge can see (layers, their order and contents,
+    // channel tables, direct overrides); callers bump it after the change. Any thread.
+    static void noteContentChanged();
     // A copy of the last merge's frame, taken under the engine layer lock.
     std::array<uint8_t, maxOutputChannels> getOutput() const;
 
@@ -171,11 +180,13 @@ public:
     bool isExportMode() const { return exportMode.load(); }
 
 private:
-    bool checkRateChange (FramePacer& pacer, int64_t nowMicros);
+    bool checkRateChange (FramePacer& pacer, SteadyClock& clock);
     // Merges one frame; returns the export mode that frame was merged in.
     bool computeFrame();
+    LayerStep takeLayerStep();
+    bool canKeepLastFrame (uint64_t version, unsigned gm, bool exporting) const;
     void sendFrame (uint32_t frameTimeMicros, bool exporting);
-    void mergeFinalPass();
+    void mergeFinalPass (unsigned gm);
 
     void dropLayer (std::map<int, DmxEngineLayer*>& layerMap, int key);
     DmxEngineLayer* addNewLayer (std::map<int, DmxEngineLayer*>& layerMap, int key);
@@ -212,6 +223,18 @@ private:
     std::vector<std::unique_ptr<DmxOutput>> outputs;
     DmxMonitor* monitor = nullptr;
     std::unique_ptr<LiveOutputLayer> liveOutputLayer;
+
+    // What the last outermost merge saw: a frame with the same keeps its output.
+    struct MergeInputs
+    {
+        bool valid = false;
+        uint64_t version = 0;
+        unsigned gm = 0;
+        bool exporting = false;
+    } lastMerge;
+
+    // Cue time the frame grid dropped at a re-base, for the next tick (engine thread sets, merge takes).
+    std::atomic<int64_t> skippedMicros { 0 };
 
     std::atomic<bool> exportMode { false };
     std::atomic<DmxOutput*> exportRecorder { nullptr };

@@ -64,6 +64,23 @@ DmxEngineLayer::~DmxEngineLayer()
 }
 
 //==============================================================================
+void DmxEngineLayer::changed()
+{
+    DmxEngine::noteContentChanged();
+}
+
+void DmxEngineLayer::setAdditive (bool shouldAdd)
+{
+    if (additive.exchange (shouldAdd) != shouldAdd)
+        changed();
+}
+
+void DmxEngineLayer::setCrossfade (bool shouldCrossfade)
+{
+    if (crossfade.exchange (shouldCrossfade) != shouldCrossfade)
+        changed();
+}
+
 bool DmxEngineLayer::isHtpChannel (int channel) const
 {
     return engine != nullptr && isHtpCategory (engine->getCategory (channel));
@@ -99,6 +116,7 @@ void DmxEngineLayer::setChannelValue (int channel, int value)
     const Lock sl (getEngineLayerLock());
     baseLevel[(size_t) channel] = (uint8_t) (value & 0xFF);
     drivenChannels.add (channel);
+    changed();
 }
 
 void DmxEngineLayer::markChannelUsed (int channel)
@@ -107,6 +125,7 @@ void DmxEngineLayer::markChannelUsed (int channel)
         return;
     const Lock sl (getEngineLayerLock());
     drivenChannels.add (channel);
+    changed();
 }
 
 void DmxEngineLayer::setValueAt (int universe, int channel, int value)
@@ -140,6 +159,7 @@ void DmxEngineLayer::clear()
     std::fill_n (baseLevel.begin(), usedChannelCount(), 0);
     drivenChannels.clear();
     oscillators.clear();
+    changed();
 }
 
 void DmxEngineLayer::captureContent (LookContent& out) const
@@ -171,6 +191,8 @@ std::vector<int64_t> DmxEngineLayer::getCueStarts() const
 void DmxEngineLayer::setStopped (bool shouldStop)
 {
     const Lock sl (getEngineLayerLock());
+    if (stopped != shouldStop)
+        changed();
     stopped = shouldStop;
 }
 
@@ -183,6 +205,8 @@ bool DmxEngineLayer::isStopped() const
 void DmxEngineLayer::setBlind (bool shouldBeBlind)
 {
     const Lock sl (getEngineLayerLock());
+    if (blind != shouldBeBlind)
+        changed();
     blind = shouldBeBlind;
     if (shouldBeBlind && engine != nullptr)
         engine->restoreDefaultLevels();
@@ -203,6 +227,8 @@ int DmxEngineLayer::getMaster() const
 void DmxEngineLayer::setMaster (int level)
 {
     const Lock sl (getEngineLayerLock());
+    if (master != level)
+        changed();
     master = level;
 }
 
@@ -219,6 +245,7 @@ void DmxEngineLayer::fadeMasterTo (int target, unsigned durationMs)
     {
         master = masterFade->value();
         masterFade.reset();
+        changed();
     }
     if (target == master)
         return;
@@ -438,6 +465,7 @@ void DmxEngineLayer::stopInternal (bool mergeAfter)
     fades.clear();
     if (engine != nullptr)
         drivenChannels.forEach ([&] (int c) { baseLevel[(size_t) c] = engine->getDefaultLevel (c); });
+    changed();
 
     // From the tick the running merge brings the defaults out; a nested merge
     // would advance every layer a second time in this frame.
@@ -499,13 +527,23 @@ int64_t DmxEngineLayer::getRemaining() const
 //==============================================================================
 void DmxEngineLayer::tick (bool exportMode)
 {
-    const auto step = DmxEngine::getFrameStepMicros();
+    tick (exportMode, DmxEngine::getLayerStep());
+}
+
+void DmxEngineLayer::tick (bool exportMode, LayerStep frameStep)
+{
+    const auto step = frameStep.micros;
     const Lock sl (getEngineLayerLock());
     if (stopped)
         return;
 
     const juce::ScopedValueSetter<bool> ticking (inTick, true);
-    std::fill_n (effectOffset.begin(), usedChannelCount(), 0);
+    if (! effectOffsetClear)
+    {
+        std::fill_n (effectOffset.begin(), usedChannelCount(), 0);
+        effectOffsetClear = true;
+        changed();
+    }
 
     if (state == layerRunning || state == layerFadingOutLastCue)
     {
@@ -538,8 +576,11 @@ void DmxEngineLayer::tick (bool exportMode)
         }
     }
 
+    // Oscillators, a master fade and fades move the levels every frame.
+    if (! oscillators.empty() || masterFade != nullptr || ! fades.empty())
+        changed();
     tickOscillators();
-    tickMasterFade();
+    tickMasterFade (frameStep.masterMs);
     tickFades (step);
 
     if ((state == layerFadingOutLastCue || state == layerFadingOut) && masterFade == nullptr && fades.empty())
@@ -576,6 +617,7 @@ void DmxEngineLayer::startNextCue()
 void DmxEngineLayer::tickOscillators()
 {
     oscillators.forEach ([this] (int channel, EffectOscillator& osc) {
+        effectOffsetClear = false;
         osc.advance();
         const auto v = (int16_t) osc.value();
         effectOffset[(size_t) channel] = (int8_t) (v >> 8);
@@ -593,11 +635,11 @@ void DmxEngineLayer::tickOscillators()
     });
 }
 
-void DmxEngineLayer::tickMasterFade()
+void DmxEngineLayer::tickMasterFade (int64_t stepMs)
 {
     if (masterFade == nullptr)
         return;
-    masterFade->advance (DmxEngine::getMasterFadeStepMs());
+    masterFade->advance (stepMs);
     master = masterFade->value();
     if (masterFade->isFinished())
         masterFade.reset();
@@ -664,6 +706,7 @@ void DmxEngineLayer::addChannelFade (int channel, int fineChannel, int start, in
     });
     fades.add ({ channel, fineChannel, start, target, fadeInMs, holdMs, fadeOutMs, startClockUs,
                  state == layerPaused });
+    changed();
 }
 
 void DmxEngineLayer::addFade (int channel, uint8_t target, int fadeInMs, int holdMs, int fadeOutMs,
@@ -724,6 +767,7 @@ void DmxEngineLayer::setOscillator16 (int universe, int channel, int fineChannel
         osc.setPeriod (periodMs, 10000);
     osc.setAmplitude (amplitude);
     osc.setPulseWidth (pulseWidth);
+    changed();
 }
 
 std::optional<EffectOscillator> DmxEngineLayer::getOscillator (int channel) const
@@ -785,6 +829,7 @@ void DmxEngineLayer::applyLook (const LookContent& look, bool replace, const std
                                 int masterFadeMs, int64_t startClockUs)
 {
     const Lock sl (getEngineLayerLock());
+    changed();
     if (engine != nullptr)
         engine->moveLayerToTop (this);
 

@@ -19,6 +19,7 @@
 #include "engine/EngineLocks.h"
 #include "engine/EngineObservable.h"
 #include "engine/LayerMasterFade.h"
+#include "engine/LayerStep.h"
 #include "engine/LookContent.h"
 #include "engine/OscillatorBank.h"
 #include "triggers/HalvixEventObserver.h"
@@ -72,9 +73,9 @@ public:
     bool isStopped() const;
     void setBlind (bool shouldBeBlind);
     bool isBlind() const;
-    void setAdditive (bool shouldAdd) { additive.store (shouldAdd); }
+    void setAdditive (bool shouldAdd);
     bool isAdditive() const { return additive.load(); }
-    void setCrossfade (bool shouldCrossfade) { crossfade.store (shouldCrossfade); }
+    void setCrossfade (bool shouldCrossfade);
     bool isCrossfade() const { return crossfade.load(); }
     int getMaster() const;
     void setMaster (int level);
@@ -103,7 +104,9 @@ public:
     // Each cue's start on the cue clock (microseconds), copied under the lock.
     std::vector<int64_t> getCueStarts() const;
 
-    // Called once per frame by the merge (and once by jumpToCue).
+    // Called once per frame by the merge (and once by jumpToCue) with the frame's step.
+    void tick (bool exportMode, LayerStep step);
+    // With the step of one frame at the present rate and speed.
     void tick (bool exportMode);
 
     // Message thread: while waiting for a trigger, a matching event of the next
@@ -162,7 +165,9 @@ private:
     void finishAllFades();
     void stopInternal (bool mergeAfter);
     void tickOscillators();
-    void tickMasterFade();
+    void tickMasterFade (int64_t stepMs);
+    // Every change a merge can see is counted, so an unchanged frame is kept.
+    static void changed();
     void tickFades (uint64_t step);
     void writeFadeLevel (const ChannelFade& fade);
     void addChannelFade (int channel, int fineChannel, int start, int target,
@@ -191,6 +196,7 @@ private:
     bool triggerFired = false;
     bool currentCuePlayed = false; // the cue at currentCue started since the position was set
     bool inTick = false;
+    bool effectOffsetClear = true; // no oscillator wrote effectOffset since its last clearing
     bool subscribedToEvents = false;
     float effectSpeed = 1.0f;
     float effectPhase = 0.0f;

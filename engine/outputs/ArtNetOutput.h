@@ -1,7 +1,8 @@
 /*
     One Art-Net connection of the show: sends each selected output universe as
     an ArtDmx packet (530 bytes, protocol version 14) over UDP, one packet per
-    universe per frame, to one node or to the limited broadcast address.
+    universe per frame, to one node or to the limited broadcast address. A
+    frame's packets leave in one system call.
 
     Threads: created and deleted on the message thread while it holds the
     output lock; sendFrame runs on the engine thread under the output lock.
@@ -12,6 +13,7 @@
 #include "engine/DmxOutput.h"
 
 #include <juce_core/juce_core.h>
+#include <array>
 #include <memory>
 
 class ArtNetOutput : public DmxOutput
@@ -40,7 +42,15 @@ public:
     juce::uint8 getSequence() const { return sequence; }
 
 private:
+    static constexpr int maxPackets = 16;
+    struct Destination;
+
+    bool resolveDestination();
+    void sendPackets (int count);
+
     std::unique_ptr<juce::DatagramSocket> socket;
+    std::unique_ptr<Destination> destination;
+    std::array<std::array<juce::uint8, packetSize>, maxPackets> packets {};
     juce::String nodeAddress;
     int port;
     juce::uint8 sequence = 0;

@@ -239,10 +239,8 @@ void PythonEngine::runBatchSteps (const ScriptBatch& batch)
         deviceFilter = step.deviceFilter;
         runScriptPhaseOne (step.scriptName, step.target.get());
         runScriptFiles();
-        if (queryingParams)
+        if (! finishedDeclaring (step.scriptName))
         {
-            logToConsole (juce::translate ("Error: failed while loading FX script '$1'").replace ("$1", step.scriptName));
-            queryingParams = false;
             skippedSequence = step.sequence;
             continue;
         }
@@ -254,6 +252,15 @@ void PythonEngine::runBatchSteps (const ScriptBatch& batch)
             scriptQueue.push_back (scriptPath);
         runScriptFiles();
     }
+}
+
+bool PythonEngine::finishedDeclaring (const juce::String& name)
+{
+    if (! queryingParams)
+        return true;
+    logToConsole (juce::translate ("Error: failed while loading FX script '$1'").replace ("$1", name));
+    queryingParams = false;
+    return false;
 }
 
 bool PythonEngine::runBatch (std::shared_ptr<const ScriptBatch> batch)
@@ -411,7 +418,8 @@ void PythonEngine::queryScriptParams (int tweak, const juce::String& name, int g
         fillDevicesFromGroup (group);
         runScriptPhaseOne (name, target);
     }
-    waitUntilIdle();
+    if (waitUntilIdle())
+        releaseTarget();
 }
 
 void PythonEngine::runScript (int tweak, const std::vector<juce::String>& paramValues, int group,
@@ -436,7 +444,54 @@ void PythonEngine::runScript (int tweak, const std::vector<juce::String>& paramV
             params[i]->setValueFromString (paramValues[i]);
         scriptQueue.push_back (scriptPath);
     }
-    waitUntilIdle();
+    if (waitUntilIdle())
+        releaseTarget();
+}
+
+std::vector<ScriptParamText> PythonEngine::runEffect (const EffectRun& run)
+{
+    if (! waitUntilIdle())
+        return {};
+
+    bool declared = false;
+    {
+        const ScopedRankedLock sl (scriptingLock);
+        // The declarations of this script for this tweak are still those of its last run.
+        declared = run.scriptName.isNotEmpty() && scriptName == run.scriptName && tweakId == run.tweakId
+                && ! params.empty();
+        tweakId = run.tweakId;
+        fillDevicesFromGroup (run.groupId);
+        deviceFilter = run.deviceFilter;
+        if (! declared)
+            runScriptPhaseOne (run.scriptName, run.target);
+    }
+    if (! declared && ! waitUntilIdle())
+        return {};
+
+    {
+        const ScopedRankedLock sl (scriptingLock);
+        if (! finishedDeclaring (run.scriptName) || scriptPath.isEmpty() || scriptName != run.scriptName)
+        {
+            targetLayer = nullptr;
+            return {};
+        }
+        targetLayer = run.target;
+        for (size_t i = 0; i < params.size() && i < run.paramValues.size(); ++i)
+            params[i]->setValueFromString (run.paramValues[i]);
+        scriptQueue.push_back (scriptPath);
+    }
+    if (! waitUntilIdle())
+        return {};
+
+    const ScopedRankedLock sl (scriptingLock);
+    targetLayer = nullptr;
+    return paramTexts (params);
+}
+
+void PythonEngine::releaseTarget()
+{
+    const ScopedRankedLock sl (scriptingLock);
+    targetLayer = nullptr;
 }
 
 void PythonEngine::clearScript()
@@ -451,14 +506,13 @@ void PythonEngine::saveContext()
 {
     // The scripting thread reads and writes the run context while a script runs.
     const ScopedRankedLock sl (scriptingLock);
-    savedTargetLayer = targetLayer;
     savedGroupId = groupId;
     savedScriptName = scriptName;
     savedDeviceFilter = deviceFilter;
     savedTweakId = tweakId;
 }
 
-void PythonEngine::restoreContext()
+void PythonEngine::restoreContext (DmxEngineLayer* target)
 {
     // Queues a script as the scripting thread takes its queue: under the lock.
     const ScopedRankedLock sl (scriptingLock);
@@ -466,7 +520,7 @@ void PythonEngine::restoreContext()
     // The devices are looked up again: a patch reload since saving deletes the proxies.
     fillDevicesFromGroup (savedGroupId);
     deviceFilter = savedDeviceFilter;
-    runScriptPhaseOne (savedScriptName, savedTargetLayer);
+    runScriptPhaseOne (savedScriptName, target);
 }
 
 void PythonEngine::deleteParams()

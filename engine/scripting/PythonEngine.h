@@ -49,6 +49,20 @@ struct ScriptBatchStep
 
 using ScriptBatch = std::vector<ScriptBatchStep>;
 
+// One effect run that names all it needs, so no earlier run or render decides
+// what it does: the script, its tweak and group, the parameter values in
+// declaration order, the layer it writes (used only during the call) and the
+// devices it is limited to.
+struct EffectRun
+{
+    juce::String scriptName;
+    int tweakId = 0;
+    int groupId = 0;
+    std::vector<juce::String> paramValues;
+    DmxEngineLayer* target = nullptr;
+    std::vector<int> deviceFilter;
+};
+
 // The process-wide, re-entrant scripting lock (created by a static initialiser).
 RankedLock& getScriptingLock();
 
@@ -82,13 +96,19 @@ public:
     void queryScriptParams (int tweakId, const juce::String& scriptName, int groupId, DmxEngineLayer* target);
     void runScript (int tweakId, const std::vector<juce::String>& paramValues, int groupId,
                     DmxEngineLayer* target, const std::vector<int>& deviceFilter);
+    // Declares the run's script's parameters (unless this script and tweak ran
+    // last), gives them the values and runs it. Returns the parameters with the
+    // values they took; empty when the script could not run.
+    std::vector<ScriptParamText> runEffect (const EffectRun& run);
     // Runs every step in order in one turn of the scripting thread and returns
     // when all have run; each script has the run time-out of its own. False
     // when a script could not be stopped (the thread keeps the batch meanwhile).
     bool runBatch (std::shared_ptr<const ScriptBatch> batch);
     void clearScript();
+    // Keeps the current script, tweak, group and device filter across a render;
+    // restoring queries that script again on the layer its owner names now.
     void saveContext();
-    void restoreContext();
+    void restoreContext (DmxEngineLayer* target);
 
     // Lookups by name for the DmxApi getters; 0 and a console line when none matches.
     float getFloatParamValue (const juce::String& name);
@@ -123,6 +143,10 @@ private:
     void runQueuedScripts();
     void runScriptFiles();
     void runBatchSteps (const ScriptBatch& batch);
+    // After a phase one: false, with a console line, when the script never finished declaring.
+    bool finishedDeclaring (const juce::String& name);
+    // Forgets the target once nothing runs: the caller's layer is not kept past its call.
+    void releaseTarget();
     bool queueIsEmptyNow();
     void interruptRunningScript();
     // The groups' device numbers and the devices read already in one batch.
@@ -147,7 +171,6 @@ private:
     int groupId = 0;
     int savedGroupId = 0;
     DmxEngineLayer* targetLayer = nullptr;
-    DmxEngineLayer* savedTargetLayer = nullptr;
     std::vector<PythonParam*> params;
     std::vector<ScriptDevice*> devices;
     std::vector<int> deviceFilter;

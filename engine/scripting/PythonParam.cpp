@@ -83,3 +83,11 @@ void PythonParamRgb::setValueFromString (const juce::String& text)
     // The scan stops at the first mismatch; the colours after it keep their values.
     std::sscanf (text.toRawUTF8(), "%d:%d:%d", &red, &green, &blue);
 }
+
+std::vector<ScriptParamText> paramTexts (const std::vector<PythonParam*>& params)
+{
+    std::vector<ScriptParamText> texts;
+    for (auto* p : params)
+        texts.push_back ({ p->name, p->getValueAsString() });
+    return texts;
+}

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <vector>
 
 class PythonParam
 {
@@ -78,3 +79,11 @@ public:
 
     int red, green, blue;
 };
+
+// A parameter's name and value as the show file keeps them.
+struct ScriptParamText
+{
+    juce::String name, value;
+};
+
+std::vector<ScriptParamText> paramTexts (const std::vector<PythonParam*>& params);

@@ -95,6 +95,42 @@ TEST_F (Effects, aParameterChangeRerunsTheScriptAndTheDragEndStoresIt)
     EXPECT_TRUE (panel().hasChanges());
 }
 
+TEST_F (Effects, aStripRunsAndStoresItsOwnEffectAfterAnotherWindowRenderedALookWithAnotherEffect)
+{
+    write ("Effects/Blue.py", R"py(import DmxApi
+if DmxApi.QueryParams():
+    DmxApi.AddIntParam("Blue", "", 0, 255, 200)
+    DmxApi.QueryParamsComplete()
+else:
+    for i in range(DmxApi.GetNumSelDevices()):
+        DmxApi.SetRgbColour(i, 0, 0, DmxApi.GetIntParamVal("Blue"))
+)py");
+    select ({ 1 });
+    ASSERT_TRUE (panel().createEffect ("Wash", {}));
+    const int tweakId = effectTweakId();
+    auto* red = dynamic_cast<juce::Slider*> (strip().getParameters()[1]->control);
+    ASSERT_NE (red, nullptr);
+
+    // Another window renders a look whose last script is another effect.
+    LookModel other;
+    other.create ("Other", {}, false, -1);
+    TweakModel blue;
+    blue.create (other.getId(), -1, 0);
+    blue.addGroupDevices ({ 2 });
+    blue.addEffect ("/Effects/Blue.py");
+    other.buildContent();
+
+    red->setValue (77, juce::sendNotificationSync);
+    strip().sliderDragEnded (red);
+    EXPECT_EQ (output (1), 77); // device 1's red: the strip's effect ran on the programmer's layer
+    EXPECT_EQ (output (3), 0);  // and not the other look's blue
+    const auto stored = TweakModel (tweakId).getEffect().getParameters();
+    ASSERT_EQ (stored.size(), 2u);
+    EXPECT_EQ (stored[0].getStringColumn ("ParamName"), "Level");
+    EXPECT_EQ (stored[1].getStringColumn ("ParamName"), "Red");
+    EXPECT_EQ (stored[1].getStringColumn ("ParamValue"), "77");
+}
+
 TEST_F (Effects, theMenuListsTheScriptsBelowTheScriptFolderButNoModulesOrStartUp)
 {
     juce::PopupMenu menu;

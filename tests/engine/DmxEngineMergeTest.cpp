@@ -5,7 +5,9 @@
 #include "core/SteadyClock.h"
 #include "support/LogCapture.h"
 
+#include <functional>
 #include <map>
+#include <set>
 
 #include <thread>
 
@@ -466,4 +468,102 @@ TEST (EngineRate, aNewEngineStartsFromTheDefaultRateNotTheLastEnginesRate)
     }
     DmxEngine second { DmxEngine::StartMode::manualFrames };
     EXPECT_EQ (DmxEngine::getFrameRate(), 24.0);
+}
+
+namespace
+{
+// A change after frames in which nothing changed, and the level it gives in
+// the very next frame. Channel 7 is a dimmer at 100 from the bottom layer,
+// channel 8 a pan at 10 from the bottom and 200 from the top layer, 9 undriven.
+using Change = std::function<void (DmxEngine&, DmxEngineLayer& bottom, DmxEngineLayer& top)>;
+
+struct IdleChangeCase
+{
+    const char* name;
+    Change before, change;
+    int channel, expected;
+};
+
+void PrintTo (const IdleChangeCase& c, std::ostream* os) { *os << c.name; }
+
+class ChangeAfterIdle : public EngineFixture, public ::testing::WithParamInterface<IdleChangeCase> {};
+
+const Change nothing = [] (DmxEngine&, DmxEngineLayer&, DmxEngineLayer&) {};
+
+CuelistData oneCueAt (int level)
+{
+    CueData cue;
+    cue.levels = { { 7, (uint8_t) level } };
+    cue.timings = { { 0, 0, 1000, 0, 1 } };
+    return { "List", { cue } };
+}
+} // namespace
+
+TEST_P (ChangeAfterIdle, reachesTheVeryNextFrame)
+{
+    const auto& p = GetParam();
+    engine.setCategory (7, dimmer);
+    engine.setCategory (8, pan);
+    auto& bottom = addLayer();
+    auto& top = addLayer();
+    bottom.setChannelValue (7, 100);
+    bottom.setChannelValue (8, 10);
+    top.setChannelValue (8, 200);
+    p.before (engine, bottom, top);
+    for (int i = 0; i < 5; ++i)
+        engine.mergeLayers();
+
+    p.change (engine, bottom, top);
+    engine.mergeLayers();
+    EXPECT_EQ (out (p.channel), p.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P (Merge, ChangeAfterIdle, ::testing::Values (
+    IdleChangeCase { "grandMaster", nothing, [] (auto&, auto&, auto&) { DmxEngine::setGrandMaster (51); }, 7, 20 },
+    IdleChangeCase { "directOverride", nothing, [] (auto& e, auto&, auto&) { e.setDirectOverride (7, 33); }, 7, 33 },
+    IdleChangeCase { "directOverrideCleared", [] (auto& e, auto&, auto&) { e.setDirectOverride (7, 33); },
+                     [] (auto& e, auto&, auto&) { e.clearDirectOverride (7); }, 7, 100 },
+    IdleChangeCase { "allDirectControlCancelled", [] (auto& e, auto&, auto&) { e.setDirectOverride (7, 33); },
+                     [] (auto& e, auto&, auto&) { e.cancelAllDirectControl(); }, 7, 100 },
+    IdleChangeCase { "categoryTable", [] (auto&, auto&, auto&) { DmxEngine::setGrandMaster (51); },
+                     [] (auto& e, auto&, auto&) { e.setCategory (7, pan); }, 7, 100 },
+    IdleChangeCase { "invertTable", nothing, [] (auto& e, auto&, auto&) { e.setInvert (7); }, 7, 155 },
+    IdleChangeCase { "defaultLevelTable", nothing, [] (auto& e, auto&, auto&) { e.setDefaultLevel (9, 60); }, 9, 60 },
+    IdleChangeCase { "layerLevel", nothing, [] (auto&, auto& l, auto&) { l.setChannelValue (7, 200); }, 7, 200 },
+    IdleChangeCase { "layerMaster", nothing, [] (auto&, auto& l, auto&) { l.setMaster (32768); }, 7, 50 },
+    IdleChangeCase { "layerMasterFade", nothing, [] (auto&, auto& l, auto&) { l.fadeMasterTo (0, 0); }, 7, 0 },
+    IdleChangeCase { "layerBlind", nothing, [] (auto&, auto& l, auto&) { l.setBlind (true); }, 7, 0 },
+    IdleChangeCase { "layerLook", nothing,
+                     [] (auto&, auto& l, auto&) { l.applyLook ({ { { 7, 30 } }, {} }, true, {}, 0, 0); }, 7, 30 },
+    IdleChangeCase { "layerFade", nothing, [] (auto&, auto& l, auto&) { l.addFade (7, 200, 0, 1000, 0, 0); }, 7, 200 },
+    IdleChangeCase { "layerCueListGo", [] (auto&, auto& l, auto&) { l.loadCuelist (oneCueAt (70)); },
+                     [] (auto&, auto& l, auto&) { l.go(); }, 7, 70 },
+    IdleChangeCase { "layerStoppedAndRestarted", [] (auto&, auto& l, auto&) { l.setStopped (true); },
+                     [] (auto&, auto& l, auto&) { l.setChannelValue (7, 140); l.setStopped (false); }, 7, 140 },
+    IdleChangeCase { "layerListOrder", nothing, [] (auto& e, auto& l, auto&) { e.moveLayerToTop (&l); }, 8, 10 },
+    IdleChangeCase { "layerRemoved", nothing, [] (auto& e, auto&, auto& t) { e.removeLayer (&t); }, 8, 10 },
+    IdleChangeCase { "layerAdditive", [] (auto&, auto& l, auto& t) { l.setAdditive (true); t.setChannelValue (7, 100); },
+                     [] (auto&, auto&, auto& t) { t.setAdditive (true); }, 7, 200 },
+    IdleChangeCase { "layerCrossfade", [] (auto&, auto&, auto& t) { t.setMaster (32768); },
+                     [] (auto&, auto&, auto& t) { t.setCrossfade (true); }, 8, 149 },
+    IdleChangeCase { "patchUnloaded", nothing, [] (auto&, auto&, auto&) { setPatchLoaded (false); }, 7, 0 }),
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
+
+TEST_F (EngineFixture, oscillatorsAndFadesMoveEveryFrameWhileNothingElseChanges)
+{
+    engine.setCategory (1, pan);
+    engine.setCategory (2, pan);
+    auto& layer = addLayer();
+    layer.setOscillator (0, 1, 0, 1000, 0, 65535, 5000);
+    layer.addFade (2, 255, 2000, 1000, 0, 0);
+    engine.mergeLayers();
+    std::set<int> oscillatorLevels;
+    for (int i = 0; i < 6; ++i)
+    {
+        const auto before = engine.getOutput();
+        engine.mergeLayers();
+        oscillatorLevels.insert (out (1));
+        EXPECT_GT (out (2), before[2]) << i;
+    }
+    EXPECT_GE (oscillatorLevels.size(), 4u);
 }

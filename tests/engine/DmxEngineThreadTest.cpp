@@ -2,6 +2,8 @@
 // so frame times show the grid exactly.
 #include "core/ConsoleLog.h"
 #include "engine/DmxEngine.h"
+#include "engine/DmxEngineLayer.h"
+#include "engine/PatchLoadedFlag.h"
 #include "support/FakeSteadyClock.h"
 #include "triggers/DirectControlTarget.h"
 #include "triggers/RemoteActionTargets.h"
@@ -119,6 +121,66 @@ TEST_F (ThreadFixture, aStallRebasesTheGridOnceWithoutABurstOfFrames)
     for (size_t i = 4; i < 12; ++i)
         EXPECT_EQ (times[i] - times[i - 1], 25000) << i; // then the new grid, no catch-up burst
     EXPECT_EQ (countLines (log.lines(), "[DMX engine] Frame clock re-based"), 1);
+}
+
+namespace
+{
+// Reads a layer's cue clock beside the fake wall clock after every merge.
+struct CueClockProbe final : DmxMonitor
+{
+    CueClockProbe (FakeSteadyClock& c, DmxEngineLayer& l) : clock (c), layer (l) {}
+
+    void frameMerged (const uint8_t*, int) override
+    {
+        const std::lock_guard lock (mutex);
+        samples.push_back ({ clock.nowMicros(), layer.getCueClock() });
+    }
+
+    struct Sample
+    {
+        int64_t wall, cue;
+    };
+    FakeSteadyClock& clock;
+    DmxEngineLayer& layer;
+    std::mutex mutex;
+    std::vector<Sample> samples;
+};
+} // namespace
+
+TEST_F (ThreadFixture, aStallDropsFramesButCueClocksKeepWallTime)
+{
+    auto& output = createEngine();
+    output.stallAtFrame = 5;
+    output.stallMicros = 100'000;
+    engine->setSpeed (10000);
+    setPatchLoaded (true);
+    DmxEngineLayer layer (engine.get());
+    CueData cue;
+    cue.levels = { { 0, 255 } };
+    cue.timings = { { 0, 0, 600'000, 0, 1 } };
+    layer.loadCuelist ({ "List", { cue } });
+    layer.setStopped (false);
+    layer.go();
+    engine->addLayer (&layer);
+    CueClockProbe probe (fake.clock, layer);
+    engine->setMonitor (&probe);
+
+    engine->startThread();
+    const auto times = output.waitForFrames (12);
+    engine->stopThread (-1);
+    engine->setMonitor (nullptr);
+    engine->removeLayer (&layer);
+    setPatchLoaded (false);
+
+    ASSERT_GE (times.size(), 12u);
+    EXPECT_EQ (times[5] - times[4], 100'000); // the grid was re-based: no burst
+    ASSERT_GE (probe.samples.size(), 12u);
+    const auto& first = probe.samples[1];
+    for (size_t i = 6; i < probe.samples.size(); ++i)
+    {
+        const auto& s = probe.samples[i];
+        EXPECT_NEAR ((double) (s.cue - first.cue), (double) (s.wall - first.wall), 25'000.0) << i;
+    }
 }
 
 TEST_F (ThreadFixture, aRateChangeRestartsTheGridAndAnEqualRateChangesNothing)

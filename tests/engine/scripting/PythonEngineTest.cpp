@@ -184,7 +184,7 @@ TEST_F (ScriptingTest, clearingForgetsTheScriptAndRestoringQueriesTheSavedOneAga
     EXPECT_EQ (engine().getDevices().size(), 1u);
 
     const ScopedRankedLock sl (getScriptingLock());
-    engine().restoreContext();
+    engine().restoreContext (channels.layer());
     EXPECT_TRUE (engine().isQueryingParams());
     EXPECT_EQ (engine().getDevices().size(), 2u);
     EXPECT_EQ (engine().getDeviceFilter(), std::vector<int> { 2 });
@@ -193,3 +193,52 @@ TEST_F (ScriptingTest, clearingForgetsTheScriptAndRestoringQueriesTheSavedOneAga
     EXPECT_EQ (engine().getScriptName(), "/Test/Declare.py");
     EXPECT_TRUE (engine().isBusy() || ! engine().isQueryingParams());
 }
+
+TEST_F (ScriptingTest, restoringAfterALookRenderQueriesOnTheOwnersLayerNeverOnTheFreedScratchLayer)
+{
+    using C = ScriptAttribute;
+    source.addDevice (1).add<RigChannel> (channels, C::Kind::plain, "Dimmer", AttributeCategory::dimmer, 0);
+    source.groups[1] = { 1 };
+    // A user script that writes the layer while it declares its parameters.
+    const auto touching = writeScript ("Touching.py", R"PY(
+import DmxApi
+if DmxApi.QueryParams():
+    DmxApi.SetDimmer(0, 0.5)
+    DmxApi.AddParam('Level', '%', 0.0, 100.0, 50.0, False)
+    DmxApi.QueryParamsComplete()
+)PY");
+    EffectRun run;
+    run.scriptName = touching;
+    run.tweakId = 1;
+    run.groupId = 1;
+    run.target = channels.layer();
+    ASSERT_EQ (engine().runEffect (run).size(), 1u);
+    EXPECT_EQ (engine().getTargetLayer(), nullptr); // the caller's layer is not kept
+    engine().saveContext();
+    channels.levels.clear();
+
+    // A look render: the batch runs the script on a scratch layer that is freed afterwards.
+    auto scratch = std::make_unique<RigChannels>();
+    const auto* freed = scratch->layer();
+    auto batch = std::make_shared<ScriptBatch> (1);
+    auto& step = batch->front();
+    step.target = std::shared_ptr<DmxEngineLayer> (std::shared_ptr<DmxEngineLayer>(), scratch->layer());
+    step.scriptName = touching;
+    step.tweakId = 2;
+    step.groupId = 1;
+    ASSERT_TRUE (engine().runBatch (batch));
+    batch.reset();
+    scratch.reset();
+    EXPECT_EQ (engine().getTargetLayer(), nullptr);
+
+    {
+        const ScopedRankedLock sl (getScriptingLock());
+        engine().restoreContext (channels.layer());
+        EXPECT_EQ (engine().getTargetLayer(), channels.layer());
+        EXPECT_NE (engine().getTargetLayer(), freed);
+    }
+    ASSERT_TRUE (engine().waitUntilIdle());
+    EXPECT_GT (channels.get (0), 0); // the query wrote the owner's layer
+    EXPECT_EQ (engine().getScriptName(), touching);
+}
+
