@@ -140,6 +140,17 @@ void closeAllToolWindows()
     }
 }
 
+bool toolWindowsMayClose()
+{
+    for (auto kind : creationOrder)
+    {
+        auto& mayClose = makers()[(size_t) kind].mayClose;
+        if (auto* open = registrySlot (kind); open != nullptr && mayClose && ! mayClose (open))
+            return false;
+    }
+    return true;
+}
+
 MainWindow::MainWindow()
     : ShellWindow (0, "Lumetra")
 {

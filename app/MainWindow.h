@@ -149,3 +149,5 @@ MainWindow* getMainWindow();
 // Deletes the registered tool windows: patch, show control, device browser,
 // library, DMX output, programmer, cue list editor.
 void closeAllToolWindows();
+// Asks every open tool window that may hold unsaved work (the programmer); false when one was cancelled.
+bool toolWindowsMayClose();

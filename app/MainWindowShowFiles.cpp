@@ -48,11 +48,15 @@ void readFontSizes()
 
 bool MainWindow::confirmClosingActiveShow (const String& title)
 {
-    if (! HalvixDatabase::getInstance()->isOpen() || ! engineHasLayers())
+    if (! HalvixDatabase::getInstance()->isOpen())
         return true;
-    return getDialogService().askOkCancel (DialogService::Icon::warning, title,
-                                           TRANS ("Do you really want to close the current show? This will stop all active cues & cuelists!"),
-                                           TRANS ("Yes"), TRANS ("No"));
+    if (engineHasLayers()
+        && ! getDialogService().askOkCancel (DialogService::Icon::warning, title,
+                                             TRANS ("Do you really want to close the current show? This will stop all active cues & cuelists!"),
+                                             TRANS ("Yes"), TRANS ("No")))
+        return false;
+    // The save questions come before anything closes: "Cancel" keeps the show and the work.
+    return toolWindowsMayClose();
 }
 
 File MainWindow::chooserStartFolder() const

@@ -2,6 +2,7 @@
 #include "app/Application.h"
 #include "app/GuiPalette.h"
 #include "app/ShellServices.h"
+#include "core/OutsideText.h"
 
 Array<SnapWindow*> snapWindows;
 bool windowSnapEnabled = true;
@@ -128,7 +129,8 @@ void SnapWindow::restorePosition (bool useDefaultLayout)
     if (auto* display = Desktop::getInstance().getDisplays().getPrimaryDisplay())
         userArea = display->userArea;
 
-    const auto stored = getShowSetting (positionKey, {});
+    // A placement is a handful of numbers: a longer text from a show is no placement.
+    const auto stored = shortOutsideText (getShowSetting (positionKey, {}), 256);
 
     if (! useDefaultLayout && stored.isNotEmpty())
     {

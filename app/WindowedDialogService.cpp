@@ -42,6 +42,22 @@ public:
             AlertWindow::showMessageBoxAsync (MessageBoxIconType::NoIcon, title, text);
     }
 
+    void showNotice (const String& title, const String& text, std::function<void()> closed) override
+    {
+        if (! canShowModal (title, text))
+        {
+            if (closed)
+                closed();
+            return;
+        }
+        AlertWindow::showMessageBoxAsync (MessageBoxIconType::NoIcon, title, text, {}, nullptr,
+                                          ModalCallbackFunction::create ([closed] (int)
+                                                                         {
+                                                                             if (closed)
+                                                                                 closed();
+                                                                         }));
+    }
+
     bool askOkCancel (Icon icon, const String& title, const String& text,
                       const String& okText, const String& cancelText) override
     {

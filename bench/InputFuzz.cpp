@@ -22,7 +22,8 @@ int main (int argc, char** argv)
     folder.createDirectory();
     const std::vector<FuzzTarget> targets { surfacePacketTarget(), triggerTextTarget(), dmxOutputRowTarget(),
                                             gx2ShowImageTarget(), directControlTarget(), showFileTarget (folder),
-                                            midiEventTarget(), stroboxReplyTarget(), libraryPageTarget() };
+                                            midiEventTarget(), stroboxReplyTarget(), libraryPageTarget(),
+                                            showSettingTarget (folder) };
     uint64_t broken = 0;
     for (const auto& target : targets)
     {

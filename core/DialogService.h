@@ -13,6 +13,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,13 @@ public:
     virtual void showNotice (const juce::String& title, const juce::String& text)
     {
         showMessage (Icon::info, title, text);
+    }
+    // The same; closed runs once the box is gone (at once where no box stays up).
+    virtual void showNotice (const juce::String& title, const juce::String& text, std::function<void()> closed)
+    {
+        showNotice (title, text);
+        if (closed)
+            closed();
     }
 
     // Two buttons; true when the first (okText) is chosen.

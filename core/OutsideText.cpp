@@ -34,7 +34,80 @@ bool isWellFormedUtf8 (const uint8_t* p, int size)
     }
     return true;
 }
+// Walks the markup as the framework's reader would nest it, skipping quoted
+// attribute values, comments and CDATA; false past maxDepth or at a DTD.
+bool isShallowXml (const char* p, size_t size, int maxDepth)
+{
+    auto startsWith = [p, size] (size_t at, const char* text)
+    {
+        const size_t n = std::strlen (text);
+        return at + n <= size && std::memcmp (p + at, text, n) == 0;
+    };
+    auto skipPast = [p, size] (size_t from, const char* end)
+    {
+        const size_t n = std::strlen (end);
+        for (size_t k = from; k + n <= size; ++k)
+            if (std::memcmp (p + k, end, n) == 0)
+                return k + n;
+        return size;
+    };
+
+    int depth = 0;
+    for (size_t i = 0; i < size;)
+    {
+        if (p[i] != '<')
+        {
+            ++i;
+            continue;
+        }
+        if (startsWith (i, "<!--"))
+            i = skipPast (i + 4, "-->");
+        else if (startsWith (i, "<![CDATA["))
+            i = skipPast (i + 9, "]]>");
+        else if (startsWith (i, "<!"))
+            return false; // a DTD: entities could expand without end
+        else if (startsWith (i, "<?"))
+            i = skipPast (i + 2, "?>");
+        else if (startsWith (i, "</"))
+        {
+            depth = std::max (0, depth - 1);
+            i = skipPast (i + 2, ">");
+        }
+        else
+        {
+            size_t j = i + 1;
+            char last = 0;
+            while (j < size && p[j] != '>')
+            {
+                if (p[j] == '"' || p[j] == '\'')
+                {
+                    const char quote = p[j];
+                    for (++j; j < size && p[j] != quote; ++j) {}
+                }
+                last = j < size ? p[j] : 0;
+                ++j;
+            }
+            if (last != '/' && ++depth > maxDepth)
+                return false;
+            i = j + 1;
+        }
+    }
+    return true;
+}
 } // namespace
+
+std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::String& text)
+{
+    const size_t size = text.getNumBytesAsUTF8();
+    if (size > maxOutsideXmlBytes || ! isShallowXml (text.toRawUTF8(), size, maxOutsideXmlDepth))
+        return nullptr;
+    return juce::parseXML (text);
+}
+
+juce::String shortOutsideText (const juce::String& text, size_t maxLength)
+{
+    return text.getNumBytesAsUTF8() > maxLength ? juce::String() : text;
+}
 
 juce::String textFromOutsideBytes (const char* bytes, int length)
 {

@@ -9,6 +9,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,3 +22,14 @@ juce::String textFromOutsideData (const void* data, size_t size);
 // The program's arguments as well-formed UTF-8, read as textFromOutsideBytes:
 // the framework makes strings of them without checking.
 std::vector<std::string> wellFormedArguments (int argc, const char* const* argv);
+
+// XML from a show file (a stored setting) parsed by the framework, whose reader
+// recurses once per level: text longer than maxOutsideXmlBytes, nested deeper
+// than maxOutsideXmlDepth or carrying a DTD gives nullptr without parsing.
+constexpr size_t maxOutsideXmlBytes = 1u << 20;
+constexpr int maxOutsideXmlDepth = 64;
+std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::String& text);
+
+// A short structured text from a show file (a window placement): the text, or
+// an empty one when it is longer than maxLength bytes.
+juce::String shortOutsideText (const juce::String& text, size_t maxLength);

@@ -1,5 +1,10 @@
 #include "database/CueModel.h"
 
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
 #include <cstdio>
 
 namespace
@@ -138,11 +143,55 @@ void CueModel::loadTiming (CueData& cue, AttributeCategory category, const juce:
     {
         if (q.fieldIsNull (i))
             continue;
+        // A show file may hold any number: In and Hold are kept within 0 to the
+        // longest time, a negative Out stays "No Fade".
+        double seconds = q.getFloatField (i);
+        if (std::isnan (seconds))
+            continue;
+        seconds = i < 2 || seconds >= 0.0 ? juce::jlimit (0.0, (double) CueModel::maxTimeSeconds, seconds)
+                                          : (double) CueModel::noFade;
         // Seconds to milliseconds, truncated toward zero.
-        const auto ms = (int64_t) (q.getFloatField (i) * 1000.0);
-        *targets[i] = (int32_t) (uint32_t) (uint64_t) ms;
+        *targets[i] = (int32_t) (seconds * 1000.0);
         entry.isExplicit = 1;
     }
+}
+
+bool CueModel::isValidTime (float seconds)
+{
+    return std::isfinite (seconds) && seconds >= 0.0f && seconds <= maxTimeSeconds;
+}
+
+bool CueModel::parseNumberText (const juce::String& text, int& major, int& minor)
+{
+    // "%d.%d" as typed, but a number beyond int is refused instead of overflowing.
+    enum class Read { none, number, outOfRange };
+    auto readInt = [] (const char*& p, int& value)
+    {
+        char* end = nullptr;
+        errno = 0;
+        const long long parsed = std::strtoll (p, &end, 10);
+        if (end == p)
+            return Read::none;
+        p = end;
+        if (errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX)
+            return Read::outOfRange;
+        value = (int) parsed;
+        return Read::number;
+    };
+    const auto utf8 = text.toStdString();
+    const char* p = utf8.c_str();
+    int first = 0, second = 0;
+    if (readInt (p, first) != Read::number)
+        return false;
+    if (*p == '.')
+    {
+        ++p;
+        if (readInt (p, second) == Read::outOfRange)
+            return false;
+    }
+    major = first;
+    minor = second;
+    return true;
 }
 
 juce::String CueModel::getNumberText() const

@@ -20,6 +20,13 @@ public:
     // In memory: a category time that is not set, and "No Fade".
     static constexpr float notSet = -2.0f;
     static constexpr float noFade = -1.0f;
+    // The longest time a cue accepts (a week): a cue's three times in
+    // milliseconds still add up within the engine's counters.
+    static constexpr float maxTimeSeconds = 604800.0f;
+    // A time an operator may store: a number from 0 to maxTimeSeconds.
+    static bool isValidTime (float seconds);
+    // Reads "major" or "major.minor" as typed; false when it is no number or out of range.
+    static bool parseNumberText (const juce::String& text, int& major, int& minor);
 
     explicit CueModel (int rowId = 0) : TriggerOwnerModel ("Cues", "CueID", rowId) {}
 

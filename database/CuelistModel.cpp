@@ -25,11 +25,11 @@ void CuelistModel::copyFrom (CuelistModel source)
     // A copy onto itself would delete the cues it is about to copy.
     if (source.getId() == getId())
         return;
+    // One transaction with the deletes: a failing insert leaves the cue list as it was, not empty.
+    database().beginTransaction();
     deleteAllCues();
     deleteAudioEvents();
     setStringColumn ("Name", source.getName(), 1);
-
-    database().beginTransaction();
     for (auto& sourceCue : source.getCues())
     {
         CueModel cue;

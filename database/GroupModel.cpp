@@ -69,8 +69,9 @@ void GroupModel::insertDevices (const std::vector<int>& deviceNumbers)
 
 void GroupModel::setDevices (std::vector<int> deviceNumbers)
 {
-    database().execQuery ("DELETE FROM GroupDevices WHERE GroupID=" + juce::String (getId()));
+    // One transaction with the delete: a failing insert leaves the group as it was, not empty.
     database().beginTransaction();
+    database().execQuery ("DELETE FROM GroupDevices WHERE GroupID=" + juce::String (getId()));
     insertDevices (deviceNumbers);
     database().commitTransaction();
     announce();

@@ -19,6 +19,8 @@ RankedLock creationLock { LockRank::databaseCreation, "database creation" };
 // Read without the lock by every caller, so published atomically.
 std::atomic<HalvixDatabase*> instance { nullptr };
 bool creationInProgress = false;
+// A failure box is up: later failures of the same run (a full disk) join it instead of stacking boxes.
+std::atomic<bool> failureBoxShown { false };
 
 juce::File& fixtureLibraryOverride()
 {
@@ -78,9 +80,11 @@ void HalvixDatabase::deleteInstance()
 
 void HalvixDatabase::reportError (const CppSQLite3Exception& e)
 {
-    getDialogService().showMessage (DialogService::Icon::none,
-                                    CppSQLite3Exception::errorCodeAsString (e.errorCode()),
-                                    textFromOutsideBytes (e.errorMessage()));
+    // Never a modal box: its loop would let timers, OSC and MIDI write into the failed transaction.
+    if (failureBoxShown.exchange (true))
+        return;
+    getDialogService().showNotice (CppSQLite3Exception::errorCodeAsString (e.errorCode()),
+                                   textFromOutsideBytes (e.errorMessage()), [] { failureBoxShown = false; });
 }
 
 void HalvixDatabase::closeConnection()
@@ -217,7 +221,22 @@ bool HalvixDatabase::close()
 void HalvixDatabase::reportFailure (const CppSQLite3Exception& e)
 {
     if (transactionDepth > 0)
+    {
         failedInTransaction = true;
+        // SQLite ends some failed transactions itself (a full disk): the statements
+        // that follow until the outermost commit must not commit one by one, so they
+        // go into a transaction again, which that commit rolls back.
+        if (db.handle() != nullptr && sqlite3_get_autocommit (db.handle()) != 0)
+        {
+            try
+            {
+                db.execDML ("BEGIN TRANSACTION");
+            }
+            catch (CppSQLite3Exception&)
+            {
+            }
+        }
+    }
     reportError (e);
 }
 

@@ -53,7 +53,8 @@ public:
 
     // Nested transactions: only the outermost pair writes. When any statement
     // failed inside, the outermost commit rolls everything back instead, so a
-    // failure leaves the show as it was; it returns false then.
+    // failure leaves the show as it was; it returns false then, also for what
+    // was written after the failure.
     void beginTransaction();
     bool commitTransaction();
     int getTransactionDepth() const { return transactionDepth; }
@@ -70,7 +71,8 @@ public:
 
     juce::String getLastOpenProblem() const { return lastOpenProblem; }
 
-    // Shows the alert of a database failure (title: the code's name).
+    // Shows the alert of a database failure (title: the code's name) without
+    // waiting for it; while it is up, further failures are not shown again.
     static void reportError (const CppSQLite3Exception& e);
 
 private:

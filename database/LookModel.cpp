@@ -147,8 +147,9 @@ void LookModel::copyFrom (LookModel source)
     // A copy onto itself would delete the tweaks it is about to copy.
     if (source.getId() == getId())
         return;
-    deleteAllTweaks();
+    // One transaction with the deletes: a failing insert leaves the look as it was, not empty.
     database().beginTransaction();
+    deleteAllTweaks();
     deletePaletteRefs();
 
     for (auto& ref : source.getPaletteRefs())

@@ -4,8 +4,9 @@
 
 void deleteTemporaryLooksAndCuelists()
 {
-    for (auto& look : LookModel::getTemporaryLooks())
-        (void) look.deleteLook(); // silent: a temporary look that a cue still uses stays
+    // Cue lists first: their cues would keep a temporary look in use.
     for (auto& list : CuelistModel::getTemporaryCuelists())
         list.deleteCuelist();
+    for (auto& look : LookModel::getTemporaryLooks())
+        (void) look.deleteLook(); // silent: a temporary look that a cue still uses stays
 }

@@ -75,6 +75,12 @@ void AttributeEditor::markActive()
     active = true;
 }
 
+void AttributeEditor::updateActive()
+{
+    if (! active && programmer().hasAttributeTweak (getFirstProxy()))
+        markActive();
+}
+
 void AttributeEditor::mouseDown (const MouseEvent&)
 {
     for (auto* editor : panel->getEditors())

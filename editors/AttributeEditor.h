@@ -43,6 +43,8 @@ public:
     void setSelected (bool shouldBeSelected) { selected = shouldBeSelected; }
     // Title on and active: the editor holds a value of the selection's tweak.
     void markActive();
+    // Marks the editor active when the selection's tweak now stores its attribute.
+    void updateActive();
     TextButton& getTitleButton() { return titleButton; }
     int getTitleHeight() const { return titleButton.getHeight(); }
     int getTitleWidth() const { return titleButton.getWidth(); }

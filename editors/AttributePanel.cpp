@@ -87,7 +87,11 @@ void AttributePanel::createEditors (const std::vector<int>& patchedFixtureIds)
 void AttributePanel::refreshEditors()
 {
     for (auto* editor : editors)
+    {
+        // A level recorded elsewhere (the command line) makes the editor hold a value of the tweak.
+        editor->updateActive();
         editor->refreshFromLayer();
+    }
 }
 
 int AttributePanel::editorHeight (const AttributeEditor& editor, int width)

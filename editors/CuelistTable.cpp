@@ -9,8 +9,6 @@
 #include "engine/DmxEngineLayer.h"
 #include "engine/EngineLocks.h"
 
-#include <cstdio>
-
 namespace
 {
 const char* const categoryPrefixes[8] = { "Pos", "Col", "Gobo", "Focus", "Shape", "Beam", "Dim", "Ctrl" };
@@ -41,6 +39,10 @@ std::vector<FormButton> okCancel()
 {
     return { { TRANS ("OK"), 1, FormButton::Key::returnKey }, { TRANS ("Cancel"), 0, FormButton::Key::escapeKey } };
 }
+
+// In, Hold and Out: a typed time that is no number or out of range.
+const char* const timeErrors[3] = { "Fade in time not recognised - try again.", "Hold time not recognised - try again.",
+                                    "Fade out time not recognised - try again." };
 
 void showError (const String& text)
 {
@@ -365,11 +367,10 @@ void CuelistComponent::editTimeColumn (int column, const String& current, const 
     if (column <= 8)
     {
         static const char* const columns[3] = { "FadeInTime", "HoldTime", "FadeOutTime" };
-        static const char* const errors[3] = { "Fade in time not recognised - try again.",
-                                               "Hold time not recognised - try again.",
-                                               "Fade out time not recognised - try again." };
+        const auto& errors = timeErrors;
         float value = CueModel::noFade;
-        if (result == 1 && ! parseLeadingFloat (fields[0].value.toRawUTF8(), value))
+        if (result == 1
+            && (! parseLeadingFloat (fields[0].value.toRawUTF8(), value) || ! CueModel::isValidTime (value)))
             return showError (errors[column - 6]);
         // A set time is a timing change (kind 0); the overall Out's "OK" is announced as any other edit.
         const int kind = column == 8 && result == 1 ? 1 : 0;
@@ -382,6 +383,9 @@ void CuelistComponent::editTimeColumn (int column, const String& current, const 
     const String name = categoryColumnName (column);
     float value = 0;
     const bool valid = parseLeadingFloat (fields[0].value.toRawUTF8(), value);
+    // No number clears the time; a number no cue can take is refused.
+    if (valid && ! CueModel::isValidTime (value))
+        return showError (timeErrors[(column - 9) % 3]);
     ScopedTransaction transaction;
     for (int cueId : ids)
     {
@@ -395,11 +399,8 @@ void CuelistComponent::editTimeColumn (int column, const String& current, const 
 void CuelistComponent::renumber (const String& text)
 {
     int major = 0, minor = 0;
-    const int read = std::sscanf (text.toRawUTF8(), "%d.%d", &major, &minor);
-    if (read < 1)
+    if (! CueModel::parseNumberText (text, major, minor))
         return showError ("Cue number not recognised - try again.");
-    if (read == 1)
-        minor = 0;
 
     // The row order changes with each new number: the cues are taken before the first one.
     CuelistModel workingCopy (workingCopyId);

@@ -29,8 +29,9 @@ void saveSelectionAsGroup (const DeviceSelectionView& view, const String& title,
     const auto& numberText = fields[1].value;
     const auto& folder = fields[2].value;
 
+    // Only a library group is replaced: a look's own groups have no name and are no one's to overwrite.
     GroupModel group;
-    if (group.findByName (name))
+    if (group.findLibraryGroupByName (name))
     {
         if (getDialogService().askOkCancel (DialogService::Icon::none, TRANS ("Save group"),
                                             TRANS ("Group already exists. Do you want to overwrite it with the current selection?"),

@@ -6,6 +6,8 @@
 #include "database/GroupModel.h"
 #include "database/HalvixDatabase.h"
 #include "database/LookModel.h"
+#include "editors/CuelistComponent.h"
+#include "editors/CuelistWindow.h"
 #include "editors/ProgrammerPanel.h"
 #include "editors/ProgrammerWindow.h"
 
@@ -94,6 +96,9 @@ String deleteRefusalOf (int kind, int id)
         case LibraryTreeItem::cuelistItem:
             if (CuelistModel (id).isUsedByShowControls())
                 return "This cuelist is being used in the show control window, it cannot be deleted";
+            // Its working copy would be saved back onto a row that is gone.
+            if (auto* editor = getCuelistWindow(); editor != nullptr && editor->getComponent().getEditedCuelistId() == id)
+                return "This cuelist is open in the cuelist editor, it cannot be deleted";
             break;
         case LibraryTreeItem::cueItem:
         case LibraryTreeItem::paletteItem:

@@ -59,7 +59,8 @@ public:
     void showEffectParameters (int tweakId);
     // The recorder's "add effect": the chosen item of a menu from buildEffectMenu; false when nothing was made.
     bool addEffectFromMenu (int menuResult, const std::map<int, String>& itemPaths);
-    // An effect parameter was stored: the look has unsaved changes.
+    // An edit that is not re-rendered (an effect added, an effect parameter stored,
+    // a command-line level): the look has unsaved changes.
     void markEffectChanged();
 
     // The recorder's "save" button: enabled exactly while a stored look has unsaved changes.

@@ -159,6 +159,8 @@ void ProgrammerPanel::setDimmerLevel (bool percent, bool add, bool subtract, dou
         }
     }
     database->commitTransaction();
+    // Written without re-rendering, but an edit all the same: turning the programmer off asks.
+    markEffectChanged();
     attributePanel->refreshEditors();
     showTweakOfSelection();
 }
@@ -174,6 +176,8 @@ TweakModel ProgrammerPanel::addEffectTweak (const String& scriptPath)
     tweak.addEffect (scriptPath);
     if (window->currentGroupId == -1)
         tweak.addGroupDevices (window->getSelectedDeviceNumbers());
+    // A new effect plays at once: it is unsaved work as any other edit.
+    markEffectChanged();
     return tweak;
 }
 

@@ -2,6 +2,7 @@
 #include "MainWindowFixture.h"
 #include "app/GuiPalette.h"
 #include "database/ThingModel.h"
+#include "editors/LibraryWindow.h"
 #include "fixtures/FixtureProxyFactory.h"
 
 #include <signal.h>
@@ -324,4 +325,23 @@ TEST_F (ShowFiles, theShowsFontSizesAndWindowSnappingApplyWhenItOpens)
     EXPECT_EQ (GuiPalette::showControlFontSize, 30);
     EXPECT_FALSE (windowSnapEnabled);
     GuiPalette::resetToBuiltIn();
+}
+
+// Shows travel between venues: a setting no parser could take (60,000 nested
+// elements for the framework's recursive XML reader, a megabyte where a window
+// placement belongs, a refresh rate that is no number) opens as any other show.
+TEST_F (ShowFiles, aShowWithDeepOrHugeSettingsOpens)
+{
+    registerLibraryWindow(); // it places itself from the show's "LibraryPos"
+    createWindow();
+    const auto show = newShowFile ("Travelled.lsf");
+    const juce::String nested = juce::String::repeatedString ("<a>", 60000) + juce::String::repeatedString ("</a>", 60000);
+    runSql (show, "DELETE FROM Things WHERE Name IN ('AudioMidiSettings','LibraryPos','DmxRefreshRate');"
+                  "INSERT INTO Things (Name, Value) VALUES ('AudioMidiSettings', '" + nested + "'),"
+                  "('LibraryPos', '" + juce::String::repeatedString ("1 ", 500000) + "'),"
+                  "('DmxRefreshRate', '..');");
+
+    ASSERT_TRUE (window().openShow (show));
+    EXPECT_TRUE (showIsOpen());
+    EXPECT_NE (libraryWindow, nullptr);
 }

@@ -75,3 +75,36 @@ TEST (OutsideText, argumentsBecomeWellFormedUtf8)
     EXPECT_EQ (arguments[1], "/shows/Gr\xc3\xbcn.lsf");
     EXPECT_EQ (arguments[2], "/shows/Caf\xc3\xa9 \xc3\xb0.lsf");
 }
+
+// The framework's XML reader recurses once per level: a show's setting reaches
+// it only when the nesting, as that reader would see it, stays shallow.
+TEST (OutsideText, xmlFromAShowIsParsedOnlyWhenShallowAndSmall)
+{
+    auto nested = [] (const juce::String& open, const juce::String& close, int levels)
+    { return juce::String::repeatedString (open, levels) + juce::String::repeatedString (close, levels); };
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        bool parses;
+    };
+    const Case cases[] = {
+        { "a device state", "<DEVICESETUP deviceType=\"ALSA\"><MIDIINPUT name=\"a\"/></DEVICESETUP>", true },
+        { "at the depth bound", nested ("<a>", "</a>", maxOutsideXmlDepth), true },
+        { "one level deeper", nested ("<a>", "</a>", maxOutsideXmlDepth + 1), false },
+        { "60,000 levels", nested ("<a>", "</a>", 60000), false },
+        { "60,000 unclosed levels", juce::String::repeatedString ("<a>", 60000), false },
+        { "closings hidden in CDATA", nested ("<a><![CDATA[</a>]]>", "</a>", 1000), false },
+        { "closings hidden in comments", nested ("<a><!-- </a> -->", "</a>", 1000), false },
+        { "self-closing hidden in a value", nested ("<a x=\"/>\">", "</a>", 1000), false },
+        { "many empty elements side by side", "<r>" + juce::String::repeatedString ("<a/>", 10000) + "</r>", true },
+        { "a DTD", "<!DOCTYPE r [<!ENTITY x \"y\">]><r>&x;</r>", false },
+        { "beyond the size bound", "<r>" + juce::String::repeatedString ("x", (int) maxOutsideXmlBytes) + "</r>", false },
+        { "no XML", "..", false },
+    };
+    for (auto& c : cases)
+        EXPECT_EQ (parseOutsideXml (c.text) != nullptr, c.parses) << c.name;
+
+    EXPECT_EQ (shortOutsideText ("fs 10 10 400 300", 256), "fs 10 10 400 300");
+    EXPECT_EQ (shortOutsideText (juce::String::repeatedString ("1 ", 200), 256), juce::String());
+}

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 class CuePlaybackRecordsTest : public ::testing::Test
@@ -83,6 +85,7 @@ TEST_F (CuePlaybackRecordsTest, timingRule)
                    colour = AttributeCategory::colour, gobo = AttributeCategory::gobo,
                    focus = AttributeCategory::focus, shape = AttributeCategory::shape, beam = AttributeCategory::beam,
                    dimmer = AttributeCategory::dimmer, control = AttributeCategory::control;
+    constexpr int longest = (int) CueModel::maxTimeSeconds * 1000;
     const std::vector<Case> cases = {
         { "a new cue", {},
           { { overall, { 1000, 1000, 1000, 1 } }, { position, { 1000, 1000, 1000, 1 } },
@@ -96,6 +99,11 @@ TEST_F (CuePlaybackRecordsTest, timingRule)
         { "truncated, no fade", { { "FadeInTime", 1.005 }, { "DimOut", -1.0 }, { "CtrlIn", 0.0 } },
           { { overall, { 1004, 1000, 1000, 1 } }, { dimmer, { 1004, 1000, -1000, 1 } },
             { control, { 0, 2004, 10, 1 } } } },
+        // A show file may hold what nobody could type: negative times start at once,
+        // times beyond any cue's (1e999 is stored as infinity) last the longest time.
+        { "stored nonsense", { { "FadeInTime", -5.0 }, { "HoldTime", 1e30 }, { "FadeOutTime", 1e999 }, { "DimIn", -3.0 },
+                               { "DimHold", -1e999 }, { "DimOut", -7.0 } },
+          { { overall, { 0, longest, longest, 1 } }, { dimmer, { 0, 0, -1000, 1 } }, { gobo, { 0, longest, 10, 0 } } } },
     };
 
     for (const auto& c : cases)
@@ -103,7 +111,12 @@ TEST_F (CuePlaybackRecordsTest, timingRule)
         SCOPED_TRACE (c.name);
         auto cue = addCue (1);
         for (auto& [column, seconds] : c.columns)
-            cue.setFloatColumn (column, (float) seconds, 1);
+        {
+            const auto literal = std::isinf (seconds) ? juce::String (seconds < 0 ? "-1e999" : "1e999")
+                                                      : juce::String (std::to_string (seconds));
+            HalvixDatabase::getInstance()->execDML ("UPDATE Cues SET " + juce::String (column) + "=" + literal
+                                                    + " WHERE CueID=" + juce::String (cue.getId()));
+        }
         const auto data = recordOf (cue);
         ASSERT_EQ (data.timings.size(), 9u);
         for (auto& [category, expected] : c.expected)

@@ -224,3 +224,54 @@ TEST (CueTexts, cellTexts)
     EXPECT_EQ (formatFadeInTime (-2.0f), "");
     EXPECT_EQ (formatHoldTime (0.126f), "0.13");
 }
+
+// A save that fails part way (a full disk, a locked file) leaves the stored cue
+// list, look or group exactly as it was: the deletes share the copy's transaction.
+TEST_F (CuelistModelTest, aFailedSaveLeavesWhatItSaves)
+{
+    auto* db = HalvixDatabase::getInstance();
+    auto failInsertsInto = [db] (const juce::String& table)
+    {
+        db->execDML ("CREATE TEMP TRIGGER failing BEFORE INSERT ON " + table
+                     + " BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    };
+    // Each failed save shows one box, however many of its statements failed.
+    dialogs->holdNotices = true;
+    auto stopFailing = [this, db]
+    {
+        db->execDML ("DROP TRIGGER temp.failing");
+        EXPECT_EQ (dialogs->count(), 1u);
+        dialogs->closeNotices();
+        dialogs->clear();
+    };
+
+    auto stored = listWith ({ { 1, 0 }, { 2, 0 } });
+    AudioEventModel audio;
+    audio.create (stored.getId(), "a.wav", 1.0f, 0, 0, 0, 0);
+    auto edited = listWith ({ { 5, 0 } });
+    failInsertsInto ("Cues");
+    stored.copyFrom (edited);
+    stopFailing();
+    EXPECT_EQ (stored.getCues().size(), 2u);
+    EXPECT_EQ (stored.getAudioEvents().size(), 1u);
+
+    TweakModel tweak;
+    tweak.create (look.getId(), -1, 0);
+    GroupModel (tweak.getRecordedGroupId()).setDevices ({ 1, 2 });
+    LookModel other;
+    other.create ("Cold back", "", false, -1);
+    TweakModel otherTweak;
+    otherTweak.create (other.getId(), -1, 0);
+    failInsertsInto ("Tweaks");
+    look.copyFrom (other);
+    stopFailing();
+    ASSERT_EQ (look.getTweaks().size(), 1u);
+    EXPECT_EQ (look.getTweaks()[0].getGroup().getDeviceNumbers(), (std::vector<int> { 1, 2 }));
+
+    GroupModel group;
+    group.create (true, "Front", "", { 3, 4 }, -1);
+    failInsertsInto ("GroupDevices");
+    group.setDevices ({ 7, 8, 9 });
+    stopFailing();
+    EXPECT_EQ (group.getDeviceNumbers(), (std::vector<int> { 3, 4 }));
+}

@@ -186,6 +186,44 @@ TEST_F (HalvixDatabaseTest, aFailureInsideATransactionRollsItAllBack)
     EXPECT_EQ (reader.execScalar ("SELECT count(*) FROM Looks"), before + 1);
 }
 
+// SQLite ends some failed transactions itself (a full disk, a trigger's ROLLBACK):
+// what the same save writes after the failure must not commit on its own.
+TEST_F (HalvixDatabaseTest, nothingIsWrittenAfterAFailureInsideATransaction)
+{
+    CppSQLite3DB reader;
+    reader.open (show.getFullPathName().toRawUTF8());
+    const int looks = reader.execScalar ("SELECT count(*) FROM Looks");
+    db->execDML ("CREATE TEMP TRIGGER failing BEFORE INSERT ON Groups BEGIN SELECT RAISE(ROLLBACK, 'disk full'); END");
+
+    db->beginTransaction();
+    db->execQuery ("INSERT INTO Groups (Name) VALUES ('lost')");
+    db->execQuery ("INSERT INTO Looks (Name) VALUES ('after the failure')");
+    db->execInsert ("INSERT INTO Looks (Name) VALUES ('also after')");
+    EXPECT_EQ (reader.execScalar ("SELECT count(*) FROM Looks"), looks); // nothing committed on its own
+    EXPECT_FALSE (db->commitTransaction());
+
+    EXPECT_EQ (reader.execScalar ("SELECT count(*) FROM Looks"), looks);
+    EXPECT_EQ (dialogs->count(), 1u);
+    dialogs->clear();
+}
+
+// The failure box does not wait for its answer, and a run of failures (a full
+// disk) shows one box until the operator closes it.
+TEST_F (HalvixDatabaseTest, aRunOfFailuresShowsOneBoxAtATime)
+{
+    dialogs->holdNotices = true;
+    for (int i = 0; i < 5; ++i)
+        db->execQuery ("INSERT INTO NoSuchTable VALUES (" + juce::String (i) + ")");
+    ASSERT_EQ (dialogs->count(), 1u);
+    EXPECT_EQ (dialogs->boxes()[0].title, "SQLITE_ERROR");
+
+    dialogs->closeNotices();
+    db->execQuery ("INSERT INTO NoSuchTable VALUES (9)");
+    EXPECT_EQ (dialogs->count(), 2u);
+    dialogs->closeNotices();
+    dialogs->clear();
+}
+
 TEST (DbObservable, batchesAnnounceOnlyTheLastChangeOnce)
 {
     DbObservable observable;

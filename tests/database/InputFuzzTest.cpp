@@ -52,3 +52,11 @@ TEST (InputFuzz, showFiles)
     TempFolder folder;
     fuzz (showFileTarget (folder.get()), 300);
 }
+
+TEST (InputFuzz, showSettings)
+{
+    ScopedScriptedDialogs dialogs;
+    TempFolder folder;
+    fuzz (showSettingTarget (folder.get()), 120);
+    HalvixDatabase::getInstance()->close();
+}

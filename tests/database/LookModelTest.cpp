@@ -222,6 +222,11 @@ TEST_F (LookModelTest, temporaryRowsGoWhenAShowIsOpened)
     CueModel cue;
     cue.create (tempList.getId(), kept.getId());
     cue.addTrigger (1, "65:0");
+    // A temporary look used only by a temporary cue list goes with it.
+    LookModel tempUsed;
+    tempUsed.createTemporary (false);
+    CueModel tempCue;
+    tempCue.create (tempList.getId(), tempUsed.getId());
 
     ASSERT_TRUE (openShowDatabase (show.getFullPathName()));
     auto* db = HalvixDatabase::getInstance();

@@ -3,6 +3,7 @@
 #include "app/MainWindowFixture.h"
 #include "database/CuelistModel.h"
 #include "editors/CuelistWindow.h"
+#include "editors/LibraryWindow.h"
 
 namespace
 {
@@ -49,4 +50,29 @@ TEST_F (CuelistMainWindowTest, OpensOnceAndAsksBeforeSwitchingCuelists)
     EXPECT_EQ (cuelistWindow, nullptr);
     EXPECT_FALSE (window().getButton (ToolWindowKind::cuelist).getToggleState());
     EXPECT_EQ (CuelistModel::getTemporaryCuelists().size(), 0u);
+}
+
+// The editor's "save" would write its cues under a cue list that is gone.
+TEST_F (CuelistMainWindowTest, TheLibraryRefusesToDeleteTheCuelistOpenInTheEditor)
+{
+    registerLibraryWindow();
+    window().getButton (ToolWindowKind::library).triggerClick();
+    ASSERT_TRUE (JuceTestEnvironment::runUntil ([] { return libraryWindow != nullptr; }));
+    window().openCuelistWindow (1);
+    ASSERT_NE (getCuelistWindow(), nullptr);
+
+    auto& tree = getLibraryWindow()->getPanel().getTree();
+    tree.rebuild (0);
+    auto* section = tree.getSection (LibraryTreeItem::cuelistSection);
+    for (int i = 0; i < section->getNumSubItems(); ++i)
+        if (auto* item = dynamic_cast<LibraryTreeItem*> (section->getSubItem (i)); item->getId() == 1)
+            item->setSelected (true, true);
+    dialogs->clear();
+    getLibraryWindow()->getPanel().deleteSelectedItems();
+    ASSERT_EQ (dialogs->count(), 1u);
+    EXPECT_EQ (dialogs->boxes()[0].title, "Act one");
+    EXPECT_EQ (dialogs->boxes()[0].text, "This cuelist is open in the cuelist editor, it cannot be deleted");
+    EXPECT_EQ (CuelistModel (1).getCues().size(), 1u);
+    EXPECT_TRUE (CuelistModel().findByNumber (1));
+    dialogs->clear();
 }

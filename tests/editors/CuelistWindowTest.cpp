@@ -134,6 +134,13 @@ TEST_F (CuelistWindowTest, CellDialogsWriteTheSelectedCues)
         { "no fade out", { 0 }, 8, 2, {}, "FadeOutTime", "-1.0", {}, {}, {} },
         { "dimmer in", { 0 }, 27, 1, { "0.5" }, "DimIn", "0.5", {}, {}, {} },
         { "dimmer in cleared", { 0 }, 27, 1, { "" }, "DimIn", "NULL", {}, {}, {} },
+        // Times no cue can play are refused as "abc" is.
+        { "negative fade in", { 0 }, 6, 1, { "-5" }, "FadeInTime", "1.0", {}, {}, "Fade in time not recognised - try again." },
+        { "huge hold", { 0 }, 7, 1, { "1e30" }, "HoldTime", "1.0", {}, {}, "Hold time not recognised - try again." },
+        { "infinite fade out", { 0 }, 8, 1, { "inf" }, "FadeOutTime", "1.0", {}, {}, "Fade out time not recognised - try again." },
+        { "not a number", { 0 }, 6, 1, { "nan" }, "FadeInTime", "1.0", {}, {}, "Fade in time not recognised - try again." },
+        { "negative dimmer hold", { 0 }, 28, 1, { "-0.5" }, "DimHold", "NULL", {}, {}, "Hold time not recognised - try again." },
+        { "huge dimmer in", { 0 }, 27, 1, { "9e9" }, "DimIn", "3.0", {}, {}, "Fade in time not recognised - try again." },
         { "cancelled", { 0 }, 3, 0, { "nothing" }, "Name", "cue 1", {}, {}, {} },
     };
 
@@ -208,9 +215,17 @@ TEST_F (CuelistWindowTest, RenumberingTakesTheCuesBeforeTheFirstNewNumber)
     ASSERT_EQ (dialogs->count(), 2u);
     EXPECT_EQ (dialogs->boxes()[1].text, "Cue number already in use - please try again.");
 
-    dialogs->answerForm (1, { "x" });
-    editor().doubleClickCell (0, 1);
-    EXPECT_EQ (dialogs->boxes().back().text, "Cue number not recognised - try again.");
+    // Beyond the range of a cue number: refused, nothing renumbered.
+    for (auto* typed : { "x", "99999999999", "4.99999999999", "-99999999999.1" })
+    {
+        SCOPED_TRACE (typed);
+        dialogs->clear();
+        dialogs->answerForm (1, { typed });
+        editor().doubleClickCell (0, 1);
+        ASSERT_EQ (dialogs->count(), 2u);
+        EXPECT_EQ (dialogs->boxes().back().text, "Cue number not recognised - try again.");
+        EXPECT_EQ (CueModel (a).getNumberText(), "7");
+    }
 }
 
 TEST_F (CuelistWindowTest, SaveCopiesTheWorkingCopyBackAndNoKeepsTheEdits)

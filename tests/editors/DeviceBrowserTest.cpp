@@ -2,6 +2,8 @@
 // tree and the "Grid" selecting devices with real mouse gestures, the views
 // following each other and the programmer, and a patch change while open.
 #include "DeviceBrowserFixture.h"
+#include "database/GroupModel.h"
+#include "database/LookModel.h"
 
 TEST_F (DeviceBrowser, hasTheThreeTabsAndEveryViewListsEveryPatchedDevice)
 {
@@ -114,4 +116,37 @@ TEST_F (DeviceBrowser, DISABLED_Scene)
         FileOutputStream stream (out);
         PNGImageFormat().writeImageToStream (image, stream);
     }
+}
+
+// "save group" with a name of no library group makes a new library group; a
+// look's own unnamed group is never overwritten with the selection.
+TEST_F (DeviceBrowser, savingAGroupReplacesOnlyALibraryGroupOfThatName)
+{
+    LookModel look;
+    look.create ("Stored cue", "", false, -1);
+    TweakModel tweak;
+    tweak.create (look.getId(), -1, 0);
+    GroupModel privateGroup (tweak.getRecordedGroupId());
+    privateGroup.setDevices ({ 1, 2 });
+    GroupModel front;
+    front.create (true, "Front", "", { 9 }, -1);
+
+    getDevicesWindow()->setSelectedDeviceNumbers ({ 3, 4 }, false, false);
+    dialogs->answerFields ({ "", "", "" });
+    dialogs->answer (1); // "Yes" if asked to overwrite
+    devicesTreePanel->saveGroupButton->triggerClick();
+    JuceTestEnvironment::runFor (10);
+    EXPECT_EQ (privateGroup.getDeviceNumbers(), (Numbers { 1, 2 }));
+    EXPECT_EQ (privateGroup.isLibraryGroup(), 0);
+    GroupModel saved;
+    ASSERT_TRUE (saved.findLibraryGroupByName (""));
+    EXPECT_EQ (saved.getDeviceNumbers(), (Numbers { 3, 4 }));
+
+    dialogs->clear();
+    dialogs->answerFields ({ "Front", "", "" });
+    dialogs->answer (1);
+    devicesTreePanel->saveGroupButton->triggerClick();
+    JuceTestEnvironment::runFor (10);
+    EXPECT_EQ (front.getDeviceNumbers(), (Numbers { 3, 4 }));
+    EXPECT_EQ (privateGroup.getDeviceNumbers(), (Numbers { 1, 2 }));
 }

@@ -67,7 +67,12 @@ TEST_F (Effects, anEffectByNameStoresItsParametersAndPlaysOnTheLayer)
     EXPECT_EQ (output (11), 200);
     EXPECT_EQ (strip().getTweakId(), tweakId);
     EXPECT_EQ (panel().getLeftTabbedArea().getCurrentTabIndex(), 1);
-    EXPECT_FALSE (panel().hasChanges());
+    // An effect running live is unsaved work: turning the programmer off asks first.
+    EXPECT_TRUE (panel().hasChanges());
+    dialogs->clear();
+    EXPECT_FALSE (getToolWindowMaker (ToolWindowKind::programmer).mayClose (programmerWindow));
+    ASSERT_EQ (dialogs->count(), 1u);
+    EXPECT_EQ (dialogs->boxes()[0].title, "Programmer contents not yet saved");
 }
 
 TEST_F (Effects, aParameterChangeRerunsTheScriptAndTheDragEndStoresIt)
@@ -156,6 +161,7 @@ TEST_F (Effects, theMenuListsTheScriptsBelowTheScriptFolderButNoModulesOrStartUp
     ASSERT_TRUE (panel().addEffectFromMenu (washId, paths));
     EXPECT_EQ (output (10), 127); // the declared default, 50 %
     EXPECT_EQ (rowCount ("SELECT count(*) FROM EffectParameters"), 0);
+    EXPECT_TRUE (panel().hasChanges());
 }
 
 TEST_F (Effects, aSavedEffectReplaysThroughTheRegistry)

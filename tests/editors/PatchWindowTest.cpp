@@ -241,7 +241,7 @@ TEST_F (PatchWindowTest, theDeviceNumberBoxAndRefusedDrags)
         const char* typed;
         const char* box;
         int rows;
-    } cases[] = { { "abc", "|Error", 0 }, { "12abc", "", 1 }, { "  -3", "", 2 } }; // the device number box has no title
+    } cases[] = { { "abc", "|Error", 0 }, { "12abc", "", 1 }, { "  -3", "|Error", 1 }, { "  +7", "", 2 } }; // the device number box has no title
     for (auto& c : cases)
     {
         dialogs->clear();
@@ -249,7 +249,8 @@ TEST_F (PatchWindowTest, theDeviceNumberBoxAndRefusedDrags)
         EXPECT_EQ (table().getNumRows(), c.rows) << c.typed;
         EXPECT_EQ (titles().joinIntoString ("|"), c.box) << c.typed;
     }
-    EXPECT_EQ (tableRows()[0][0], "-3");
+    ASSERT_EQ (tableRows().size(), 2u); // a negative device number is refused, as on the command line
+    EXPECT_EQ (tableRows()[0][0], "7");
     EXPECT_EQ (tableRows()[1][0], "12");
     EXPECT_EQ (tableRows()[0][3], "1:5");
 

@@ -207,21 +207,32 @@ TEST_F (Programmer, saveAsANewLookLoadsTheNewLook)
     EXPECT_EQ (temporaryLooks(), 1);
 }
 
-TEST_F (Programmer, aCommandLineLevelRecordsWithoutMarkingChanges)
+// A level from the command line is an edit as any other: its editor shows it,
+// and turning the programmer off asks before it is dropped.
+TEST_F (Programmer, aCommandLineLevelShowsInItsEditorAndIsAnUnsavedEdit)
 {
     const int cue = storedCue ("Level", 10);
     openProgrammer (cue);
-    select ({ 1, 6 });
-    programmerSetDimmerLevel (true, false, false, 50);
-    EXPECT_EQ (output (0), 127);
-    EXPECT_EQ (output (60), 127); // the dimmer pack's first channel
-    EXPECT_FALSE (panel().isSaveEnabled());
-    EXPECT_FALSE (panel().hasChanges());
+    select ({ 4, 5, 6 });
+    programmerSetDimmerLevel (true, false, false, 80);
+    JuceTestEnvironment::runFor (20);
+    EXPECT_EQ (output (40), 204); // the generic dimmer
+    EXPECT_EQ (output (60), 204); // the dimmer pack's first channel
+    EXPECT_EQ ((int) dimmerEditor().getSlider().getValue(), 204);
+    EXPECT_TRUE (panel().isSaveEnabled());
+    EXPECT_TRUE (panel().hasChanges());
+
+    // Selecting the devices again shows the same level.
+    select ({ 1 });
+    select ({ 4, 5, 6 });
+    EXPECT_EQ ((int) dimmerEditor().getSlider().getValue(), 204);
 
     programmerSetDimmerLevel (true, true, false, 60);
-    EXPECT_EQ (output (0), 255);
+    EXPECT_EQ (output (40), 255);
+    dialogs->answer (2); // "No": discard
     delete programmerWindow;
-    EXPECT_EQ (dialogs->count(), 0u);
+    ASSERT_EQ (dialogs->count(), 1u);
+    EXPECT_EQ (dialogs->boxes()[0].text, "Do you want to save changes made to this cue?");
 }
 
 TEST_F (Programmer, resetGivesAnEmptyLayerThatKeepsTheBlindState)
@@ -234,4 +245,25 @@ TEST_F (Programmer, resetGivesAnEmptyLayerThatKeepsTheBlindState)
     EXPECT_TRUE (engine().containsLayer (panel().getLayer()));
     panel().setBlind (false);
     EXPECT_EQ (output (0), 0);
+}
+
+// Closing the show asks the programmer's save question before anything closes:
+// "Cancel" keeps the show open and the work in the programmer.
+TEST_F (Programmer, closingTheShowAsksToSaveAndCancelKeepsTheShowAndTheWork)
+{
+    openProgrammer();
+    setDevice1Dimmer (120);
+    ASSERT_TRUE (panel().hasChanges());
+    getShellServices().engineHasLayers = [] { return true; };
+    dialogs->clear();
+    dialogs->answer (1); // close although cues run
+    dialogs->answer (0); // the save question closed without a choice
+    EXPECT_FALSE (window().closeShowCommand());
+    getShellServices().engineHasLayers = nullptr;
+
+    EXPECT_EQ (titles(), juce::StringArray ({ "Really close Lumetra show?", "Programmer contents not yet saved" }));
+    EXPECT_TRUE (HalvixDatabase::getInstance()->isOpen());
+    ASSERT_NE (getProgrammerWindow(), nullptr);
+    EXPECT_TRUE (panel().hasChanges());
+    EXPECT_EQ (output (0), 120);
 }

@@ -1,7 +1,8 @@
 /*
     A seeded mutation driver for the parsers of outside bytes: takes a target's
     seed inputs, mutates them (bit flips, chosen bytes, cuts, inserts, deletes,
-    pieces of other seeds, duplicated runs) or makes random bytes, hands each
+    pieces of other seeds, duplicated runs; for structured text also deep
+    nesting and very long values) or makes random bytes, hands each
     to the target and counts what it accepted. A crash shows as the process
     dying; a target that finds a broken rule reports it with the bytes. Run for
     a fixed number of inputs by the tests and as long as wanted by bench/InputFuzz.
@@ -33,6 +34,9 @@ struct FuzzTarget
     std::size_t hotBytes = 64;
     // Returns true when the input was accepted; sets why when it broke a rule.
     std::function<bool (const FuzzBytes&, std::string& why)> run;
+    // Structured text (show files): some mutations also nest an element
+    // thousands of levels deep or stretch a value to megabytes.
+    bool nestsAndStretches = false;
 };
 
 namespace inputfuzz
@@ -54,6 +58,23 @@ inline FuzzBytes mutate (std::mt19937& rng, const FuzzTarget& target)
         const bool hot = rng() % 4 != 0 && target.hotBytes > 0;
         return pick (hot ? std::min (p.size(), target.hotBytes) : p.size());
     };
+    if (target.nestsAndStretches && rng() % 8 == 0)
+    {
+        const auto where = p.begin() + (std::ptrdiff_t) pick (p.size() + 1);
+        if (rng() % 2 == 0)
+        {
+            static const FuzzBytes open { '<', 'a', '>' };
+            FuzzBytes nested;
+            for (auto levels = 1000 + pick (99000); levels > 0; --levels)
+                nested.insert (nested.end(), open.begin(), open.end());
+            p.insert (where, nested.begin(), nested.end());
+        }
+        else
+        {
+            p.insert (where, 100000 + pick (2000000), chosenBytes[pick (sizeof chosenBytes)]);
+        }
+        return p;
+    }
     for (int n = 1 + (int) pick (5); n > 0; --n)
     {
         switch (rng() % 8)

@@ -16,6 +16,7 @@
 #include "database/HalvixDatabase.h"
 #include "database/LookModel.h"
 #include "database/ShowOpening.h"
+#include "database/ThingModel.h"
 #include "engine/DmxEngine.h"
 #include "engine/outputs/DmxOutputRow.h"
 #include "engine/outputs/Gx2ShowImageReader.h"
@@ -40,6 +41,21 @@
 
 namespace inputfuzz
 {
+// Reads the show's structured settings through the bounded readers; true when the audio state parsed.
+inline bool readStructuredSettings (std::string& why)
+{
+    const auto audio = ThingModel::getStringValue ("AudioMidiSettings", {});
+    const auto parsed = parseOutsideXml (audio);
+    if (parsed != nullptr && audio.getNumBytesAsUTF8() > maxOutsideXmlBytes)
+        why = "an XML setting beyond the size bound was parsed";
+    (void) shortOutsideText (ThingModel::getStringValue ("LibraryPos", {}), 256);
+    float rate = 40.0f;
+    for (auto& row : ThingModel::getValues ("DmxRefreshRate"))
+        if (DmxOutputRow::parseRefreshRate (row, rate) && ! std::isfinite (rate))
+            why = "a refresh rate that is no number was taken";
+    return parsed != nullptr;
+}
+
 inline FuzzBytes bytesOf (const char* text)
 {
     return FuzzBytes (text, text + std::strlen (text));
@@ -238,7 +254,7 @@ inline FuzzTarget showFileTarget (const juce::File& folder)
         seed.assign ((const uint8_t*) block.getData(), (const uint8_t*) block.getData() + block.getSize());
     }
     const auto path = folder.getChildFile ("Mutated.lsf").getFullPathName();
-    return { "show-files", { seed }, 4096, [path] (const FuzzBytes& p, std::string& why) {
+    FuzzTarget target { "show-files", { seed }, 4096, [path] (const FuzzBytes& p, std::string& why) {
                 juce::File (path).replaceWithData (p.data(), p.size());
                 if (! openShowDatabase (path))
                 {
@@ -247,9 +263,40 @@ inline FuzzTarget showFileTarget (const juce::File& folder)
                     return false;
                 }
                 (void) LookModel::getCueLooks();
+                inputfuzz::readStructuredSettings (why);
                 HalvixDatabase::getInstance()->close();
                 return true;
             } };
+    target.nestsAndStretches = true;
+    return target;
+}
+
+// The structured settings of a show (the audio and MIDI state, a window
+// placement, the refresh rate) given any text and read back as the program
+// reads them when the show opens.
+inline FuzzTarget showSettingTarget (const juce::File& folder)
+{
+    const auto path = folder.getChildFile ("Settings.lsf").getFullPathName();
+    createShowDatabase (path);
+    FuzzTarget target { "show-settings",
+                        { inputfuzz::bytesOf ("<DEVICESETUP deviceType=\"ALSA\" audioOutputDeviceName=\"Card\">"
+                                              "<MIDIINPUT name=\"Port 1\"/></DEVICESETUP>"),
+                          inputfuzz::bytesOf ("<a x='/>'><![CDATA[</a>]]><!-- </a> --></a>"),
+                          inputfuzz::bytesOf ("fs 100 100 400 300"), inputfuzz::bytesOf ("1|40"), inputfuzz::bytesOf ("..") },
+                        64, [path] (const FuzzBytes& p, std::string& why) {
+                            // Another target may have opened a show of its own meanwhile.
+                            if (HalvixDatabase::getInstance()->getShowPath() != path)
+                                openShowDatabase (path);
+                            const auto text = inputfuzz::textOf (p);
+                            auto& database = *HalvixDatabase::getInstance();
+                            database.beginTransaction();
+                            for (auto* name : { "AudioMidiSettings", "LibraryPos", "DmxRefreshRate" })
+                                ThingModel::setStringValue (name, text);
+                            database.commitTransaction();
+                            return inputfuzz::readStructuredSettings (why);
+                        } };
+    target.nestsAndStretches = true;
+    return target;
 }
 
 // MIDI bytes as an input port delivers them: cut into messages by the

@@ -50,6 +50,28 @@ public:
         next ("message", title, text);
     }
 
+    // A notice is recorded as a message box; with holdNotices it stays "up" until closeNotices().
+    void showNotice (const juce::String& title, const juce::String& text, std::function<void()> closed) override
+    {
+        next ("message", title, text);
+        if (! closed)
+            return;
+        if (holdNotices)
+            openNotices.push_back (std::move (closed));
+        else
+            closed();
+    }
+    using DialogService::showNotice;
+
+    bool holdNotices = false;
+    void closeNotices()
+    {
+        auto closing = std::move (openNotices);
+        openNotices.clear();
+        for (auto& closed : closing)
+            closed();
+    }
+
     bool askOkCancel (Icon, const juce::String& title, const juce::String& text,
                       const juce::String&, const juce::String&) override
     {
@@ -138,6 +160,7 @@ private:
     std::vector<Box> shown;
     std::deque<Answer> answers;
     std::vector<Field> fieldsShown;
+    std::vector<std::function<void()>> openNotices;
 };
 
 // Installs a scripted service for one test and restores the windowed one after.
