@@ -531,6 +531,7 @@ void DmxEngine::setPatchTables (const PatchTables& tables, bool keepHeldLevels)
     std::copy_n (tables.subcategory.begin(), n, subcategory.begin());
     std::copy_n (tables.defaultLevel.begin(), n, defaultLevel.begin());
     std::copy_n (tables.invert.begin(), n, invert.begin());
+    noteContentChanged();
 }
 
 uint8_t DmxEngine::getHeldLevel (int channel) const

@@ -546,6 +546,13 @@ INSTANTIATE_TEST_SUITE_P (Merge, ChangeAfterIdle, ::testing::Values (
                      [] (auto&, auto&, auto& t) { t.setAdditive (true); }, 7, 200 },
     IdleChangeCase { "layerCrossfade", [] (auto&, auto&, auto& t) { t.setMaster (32768); },
                      [] (auto&, auto&, auto& t) { t.setCrossfade (true); }, 8, 149 },
+    IdleChangeCase { "patchTablesSwapped", nothing, [] (auto& e, auto&, auto&) {
+                         auto tables = std::make_unique<PatchTables>();
+                         tables->category[7] = dimmer;
+                         tables->category[8] = pan;
+                         tables->invert[7] = 1;
+                         e.setPatchTables (*tables, true);
+                     }, 7, 155 },
     IdleChangeCase { "patchUnloaded", nothing, [] (auto&, auto&, auto&) { setPatchLoaded (false); }, 7, 0 }),
     [] (const auto& testCase) { return std::string (testCase.param.name); });
 
