@@ -1,7 +1,9 @@
 #include "app/AppSettings.h"
+#include "app/ControllerComponent.h"
 #include "app/GeneralComponent.h"
 #include "app/GuiPalette.h"
 #include "app/Gx2ShowWindow.h"
+#include "app/HardwareComponent.h"
 #include "app/PreferencesWindow.h"
 #include "editors/DevicesPanels.h"
 #include "editors/EventWindow.h"
@@ -133,6 +135,8 @@ TEST_F (PaletteFixture, theEditingPanelsTakeANewColourAtOnce)
     const struct { ColouredBox* panel; const Colour* colour; const char* name; } panels[] = {
         { new GeneralComponent(), &GuiPalette::baseColour, "general page" },
         { new AudioComponent(), &GuiPalette::baseColour, "audio page" },
+        { new ControllerComponent(), &GuiPalette::baseColour, "remote control page" },
+        { new HardwareComponent(), &GuiPalette::baseColour, "DMX outputs page" },
         { new KeyboardComp(), &GuiPalette::darkerColour, "keyboard triggers" },
         { new MidiComp (false), &GuiPalette::darkerColour, "MIDI triggers" },
         { new PendraComp(), &GuiPalette::darkerColour, "surface triggers" },
