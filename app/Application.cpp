@@ -405,4 +405,10 @@ void LumetraApp::menuItemSelected (int menuItemID, int)
         if (index < files.size())
             setLanguageFile (files[index]);
     }
+    else
+    {
+        return;
+    }
+    if (mainWindow != nullptr)
+        mainWindow->languageChanged();
 }

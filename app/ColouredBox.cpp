@@ -5,6 +5,12 @@ ColouredBox::ColouredBox (Colour colour)
 {
 }
 
+ColouredBox::ColouredBox (const Colour* palette)
+    : ColouredBox (*palette)
+{
+    paletteColour = palette;
+}
+
 ColouredBox::~ColouredBox()
 {
     deleteAllChildren();
@@ -13,4 +19,12 @@ ColouredBox::~ColouredBox()
 void ColouredBox::paint (Graphics& g)
 {
     g.fillAll (fillColour);
+}
+
+void ColouredBox::lookAndFeelChanged()
+{
+    if (paletteColour == nullptr)
+        return;
+    fillColour = *paletteColour;
+    repaint();
 }

@@ -17,7 +17,7 @@ void reloadEventHandler()
 } // namespace
 
 ControllerComponent::ControllerComponent()
-    : ColouredBox (GuiPalette::baseColour), table ("controller-config", this)
+    : ColouredBox (&GuiPalette::baseColour), table ("controller-config", this)
 {
     toolbar = new NewHalvixToolbar();
     for (auto* text : { "learn new mapping", "edit", "delete" })

@@ -64,7 +64,7 @@ String GeneralComponent::checkDevicesPerRow (const String& text) { return checkW
 String GeneralComponent::checkPort (const String& text)       { return checkWholeNumber (text, 1, 65535, "port"); }
 
 GeneralComponent::GeneralComponent()
-    : ColouredBox (GuiPalette::baseColour)
+    : ColouredBox (&GuiPalette::baseColour)
 {
     // Values first, listeners last: building the page writes nothing.
     windowSnap = readNumber ("WindowSnap", 1) != 0;

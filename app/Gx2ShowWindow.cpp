@@ -172,7 +172,7 @@ String LoopCountSlider::getTextFromValue (double value)
 }
 
 //==============================================================================
-Gx2Panel::Gx2Panel() : ColouredBox (GuiPalette::baseColour)
+Gx2Panel::Gx2Panel() : ColouredBox (&GuiPalette::baseColour)
 {
     auto label = [this] (const String& text) {
         auto* l = new Label ({}, text);

@@ -313,7 +313,7 @@ void HwEditWindow::valueChanged (Value& v)
 
 //==============================================================================
 HardwareComponent::HardwareComponent (DmxEngine* e)
-    : ColouredBox (GuiPalette::baseColour), engine (e), table ("hardware-config", this)
+    : ColouredBox (&GuiPalette::baseColour), engine (e), table ("hardware-config", this)
 {
     toolbar = new NewHalvixToolbar();
     for (auto* text : { "add new", "edit", "delete", "reconnect all" })

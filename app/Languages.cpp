@@ -63,7 +63,11 @@ void loadSavedLanguage()
 {
     Languages::getInstance();
     const auto name = getAppSetting ("language");
-    if (name.isNotEmpty())
+    if (name == "English")
+    {
+        LocalisedStrings::setCurrentMappings (nullptr); // the program's own texts: no table
+    }
+    else if (name.isNotEmpty())
     {
         if (const auto file = getSavedLanguageFile (name); file != File())
             installTableFromFile (file);

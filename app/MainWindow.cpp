@@ -275,6 +275,12 @@ void MainWindow::closeButtonPressed()
         app->systemRequestedQuit();
 }
 
+void MainWindow::languageChanged()
+{
+    for (size_t kind = 0; kind < buttons.size(); ++kind)
+        buttons[kind]->setButtonText (TRANS (buttonTexts[kind]));
+}
+
 void MainWindow::resized()
 {
     ShellWindow::resized();

@@ -110,6 +110,8 @@ public:
     void filesDropped (const StringArray& files, int x, int y) override;
 
     TextButton& getButton (ToolWindowKind kind) { return *buttons[(size_t) kind]; }
+    // The buttons' texts in the language just chosen.
+    void languageChanged() override;
     CliPanel& getConsolePanel() { return *console; }
     const ConnectProgressDialog& getConnectProgress() const { return connectProgress; }
     // The window is being deleted with the program's services.

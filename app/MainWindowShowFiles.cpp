@@ -143,7 +143,7 @@ bool MainWindow::openShow (const File& requested)
         openPatchWindow();
         if (patchWindow != nullptr)
             tell (TRANS ("Hint - patch some fixtures first!"),
-                  TRANS ("Before you can start creating your show, you need to patch your lighting fixtures.\n\nDrag your fixtures from the manufacturer list on the top-left into the correct DMX address in patch panel on the right.If your fixture is not on the list, click on 'Get new fixtures' - this lets you import additional fixture definitions from the online fixture library.\n\nIf your fixture is not in the online library, you can log into ")
+                  TRANS ("Before you can start creating your show, you need to patch your lighting fixtures.\n\nDrag your fixtures from the manufacturer list on the top-left into the correct DMX address in patch panel on the right. If your fixture is not on the list, click on 'Get new fixtures' - this lets you import additional fixture definitions from the online fixture library.\n\nIf your fixture is not in the online library, you can log into ")
                       + OnlineFixtureLibrary::getRootAddress() + TRANS (" and build a new one - or email ") + lumetraSupportAddress
                       + TRANS (" for assistance.\n\nOnce you have patched your fixtures, you can close the patch window and start creating your show."));
     }
@@ -173,6 +173,15 @@ bool MainWindow::closeShowCommand()
     return true;
 }
 
+namespace
+{
+// A show file's name as the operator typed it, with ".lsf" added when it does not end so.
+File withShowExtension (const File& typed)
+{
+    return typed.getFileExtension() == ".lsf" ? typed : File (typed.getFullPathName() + ".lsf");
+}
+} // namespace
+
 bool MainWindow::newShow()
 {
     if (! confirmClosingActiveShow (TRANS ("Really close Lumetra show?")))
@@ -188,8 +197,7 @@ bool MainWindow::newShow()
         proposed = chosen;
         setAppSetting ("fileChooserDir", chosen.getParentDirectory().getFullPathName());
 
-        if (chosen.getFileExtension() != ".lsf")
-            chosen = File (chosen.getFullPathName() + ".lsf");
+        chosen = withShowExtension (chosen);
 
         if (chosen.exists())
         {
@@ -215,13 +223,15 @@ bool MainWindow::saveShowAs()
                                              : chooserStartFolder();
     for (;;)
     {
-        const auto chosen = getDialogService().chooseFileToSave (TRANS ("Save show as..."), start, "*.lsf");
-        if (chosen == File())
+        const auto typed = getDialogService().chooseFileToSave (TRANS ("Save show as..."), start, "*.lsf");
+        if (typed == File())
             return true;
 
-        if (chosen.getFileExtension() != ".lsf")
+        // The chooser asked before replacing the typed name, not the name with ".lsf" added.
+        const auto chosen = withShowExtension (typed);
+        if (chosen != typed && chosen.exists() && chosen != File (showPath))
         {
-            tell (TRANS ("Error"), TRANS ("Lumetra filenames must end with '.lsf'. Please try again"), DialogService::Icon::warning);
+            tell (TRANS ("Error"), TRANS ("That show file already exists. Please try a different name"));
             continue;
         }
 

@@ -10,7 +10,7 @@
 #include "triggers/HalvixEventHandler.h"
 
 AudioComponent::AudioComponent()
-    : ColouredBox (GuiPalette::baseColour)
+    : ColouredBox (&GuiPalette::baseColour)
 {
     selector = new AudioDeviceSelectorComponent (*getAudioDeviceManager(), 0, 2, 0, 2, true, true, true, true);
     selector->setItemHeight (24);

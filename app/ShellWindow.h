@@ -18,6 +18,9 @@ public:
 
     // Closes the current show: tool windows deleted, database closed, fixture proxies deleted.
     virtual void closeShow() = 0;
+
+    // The language has just been switched: texts built once are set again.
+    virtual void languageChanged() {}
 };
 
 // The main window; null while it is being built and after quit.

@@ -117,10 +117,42 @@ std::optional<Rectangle<int>> SnapWindow::getDefaultBounds (int kind, Rectangle<
         case 0: return Rectangle<int> (X, Y, d, H * 3 / 10);
         case 1: return Rectangle<int> (X + W - g, Y, g, H);
         case 2: return Rectangle<int> (X, Y + H * 3 / 10, d, H * 7 / 10);
-        case 3: case 4: case 5: case 7: return Rectangle<int> (X + d, Y, h, H);
+        // The programmer, cue list and show control share the middle column one above the
+        // other, so that opening one does not hide another.
+        case 3: return Rectangle<int> (X + d, Y, h, H * 35 / 100);
+        case 4: return Rectangle<int> (X + d, Y + H * 35 / 100, h, H * 60 / 100 - H * 35 / 100);
+        case 5: return Rectangle<int> (X + d, Y + H * 60 / 100, h, H - H * 60 / 100);
+        case 7: return Rectangle<int> (X + d, Y, h, H);
         case 6: return Rectangle<int> (X + d, Y + H * 5 / 10, h, H * 5 / 10);
         default: return std::nullopt;
     }
+}
+
+Rectangle<int> SnapWindow::keepOnDisplays (Rectangle<int> bounds, const Array<Rectangle<int>>& userAreas)
+{
+    if (userAreas.isEmpty())
+        return bounds;
+
+    // The display that shows most of the window, else the nearest one.
+    auto best = userAreas.getFirst();
+    int bestShown = -1;
+    int64 bestDistance = std::numeric_limits<int64>::max();
+    for (auto& area : userAreas)
+    {
+        const auto shown = area.getIntersection (bounds);
+        const int shownArea = shown.getWidth() * shown.getHeight();
+        const auto d = area.getCentre() - bounds.getCentre();
+        const int64 distance = (int64) d.x * d.x + (int64) d.y * d.y;
+        if (shownArea > bestShown || (shownArea == bestShown && distance < bestDistance))
+        {
+            best = area;
+            bestShown = shownArea;
+            bestDistance = distance;
+        }
+    }
+
+    bounds.setSize (jmin (bounds.getWidth(), best.getWidth()), jmin (bounds.getHeight(), best.getHeight()));
+    return bounds.constrainedWithin (best);
 }
 
 void SnapWindow::restorePosition (bool useDefaultLayout)
@@ -145,6 +177,16 @@ void SnapWindow::restorePosition (bool useDefaultLayout)
 
     auto bounds = getBounds();
     constrainer->checkBounds (bounds, bounds, userArea, false, false, false, false);
+
+    // The displays may have changed since the position was stored: the whole window,
+    // its title bar and buttons, stays where the operator can reach it.
+    if (! isFullScreen())
+    {
+        Array<Rectangle<int>> userAreas;
+        for (auto& display : Desktop::getInstance().getDisplays().displays)
+            userAreas.add (display.userArea);
+        bounds = keepOnDisplays (bounds, userAreas);
+    }
     setBounds (bounds);
 }
 

@@ -53,6 +53,10 @@ public:
     // The default rectangle of a kind on a display's user area; nothing for kinds 8 to 12.
     static std::optional<Rectangle<int>> getDefaultBounds (int windowKind, Rectangle<int> userArea);
 
+    // Bounds moved, and shrunk where needed, onto the display's user area that shows
+    // most of them (the nearest one when none does).
+    static Rectangle<int> keepOnDisplays (Rectangle<int> bounds, const Array<Rectangle<int>>& userAreas);
+
     void lookAndFeelChanged() override;
     void resized() override;
     void moved() override;

@@ -27,6 +27,34 @@ bool canShowModal (const String& title, const String& text)
     return false;
 }
 
+Component* fieldComponent (AlertWindow& w, const DialogService::FormField& field)
+{
+    if (field.kind == DialogService::FormField::Kind::combo)
+        return w.getComboBoxComponent (field.name);
+    return w.getTextEditor (field.name);
+}
+
+// A box whose first field takes the keyboard once the box is on screen: what
+// the operator types goes there without a click.
+struct FormWindow final : AlertWindow
+{
+    using AlertWindow::AlertWindow;
+
+    Component* firstField = nullptr;
+    bool focusGiven = false;
+
+    // Also called when the display has mapped the window, the first moment focus can move to it.
+    void broughtToFront() override
+    {
+        AlertWindow::broughtToFront();
+        if (firstField != nullptr && ! focusGiven)
+        {
+            firstField->grabKeyboardFocus();
+            focusGiven = firstField->hasKeyboardFocus (true);
+        }
+    }
+};
+
 class WindowedDialogService final : public DialogService
 {
 public:
@@ -36,10 +64,11 @@ public:
             AlertWindow::showMessageBox (toIconType (icon), title, text);
     }
 
-    void showNotice (const String& title, const String& text) override
+    using DialogService::showNotice;
+    void showNotice (Icon icon, const String& title, const String& text) override
     {
         if (canShowModal (title, text))
-            AlertWindow::showMessageBoxAsync (MessageBoxIconType::NoIcon, title, text);
+            AlertWindow::showMessageBoxAsync (toIconType (icon), title, text);
     }
 
     void showNotice (const String& title, const String& text, std::function<void()> closed) override
@@ -86,15 +115,12 @@ public:
 
     bool askText (const String& title, const String& text, String& value) override
     {
-        if (! canShowModal (title, text))
+        std::vector<FormField> fields { { FormField::Kind::text, "value", {}, value, {}, false } };
+        const std::vector<FormButton> buttons { { TRANS ("OK"), 1, FormButton::Key::returnKey },
+                                                { TRANS ("Cancel"), 0, FormButton::Key::escapeKey } };
+        if (askForm (title, text, fields, buttons, Icon::none) != 1)
             return false;
-        AlertWindow w (title, text, MessageBoxIconType::QuestionIcon);
-        w.addTextEditor ("value", value);
-        w.addButton (TRANS ("OK"), 1, KeyPress (KeyPress::returnKey));
-        w.addButton (TRANS ("Cancel"), 0, KeyPress (KeyPress::escapeKey));
-        if (w.runModalLoop() != 1)
-            return false;
-        value = w.getTextEditorContents ("value");
+        value = fields.front().value;
         return true;
     }
 
@@ -103,7 +129,7 @@ public:
     {
         if (! canShowModal (title, text))
             return 0;
-        AlertWindow w (title, text, toIconType (icon));
+        FormWindow w (title, text, toIconType (icon));
         for (auto& field : fields)
         {
             if (field.kind == FormField::Kind::combo)
@@ -115,6 +141,14 @@ public:
             else
             {
                 w.addTextEditor (field.name, field.value, field.label, field.password);
+            }
+            // The framework puts the box's buttons first in the focus order: the fields go
+            // before them, so a window manager's focus lands in the first field.
+            if (auto* c = fieldComponent (w, field))
+            {
+                c->setExplicitFocusOrder (1);
+                if (w.firstField == nullptr)
+                    w.firstField = c;
             }
         }
         for (auto& button : buttons)

@@ -81,6 +81,7 @@ CliPanel::CliPanel()
 
 CliPanel::~CliPanel()
 {
+    Desktop::getInstance().removeFocusChangeListener (this);
     stopTimer();
     if (RemoteActionTargets::commandLine == this)
         RemoteActionTargets::commandLine = nullptr;
@@ -145,9 +146,28 @@ void CliPanel::setStatus (const String& text)
 void CliPanel::focusCommandLine (Component* returnFocusTo)
 {
     returnFocusComponent = returnFocusTo;
+    // The window comes forward with the keyboard; a window manager may hand it over later.
+    if (auto* window = getTopLevelComponent(); window != nullptr && window != this && window->isVisible())
+        window->toFront (true);
     toFront (true);
-    grabKeyboardFocus();
+    entry.grabKeyboardFocus();
+    if (! entry.hasKeyboardFocus (false))
+    {
+        entryFocusPendingUntilMs = Time::getMillisecondCounter() + 2000;
+        Desktop::getInstance().addFocusChangeListener (this);
+    }
     setStatus (TRANS ("Waiting for input..."));
+}
+
+void CliPanel::globalFocusChanged (Component* focusedComponent)
+{
+    const bool late = Time::getMillisecondCounter() > entryFocusPendingUntilMs;
+    const bool arrived = focusedComponent != nullptr && focusedComponent->getTopLevelComponent() == getTopLevelComponent();
+    if (! late && ! arrived)
+        return;
+    Desktop::getInstance().removeFocusChangeListener (this);
+    if (arrived && ! late && focusedComponent != &entry)
+        entry.grabKeyboardFocus();
 }
 
 void CliPanel::focusCommandLine()

@@ -26,6 +26,7 @@ class CliPanel final : public Component,
                        public Button::Listener,
                        public CommandLineTarget,
                        public CommandParseActions,
+                       private FocusChangeListener,
                        private Timer
 {
 public:
@@ -58,6 +59,7 @@ public:
     void lookAndFeelChanged() override;
     void focusGained (FocusChangeType cause) override;
     void visibilityChanged() override;
+    void globalFocusChanged (Component* focusedComponent) override;
 
     TextEditor& getConsoleEditor() { return console; }
     Label& getHintLabel() { return hint; }
@@ -144,9 +146,14 @@ private:
     bool consoleDirty = false;   // guarded by the console lock
     int shownConsoleLines = 0;
     Component::SafePointer<Component> returnFocusComponent;
+    // The entry field was asked for the keys while another window had them: it takes
+    // them when the display hands the keyboard to this window, if that comes soon.
+    uint32 entryFocusPendingUntilMs = 0;
 
     ParsedCommand command;
     CommandGrammar grammar { *this };
     // Lookups of the line being typed; emptied when a line is executed or erased.
     std::map<juce::String, int> lookups;
+    // A device range of the line that ends past the last patched device; reported when the line runs.
+    juce::String rangeError;
 };

@@ -33,6 +33,7 @@ bool CliPanel::parse (const String& text)
     command.kind = CommandKind::None;
     command.addToSelection = true;
     command.selectedDevices.clear();
+    rangeError.clear();
     return grammar.parse (text.toStdString());
 }
 
@@ -241,8 +242,10 @@ void CliPanel::onDeviceRangeEnd (const int& last)
     int lowest = 0, highest = 0;
     const bool anyPatched = patchedDeviceBounds (lowest, highest);
 
+    // Told once, when the line runs: the line is parsed again at every key typed.
     if (last > highest && last >= command.rangeStart)
-        logError ("Error: device range ends past the last device ($1)", anyPatched ? String (highest) : TRANS ("none"));
+        rangeError = TRANS ("Error: device range ends past the last device ($1)")
+                         .replace ("$1", anyPatched ? String (highest) : TRANS ("none"));
 
     if (anyPatched)
         for (auto n = jmax (command.rangeStart, lowest); n <= jmin (last, highest); ++n)

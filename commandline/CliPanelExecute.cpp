@@ -28,7 +28,10 @@ bool CliPanel::execute (const String& text)
     // Every lookup is made afresh for the line that runs.
     lookups.clear();
 
-    if (! parse (text))
+    const bool parsed = parse (text);
+    if (rangeError.isNotEmpty())
+        logToConsole (rangeError, true);
+    if (! parsed)
     {
         if (command.kind != CommandKind::Select)
             logError ("Error: command '$1' not recognised", text);

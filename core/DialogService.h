@@ -27,12 +27,15 @@ public:
     // An OK box.
     virtual void showMessage (Icon icon, const juce::String& title, const juce::String& text) = 0;
 
-    // A box without icon that does not wait for its answer (the About box).
-    virtual void showNotice (const juce::String& title, const juce::String& text)
+    // A box that does not wait for its answer (the About box, a hardware report
+    // that must not hold up the player's unattended start).
+    virtual void showNotice (Icon icon, const juce::String& title, const juce::String& text)
     {
-        showMessage (Icon::info, title, text);
+        showMessage (icon, title, text);
     }
-    // The same; closed runs once the box is gone (at once where no box stays up).
+    // The same without icon.
+    void showNotice (const juce::String& title, const juce::String& text) { showNotice (Icon::none, title, text); }
+    // Without icon; closed runs once the box is gone (at once where no box stays up).
     virtual void showNotice (const juce::String& title, const juce::String& text, std::function<void()> closed)
     {
         showNotice (title, text);

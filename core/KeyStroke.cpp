@@ -73,6 +73,14 @@ bool KeyStroke::matches (const KeyStroke& other) const
                == juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) other.code);
 }
 
+bool KeyStroke::triggeredBy (const KeyStroke& pressed) const
+{
+    if (modifiers != 0)
+        return matches (pressed);
+    // Held modifiers change the typed character too (shift + a types "A"): the code decides.
+    return KeyStroke (code).matches (KeyStroke (pressed.code));
+}
+
 KeyStroke KeyStroke::fromDescription (const juce::String& description)
 {
     int flags = 0;

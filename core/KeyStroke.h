@@ -72,6 +72,11 @@ public:
     // codes equal, or both below 256 and equal ignoring case.
     bool matches (const KeyStroke& other) const;
 
+    // Whether a pressed key fires this key as a trigger: a trigger without
+    // modifiers fires whatever modifiers are held (shows learned their keys
+    // without them); one with modifiers needs exactly those.
+    bool triggeredBy (const KeyStroke& pressed) const;
+
     // The framework's key descriptions, e.g. "ctrl + P", "escape", "F1".
     static KeyStroke fromDescription (const juce::String& description);
     juce::String getTextDescription() const;

@@ -1,4 +1,5 @@
 #include "database/AttributeValueModel.h"
+#include "core/DmxPercent.h"
 #include "core/OutsideText.h"
 
 #include <cstdio>
@@ -15,10 +16,7 @@ int AttributeValueModel::getValue() const
 
 juce::String AttributeValueModel::getValueText() const
 {
-    const float percent = (float) getValue() * 100.0f / 255.0f;
-    char text[32];
-    std::snprintf (text, sizeof (text), "%.0f%%", (double) percent);
-    return text;
+    return dmxLevelPercentText (getValue());
 }
 
 juce::String AttributeValueModel::getChannelName() const
@@ -37,8 +35,20 @@ juce::String AttributeValueModel::getChannelName() const
         " WHERE AttributeValues.AttrValueID=" + juce::String (getId())
         + " AND FdChannels.ChannelNumber=" + juce::String (channel + 1));
     if (q.eof())
-        return "UNKNOWN";
+        return channel == 0 && isOnGenericDimmer() ? "Dimmer" : "UNKNOWN";
     return textFromOutsideBytes (q.getStringField (0, ""));
+}
+
+bool AttributeValueModel::isOnGenericDimmer() const
+{
+    // A generic dimmer has no library channels: its one channel is its dimmer.
+    auto q = database().execQuery (
+        "SELECT count(*) FROM AttributeValues"
+        " INNER JOIN Tweaks ON (AttributeValues.TweakID = Tweaks.TweakID)"
+        " INNER JOIN GroupDevices ON (Tweaks.GroupID = GroupDevices.GroupID)"
+        " INNER JOIN PatchedFixtures ON (GroupDevices.DeviceNumber = PatchedFixtures.DeviceNumber)"
+        " WHERE AttributeValues.AttrValueID=" + juce::String (getId()) + " AND PatchedFixtures.FixtureModeID=-1");
+    return ! q.eof() && q.getIntField (0) > 0;
 }
 
 juce::String AttributeValueModel::getSummaryText() const

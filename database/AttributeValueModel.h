@@ -16,8 +16,12 @@ public:
     int getValue() const;
     // The level in percent, e.g. "50%".
     juce::String getValueText() const;
-    // "Dimmer" for -1; else the channel's short name in the fixture library, "UNKNOWN" when not found.
+    // "Dimmer" for -1 and for a generic dimmer's channel; else the channel's short name
+    // in the fixture library, "UNKNOWN" when not found.
     juce::String getChannelName() const;
     // Name, "=", value text and a blank.
     juce::String getSummaryText() const;
+
+private:
+    bool isOnGenericDimmer() const;
 };

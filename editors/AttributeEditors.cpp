@@ -1,5 +1,6 @@
 #include "editors/AttributeEditors.h"
 #include "app/GuiPalette.h"
+#include "core/DmxPercent.h"
 #include "database/HalvixDatabase.h"
 #include "editors/AttributePanel.h"
 #include "editors/ProgrammerPanel.h"
@@ -35,7 +36,7 @@ void setUpBarSlider (Slider& slider, const String& name, int textBoxHeight)
 //==============================================================================
 String SimpleSlider::getTextFromValue (double value)
 {
-    return String::formatted ("%d%%", (int) (value * 100.0 / 255.0));
+    return dmxLevelPercentText (value);
 }
 
 double SimpleSlider::getValueFromText (const String& text)

@@ -135,7 +135,8 @@ void DeviceGrid::layoutCells()
     if (rows == 0)
         return;
     const int dx = (getWidth() - 20) / n;
-    const int dy = (getHeight() - 10 * gaps - 20) / rows;
+    // Few rows in a tall panel would stretch the cells into slivers: a cell is at most as tall as wide.
+    const int dy = std::min ((getHeight() - 10 * gaps - 20) / rows, dx);
     int x = 10, y = 10;
     inRow = 0;
     for (size_t i = 0; i < cells.size(); ++i)

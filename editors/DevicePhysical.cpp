@@ -306,6 +306,7 @@ void DevicePhysical::loadBackground()
 
 void DevicePhysical::applyStoredPositions()
 {
+    std::vector<DeviceIcon*> placed;
     for (auto& entry : ThingModel::getValues ("DevGridPos"))
     {
         // ThingID first, then PatchedFixtureID, x, y, red, green, blue, direction, distance, width.
@@ -316,6 +317,7 @@ void DevicePhysical::applyStoredPositions()
         if (it == icons.end())
             continue;
         auto& icon = **it;
+        placed.push_back (&icon);
         icon.x = v[2];
         icon.y = v[3];
         if (v.size() == 10)
@@ -327,6 +329,49 @@ void DevicePhysical::applyStoredPositions()
             icon.distance = v[8];
             icon.beamWidth = v[9];
         }
+    }
+
+    std::vector<DeviceIcon*> unplaced;
+    for (auto* icon : icons)
+        if (std::find (placed.begin(), placed.end(), icon) == placed.end())
+            unplaced.push_back (icon);
+    placeNewIcons (placed, unplaced);
+}
+
+void DevicePhysical::placeNewIcons (const std::vector<DeviceIcon*>& placed, const std::vector<DeviceIcon*>& unplaced)
+{
+    // Icons the show has no place for yet go to free places of a grid, row by row in
+    // device order, so that none covers another and every label can be read.
+    if (unplaced.empty())
+        return;
+    auto planExtent = [] (const DeviceIcon& i) {
+        const int left = jmin (i.x, i.x + i.width / 2 - i.labelWidth / 2);
+        const int right = jmax (i.x + i.width / 2 + i.labelWidth / 2, i.x + i.width);
+        return Rectangle<int> (left, i.y, right - left, i.height + 13);
+    };
+    int stepX = 70;
+    for (auto* icon : unplaced)
+        stepX = jmax (stepX, icon->labelWidth + 15, icon->width + 25);
+    const int stepY = unplaced.front()->height + 13 + 20;
+    const int visibleWidth = viewport != nullptr ? roundToInt ((float) viewport->getMaximumVisibleWidth() / zoom) : 0;
+    const int perRow = jmax (1, (jmax (visibleWidth, 400) - 20) / stepX);
+
+    std::vector<Rectangle<int>> taken;
+    for (auto* icon : placed)
+        taken.push_back (planExtent (*icon));
+    int slot = 0;
+    for (auto* icon : unplaced)
+    {
+        for (;; ++slot)
+        {
+            icon->x = 10 + (slot % perRow) * stepX + (stepX - icon->width) / 2;
+            icon->y = 25 + (slot / perRow) * stepY;
+            const auto extent = planExtent (*icon);
+            if (std::none_of (taken.begin(), taken.end(), [&] (const Rectangle<int>& r) { return r.intersects (extent); }))
+                break;
+        }
+        taken.push_back (planExtent (*icon));
+        ++slot;
     }
 }
 

@@ -109,6 +109,7 @@ private:
     void timerCallback() override;
     void loadBackground();
     void applyStoredPositions();
+    void placeNewIcons (const std::vector<DeviceIcon*>& placed, const std::vector<DeviceIcon*>& unplaced);
     void updateViewportColour();
     void keepSelectionInView();
     // Loads the first selected icon into the beam window without telling it.

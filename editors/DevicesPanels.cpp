@@ -48,7 +48,7 @@ void saveSelectionAsGroup (const DeviceSelectionView& view, const String& title,
 }
 
 DevicesPanelBase::DevicesPanelBase()
-    : ColouredBox (GuiPalette::baseColour)
+    : ColouredBox (&GuiPalette::baseColour)
 {
     setName ("ColouredBox");
     toolbar = new NewHalvixToolbar();

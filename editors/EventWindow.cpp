@@ -29,7 +29,7 @@ constexpr int highestMidiNumber = 127;
 } // namespace
 
 //==============================================================================
-TriggerComp::TriggerComp (int s) : ColouredBox (GuiPalette::darkerColour), source (s)
+TriggerComp::TriggerComp (int s) : ColouredBox (&GuiPalette::darkerColour), source (s)
 {
     learnButton = new TextButton (TRANS ("Click to learn"));
     learnButton->setBounds (30, 30, 80, 20);

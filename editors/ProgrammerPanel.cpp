@@ -18,7 +18,7 @@
 #include "showcontrol/ShowControlWindow.h"
 
 ProgrammerPanel::ProgrammerPanel (DmxEngineLayer* programmerLayer)
-    : ColouredBox (GuiPalette::lighterColour), layer (programmerLayer)
+    : ColouredBox (&GuiPalette::lighterColour), layer (programmerLayer)
 {
     setName ("ColouredBox");
     leftTabbedArea = new LeftTabbedArea (this);

@@ -31,7 +31,7 @@ int leadingNumber (const String& text)
 } // namespace
 
 RecorderComponent::RecorderComponent (ProgrammerPanel* owner)
-    : ColouredBox (GuiPalette::baseColour), programmer (owner)
+    : ColouredBox (&GuiPalette::baseColour), programmer (owner)
 {
     setName ("ColouredBox");
 
@@ -86,12 +86,6 @@ void RecorderComponent::resized()
     const int barHeight = toolbar->getHeight();
     toolbar->setBounds (0, 0, getWidth(), barHeight);
     table->setBounds (0, barHeight, getWidth(), jmax (0, getHeight() - barHeight));
-}
-
-void RecorderComponent::lookAndFeelChanged()
-{
-    fillColour = GuiPalette::baseColour;
-    repaint();
 }
 
 //==============================================================================

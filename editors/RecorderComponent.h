@@ -70,7 +70,6 @@ public:
     void itemDropped (const SourceDetails& details) override;
 
     void resized() override;
-    void lookAndFeelChanged() override;
 
     // Adds the library's selected palettes to the shown look, for the device browser's group or selection.
     void addLibraryPalettes();

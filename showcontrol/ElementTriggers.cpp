@@ -54,7 +54,7 @@ bool matchesKey (const List& triggers, const HalvixEvent& event)
     if (key == nullptr)
         return false;
     for (auto& trigger : triggers)
-        if (auto* k = dynamic_cast<const HalvixEventKbd*> (trigger.get()); k != nullptr && k->key.matches (key->key))
+        if (auto* k = dynamic_cast<const HalvixEventKbd*> (trigger.get()); k != nullptr && k->key.triggeredBy (key->key))
             return true;
     return false;
 }

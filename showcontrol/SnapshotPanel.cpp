@@ -306,9 +306,12 @@ void SnapshotPanel::overwrite (SnapshotButton& button)
 {
     if (! button.isStored())
         return;
-    String name = button.snapshot->getStringColumn ("Name");
-    if (! getDialogService().askText (TRANS ("Overwrite Snapshot"), TRANS ("Overwrite the snapshot in this button?"), name)
-        || name.isEmpty())
+    std::vector<DialogService::Field> fields { { "Snapshot name", {}, button.snapshot->getStringColumn ("Name") } };
+    if (! getDialogService().askFields (DialogService::Icon::none, TRANS ("Overwrite Snapshot"),
+                                        TRANS ("Overwrite the snapshot in this button?"), fields, TRANS ("Yes"), TRANS ("No")))
+        return;
+    const auto name = fields.front().value;
+    if (name.isEmpty())
         return;
     const int id = button.snapshot->getId();
     button.snapshot->setStringColumn ("Name", name, 1);
@@ -468,7 +471,10 @@ void SnapshotPanel::popupMenuClickOnTab (int tabIndex, const String&)
 {
     if (isPlayerBuild())
         return;
-    String name = pageName (tabIndex);
+    // The box proposes the stored name, else "Page" and the number.
+    auto name = ThingModel::getValueForIdentifier ("SnapshotBtnTabName", tabIndex);
+    if (name.isEmpty())
+        name = TRANS ("Page") + " " + String (tabIndex + 1);
     if (! getDialogService().askText (TRANS ("Edit Tab Name"), TRANS ("Enter a name for this tab:"), name))
         return;
     ThingModel::setValueForIdentifier ("SnapshotBtnTabName", tabIndex, name);

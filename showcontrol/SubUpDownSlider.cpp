@@ -1,4 +1,5 @@
 #include "showcontrol/SubUpDownSlider.h"
+#include "core/DmxPercent.h"
 
 #include <cstdio>
 
@@ -15,7 +16,7 @@ String SubUpDownSlider::getTextFromValue (double value)
 {
     if (value == 0.0)
         return TRANS ("OFF");
-    return String::formatted ("%.0f%%", value * 100.0 / 255.0);
+    return dmxLevelPercentText (value);
 }
 
 double SubUpDownSlider::getValueFromText (const String& text)

@@ -153,7 +153,7 @@ bool mappingMatches (const HalvixActionMapping& mapping, const HalvixEvent& even
     if (auto* key = dynamic_cast<const HalvixEventKbd*> (&event))
     {
         value = 1.0f;
-        return mapping.source == EventSource::keyboard && mapping.key.key.isValid() && mapping.key.key == key->key;
+        return mapping.source == EventSource::keyboard && mapping.key.key.isValid() && mapping.key.key.triggeredBy (key->key);
     }
 
     if (auto* midi = dynamic_cast<const HalvixEventMidi*> (&event))

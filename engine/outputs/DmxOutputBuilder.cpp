@@ -12,13 +12,14 @@ bool buildDmxOutputs (const StringArray& rows, int universes,
 {
     if (rows.isEmpty())
     {
-        getDialogService().showMessage (
+        getDialogService().showNotice (
             DialogService::Icon::none, TRANS ("No hardware configured"),
             TRANS ("No DMX output connections are defined for this show - no DMX data will be transmitted! "
                    "Open the Preferences window, and define at least one Art-Net or USB DMX Strobox output."));
         return false;
     }
 
+    StringArray refused;
     for (const auto& text : rows)
     {
         const auto row = DmxOutputRow::parse (text, universes);
@@ -28,6 +29,7 @@ bool buildDmxOutputs (const StringArray& rows, int universes,
                 break;
             case DmxOutputRow::Kind::refused:
                 logToConsole (row.refusalLogLine (text));
+                refused.add (row.refusalLogLine (text));
                 break;
             case DmxOutputRow::Kind::artNet:
                 add (std::make_unique<ArtNetOutput> (row.universeMask, row.nodeAddress, row.port,
@@ -43,5 +45,13 @@ bool buildDmxOutputs (const StringArray& rows, int universes,
             }
         }
     }
+
+    // A refused connection stays dark: the operator is told which one, without waiting for a click.
+    if (! refused.isEmpty())
+        getDialogService().showNotice (
+            DialogService::Icon::warning, TRANS ("DMX output not started"),
+            TRANS ("No DMX data will be sent through these output connections of the show:") + "\n\n"
+                + refused.joinIntoString ("\n") + "\n\n"
+                + TRANS ("Open the Preferences window and correct them."));
     return true;
 }

@@ -147,7 +147,7 @@ int connectStrobox (FtHandle& device, int wantedSerial, bool& hasRemoteKeys, boo
     task.stopThread (10000);
 
     if (task.notFound)
-        getDialogService().showMessage (DialogService::Icon::info, TRANS ("Brastel hardware not found"),
+        getDialogService().showNotice (DialogService::Icon::info, TRANS ("Brastel hardware not found"),
                                         TRANS ("Failed to connect to DMX hardware."));
     hasRemoteKeys = task.hasRemoteKeys;
     isGx2 = task.isGx2;

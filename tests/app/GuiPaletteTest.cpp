@@ -1,5 +1,12 @@
 #include "app/AppSettings.h"
+#include "app/ControllerComponent.h"
+#include "app/GeneralComponent.h"
 #include "app/GuiPalette.h"
+#include "app/Gx2ShowWindow.h"
+#include "app/HardwareComponent.h"
+#include "app/PreferencesWindow.h"
+#include "editors/DevicesPanels.h"
+#include "editors/EventWindow.h"
 #include "app/NewHalvixToolbar.h"
 #include "app/SnapWindow.h"
 #include "support/WindowTestEnvironment.h"
@@ -116,6 +123,37 @@ TEST_F (PaletteFixture, aNewColourReachesEveryOpenWindow)
     EXPECT_EQ (window.getBackgroundColour(), GuiPalette::lightestColour);
     EXPECT_EQ (bar->fillColour, GuiPalette::darkerColour);
     EXPECT_EQ (LookAndFeel::getDefaultLookAndFeel().findColour (TextButton::buttonColourId), GuiPalette::darkestColour);
+}
+
+TEST_F (PaletteFixture, theEditingPanelsTakeANewColourAtOnce)
+{
+    StandaloneX11Errors xErrors;
+    applyLookAndFeel();
+    SnapWindow window (10, "Preferences");
+    auto* content = new Component();
+    window.setContentOwned (content, false);
+    const struct { ColouredBox* panel; const Colour* colour; const char* name; } panels[] = {
+        { new GeneralComponent(), &GuiPalette::baseColour, "general page" },
+        { new AudioComponent(), &GuiPalette::baseColour, "audio page" },
+        { new ControllerComponent(), &GuiPalette::baseColour, "remote control page" },
+        { new HardwareComponent(), &GuiPalette::baseColour, "DMX outputs page" },
+        { new KeyboardComp(), &GuiPalette::darkerColour, "keyboard triggers" },
+        { new MidiComp (false), &GuiPalette::darkerColour, "MIDI triggers" },
+        { new PendraComp(), &GuiPalette::darkerColour, "surface triggers" },
+        { new Gx2Panel(), &GuiPalette::baseColour, "Gx2 panel" },
+        { new DevicesTreePanel(), &GuiPalette::baseColour, "device list" },
+        { new DevicesGridPanel(), &GuiPalette::baseColour, "device grid" },
+        { new DevicesPhysicalPanel(), &GuiPalette::baseColour, "device plan" },
+    };
+    for (auto& p : panels)
+        content->addChildComponent (p.panel);
+
+    setAppSetting ("guiColour", signedText (0xFF5A3D2B));
+    applyLookAndFeel();
+    for (auto& p : panels)
+        EXPECT_EQ (p.panel->fillColour, *p.colour) << p.name;
+    for (auto& p : panels)
+        delete p.panel;
 }
 
 TEST_F (PaletteFixture, fontSizesAreAtLeastEight)

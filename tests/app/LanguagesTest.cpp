@@ -109,3 +109,12 @@ TEST_F (LanguageFixture, aFileNamedEnglishMeansNoTable)
     EXPECT_EQ (getAppSetting ("language"), "English");
     folder.deleteRecursively();
 }
+
+TEST_F (LanguageFixture, englishSavedByTheMenuIsNamedAtTheNextStart)
+{
+    setAppSetting ("language", "English");
+    takeLog();
+    loadSavedLanguage();
+    EXPECT_EQ (LocalisedStrings::getCurrentMappings(), nullptr);
+    EXPECT_EQ (takeLog(), "Language set to English\n");
+}

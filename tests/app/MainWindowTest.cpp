@@ -1,6 +1,8 @@
 // The main window's buttons, window rules, registry, drops, layout, console,
 // window and help commands, and its tear-down of the services.
 #include "MainWindowFixture.h"
+#include "app/AppMenus.h"
+#include "app/Languages.h"
 #include "engine/DmxEngine.h"
 #include "engine/scripting/PythonEngine.h"
 #include "support/RecordingOpener.h"
@@ -60,6 +62,21 @@ TEST_F (Buttons, withoutAShowEveryButtonSaysSoAndStaysOff)
     EXPECT_EQ (dialogs->boxes()[0].title, "No show found!");
     EXPECT_EQ (dialogs->boxes()[0].text, "Open or create a show first (from the File menu), or drag a show file onto the main window.");
     EXPECT_EQ (libraryWindow, nullptr);
+}
+
+TEST_F (Buttons, aLanguageChosenFromTheMenuRenamesTheButtonsAtOnce)
+{
+    const auto files = findLanguageFiles();
+    int german = -1;
+    for (int i = 0; i < files.size(); ++i)
+        if (files[i].getFileNameWithoutExtension() == "German")
+            german = i;
+    ASSERT_GE (german, 0);
+
+    app.menuItemSelected (firstLanguageFileItem + german, 0);
+    EXPECT_EQ (window().getButton (ToolWindowKind::library).getButtonText(), "Bibliothek");
+    app.menuItemSelected (englishLanguageItem, 0);
+    EXPECT_EQ (window().getButton (ToolWindowKind::library).getButtonText(), "Library");
 }
 
 TEST_F (Buttons, aShowOpensLibraryAndDeviceBrowserAndThePatchWindowWithItsHint)

@@ -219,16 +219,17 @@ TEST_F (ShowFiles, newShowSaveAsAndCloseThroughTheFileMenu)
     EXPECT_EQ (window().getName(), versionLine + " | My show");
     ThingModel::setStringValue ("Marker", "kept");
 
-    // Save as: names that do not end in exactly ".lsf" are refused.
+    // Save as: ".lsf" is added to a name without it, as for a new show; an existing
+    // file that the chooser did not ask about is not replaced.
+    folder.file ("Taken.lsf").replaceWithText ("someone's show");
     dialogs->clear();
+    dialogs->answerFile (folder.file ("Taken"));
+    dialogs->answer (1);
     dialogs->answerFile (folder.file ("Copy"));
-    dialogs->answer (1);
-    dialogs->answerFile (folder.file ("Copy.LSF"));
-    dialogs->answer (1);
-    dialogs->answerFile (folder.file ("Copy.lsf"));
     EXPECT_TRUE (chooseFromFileMenu (app, saveShowAsCommand));
-    EXPECT_EQ (titles(), juce::StringArray ({ "Save show as...", "Error", "Save show as...", "Error", "Save show as...", "No hardware configured" }));
-    EXPECT_EQ (dialogs->boxes()[1].text, "Lumetra filenames must end with '.lsf'. Please try again");
+    EXPECT_EQ (titles(), juce::StringArray ({ "Save show as...", "Error", "Save show as...", "No hardware configured" }));
+    EXPECT_EQ (dialogs->boxes()[1].text, "That show file already exists. Please try a different name");
+    EXPECT_EQ (folder.file ("Taken.lsf").loadFileAsString(), "someone's show");
     EXPECT_EQ (window().getName(), versionLine + " | Copy");
     EXPECT_EQ (window().getShowPath(), folder.file ("Copy.lsf").getFullPathName());
     EXPECT_EQ (ThingModel::getStringValue ("Marker", {}), "kept");

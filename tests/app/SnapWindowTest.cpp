@@ -9,7 +9,7 @@ TEST (SnapWindowLayout, defaultRectanglesByKind)
     const Rectangle<int> screen (0, 0, 1920, 1040);
     const struct { int kind; Rectangle<int> bounds; } cases[] = {
         { 0, { 0, 0, 576, 312 } },      { 1, { 1632, 0, 288, 1040 } }, { 2, { 0, 312, 576, 728 } },
-        { 3, { 576, 0, 1056, 1040 } },  { 4, { 576, 0, 1056, 1040 } }, { 5, { 576, 0, 1056, 1040 } },
+        { 3, { 576, 0, 1056, 364 } },   { 4, { 576, 364, 1056, 260 } }, { 5, { 576, 624, 1056, 416 } },
         { 7, { 576, 0, 1056, 1040 } },  { 6, { 576, 520, 1056, 520 } },
     };
     for (auto& c : cases)
@@ -20,6 +20,42 @@ TEST (SnapWindowLayout, defaultRectanglesByKind)
     }
     for (int kind = 8; kind <= 12; ++kind)
         EXPECT_FALSE (SnapWindow::getDefaultBounds (kind, screen).has_value());
+}
+
+TEST (SnapWindowLayout, theWindowsAnOperatorKeepsOpenDoNotCoverEachOther)
+{
+    // Main window, library, device browser, programmer, cue list and show control.
+    for (auto desktop : { Rectangle<int> (0, 0, 1600, 1000), Rectangle<int> (0, 0, 1920, 1080) })
+    {
+        Array<Rectangle<int>> placed;
+        for (int kind = 0; kind <= 5; ++kind)
+        {
+            const auto bounds = *SnapWindow::getDefaultBounds (kind, desktop);
+            EXPECT_TRUE (desktop.contains (bounds)) << kind << " on " << desktop.toString();
+            EXPECT_GE (bounds.getWidth(), 240) << kind;
+            EXPECT_GE (bounds.getHeight(), 250) << kind;
+            for (auto& other : placed)
+                EXPECT_FALSE (bounds.intersects (other)) << kind << " covers " << other.toString() << " on " << desktop.toString();
+            placed.add (bounds);
+        }
+    }
+}
+
+TEST (SnapWindowLayout, storedBoundsAreBroughtOntoTheDisplays)
+{
+    const Array<Rectangle<int>> one { Rectangle<int> (0, 0, 1600, 1000) };
+    const Array<Rectangle<int>> two { Rectangle<int> (0, 0, 1600, 1000), Rectangle<int> (1600, 0, 1920, 1080) };
+    const struct { Rectangle<int> stored; Array<Rectangle<int>> displays; Rectangle<int> expected; const char* what; } cases[] = {
+        { { 1360, 0, 300, 1000 }, one, { 1300, 0, 300, 1000 }, "60 px past the right edge" },
+        { { 100, 100, 400, 300 }, one, { 100, 100, 400, 300 }, "already visible: unchanged" },
+        { { -500, -40, 400, 300 }, one, { 0, 0, 400, 300 }, "left of and above the display" },
+        { { 2400, 200, 800, 600 }, one, { 800, 200, 800, 600 }, "on a display that is gone" },
+        { { 0, 0, 2000, 1200 }, one, { 0, 0, 1600, 1000 }, "larger than the display" },
+        { { 2400, 200, 800, 600 }, two, { 2400, 200, 800, 600 }, "on the second display" },
+        { { 1500, 0, 300, 500 }, two, { 1600, 0, 300, 500 }, "mostly on the second display" },
+    };
+    for (auto& c : cases)
+        EXPECT_EQ (SnapWindow::keepOnDisplays (c.stored, c.displays), c.expected) << c.what;
 }
 
 TEST (SnapWindowLayout, edgesSnapWithinThirtyPixels)
@@ -94,6 +130,36 @@ TEST_F (WindowFixture, positionIsStoredUnderTheTitleAndRestored)
     EXPECT_EQ (again.getBounds(), Rectangle<int> (40, 50, 300, 200));
     EXPECT_EQ (resetAllWindowPositions(), 1);
     EXPECT_EQ (again.getBounds(), *SnapWindow::getDefaultBounds (3, userArea));
+}
+
+TEST_F (WindowFixture, aWindowStoredOffTheDisplayOpensOnIt)
+{
+    const auto userArea = Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    things["LibraryPos"] = String (userArea.getRight() - 240) + " 0 300 " + String (userArea.getHeight());
+    SnapWindow library (1, "Library");
+    library.setVisible (true);
+    EXPECT_EQ (library.getBounds(), Rectangle<int> (userArea.getRight() - 300, userArea.getY(), 300, userArea.getHeight()));
+}
+
+// Also run on a 1920 x 1080 display (tests/CMakeLists.txt).
+TEST_F (WindowFixture, theDefaultLayoutOnThisDisplayLeavesEveryWindowInSight)
+{
+    const auto userArea = Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    const char* titles[] = { "Lumetra", "Library", "Device Browser", "Programmer", "Cue List", "Show Control" };
+    OwnedArray<SnapWindow> windows;
+    for (int kind = 0; kind <= 5; ++kind)
+    {
+        things[String (titles[kind]).removeCharacters (" ") + "Pos"] = "5 5 700 700";
+        windows.add (new SnapWindow (kind, titles[kind]))->setVisible (true);
+    }
+    EXPECT_EQ (resetAllWindowPositions(), 6);
+    for (int i = 0; i < windows.size(); ++i)
+    {
+        const auto bounds = windows[i]->getBounds();
+        EXPECT_TRUE (userArea.contains (bounds)) << titles[i] << " " << bounds.toString();
+        for (int j = 0; j < i; ++j)
+            EXPECT_FALSE (bounds.intersects (windows[j]->getBounds())) << titles[i] << " covers " << titles[j];
+    }
 }
 
 TEST_F (WindowFixture, windowsSnapToEachOtherUnlessMagnetismIsOff)

@@ -117,7 +117,19 @@ TEST_F (CommandLineFixture, theRecordHoldsTheTypedSelection)
         EXPECT_EQ (command().selectedDevices, devices) << line;
         EXPECT_EQ (command().kind, CommandKind::Select) << line;
     }
-    EXPECT_TRUE (console().contains ("Error: device range ends past the last device (10)"));
+}
+
+TEST_F (CommandLineFixture, aRangePastTheLastDeviceIsReportedOnceOnReturn)
+{
+    ASSERT_TRUE (focusEntry());
+    const auto before = console();
+    type ("1/12 @ 5");
+    EXPECT_FALSE (console().substring (before.length()).contains ("past the last device")) << "not while typing";
+    press (juce::KeyPress::returnKey);
+    const auto logged = console().substring (before.length());
+    const auto error = juce::String ("Error: device range ends past the last device (10)");
+    EXPECT_TRUE (logged.contains (error));
+    EXPECT_EQ (logged.indexOf (error), logged.lastIndexOf (error)) << logged;
 }
 
 TEST_F (CommandLineFixture, theRecordHoldsLevelsAsTyped)

@@ -200,3 +200,38 @@ TEST_F (CommandEffects, fxRunsTheEffectScriptWithTheTypedParametersOnTheSelected
     EXPECT_TRUE (linesSince (before).contains ("Error: no devices selected"));
     EXPECT_EQ (effectRows(), 3);
 }
+
+namespace
+{
+// Keys go where the display sends them: to the window that has the keyboard focus.
+bool typeIntoFocusedWindow (const juce::String& keys, bool thenReturn)
+{
+    juce::ComponentPeer* focused = nullptr;
+    for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+        if (juce::ComponentPeer::getPeer (i)->isFocused())
+            focused = juce::ComponentPeer::getPeer (i);
+    if (focused == nullptr)
+        return false;
+    for (auto c : keys)
+        focused->handleKeyPress (juce::KeyPress ((int) c, {}, c));
+    if (thenReturn)
+        focused->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    CommandLineFixture::dispatchKeys();
+    return true;
+}
+} // namespace
+
+TEST_F (CommandExecutor, escapeInAToolWindowSendsWhatIsTypedNextToTheCommandLine)
+{
+    ASSERT_TRUE (focusEntry());
+    ASSERT_TRUE (typeIntoFocusedWindow ("1 @ 50", true));
+    auto* programmer = getProgrammerWindow();
+    ASSERT_NE (programmer, nullptr);
+    programmer->toFront (true);
+    ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return programmer->getPeer()->isFocused(); }));
+
+    ASSERT_TRUE (typeIntoFocusedWindow ("\x1b", false)) << "escape, mapped to the command line in a new show";
+    JuceTestEnvironment::runUntil ([&] { return entry().hasKeyboardFocus (false); }, 2000);
+    ASSERT_TRUE (typeIntoFocusedWindow ("6 @ .5", true));
+    EXPECT_EQ (levels(), (std::vector<int> { 127, 0, 0, 0, 0, 127, 0, 0, 0, 0 }));
+}

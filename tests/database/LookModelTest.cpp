@@ -90,6 +90,15 @@ TEST_F (LookModelTest, attributeValuesAndTheirTexts)
     EXPECT_TRUE (look.getTweaks().empty());
     EXPECT_EQ (GroupModel (groupId).getName(), "");
     EXPECT_TRUE (HalvixDatabase::getInstance()->execQuery ("SELECT * FROM Groups").eof());
+
+    // A generic dimmer's one channel is its dimmer; 191 is 74.9 %, read as 75 % like everywhere.
+    PatchedFixtureModel dimmer;
+    dimmer.create (-1, 0, 10, 2, "Dim");
+    TweakModel dimmerTweak;
+    dimmerTweak.create (look.getId(), -1, -1);
+    dimmerTweak.addGroupDevices ({ 2 });
+    dimmerTweak.setAttributeValue (0, 191);
+    EXPECT_EQ (dimmerTweak.getSummaryText(), "Dimmer=75% ");
 }
 
 TEST_F (LookModelTest, effectsNamesAndParameters)

@@ -113,6 +113,7 @@ TEST_F (Attributes, aDimmerChangeReachesEverySelectedFixtureAndIsStoredOnce)
     EXPECT_EQ (storedValues().joinIntoString (","), "-1=128");
     EXPECT_TRUE (editor<SimpleEditor>().isActive());
     EXPECT_EQ (editor<SimpleEditor>().getSlider().getTextFromValue (128), "50%");
+    EXPECT_EQ (editor<SimpleEditor>().getSlider().getTextFromValue (191), "75%") << "rounded, as the recorder shows it";
 }
 
 TEST_F (Attributes, aColourSetsTheMixOfEveryFixture)

@@ -97,6 +97,15 @@ TEST_F (DeviceBrowser, aGridStoredWithZeroDevicesPerRowLaysOutWithoutDividingByZ
     JuceTestEnvironment::runFor (10);
 }
 
+TEST_F (DeviceBrowser, gridCellsKeepAUsableShapeInATallPanel)
+{
+    ThingModel::setIntValue ("DevicesGrid", 12);
+    grid().setSize (476, 900);
+    grid().rebuild();
+    for (auto* cell : grid().getCells())
+        EXPECT_LE (cell->height, cell->width) << cell->deviceNumber;
+}
+
 /* A manual scene for docs/device-browser-grid.png and docs/device-browser-list.png: not run by ctest.
      LUMETRA_SCENE_DIR=docs xvfb-run -a -s "-screen 0 1600x1000x24" build/bin/LumetraTests \
          --gtest_also_run_disabled_tests --gtest_filter=DeviceBrowser.DISABLED_Scene */

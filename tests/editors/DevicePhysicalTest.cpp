@@ -157,8 +157,6 @@ TEST_F (DevicePlan, storedRowsPlaceTheIconsAndSetColourAndBeamOnlyWhenComplete)
     const Expected expected[] = {
         { 1, 100, 200, 255, 255, 255, 0, 0, 10 },
         { 2, 30, 40, 10, 20, 30, 90, 50, 45 },
-        { 3, 5, 25, 255, 255, 255, 0, 0, 10 }, // a row without y moves nothing
-        { 4, 5, 25, 255, 255, 255, 0, 0, 10 },
     };
     for (auto& e : expected)
     {
@@ -167,12 +165,32 @@ TEST_F (DevicePlan, storedRowsPlaceTheIconsAndSetColourAndBeamOnlyWhenComplete)
                    (std::array<int, 8> { e.x, e.y, e.red, e.green, e.blue, e.direction, e.distance, e.width }))
             << "device " << e.device;
     }
+    // A row without y places nothing: device 3 gets a free place like the devices without rows.
+    for (auto* other : plan().getIcons())
+    {
+        if (other->deviceNumber != 3)
+            EXPECT_FALSE (icon (3).pixelExtent().intersects (other->pixelExtent())) << other->deviceNumber;
+    }
 
     // A save writes one complete row per icon; the rows naming no icon are gone.
     plan().savePositions();
     EXPECT_EQ (ThingModel::getValues ("DevGridPos").size(), 48u);
     EXPECT_EQ (storedRow (2), String (fixtureId (2)) + "|30|40|10|20|30|90|50|45");
     EXPECT_EQ (storedRow (1), String (fixtureId (1)) + "|100|200|255|255|255|0|0|10");
+}
+
+TEST_F (DevicePlan, iconsWithoutAStoredPlaceGetFreePlacesWithReadableLabels)
+{
+    ThingModel::setValues ("DevGridPos", { String (fixtureId (5)) + "|10|25", String (fixtureId (6)) + "|300|100" });
+    plan().rebuild();
+    const auto& icons = plan().getIcons();
+    ASSERT_EQ (icons.size(), 48u);
+    for (size_t i = 0; i < icons.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_FALSE (icons[i]->pixelExtent().intersects (icons[j]->pixelExtent()))
+                << icons[i]->deviceNumber << " covers " << icons[j]->deviceNumber;
+    EXPECT_EQ (icon (5).x, 10) << "stored places stay";
+    EXPECT_EQ (icon (6).x, 300);
 }
 
 TEST_F (DevicePlan, layoutDragsStoreThePositionsThatAReopenedShowRestores)

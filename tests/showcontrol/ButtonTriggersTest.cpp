@@ -52,6 +52,9 @@ TEST_F (ButtonTriggers, keysToggleOnTheirPressAndMomentaryButtonsFollowTheKey)
         { key (f5, true), false, false, true },
         { key (f6, true), false, true, true },
         { key (f6, false), false, false, true },
+        // A trigger learned without modifiers fires while shift or ctrl is held.
+        { HalvixEventKbd (KeyStroke (f5.getIntValue(), KeyStroke::shiftModifier), true), true, false, true },
+        { HalvixEventKbd (KeyStroke (f5.getIntValue(), KeyStroke::ctrlModifier), true), false, false, true },
         { HalvixEventKbd (KeyStroke ('a'), true), false, false, false },
     };
     for (auto& s : steps)

@@ -301,3 +301,30 @@ TEST_F (SnapshotsTest, DISABLED_Scene)
     prefs.updateFromSelection (true);
     write (prefs, "element-properties.png");
 }
+
+TEST_F (SnapshotsTest, theOverwriteAndPageNameBoxesAskAsAnOperatorExpects)
+{
+    open (elementsSql + juce::String ("INSERT INTO Snapshots (SnapshotID, Name, PositionInGrid) VALUES (1, 'Old', 0);"));
+    ASSERT_TRUE (snap (0).isStored());
+
+    // Holding a stored button asks "Yes" or "No", with the present name and no icon.
+    dialogs->answerForm (1, { "New" });
+    panel().pressStarted (&snap (0), 1000);
+    panel().checkLongPress (1000 + 5000);
+    ScriptedDialogService::Box box;
+    for (auto& b : dialogs->boxes())
+        if (b.title == "Overwrite Snapshot")
+            box = b;
+    EXPECT_EQ (box.title, "Overwrite Snapshot") << titles().joinIntoString (", ");
+    EXPECT_EQ (box.buttons, juce::StringArray ({ "Yes", "No" }));
+    EXPECT_EQ (box.icon, DialogService::Icon::none);
+    EXPECT_EQ (dialogs->lastFields()[0].value, "Old");
+    EXPECT_EQ (SnapshotModel (1).getStringColumn ("Name"), "New");
+
+    // Renaming a page never named proposes "Page" and its number.
+    dialogs->clear();
+    panel().popupMenuClickOnTab (0, "Snapshots 1");
+    ASSERT_GE (dialogs->count(), 1u);
+    EXPECT_EQ (dialogs->boxes()[0].title, "Edit Tab Name");
+    EXPECT_EQ (dialogs->boxes()[0].proposal, "Page 1");
+}

@@ -17,6 +17,9 @@ public:
     struct Box
     {
         juce::String kind, title, text;
+        juce::StringArray buttons; // askForm and askFields: the buttons' texts
+        Icon icon = Icon::none;    // askForm and askFields
+        juce::String proposal;     // askText: the name it proposed
     };
 
     struct Answer
@@ -50,10 +53,17 @@ public:
         next ("message", title, text);
     }
 
-    // A notice is recorded as a message box; with holdNotices it stays "up" until closeNotices().
+    // A box that does not wait: recorded as "notice", never answered.
+    using DialogService::showNotice;
+    void showNotice (Icon icon, const juce::String& title, const juce::String& text) override
+    {
+        next ("notice", title, text, {}, icon);
+    }
+
+    // The same; with holdNotices it stays "up" until closeNotices().
     void showNotice (const juce::String& title, const juce::String& text, std::function<void()> closed) override
     {
-        next ("message", title, text);
+        next ("notice", title, text);
         if (! closed)
             return;
         if (holdNotices)
@@ -61,7 +71,6 @@ public:
         else
             closed();
     }
-    using DialogService::showNotice;
 
     bool holdNotices = false;
     void closeNotices()
@@ -90,7 +99,7 @@ public:
 
     bool askText (const juce::String& title, const juce::String& text, juce::String& value) override
     {
-        auto a = next ("text", title, text);
+        auto a = next ("text", title, text, {}, Icon::none, value);
         if (a.choice != 1)
             return false;
         value = a.text;
@@ -113,8 +122,11 @@ public:
     }
 
     int askForm (const juce::String& title, const juce::String& text, std::vector<FormField>& fields,
-                 const std::vector<FormButton>&, Icon) override
+                 const std::vector<FormButton>& buttons, Icon icon) override
     {
+        juce::StringArray buttonTexts;
+        for (auto& b : buttons)
+            buttonTexts.add (b.text);
         {
             std::lock_guard<std::mutex> l (lock);
             formsShown.push_back (fields);
@@ -122,7 +134,7 @@ public:
             for (auto& field : fields)
                 fieldsShown.push_back ({ field.name, field.label, field.value, field.password });
         }
-        auto a = next ("form", title, text);
+        auto a = next ("form", title, text, buttonTexts, icon);
         for (int i = 0; i < a.fields.size() && i < (int) fields.size(); ++i)
             fields[(size_t) i].value = a.fields[i];
         return a.choice;
@@ -143,12 +155,13 @@ private:
         answers.push_back (a);
     }
 
-    Answer next (const juce::String& kind, const juce::String& title, const juce::String& text)
+    Answer next (const juce::String& kind, const juce::String& title, const juce::String& text,
+                 const juce::StringArray& buttons = {}, Icon icon = Icon::none, const juce::String& proposal = {})
     {
         if (whileShown)
             whileShown();
         std::lock_guard<std::mutex> l (lock);
-        shown.push_back ({ kind, title, text });
+        shown.push_back ({ kind, title, text, buttons, icon, proposal });
         if (answers.empty())
             return {};
         auto a = answers.front();

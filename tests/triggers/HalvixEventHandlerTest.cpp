@@ -322,6 +322,31 @@ TEST_F (HalvixEventHandlerTest, aMappedKeyActsOncePerPressAndItsReleaseIsTakenTo
     EXPECT_EQ (observer.seen, juce::StringArray { "press P" });
 }
 
+TEST_F (HalvixEventHandlerTest, aPlainKeyMappingFiresWhateverModifiersAreHeld)
+{
+    openAllTargets();
+    map (EventSource::keyboard, "T", RemoteAction::tapTempo);
+    map (EventSource::keyboard, "ctrl + P", RemoteAction::toggleProgrammerWindow);
+
+    const struct { KeyStroke key; const char* call; } cases[] = {
+        { KeyStroke ('t', 0, 't'), "tap" },
+        { KeyStroke ('T', KeyStroke::shiftModifier, 'T'), "tap" },
+        { KeyStroke ('t', KeyStroke::ctrlModifier, 0), "tap" },
+        { KeyStroke ('t', KeyStroke::ctrlModifier | KeyStroke::altModifier, 0), "tap" },
+        { KeyStroke ('p', KeyStroke::ctrlModifier, 0), "toggle 5" },
+        { KeyStroke ('p', 0, 'p'), nullptr },
+        { KeyStroke ('P', KeyStroke::ctrlModifier | KeyStroke::shiftModifier, 0), nullptr },
+    };
+    for (auto& c : cases)
+    {
+        targets.calls.clear();
+        handler->postKeyPress (c.key);
+        handler->timerCallback();
+        EXPECT_EQ (targets.calls, c.call != nullptr ? juce::StringArray { c.call } : juce::StringArray())
+            << c.key.getTextDescription();
+    }
+}
+
 TEST_F (HalvixEventHandlerTest, midiAndSurfaceMappingsBringTheirValues)
 {
     openAllTargets();

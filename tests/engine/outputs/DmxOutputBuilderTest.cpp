@@ -86,6 +86,11 @@ TEST_F (OutputBuilderFixture, rowsBecomeOutputsInRowOrderAndMalformedRowsAreRefu
     const auto log = takeLog();
     EXPECT_TRUE (log.startsWith ("DMX output row \"1|ARTNET|1|6454|10.0.0.300|0|0\" refused: ")) << log;
     EXPECT_TRUE (log.contains ("Starting Art-Net (unicast universe 2,3 to node 127.0.0.1 port ")) << log;
+    // The operator is told in a box that does not wait, naming the row.
+    ASSERT_EQ (dialogs->count(), 1u);
+    EXPECT_EQ (dialogs->boxes()[0].kind, "notice");
+    EXPECT_EQ (dialogs->boxes()[0].title, "DMX output not started");
+    EXPECT_TRUE (dialogs->boxes()[0].text.contains ("\"1|ARTNET|1|6454|10.0.0.300|0|0\" refused")) << dialogs->boxes()[0].text;
 
     std::array<uint8, 4096> frame {};
     for (size_t i = 0; i < frame.size(); ++i)
@@ -112,6 +117,7 @@ TEST_F (OutputBuilderFixture, withoutRowsTheUserIsToldThatNothingWillBeTransmitt
     EXPECT_FALSE (build ({}));
     EXPECT_TRUE (outputs.empty());
     ASSERT_EQ (dialogs->count(), 1u);
+    EXPECT_EQ (dialogs->boxes()[0].kind, "notice") << "the player's unattended start does not wait for a click";
     EXPECT_EQ (dialogs->boxes()[0].title, "No hardware configured");
     EXPECT_TRUE (dialogs->boxes()[0].text.startsWith ("No DMX output connections are defined for this show"));
 }

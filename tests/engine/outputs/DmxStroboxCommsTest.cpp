@@ -101,6 +101,7 @@ TEST_F (StroboxComms, aWantedSerialIsAcceptedOnlyWhenItsBcdReplyMatches)
     EXPECT_TRUE (log.startsWith ("Starting Brastel DMX USB interface comms\n")) << log;
     EXPECT_TRUE (log.contains ("Failed to connect to Brastel DMX USB interface\n")) << log;
     ASSERT_EQ (dialogs->count(), 1u);
+    EXPECT_EQ (dialogs->boxes()[0].kind, "notice");
     EXPECT_EQ (dialogs->boxes()[0].title, "Brastel hardware not found");
     EXPECT_EQ (dialogs->boxes()[0].text, "Failed to connect to DMX hardware.");
 }
