@@ -3,6 +3,7 @@
 #include "app/HtmlHelpWindow.h"
 #include "app/LearnWindow.h"
 #include "core/DialogService.h"
+#include "core/ModalLoops.h"
 #include "database/EventMappingModel.h"
 #include "triggers/EventSource.h"
 #include "triggers/HalvixEvent.h"
@@ -132,6 +133,7 @@ bool ControllerComponent::showActionDialog (const String& title, int& action, St
     dialog.addTextEditor ("param", param, TRANS ("Action parameter"));
     dialog.addButton (TRANS ("OK"), 1, KeyPress (KeyPress::returnKey));
     dialog.addButton (TRANS ("Cancel"), 0, KeyPress (KeyPress::escapeKey));
+    ModalLoopScope loop;
     if (dialog.runModalLoop() != 1)
         return false;
     action = jmax (0, dialog.getComboBoxComponent ("action")->getSelectedItemIndex());
@@ -142,7 +144,10 @@ bool ControllerComponent::showActionDialog (const String& title, int& action, St
 void ControllerComponent::learnNewMapping()
 {
     LearnWindow learnWindow;
-    const int result = learnWindow.runModalLoop();
+    const int result = [&learnWindow] {
+        ModalLoopScope loop;
+        return learnWindow.runModalLoop();
+    }();
     if (result == LearnWindow::cancelled)
         return;
 

@@ -136,13 +136,13 @@ DmxMonitorWindow::~DmxMonitorWindow()
     // Under the engine layer lock: no frame is copied into a window being torn down.
     engine.setMonitor (nullptr);
     if (auto* main = getMainWindow())
-        main->dmxOutputWindowClosed();
+        main->dmxOutputWindowClosed (this);
 }
 
 void DmxMonitorWindow::closeButtonPressed()
 {
     closing = true;
-    delete this;
+    closeToolWindow (this);
 }
 
 void DmxMonitorWindow::frameMerged (const uint8_t* output, int channelCount)

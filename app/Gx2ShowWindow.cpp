@@ -617,7 +617,7 @@ Gx2ShowWindow::~Gx2ShowWindow()
 
 void Gx2ShowWindow::closeButtonPressed()
 {
-    delete this;
+    deleteAfterModalLoops (this);
 }
 
 ToolWindowMaker makeGx2ShowWindowMaker()

@@ -1,6 +1,7 @@
 #include "app/HardwareComponent.h"
 #include "app/GuiPalette.h"
 #include "core/DialogService.h"
+#include "core/ModalLoops.h"
 #include "database/ThingModel.h"
 #include "engine/DmxEngine.h"
 
@@ -460,7 +461,10 @@ void HardwareComponent::editRow (int index)
                                                   row.midiEnabled);
     window->centreAroundComponent (this, 420, 480);
     window->setVisible (true);
-    window->runModalLoop();
+    {
+        ModalLoopScope loop;
+        window->runModalLoop();
+    }
     reloadRows();
 }
 

@@ -127,6 +127,7 @@ MainWindow* getMainWindow()
 
 void closeAllToolWindows()
 {
+    deleteComponentsWaitingForModalLoops();
     for (auto kind : { ToolWindowKind::patch, ToolWindowKind::showControl, ToolWindowKind::devices,
                        ToolWindowKind::library, ToolWindowKind::dmxOutput, ToolWindowKind::programmer,
                        ToolWindowKind::cuelist })
@@ -149,6 +150,27 @@ bool toolWindowsMayClose()
             return false;
     }
     return true;
+}
+
+SnapWindow* getToolWindow (ToolWindowKind kind)
+{
+    return registrySlot (kind);
+}
+
+void closeToolWindow (SnapWindow* window)
+{
+    if (window == nullptr)
+        return;
+    for (int k = 0; k < buttonCount; ++k)
+    {
+        const auto kind = (ToolWindowKind) k;
+        if (registrySlot (kind) != window)
+            continue;
+        if (auto* main = getMainWindow())
+            main->toolWindowClosed (kind, window);
+        registrySlot (kind) = nullptr;
+    }
+    deleteAfterModalLoops (window);
 }
 
 MainWindow::MainWindow()
@@ -306,7 +328,7 @@ void MainWindow::lookAndFeelChanged()
     }
 }
 
-void MainWindow::toolWindowClosed (ToolWindowKind kind)
+void MainWindow::toolWindowClosed (ToolWindowKind kind, SnapWindow* window)
 {
     if (kind == ToolWindowKind::preferences)
     {
@@ -318,7 +340,8 @@ void MainWindow::toolWindowClosed (ToolWindowKind kind)
         gx2ShowWindow = nullptr;
         return;
     }
-    if (closing)
+    // A window that waited for a box may find a new one of its kind registered.
+    if (closing || registrySlot (kind) != window)
         return;
     buttons[(size_t) kind]->setToggleState (false, dontSendNotification);
     registrySlot (kind) = nullptr;
@@ -342,12 +365,7 @@ void MainWindow::openAndRegister (ToolWindowKind kind, int id)
 
 void MainWindow::deleteToolWindow (ToolWindowKind kind)
 {
-    auto*& slot = registrySlot (kind);
-    if (auto* window = slot)
-    {
-        slot = nullptr;
-        delete window;
-    }
+    closeToolWindow (registrySlot (kind));
     buttons[(size_t) kind]->setToggleState (false, dontSendNotification);
 }
 
@@ -495,8 +513,10 @@ bool MainWindow::isInterestedInFileDrag (const StringArray& files)
     return false;
 }
 
-void MainWindow::filesDropped (const StringArray& files, int, int)
+void MainWindow::filesDropped (const StringArray& files, int x, int y)
 {
+    if (waitsForModalLoops ([files, x, y] (MainWindow& w) { w.filesDropped (files, x, y); }))
+        return;
     for (int i = files.size(); --i >= 0;)
         if (files[i].endsWithIgnoreCase (".lsf") && File::isAbsolutePath (files[i]) && openShow (File (files[i])))
             break;

@@ -90,17 +90,18 @@ public:
     void openProgrammerWindow (int lookId);
     void openCuelistWindow (int cuelistId);
 
-    // Closed-notifications: every tool window calls its own when it is destroyed.
-    void libraryWindowClosed() { toolWindowClosed (ToolWindowKind::library); }
-    void devicesWindowClosed() { toolWindowClosed (ToolWindowKind::devices); }
-    void programmerWindowClosed() { toolWindowClosed (ToolWindowKind::programmer); }
-    void cuelistWindowClosed() { toolWindowClosed (ToolWindowKind::cuelist); }
-    void showControlWindowClosed() { toolWindowClosed (ToolWindowKind::showControl); }
-    void dmxOutputWindowClosed() { toolWindowClosed (ToolWindowKind::dmxOutput); }
-    void patchWindowClosed() { toolWindowClosed (ToolWindowKind::patch); }
+    // Closed-notifications: every tool window calls its own when it is destroyed
+    // (a window closed under a box is unregistered at once and destroyed later).
+    void libraryWindowClosed (SnapWindow* window) { toolWindowClosed (ToolWindowKind::library, window); }
+    void devicesWindowClosed (SnapWindow* window) { toolWindowClosed (ToolWindowKind::devices, window); }
+    void programmerWindowClosed (SnapWindow* window) { toolWindowClosed (ToolWindowKind::programmer, window); }
+    void cuelistWindowClosed (SnapWindow* window) { toolWindowClosed (ToolWindowKind::cuelist, window); }
+    void showControlWindowClosed (SnapWindow* window) { toolWindowClosed (ToolWindowKind::showControl, window); }
+    void dmxOutputWindowClosed (SnapWindow* window) { toolWindowClosed (ToolWindowKind::dmxOutput, window); }
+    void patchWindowClosed (SnapWindow* window) { toolWindowClosed (ToolWindowKind::patch, window); }
     void preferencesWindowClosed() { preferencesWindow = nullptr; }
     void gx2ShowWindowClosed() { gx2ShowWindow = nullptr; }
-    void toolWindowClosed (ToolWindowKind kind);
+    void toolWindowClosed (ToolWindowKind kind, SnapWindow* window);
 
     void closeButtonPressed() override;
     void resized() override;
@@ -124,6 +125,9 @@ private:
     bool openLastShow();
     void runCommand (int commandId);
     bool confirmClosingActiveShow (const String& title);
+    // A show closed under a box would leave the box's caller on a closed show:
+    // while a modal loop runs the operation waits for it to return. True when it waits.
+    bool waitsForModalLoops (std::function<void (MainWindow&)> showOperation);
     File chooserStartFolder() const;
     void openAndRegister (ToolWindowKind kind, int id);
     // Opens the window for id, or hands id to the open one; either way brings it to the front.
@@ -145,6 +149,9 @@ private:
     std::unique_ptr<PatchFollower> patchFollower;
 };
 
+// The registered window of one of the seven button kinds (null while closed).
+SnapWindow* getToolWindow (ToolWindowKind kind);
+
 // The main window as a MainWindow (null when there is none).
 MainWindow* getMainWindow();
 
@@ -153,3 +160,8 @@ MainWindow* getMainWindow();
 void closeAllToolWindows();
 // Asks every open tool window that may hold unsaved work (the programmer); false when one was cancelled.
 bool toolWindowsMayClose();
+
+// Every way a tool window closes: unregistered at once, deleted now, or, while
+// a box or menu runs, hidden now and deleted once the loops have returned
+// (deleteAfterModalLoops), so the handler that runs the box carries on with a live window.
+void closeToolWindow (SnapWindow* window);

@@ -4,6 +4,7 @@
 #include "app/Application.h"
 #include "app/AudioDeviceSetup.h"
 #include "core/DialogService.h"
+#include "core/ModalLoops.h"
 #include "app/GuiPalette.h"
 #include "app/ShellServices.h"
 #include "app/ShowFileCopy.h"
@@ -70,8 +71,21 @@ File MainWindow::chooserStartFolder() const
     return File::getSpecialLocation (File::userDocumentsDirectory);
 }
 
+bool MainWindow::waitsForModalLoops (std::function<void (MainWindow&)> showOperation)
+{
+    if (! isModalLoopRunning())
+        return false;
+    afterModalLoops ([self = SafePointer<MainWindow> (this), showOperation] {
+        if (self != nullptr)
+            showOperation (*self);
+    });
+    return true;
+}
+
 bool MainWindow::openShow (const File& requested)
 {
+    if (waitsForModalLoops ([requested] (MainWindow& w) { w.openShow (requested); }))
+        return false;
     if (! confirmClosingActiveShow (TRANS ("Close current Lumetra show?")))
         return false;
 
@@ -165,6 +179,8 @@ void MainWindow::closeShow()
 
 bool MainWindow::closeShowCommand()
 {
+    if (waitsForModalLoops ([] (MainWindow& w) { w.closeShowCommand(); }))
+        return false;
     if (! confirmClosingActiveShow (TRANS ("Really close Lumetra show?")))
         return false;
     closeShow();
@@ -184,6 +200,8 @@ File withShowExtension (const File& typed)
 
 bool MainWindow::newShow()
 {
+    if (waitsForModalLoops ([] (MainWindow& w) { w.newShow(); }))
+        return false;
     if (! confirmClosingActiveShow (TRANS ("Really close Lumetra show?")))
         return false;
     closeShow();

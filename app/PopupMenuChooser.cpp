@@ -1,4 +1,5 @@
 #include "app/PopupMenuChooser.h"
+#include "core/ModalLoops.h"
 
 namespace
 {
@@ -11,6 +12,7 @@ std::function<int (const PopupMenu&)>& installedChooser()
 
 int choosePopupMenuItem (const PopupMenu& menu, int standardItemHeight)
 {
+    ModalLoopScope loop;
     if (auto& chooser = installedChooser())
         return chooser (menu);
 #if JUCE_MODAL_LOOPS_PERMITTED

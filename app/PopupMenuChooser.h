@@ -1,7 +1,8 @@
 /*
     The one place where a popup menu is shown and waited for: the program
     shows it modally under the mouse; tests install a chooser that picks an
-    item (or none) without a window. Message thread only.
+    item (or none) without a window. Either way the menu counts as a modal
+    loop (core/ModalLoops). Message thread only.
 */
 #pragma once
 

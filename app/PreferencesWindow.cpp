@@ -82,5 +82,5 @@ void PreferencesWindow::closeButtonPressed()
         main->preferencesWindowClosed();
     HalvixEventHandler::getInstance()->updateMidiInputs();
     setAppSetting ("preferencesWindowPos", getWindowStateAsString());
-    delete this;
+    deleteAfterModalLoops (this);
 }

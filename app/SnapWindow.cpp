@@ -3,9 +3,45 @@
 #include "app/GuiPalette.h"
 #include "app/ShellServices.h"
 #include "core/OutsideText.h"
+#include "core/ModalLoops.h"
 
 Array<SnapWindow*> snapWindows;
 bool windowSnapEnabled = true;
+
+namespace
+{
+std::vector<Component::SafePointer<Component>> waitingForModalLoops;
+
+// A null component (deleted otherwise meanwhile) only clears the empty places.
+void deleteWaiting (Component* component)
+{
+    auto& waiting = waitingForModalLoops;
+    waiting.erase (std::remove_if (waiting.begin(), waiting.end(),
+                                   [component] (auto& w) { return w == nullptr || w.getComponent() == component; }),
+                   waiting.end());
+    delete component;
+}
+} // namespace
+
+void deleteAfterModalLoops (Component* component)
+{
+    if (component == nullptr)
+        return;
+    if (! isModalLoopRunning())
+    {
+        delete component;
+        return;
+    }
+    component->setVisible (false);
+    waitingForModalLoops.emplace_back (component);
+    afterModalLoops ([waiting = Component::SafePointer<Component> (component)] { deleteWaiting (waiting.getComponent()); });
+}
+
+void deleteComponentsWaitingForModalLoops()
+{
+    while (! waitingForModalLoops.empty())
+        deleteWaiting (waitingForModalLoops.back().getComponent());
+}
 
 Rectangle<int> SnapConstrainer::snap (Rectangle<int> proposed, Point<int> lastSize, const Array<Rectangle<int>>& others,
                                       bool stretchingTop, bool stretchingLeft, bool stretchingBottom, bool stretchingRight)

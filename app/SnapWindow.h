@@ -75,6 +75,14 @@ extern Array<SnapWindow*> snapWindows;
 // Magnetic windows; set from the show's "WindowSnap" and by the preferences.
 extern bool windowSnapEnabled;
 
+// Deletes a window, or a component whose handlers run boxes or menus, now when
+// no modal loop runs; otherwise hides it now and deletes it once every loop has
+// returned and the handler that ran it has finished (core/ModalLoops).
+void deleteAfterModalLoops (Component* component);
+
+// Deletes at once what still waits (a show closing, the program quitting).
+void deleteComponentsWaitingForModalLoops();
+
 // Every window from its stored position (after a show has opened).
 void restoreAllWindowPositions();
 

@@ -1,5 +1,6 @@
 #include "core/DialogService.h"
 #include "core/ConsoleLog.h"
+#include "core/ModalLoops.h"
 
 #include <mutex>
 
@@ -69,6 +70,92 @@ private:
 std::mutex serviceMutex;
 std::shared_ptr<DialogService> currentService;
 std::shared_ptr<DialogService> defaultService;
+
+std::shared_ptr<DialogService> installedService()
+{
+    std::lock_guard<std::mutex> lock (serviceMutex);
+    if (currentService == nullptr)
+    {
+        if (defaultService == nullptr)
+            defaultService = std::make_shared<LoggingDialogService>();
+        currentService = defaultService;
+    }
+    return currentService;
+}
+
+// What getDialogService() hands out: every box of the installed service runs
+// inside a ModalLoopScope, so no caller's window is deleted under its box.
+class LoopCountingDialogService final : public DialogService
+{
+public:
+    void showMessage (Icon icon, const juce::String& title, const juce::String& text) override
+    {
+        ModalLoopScope loop;
+        installedService()->showMessage (icon, title, text);
+    }
+
+    void showNotice (const juce::String& title, const juce::String& text) override
+    {
+        ModalLoopScope loop;
+        installedService()->showNotice (title, text);
+    }
+
+    bool askOkCancel (Icon icon, const juce::String& title, const juce::String& text,
+                      const juce::String& okText, const juce::String& cancelText) override
+    {
+        ModalLoopScope loop;
+        return installedService()->askOkCancel (icon, title, text, okText, cancelText);
+    }
+
+    int askYesNoCancel (Icon icon, const juce::String& title, const juce::String& text) override
+    {
+        ModalLoopScope loop;
+        return installedService()->askYesNoCancel (icon, title, text);
+    }
+
+    int askChoice (Icon icon, const juce::String& title, const juce::String& text, const juce::StringArray& buttons) override
+    {
+        ModalLoopScope loop;
+        return installedService()->askChoice (icon, title, text, buttons);
+    }
+
+    bool askText (const juce::String& title, const juce::String& text, juce::String& value) override
+    {
+        ModalLoopScope loop;
+        return installedService()->askText (title, text, value);
+    }
+
+    juce::File chooseFileToOpen (const juce::String& title, const juce::File& start, const juce::String& patterns) override
+    {
+        ModalLoopScope loop;
+        return installedService()->chooseFileToOpen (title, start, patterns);
+    }
+
+    juce::File chooseFileToSave (const juce::String& title, const juce::File& start, const juce::String& patterns) override
+    {
+        ModalLoopScope loop;
+        return installedService()->chooseFileToSave (title, start, patterns);
+    }
+
+    juce::File chooseNewFileToSave (const juce::String& title, const juce::File& start, const juce::String& patterns) override
+    {
+        ModalLoopScope loop;
+        return installedService()->chooseNewFileToSave (title, start, patterns);
+    }
+
+    juce::File chooseDirectory (const juce::String& title, const juce::File& start) override
+    {
+        ModalLoopScope loop;
+        return installedService()->chooseDirectory (title, start);
+    }
+
+    int askForm (const juce::String& title, const juce::String& text, std::vector<FormField>& fields,
+                 const std::vector<FormButton>& buttons, Icon icon) override
+    {
+        ModalLoopScope loop;
+        return installedService()->askForm (title, text, fields, buttons, icon);
+    }
+};
 } // namespace
 
 bool DialogService::askFields (Icon icon, const juce::String& title, const juce::String& text,
@@ -88,14 +175,8 @@ bool DialogService::askFields (Icon icon, const juce::String& title, const juce:
 
 DialogService& getDialogService()
 {
-    std::lock_guard<std::mutex> lock (serviceMutex);
-    if (currentService == nullptr)
-    {
-        if (defaultService == nullptr)
-            defaultService = std::make_shared<LoggingDialogService>();
-        currentService = defaultService;
-    }
-    return *currentService;
+    static LoopCountingDialogService service;
+    return service;
 }
 
 void setDialogService (std::shared_ptr<DialogService> service)

@@ -4,7 +4,9 @@
     dialogs and file choosers through getDialogService(); the shell installs
     the service that shows JUCE windows, tests install a scripted answerer
     that records each box. Without either, boxes are logged and answered
-    with their default (cancel, no, nothing chosen).
+    with their default (cancel, no, nothing chosen). getDialogService() hands
+    out a service that counts each box as a modal loop (core/ModalLoops), so
+    no caller's window is deleted under its box.
 
     Call from the message thread. A box requested from another thread is not
     shown modally: it is logged and given its default answer, because the

@@ -71,14 +71,14 @@ CuelistWindow::~CuelistWindow()
     layer.stop();
     engine.removeLayer (&layer);
     if (auto* main = getMainWindow(); main != nullptr && ! main->isClosing())
-        main->cuelistWindowClosed();
+        main->cuelistWindowClosed (this);
     clearContentComponent();
     panel.reset();
 }
 
 void CuelistWindow::closeButtonPressed()
 {
-    delete this;
+    closeToolWindow (this);
 }
 
 void CuelistWindow::loadCuelist (int cuelistId, bool askFirst)

@@ -32,12 +32,12 @@ DevicesWindow::~DevicesWindow()
         setView (index, nullptr);
     clearContentComponent();
     if (auto* main = getMainWindow(); main != nullptr && ! main->isClosing())
-        main->devicesWindowClosed();
+        main->devicesWindowClosed (this);
 }
 
 void DevicesWindow::closeButtonPressed()
 {
-    delete this;
+    closeToolWindow (this);
 }
 
 void DevicesWindow::setView (ViewIndex index, DeviceSelectionView* view)

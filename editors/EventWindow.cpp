@@ -2,6 +2,7 @@
 #include "app/EventHandlerKeyListener.h"
 #include "app/GuiPalette.h"
 #include "core/DialogService.h"
+#include "core/ModalLoops.h"
 #include "database/TriggerOwnerModel.h"
 #include "triggers/EventSource.h"
 #include "triggers/HalvixEventHandler.h"
@@ -445,6 +446,7 @@ void runTriggerEditor (const std::vector<DbModel*>& items, bool offerRanges, Com
     window->setSize (400, 250);
     window->centreAroundComponent (anchor != nullptr ? anchor->getTopLevelComponent() : nullptr, 400, 250);
     window->setVisible (true);
+    ModalLoopScope loop;
     if (auto& runner = triggerEditorRunner())
         runner (*window);
     else

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "app/JuceHeader.h"
+#include "core/ModalLoops.h"
 #include "fixtures/FixtureImport.h"
 
 // Hands the worker's progress to the window and its Cancel to the worker.
@@ -18,6 +19,13 @@ public:
     ImportTaskBase (const String& title, Component* centreAround);
 
     ImportResult getResult() const { return result.load(); }
+
+    // Shows the progress window until the worker ends; the loop is counted (core/ModalLoops).
+    bool runThread()
+    {
+        ModalLoopScope loop;
+        return ThreadWithProgressWindow::runThread();
+    }
 
 protected:
     void run() final;

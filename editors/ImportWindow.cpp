@@ -1,6 +1,7 @@
 #include "editors/ImportWindow.h"
 #include "app/GuiPalette.h"
 #include "core/DialogService.h"
+#include "core/ModalLoops.h"
 #include "database/HalvixDatabase.h"
 #include "editors/ImportTasks.h"
 #include "fixtures/OnlineFixtureLibrary.h"
@@ -229,6 +230,7 @@ void runFixtureImport (Component* patchWindow)
         {
             const ScopedValueSetter<ImportWindow*> shown (openImportWindow, &window);
             window.setVisible (true);
+            ModalLoopScope loop;
             window.runModalLoop();
         }
     }

@@ -363,14 +363,14 @@ LibraryWindow::LibraryWindow()
 LibraryWindow::~LibraryWindow()
 {
     if (auto* main = getMainWindow())
-        main->libraryWindowClosed();
+        main->libraryWindowClosed (this);
     else if (libraryWindow == this)
         libraryWindow = nullptr;
 }
 
 void LibraryWindow::closeButtonPressed()
 {
-    delete this;
+    closeToolWindow (this);
 }
 
 LibraryWindow* getLibraryWindow()

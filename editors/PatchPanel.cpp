@@ -160,8 +160,10 @@ void PatchPanelGrid::itemDropped (const SourceDetails& details)
         return;
 
     std::vector<DialogService::Field> fields { { "Device number", {}, {} } };
+    const SafePointer<PatchPanelGrid> alive (this);
     if (! getDialogService().askFields (DialogService::Icon::none, {}, TRANS ("Device number of the first fixture?"),
-                                        fields, TRANS ("OK"), TRANS ("Cancel")))
+                                        fields, TRANS ("OK"), TRANS ("Cancel"))
+        || alive == nullptr)
         return;
 
     int firstDevice = 0;

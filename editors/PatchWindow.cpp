@@ -91,12 +91,12 @@ PatchWindow::~PatchWindow()
 {
     HalvixDatabase::getInstance()->removeObserver (this);
     if (auto* main = getMainWindow())
-        main->patchWindowClosed();
+        main->patchWindowClosed (this);
 }
 
 void PatchWindow::closeButtonPressed()
 {
-    delete this;
+    closeToolWindow (this);
 }
 
 void PatchWindow::dbChanged (const char* table, int, int)

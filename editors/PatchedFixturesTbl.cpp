@@ -140,8 +140,10 @@ void PatchedFixturesTbl::cellClicked (int row, int column, const MouseEvent&)
 void PatchedFixturesTbl::editCustomName (int row)
 {
     std::vector<DialogService::Field> fields { { "Custom name:", {}, columnTexts[2][row] } };
+    const SafePointer<PatchedFixturesTbl> alive (this);
     if (! getDialogService().askFields (DialogService::Icon::none, {}, TRANS ("Enter a custom name:"), fields,
-                                        TRANS ("OK"), TRANS ("Cancel")))
+                                        TRANS ("OK"), TRANS ("Cancel"))
+        || alive == nullptr)
         return;
 
     const auto ids = selectedIds();
@@ -162,8 +164,10 @@ void PatchedFixturesTbl::editAddress()
     const int oldUniverse = first.getDmxUniverse() + 1, oldChannel = first.getDmxChannel() + 1;
     std::vector<DialogService::Field> fields { { "Universe", TRANS ("Universe (1-8)"), String (oldUniverse) },
                                                { "Channel", TRANS ("Channel (1-512)"), String (oldChannel) } };
+    const SafePointer<PatchedFixturesTbl> alive (this);
     if (! getDialogService().askFields (DialogService::Icon::none, {}, TRANS ("Enter the universe & channel:"), fields,
-                                        TRANS ("OK"), TRANS ("Cancel")))
+                                        TRANS ("OK"), TRANS ("Cancel"))
+        || alive == nullptr)
         return;
 
     const int delta = (numberIn (fields[0].value) - oldUniverse) * channelsPerUniverse
@@ -173,9 +177,12 @@ void PatchedFixturesTbl::editAddress()
 
 void PatchedFixturesTbl::editInversion (const String& column, const String& question)
 {
+    const SafePointer<PatchedFixturesTbl> alive (this);
     const int mode = getDialogService().askOkCancel (DialogService::Icon::none, {}, question, TRANS ("Yes"), TRANS ("No"))
                          ? 1
                          : 0;
+    if (alive == nullptr)
+        return;
     auto& database = *HalvixDatabase::getInstance();
     database.suspendNotifications (true);
     for (int id : selectedIds())
@@ -192,9 +199,11 @@ void PatchedFixturesTbl::buttonClicked (Button* button)
         getDialogService().showNotice (TRANS ("Info"), TRANS ("Select a fixture first!"));
         return;
     }
+    const SafePointer<PatchedFixturesTbl> alive (this);
     if (! getDialogService().askOkCancel (DialogService::Icon::none, TRANS ("Delete patched fixtures"),
                                           TRANS ("Do you want to delete the selected fixtures?"), TRANS ("Yes"),
-                                          TRANS ("No")))
+                                          TRANS ("No"))
+        || alive == nullptr)
         return;
 
     auto& database = *HalvixDatabase::getInstance();

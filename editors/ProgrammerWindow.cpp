@@ -35,7 +35,7 @@ ProgrammerWindow::~ProgrammerWindow()
     PendraComms::setProgrammerSelection (nullptr, {});
     deleteLayer();
     if (auto* main = getMainWindow(); main != nullptr && ! main->isClosing())
-        main->programmerWindowClosed();
+        main->programmerWindowClosed (this);
 }
 
 DmxEngineLayer* ProgrammerWindow::createLayer()
@@ -65,7 +65,7 @@ void ProgrammerWindow::deleteLayer()
 void ProgrammerWindow::closeButtonPressed()
 {
     if (panel->askToSaveChanges (false))
-        delete this;
+        closeToolWindow (this);
 }
 
 void ProgrammerWindow::broughtToFront()

@@ -352,7 +352,10 @@ void RecorderComponent::buttonClicked (Button* button)
         PopupMenu menu;
         menu.addItem (1, TRANS ("Selected row..."));
         menu.addItem (2, TRANS ("All rows..."));
+        const SafePointer<RecorderComponent> alive (this);
         const int choice = choosePopupMenuItem (menu);
+        if (alive == nullptr)
+            return;
         if (choice == 1)
             deleteSelectedRow();
         else if (choice == 2)
@@ -445,7 +448,10 @@ void RecorderComponent::addEffect()
     std::map<int, String> itemPaths;
     int nextItemId = 1;
     buildEffectMenu (PythonEngine::getInstance()->getDataFolder(), menu, subMenus, nextItemId, itemPaths);
-    programmer->addEffectFromMenu (choosePopupMenuItem (menu), itemPaths);
+    const SafePointer<RecorderComponent> alive (this);
+    const int choice = choosePopupMenuItem (menu);
+    if (alive != nullptr && programmer != nullptr)
+        programmer->addEffectFromMenu (choice, itemPaths);
 }
 
 void RecorderComponent::setBlindMode (bool on)

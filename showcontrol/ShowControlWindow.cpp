@@ -259,7 +259,7 @@ ShowControlWindow::~ShowControlWindow()
     if (RemoteActionTargets::showControl == this)
         RemoteActionTargets::showControl = nullptr;
     if (auto* main = getMainWindow(); main != nullptr && ! main->isClosing())
-        main->showControlWindowClosed();
+        main->showControlWindowClosed (this);
     else if (showControlWindow == this)
         showControlWindow = nullptr;
 
@@ -281,7 +281,7 @@ void ShowControlWindow::closeButtonPressed()
                                              TRANS ("Do you really want to close Show Control? This will stop all active cues & cuelists!"),
                                              TRANS ("Yes"), TRANS ("No")))
         return;
-    delete this;
+    closeToolWindow (this);
 }
 
 EventButtonPanel& ShowControlWindow::getButtonPanel() const

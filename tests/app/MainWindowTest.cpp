@@ -22,7 +22,7 @@ public:
     ~TestToolWindow() override
     {
         if (auto* w = getMainWindow())
-            w->toolWindowClosed (kind);
+            w->toolWindowClosed (kind, this);
     }
     void closeButtonPressed() override { delete this; }
     const ToolWindowKind kind;

@@ -1,0 +1,53 @@
+#include "core/ModalLoops.h"
+
+#include <juce_events/juce_events.h>
+#include <vector>
+
+namespace
+{
+int runningLoops = 0;
+
+std::vector<std::function<void()>>& waitingActions()
+{
+    static std::vector<std::function<void()>> actions;
+    return actions;
+}
+
+bool onMessageThread()
+{
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    return mm != nullptr && mm->isThisTheMessageThread();
+}
+} // namespace
+
+ModalLoopScope::ModalLoopScope()
+{
+    if (onMessageThread())
+    {
+        counted = true;
+        ++runningLoops;
+    }
+}
+
+ModalLoopScope::~ModalLoopScope()
+{
+    if (! counted || --runningLoops > 0)
+        return;
+    auto actions = std::move (waitingActions());
+    waitingActions().clear();
+    for (auto& action : actions)
+        juce::MessageManager::callAsync ([action = std::move (action)] { afterModalLoops (action); });
+}
+
+bool isModalLoopRunning()
+{
+    return runningLoops > 0;
+}
+
+void afterModalLoops (std::function<void()> action)
+{
+    if (runningLoops > 0)
+        waitingActions().push_back (std::move (action));
+    else if (action)
+        action();
+}

@@ -1,0 +1,33 @@
+/*
+    The modal loops running on the message thread. A box, a menu or a
+    progress window runs one, and inside it timers, surface keys, MIDI and
+    OSC still run: whatever they would delete under the loop's caller waits
+    here until every loop has returned. The dialog service and the menu
+    chooser take a ModalLoopScope for every box and menu they show, so their
+    callers need nothing of their own; code that runs a loop itself takes one.
+
+    Message thread only; a scope taken on another thread counts nothing
+    (boxes from other threads are not shown modally).
+*/
+#pragma once
+
+#include <functional>
+
+class ModalLoopScope
+{
+public:
+    ModalLoopScope();
+    ~ModalLoopScope();
+    ModalLoopScope (const ModalLoopScope&) = delete;
+    ModalLoopScope& operator= (const ModalLoopScope&) = delete;
+
+private:
+    bool counted = false;
+};
+
+bool isModalLoopRunning();
+
+// Runs action at once while no loop runs. Otherwise it waits: once the last
+// loop has returned it is posted to the message queue, so the handler that
+// ran the loop finishes first; if that handler starts another loop, it waits again.
+void afterModalLoops (std::function<void()> action);

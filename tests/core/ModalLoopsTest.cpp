@@ -1,0 +1,64 @@
+// What waits for the modal loops: nothing while none runs; after the last
+// one has returned, once the handler that ran it has finished, and again
+// when that handler starts another loop; boxes of the dialog service count.
+#include "core/DialogService.h"
+#include "core/ModalLoops.h"
+#include "support/MessageLoopEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <thread>
+
+TEST (ModalLoops, anActionWaitsUntilEveryLoopAndTheHandlerThatRanItHaveReturned)
+{
+    MessageLoopEnvironment env;
+    int runs = 0;
+    afterModalLoops ([&runs] { ++runs; });
+    EXPECT_EQ (runs, 1); // no loop: at once
+
+    {
+        ModalLoopScope outer;
+        {
+            ModalLoopScope inner;
+            afterModalLoops ([&runs] { ++runs; });
+        }
+        EXPECT_TRUE (isModalLoopRunning());
+    }
+    EXPECT_FALSE (isModalLoopRunning());
+    EXPECT_EQ (runs, 1); // the handler after the loop still runs first
+
+    // The handler opens another box before the message loop comes round: it waits again.
+    {
+        ModalLoopScope nextBox;
+        env.runFor (20);
+        EXPECT_EQ (runs, 1);
+    }
+    EXPECT_TRUE (env.runUntil ([&runs] { return runs == 2; }));
+}
+
+TEST (ModalLoops, dialogServiceBoxesCountOnTheMessageThreadOnly)
+{
+    MessageLoopEnvironment env;
+    struct Watching final : DialogService
+    {
+        void showMessage (Icon, const juce::String&, const juce::String&) override { seen.push_back (isModalLoopRunning()); }
+        bool askOkCancel (Icon, const juce::String&, const juce::String&, const juce::String&, const juce::String&) override
+        {
+            seen.push_back (isModalLoopRunning());
+            return true;
+        }
+        int askYesNoCancel (Icon, const juce::String&, const juce::String&) override { return 0; }
+        bool askText (const juce::String&, const juce::String&, juce::String&) override { return false; }
+        juce::File chooseFileToOpen (const juce::String&, const juce::File&, const juce::String&) override { return {}; }
+        juce::File chooseFileToSave (const juce::String&, const juce::File&, const juce::String&) override { return {}; }
+        juce::File chooseDirectory (const juce::String&, const juce::File&) override { return {}; }
+        std::vector<bool> seen;
+    };
+    auto watching = std::make_shared<Watching>();
+    setDialogService (watching);
+    getDialogService().showMessage (DialogService::Icon::info, "T", "x");
+    EXPECT_TRUE (getDialogService().askOkCancel (DialogService::Icon::info, "T", "x", "OK", "Cancel"));
+    std::thread ([] { getDialogService().showMessage (DialogService::Icon::info, "T", "x"); }).join();
+    setDialogService (nullptr);
+    EXPECT_EQ (watching->seen, (std::vector<bool> { true, true, false }));
+    EXPECT_FALSE (isModalLoopRunning());
+}
