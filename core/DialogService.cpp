@@ -94,10 +94,19 @@ public:
         installedService()->showMessage (icon, title, text);
     }
 
-    void showNotice (const juce::String& title, const juce::String& text) override
+    // A notice runs no loop where the service shows it without waiting; one that
+    // falls back to a waiting box is counted like any other.
+    using DialogService::showNotice;
+    void showNotice (Icon icon, const juce::String& title, const juce::String& text) override
     {
         ModalLoopScope loop;
-        installedService()->showNotice (title, text);
+        installedService()->showNotice (icon, title, text);
+    }
+
+    void showNotice (const juce::String& title, const juce::String& text, std::function<void()> closed) override
+    {
+        ModalLoopScope loop;
+        installedService()->showNotice (title, text, std::move (closed));
     }
 
     bool askOkCancel (Icon icon, const juce::String& title, const juce::String& text,

@@ -182,7 +182,9 @@ TEST_F (ToolWindowClosing, everyToolWindowClosedUnderItsOwnBoxGoesOnceTheBoxHasR
         {
             SCOPED_TRACE (String (held.what) + " closed by its " + name (way));
             if (! HalvixDatabase::getInstance()->isOpen())
+            {
                 ASSERT_TRUE (window().openShow (show));
+            }
             auto* tool = open (held.kind);
             ASSERT_NE (tool, nullptr);
             Component::SafePointer<SnapWindow> alive (tool);
@@ -230,8 +232,10 @@ TEST_F (ToolWindowClosing, theProgrammerClosedUnderTheRecordersEffectMenuGoesAft
     EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return alive == nullptr; }));
     EXPECT_TRUE (liveUnderTheMenu);
     EXPECT_EQ (programmerWindow, nullptr);
-    // The effect was added to a live programmer: no box about its rows.
-    EXPECT_EQ (dialogs->count(), 0u);
+    // The effect was added to a live programmer: no box about its rows, only the
+    // question about the unsaved effect as the programmer closes.
+    for (const auto& box : dialogs->boxes())
+        EXPECT_EQ (box.title, "Programmer contents not yet saved") << box.text;
 }
 
 // The default mapping: Program surface key 6 is "Show/hide patch window".

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -100,9 +101,9 @@ TEST_F (CuePlaybackRecordsTest, timingRule)
           { { overall, { 1004, 1000, 1000, 1 } }, { dimmer, { 1004, 1000, -1000, 1 } },
             { control, { 0, 2004, 10, 1 } } } },
         // A show file may hold what nobody could type: negative times start at once,
-        // times beyond any cue's (1e999 is stored as infinity) last the longest time.
-        { "stored nonsense", { { "FadeInTime", -5.0 }, { "HoldTime", 1e30 }, { "FadeOutTime", 1e999 }, { "DimIn", -3.0 },
-                               { "DimHold", -1e999 }, { "DimOut", -7.0 } },
+        // times beyond any cue's (infinity among them) last the longest time.
+        { "stored nonsense", { { "FadeInTime", -5.0 }, { "HoldTime", 1e30 }, { "FadeOutTime", std::numeric_limits<double>::infinity() }, { "DimIn", -3.0 },
+                               { "DimHold", -std::numeric_limits<double>::infinity() }, { "DimOut", -7.0 } },
           { { overall, { 0, longest, longest, 1 } }, { dimmer, { 0, 0, -1000, 1 } }, { gobo, { 0, longest, 10, 0 } } } },
     };
 

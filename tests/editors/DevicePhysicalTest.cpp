@@ -169,7 +169,9 @@ TEST_F (DevicePlan, storedRowsPlaceTheIconsAndSetColourAndBeamOnlyWhenComplete)
     for (auto* other : plan().getIcons())
     {
         if (other->deviceNumber != 3)
+        {
             EXPECT_FALSE (icon (3).pixelExtent().intersects (other->pixelExtent())) << other->deviceNumber;
+        }
     }
 
     // A save writes one complete row per icon; the rows naming no icon are gone.
