@@ -538,7 +538,7 @@ void MainWindow::runCommand (int commandId)
     }
 }
 
-ShellWindow* createMainWindow()
+void registerToolWindowMakers()
 {
     registerDmxMonitorWindow();
     registerCuelistWindow();
@@ -548,6 +548,11 @@ ShellWindow* createMainWindow()
     registerShowControlWindow();
     registerProgrammerWindow();
     registerDevicesWindow();
+}
+
+ShellWindow* createMainWindow()
+{
+    registerToolWindowMakers();
 
     // Test seam: automated runs of the real program keep the surface comms on
     // 127.0.0.1 (ephemeral ports, the poll to the given port) instead of broadcasting.

@@ -158,6 +158,8 @@ MainWindow* getMainWindow();
 // Deletes the registered tool windows: patch, show control, device browser,
 // library, DMX output, programmer, cue list editor.
 void closeAllToolWindows();
+// Registers the makers of every tool window kind (the program's main window does this first).
+void registerToolWindowMakers();
 // Asks every open tool window that may hold unsaved work (the programmer); false when one was cancelled.
 bool toolWindowsMayClose();
 

@@ -136,14 +136,7 @@ int main()
     patchGenericDimmers (1, 512, 0, 0); // the first universe patched: the patch window does not open itself
     HalvixDatabase::getInstance()->close();
 
-    registerDmxMonitorWindow();
-    registerCuelistWindow();
-    registerGx2ShowWindow();
-    registerPatchWindow();
-    registerLibraryWindow();
-    registerShowControlWindow();
-    registerProgrammerWindow();
-    registerDevicesWindow();
+    registerToolWindowMakers();
     auto* window = new MainWindow();
     mainWindow = window;
     window->setBounds (0, 0, 1600, 1000);
