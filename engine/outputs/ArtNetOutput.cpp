@@ -33,9 +33,9 @@ ArtNetOutput::ArtNetOutput (int mask, String address, int destinationPort, int p
 {
     const bool broadcast = nodeAddress == broadcastAddress;
     const auto list = universeListText (universeMask);
-    const auto destination = broadcast ? "broadcast universe " + list + " to"
-                                       : "unicast universe " + list + " to node " + nodeAddress;
-    logToConsole (TRANS ("Starting Art-Net") + " (" + destination + " port " + String (port) + ")");
+    const auto description = broadcast ? "broadcast universe " + list + " to"
+                                         : "unicast universe " + list + " to node " + nodeAddress;
+    logToConsole (TRANS ("Starting Art-Net") + " (" + description + " port " + String (port) + ")");
 
     socket = std::make_unique<DatagramSocket> (broadcast);
     resolveDestination();

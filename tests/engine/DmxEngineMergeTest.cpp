@@ -541,11 +541,11 @@ INSTANTIATE_TEST_SUITE_P (Merge, ChangeAfterIdle, ::testing::Values (
     IdleChangeCase { "layerStoppedAndRestarted", [] (auto&, auto& l, auto&) { l.setStopped (true); },
                      [] (auto&, auto& l, auto&) { l.setChannelValue (7, 140); l.setStopped (false); }, 7, 140 },
     IdleChangeCase { "layerListOrder", nothing, [] (auto& e, auto& l, auto&) { e.moveLayerToTop (&l); }, 8, 10 },
-    IdleChangeCase { "layerRemoved", nothing, [] (auto& e, auto&, auto& t) { e.removeLayer (&t); }, 8, 10 },
-    IdleChangeCase { "layerAdditive", [] (auto&, auto& l, auto& t) { l.setAdditive (true); t.setChannelValue (7, 100); },
-                     [] (auto&, auto&, auto& t) { t.setAdditive (true); }, 7, 200 },
-    IdleChangeCase { "layerCrossfade", [] (auto&, auto&, auto& t) { t.setMaster (32768); },
-                     [] (auto&, auto&, auto& t) { t.setCrossfade (true); }, 8, 149 },
+    IdleChangeCase { "layerRemoved", nothing, [] (auto& e, auto&, auto& upper) { e.removeLayer (&upper); }, 8, 10 },
+    IdleChangeCase { "layerAdditive", [] (auto&, auto& l, auto& upper) { l.setAdditive (true); upper.setChannelValue (7, 100); },
+                     [] (auto&, auto&, auto& upper) { upper.setAdditive (true); }, 7, 200 },
+    IdleChangeCase { "layerCrossfade", [] (auto&, auto&, auto& upper) { upper.setMaster (32768); },
+                     [] (auto&, auto&, auto& upper) { upper.setCrossfade (true); }, 8, 149 },
     IdleChangeCase { "patchTablesSwapped", nothing, [] (auto& e, auto&, auto&) {
                          auto tables = std::make_unique<PatchTables>();
                          tables->category[7] = dimmer;
