@@ -632,14 +632,25 @@ bool DmxEngine::canKeepLastFrame (uint64_t version, unsigned gm, bool exporting)
 
 void DmxEngine::mergeLayers()
 {
+    merge (true);
+}
+
+void DmxEngine::mergeLayersWithoutTicking()
+{
+    merge (false);
+}
+
+void DmxEngine::merge (bool tickLayers)
+{
     const ScopedRankedLock sl (getEngineLayerLock());
     // Read once per frame under the lock an export starts under: the frame
     // that first ticks an export's layer is also the one recorded.
     if (mergeDepth == 0)
         mergeExporting = exportMode.load();
     const auto used = (size_t) usedChannelCount();
-    // Taken every frame, so time skipped while nothing ticks is not handed to a later start.
-    const auto step = takeLayerStep();
+    // Taken every frame, so time skipped while nothing ticks is not handed to a
+    // later start; a merge that ticks nothing leaves it to the next frame.
+    const auto step = tickLayers ? takeLayerStep() : LayerStep {};
 
     if (! isPatchLoaded())
     {
@@ -659,8 +670,9 @@ void DmxEngine::mergeLayers()
     const bool exporting = mergeExporting;
 
     // Every layer ticks each frame; a tick only changes its own layer.
-    for (auto* layer : snapshot)
-        layer->tick (exporting, step);
+    if (tickLayers)
+        for (auto* layer : snapshot)
+            layer->tick (exporting, step);
 
     // Read after the ticks, which count their own changes: when nothing
     // changed since the last merge its frame stands (held levels included).

@@ -153,6 +153,10 @@ public:
     // Builds one frame into the output; ticks every layer once. Takes the engine layer lock.
     // When nothing that the merge reads changed since the last one, its frame is kept.
     void mergeLayers();
+    // The same from the layers as they stand, ticking none: a change made off the
+    // engine thread reaches the output and the held levels at once, and no layer's
+    // time moves (the engine thread alone advances it).
+    void mergeLayersWithoutTicking();
 
     // Counts every change a merge can see (layers, their order and contents,
     // channel tables, direct overrides); callers bump it after the change. Any thread.
@@ -185,6 +189,7 @@ private:
     bool computeFrame();
     LayerStep takeLayerStep();
     bool canKeepLastFrame (uint64_t version, unsigned gm, bool exporting) const;
+    void merge (bool tickLayers);
     void sendFrame (uint32_t frameTimeMicros, bool exporting);
     void mergeFinalPass (unsigned gm);
 
