@@ -15,7 +15,8 @@
     outlives (frames and records are returned as copies); the outputs by the
     output lock. The speed master, grand master, direct overrides and the export
     flag are atomic values the engine thread reads every frame without a lock;
-    the frame rate is guarded by the rate lock. The engine thread
+    the frame rate is changed under the rate lock and read by the frames
+    without it. The engine thread
     asks for real-time scheduling and logs what it got.
 */
 #pragma once
@@ -224,6 +225,8 @@ private:
     // A copy of one merge's output, taken under the engine layer lock, so every
     // output gets the frame of one merge even when another thread merges.
     std::array<uint8_t, maxOutputChannels> frameToSend {};
+    // A merge wrote the output since it was last copied (under the engine layer lock).
+    bool outputChanged = true;
 
     std::vector<std::unique_ptr<DmxOutput>> outputs;
     DmxMonitor* monitor = nullptr;
