@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -284,8 +285,10 @@ bool DmxEngineLayer::cueHasTriggers (int cueIndex) const
 
 void DmxEngineLayer::loadCuelist (const CuelistData& data)
 {
+    // Copied before the lock and the old list freed after it: a long list holds no frame up.
+    CuelistData incoming = data;
     const Lock sl (getEngineLayerLock());
-    cuelist = data;
+    std::swap (cuelist, incoming);
     cueClock = 0;
     remaining = 0;
     currentCue = 0;
@@ -296,8 +299,9 @@ void DmxEngineLayer::loadCuelist (const CuelistData& data)
 
 void DmxEngineLayer::updateCuelist (const CuelistData& data)
 {
+    CuelistData incoming = data; // as in loadCuelist
     const Lock sl (getEngineLayerLock());
-    cuelist = data;
+    std::swap (cuelist, incoming);
     rebuildCueStarts();
     // An idle layer shows nothing: its next start plays the new cues from the first.
     if (state == layerIdle)
