@@ -288,13 +288,13 @@ void LibraryPanel::editSelectedItem()
         return;
 
     // One transaction: the three columns change together or not at all.
-    auto& db = *HalvixDatabase::getInstance();
-    db.beginTransaction();
-    row->setStringColumn ("Name", name, 1);
-    if (numberText.isNotEmpty())
-        row->setIntColumn ("Number", leadingNumber (numberText), 1);
-    row->setStringColumn ("Folder", folder, 1);
-    db.commitTransaction();
+    {
+        const ScopedTransaction transaction;
+        row->setStringColumn ("Name", name, 1);
+        if (numberText.isNotEmpty())
+            row->setIntColumn ("Number", leadingNumber (numberText), 1);
+        row->setStringColumn ("Folder", folder, 1);
+    }
     tree->rebuild (0);
 }
 

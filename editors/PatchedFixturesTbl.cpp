@@ -208,10 +208,11 @@ void PatchedFixturesTbl::buttonClicked (Button* button)
 
     auto& database = *HalvixDatabase::getInstance();
     database.suspendNotifications (true);
-    database.beginTransaction();
-    for (int id : selectedIds())
-        PatchedFixtureModel (id).deleteFixture();
-    database.commitTransaction();
+    {
+        const ScopedTransaction transaction;
+        for (int id : selectedIds())
+            PatchedFixtureModel (id).deleteFixture();
+    }
     database.suspendNotifications (false);
 }
 

@@ -284,13 +284,13 @@ void RecorderComponent::moveRow (int row, int insertIndex)
     insertIndex = paletteRow ? jlimit (0, paletteRowCount, insertIndex) : jlimit (paletteRowCount, rowCount, insertIndex);
 
     // One transaction: every row's new place is written, or none.
-    auto& db = *HalvixDatabase::getInstance();
-    db.beginTransaction();
-    if (paletteRow)
-        CuesHavePalettesModel (rowIds[(size_t) row]).setSortPosition (insertIndex);
-    else
-        TweakModel (rowIds[(size_t) row]).setSortPosition (insertIndex - paletteRowCount);
-    db.commitTransaction();
+    {
+        const ScopedTransaction transaction;
+        if (paletteRow)
+            CuesHavePalettesModel (rowIds[(size_t) row]).setSortPosition (insertIndex);
+        else
+            TweakModel (rowIds[(size_t) row]).setSortPosition (insertIndex - paletteRowCount);
+    }
 
     selectedRow = insertIndex - (insertIndex >= row ? 1 : 0);
     table->selectRow (selectedRow, false, true);
@@ -315,27 +315,27 @@ void RecorderComponent::addLibraryPalettes()
         return; // no library window, or nothing chosen in it
 
     // One transaction: a "Palette filter" group and the references, or nothing.
-    auto& db = *HalvixDatabase::getInstance();
-    db.beginTransaction();
-    int groupId = 0;
-    if (auto* devices = getDevicesWindow())
     {
-        const auto selected = devices->getSelectedDeviceNumbers();
-        if (devices->currentGroupId == -1 && ! selected.empty())
+        const ScopedTransaction transaction;
+        int groupId = 0;
+        if (auto* devices = getDevicesWindow())
         {
-            GroupModel filter;
-            filter.create (false, "Palette filter", {}, selected, -1);
-            groupId = filter.getId();
+            const auto selected = devices->getSelectedDeviceNumbers();
+            if (devices->currentGroupId == -1 && ! selected.empty())
+            {
+                GroupModel filter;
+                filter.create (false, "Palette filter", {}, selected, -1);
+                groupId = filter.getId();
+            }
+            else if (devices->currentGroupId != -1)
+            {
+                groupId = devices->currentGroupId;
+            }
         }
-        else if (devices->currentGroupId != -1)
-        {
-            groupId = devices->currentGroupId;
-        }
+        LookModel look (shownLookId);
+        for (int paletteId : paletteIds)
+            look.addPaletteRef (paletteId, groupId, -1);
     }
-    LookModel look (shownLookId);
-    for (int paletteId : paletteIds)
-        look.addPaletteRef (paletteId, groupId, -1);
-    db.commitTransaction();
 
     refreshTable (false);
     programmer->renderWorkingLook();
@@ -400,13 +400,13 @@ void RecorderComponent::deleteSelectedRow()
         return;
     }
     // One transaction: the row with its values, effect and private group, or nothing.
-    auto& db = *HalvixDatabase::getInstance();
-    db.beginTransaction();
-    if (selectedRow < paletteRowCount)
-        LookModel (shownLookId).deletePaletteRef (rowIds[(size_t) selectedRow]);
-    else
-        TweakModel (rowIds[(size_t) selectedRow]).deleteTweak();
-    db.commitTransaction();
+    {
+        const ScopedTransaction transaction;
+        if (selectedRow < paletteRowCount)
+            LookModel (shownLookId).deletePaletteRef (rowIds[(size_t) selectedRow]);
+        else
+            TweakModel (rowIds[(size_t) selectedRow]).deleteTweak();
+    }
     afterRowsDeleted();
 }
 
@@ -415,12 +415,12 @@ void RecorderComponent::deleteAllRows()
     if (! getDialogService().askOkCancel (DialogService::Icon::none, TRANS ("Clear programmer"),
                                           TRANS ("Do you want to clear all data in the recorder?"), TRANS ("Yes"), TRANS ("No")))
         return;
-    auto& db = *HalvixDatabase::getInstance();
-    db.beginTransaction();
-    LookModel look (shownLookId);
-    look.deleteAllTweaks();
-    look.deletePaletteRefs();
-    db.commitTransaction();
+    {
+        const ScopedTransaction transaction;
+        LookModel look (shownLookId);
+        look.deleteAllTweaks();
+        look.deletePaletteRefs();
+    }
     afterRowsDeleted();
 }
 

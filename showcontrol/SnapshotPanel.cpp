@@ -502,8 +502,7 @@ void showControlStoreSnapshot (int snapshotId)
     if (window == nullptr)
         return;
     SnapshotModel snapshot (snapshotId);
-    auto* db = HalvixDatabase::getInstance();
-    db->beginTransaction();
+    const ScopedTransaction transaction;
     snapshot.deleteElements();
     for (auto* button : window->getButtonPanel().getButtons())
         if (button != nullptr && button->hasRow())
@@ -511,7 +510,6 @@ void showControlStoreSnapshot (int snapshotId)
     for (auto* fader : window->getSubmasterStrip().getFaders())
         if (fader->hasRow())
             snapshot.addElement (fader->row->getId(), (float) fader->getValue());
-    db->commitTransaction();
 }
 
 void showControlRecallSnapshot (int snapshotId)
