@@ -21,13 +21,6 @@ namespace
 {
 const char* const leftButtons[] = { "reset...", "delete", "add effect" };
 const char* const rightButtons[] = { "blind mode", "save", "save as cue...", "save as palette...", "?" };
-
-// A typed number: its leading integer, 0 when it has none.
-int leadingNumber (const String& text)
-{
-    int value = 0;
-    return parseLeadingInt (text.toRawUTF8(), value) ? value : 0;
-}
 } // namespace
 
 RecorderComponent::RecorderComponent (ProgrammerPanel* owner)
@@ -487,7 +480,7 @@ bool RecorderComponent::askNewLookDetails (bool isPalette)
     if (! getDialogService().askFields (TRANS (title), TRANS (message), fields))
         return false;
     const auto& number = fields[1].value;
-    saveAsNewLook (fields[0].value, fields[2].value, isPalette, number.isEmpty() ? -1 : leadingNumber (number));
+    saveAsNewLook (fields[0].value, fields[2].value, isPalette, number.isEmpty() ? -1 : leadingInt (number));
     return true;
 }
 

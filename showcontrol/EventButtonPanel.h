@@ -97,7 +97,6 @@ private:
     void timerCallback() override;
     void buildPage (int page);
     void layOutPage (int page);
-    String pageName (int page) const;
     void playOrRelease (ShowControlButton& button);
     void editModeClick (ShowControlButton& button);
     void setHighlight (ShowControlButton* button);

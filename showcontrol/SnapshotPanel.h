@@ -101,7 +101,6 @@ public:
 
 private:
     void timerCallback() override { checkLongPress (Time::getMillisecondCounter()); }
-    String pageName (int page) const;
     void setHighlight (SnapshotButton* button);
     void editModeClick (SnapshotButton& button);
     void createSnapshot (SnapshotButton& button);

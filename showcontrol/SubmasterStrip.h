@@ -98,7 +98,6 @@ private:
     // The key for each submaster row (in order) that reloadFaders loads it under.
     std::vector<int> keysForRows (const std::vector<ShowControlModel>& rows) const;
     void layOutRows();
-    String pageName (int page) const;
     void toggle (ShowControlSlider& fader);
     void setHighlight (ShowControlSlider* fader);
     void timerCallback() override;
