@@ -38,10 +38,11 @@ RecorderComponent::RecorderComponent (ProgrammerPanel* owner)
     toolbar = new NewHalvixToolbar();
     addAndMakeVisible (toolbar);
     for (auto* text : leftButtons)
-        toolbar->addButton (TRANS (text), this, false);
+        commandButtons.emplace_back (toolbar->addButton (TRANS (text), this, false), text);
     for (auto* text : rightButtons)
     {
         auto* button = toolbar->addButton (TRANS (text), this, true);
+        commandButtons.emplace_back (button, text);
         if (String (text).startsWith ("save"))
             button->setColour (TextButton::buttonColourId, Colours::red.withAlpha (0.75f));
     }
@@ -64,14 +65,21 @@ RecorderComponent::~RecorderComponent()
     deleteAllChildren();
 }
 
-Button& RecorderComponent::getButton (const String& text) const
+Button& RecorderComponent::getButton (const String& command) const
 {
-    for (auto* list : { &toolbar->leftButtons, &toolbar->rightButtons })
-        for (auto* button : *list)
-            if (button->getButtonText() == TRANS (text))
-                return *button;
+    for (auto& [button, label] : commandButtons)
+        if (label == command)
+            return *button;
     jassertfalse;
-    return *toolbar->leftButtons.getFirst();
+    return *commandButtons.front().first;
+}
+
+String RecorderComponent::commandOf (const Button* button) const
+{
+    for (auto& [candidate, label] : commandButtons)
+        if (candidate == button)
+            return label;
+    return {};
 }
 
 void RecorderComponent::resized()
@@ -337,10 +345,11 @@ void RecorderComponent::addLibraryPalettes()
 //==============================================================================
 void RecorderComponent::buttonClicked (Button* button)
 {
-    const auto text = button->getButtonText();
-    if (text == TRANS ("reset..."))
+    // By the button, not its label: the labels stay in the language they were made in.
+    const auto command = commandOf (button);
+    if (command == "reset...")
         resetProgrammer();
-    else if (text == TRANS ("delete"))
+    else if (command == "delete")
     {
         PopupMenu menu;
         menu.addItem (1, TRANS ("Selected row..."));
@@ -354,20 +363,20 @@ void RecorderComponent::buttonClicked (Button* button)
         else if (choice == 2)
             deleteAllRows();
     }
-    else if (text == TRANS ("add effect"))
+    else if (command == "add effect")
         addEffect();
-    else if (text == TRANS ("blind mode"))
+    else if (command == "blind mode")
         setBlindMode (button->getToggleState());
-    else if (text == TRANS ("save"))
+    else if (command == "save")
     {
         if (programmer != nullptr)
             programmer->askToSaveChanges (true);
     }
-    else if (text == TRANS ("save as cue..."))
+    else if (command == "save as cue...")
         showSaveAsCueDialog();
-    else if (text == TRANS ("save as palette..."))
+    else if (command == "save as palette...")
         showSaveAsPaletteDialog();
-    else if (text == "?")
+    else if (command == "?")
         new HtmlHelpWindow (this, "ProgHelp.html", 600, 350, TRANS ("Help"));
 }
 
