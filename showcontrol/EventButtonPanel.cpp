@@ -125,7 +125,7 @@ void EventButtonPanel::loadButton (const ShowControlModel& row, int key, bool lo
         return;
     auto& button = buttonAt (position);
 
-    button.triggers = ElementTriggers::build (row);
+    button.setTriggers (ElementTriggers::build (row));
 
     // Ids of 0 (NULL in the row) name nothing, as -1 does.
     if (lookId > 0 || cuelistId > 0)
@@ -329,10 +329,11 @@ void EventButtonPanel::editModeClick (ShowControlButton& button)
 
     if (showPrefsWindow != nullptr)
     {
-        showPrefsWindow->selectedButtons.clear();
+        std::vector<ShowControlButton*> selection;
         for (auto* b : buttons)
             if (b != nullptr && b->selected)
-                showPrefsWindow->selectedButtons.push_back (b);
+                selection.push_back (b);
+        showPrefsWindow->setSelectedButtons (std::move (selection));
         showPrefsWindow->updateFromSelection (false);
     }
 }
@@ -356,8 +357,8 @@ void showControlClearSelection()
     window->getSubmasterStrip().clearSelection();
     if (showPrefsWindow != nullptr)
     {
-        showPrefsWindow->selectedButtons.clear();
-        showPrefsWindow->selectedFaders.clear();
+        showPrefsWindow->setSelectedButtons ({});
+        showPrefsWindow->setSelectedFaders ({});
         showPrefsWindow->updateFromSelection (false);
     }
     if (snapshotPanel != nullptr)
@@ -628,7 +629,7 @@ bool EventButtonPanel::eventReceived (const HalvixEvent& event)
     bool consumed = false;
     for (auto* button : buttons)
     {
-        if (button == nullptr || button->triggers.empty() || skip.count (button) != 0)
+        if (button == nullptr || ! button->hasTriggers() || skip.count (button) != 0)
             continue;
         if (isKey && button->matchesKeyTrigger (event))
         {

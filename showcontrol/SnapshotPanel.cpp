@@ -338,7 +338,7 @@ void SnapshotPanel::checkLongPress (uint32 nowMs)
 void SnapshotPanel::clearSelection()
 {
     if (showPrefsWindow != nullptr)
-        showPrefsWindow->selectedSnapshots.clear();
+        showPrefsWindow->setSelectedSnapshots ({});
     for (auto* button : buttons)
         if (button->selected)
         {

@@ -347,6 +347,11 @@ ShowControlSlider* SubmasterStrip::getFader (int faderIndex) const
     return faderIndex < 0 || faderIndex >= (int) faders.size() ? nullptr : faders[(size_t) faderIndex];
 }
 
+SubUpDownSlider* SubmasterStrip::getLevelBox (int faderIndex) const
+{
+    return faderIndex < 0 || faderIndex >= (int) boxes.size() ? nullptr : boxes[(size_t) faderIndex];
+}
+
 int SubmasterStrip::nextFaderKey() const
 {
     int largest = ElementKeys::firstFaderKey;
@@ -374,8 +379,8 @@ void SubmasterStrip::sliderValueChanged (Slider* slider)
         engine->playCuelist (fader->key, false, fader->override, master);
         showElementTimeline (fader, fader->cuelistId, layers[fader]);
     }
-    if (auto it = faderTimelines.find (fader); it != faderTimelines.end())
-        it->second->repaint();
+    if (auto* timeline = getElementTimeline (fader))
+        timeline->repaint();
 
     if (level == 0.0)
     {
