@@ -139,6 +139,7 @@ extern ShowPrefsWindow* showPrefsWindow;
 
 // The compact timelines of the cue lists playing on elements (buttons, faders), in
 // the "Timeline" tab of the open window; nothing while it is closed.
+
 // Shows a compact timeline for the element's playing cue list (once per element).
 void showElementTimeline (Component* element, int cuelistId, DmxEngineLayer* layer);
 // Deletes the element's timeline, if it has one.
