@@ -2,6 +2,7 @@
 #include "app/AppMenus.h"
 #include "app/AppSettings.h"
 #include "core/ConsoleLog.h"
+#include "core/DialogService.h"
 #include "core/OutsideText.h"
 #include "core/ProcessLocale.h"
 #include "app/CrashReporter.h"
@@ -13,6 +14,7 @@
 #include "app/ShellWindow.h"
 #include "app/TerminateSignal.h"
 
+#include <optional>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -258,6 +260,12 @@ void LumetraApp::requestQuit (bool ask)
 
     if (ask && ! confirmQuit())
         return;
+
+    // Without a question nobody is there to answer the windows' save questions either:
+    // they go to the log with their default answer, and unsaved work is not kept.
+    std::optional<UnattendedBoxes> unattended;
+    if (! ask)
+        unattended.emplace();
 
     // Deleting the main window stops the engine, the Python engine and the comms, in that order.
     if (mainWindow != nullptr)

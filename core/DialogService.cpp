@@ -201,3 +201,16 @@ void setDefaultDialogService (std::shared_ptr<DialogService> service)
         currentService = nullptr;
     defaultService = std::move (service);
 }
+
+UnattendedBoxes::UnattendedBoxes()
+{
+    std::lock_guard<std::mutex> lock (serviceMutex);
+    previous = currentService;
+    currentService = std::make_shared<LoggingDialogService>();
+}
+
+UnattendedBoxes::~UnattendedBoxes()
+{
+    std::lock_guard<std::mutex> lock (serviceMutex);
+    currentService = std::move (previous);
+}

@@ -124,3 +124,17 @@ void setDialogService (std::shared_ptr<DialogService> service);
 
 // The service used while none is set: the shell installs the windowed one at start-up.
 void setDefaultDialogService (std::shared_ptr<DialogService> service);
+
+// While it lives, every box is logged and answered with its default, as with no
+// service installed: a quit that nobody can answer (a log-out) must not wait for a click.
+class UnattendedBoxes
+{
+public:
+    UnattendedBoxes();
+    ~UnattendedBoxes();
+    UnattendedBoxes (const UnattendedBoxes&) = delete;
+    UnattendedBoxes& operator= (const UnattendedBoxes&) = delete;
+
+private:
+    std::shared_ptr<DialogService> previous;
+};

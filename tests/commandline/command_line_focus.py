@@ -3,7 +3,8 @@
 a window manager, which activates a window some time after the program asks for it.
 The real program runs on an X display of its own with openbox; the operator's keys
 come from xdotool. "1 @ 50" opens the programmer; Escape there, "6 @ .5" and Return
-must set device 6 to 50 %, seen in the show's Art-Net on 127.0.0.1.
+must set device 6 to 50 %, seen in the show's Art-Net on 127.0.0.1. A SIGTERM then
+(a log-out) must end the program although the programmer holds unsaved levels.
 
 Usage: command_line_focus.py LUMETRA DEMO_SHOW
 Skipped (status 77, with the reason) when Xvfb, openbox or xdotool is missing or the
@@ -13,6 +14,7 @@ window manager does not start.
 import os
 import select
 import shutil
+import signal
 import socket
 import sqlite3
 import subprocess
@@ -163,9 +165,19 @@ def main():
         if not ok:
             fail("after Escape in the programmer, \"6 @ .5\" did not reach the output (active window %r): %r"
                  % (desktop.active_title(), levels))
+
+        # A log-out now: the programmer holds unsaved levels, but nobody is there to answer its question.
+        process.send_signal(signal.SIGTERM)
+        try:
+            code = process.wait(5)
+        except subprocess.TimeoutExpired:
+            fail("SIGTERM with unsaved levels in the programmer: still running 5 s later (active window %r)"
+                 % desktop.active_title())
+        if code != 0:
+            fail("SIGTERM with unsaved levels in the programmer: the process ended with %d" % code)
     finally:
         if process is not None and process.poll() is None:
-            process.kill()  # the programmer's unsaved levels would ask before quitting
+            process.kill()
             process.wait()
         desktop.close()
         shutil.rmtree(home, ignore_errors=True)
