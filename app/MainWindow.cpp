@@ -28,7 +28,7 @@
 #include "triggers/OscFeedbackSender.h"
 #include "triggers/PendraComms.h"
 #include "triggers/PendraLink.h"
-#include "triggers/RemoteActionTargets.h"
+#include "events/RemoteActionTargets.h"
 
 SnapWindow* libraryWindow = nullptr;
 SnapWindow* devicesWindow = nullptr;

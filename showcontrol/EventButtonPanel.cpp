@@ -22,7 +22,7 @@
 #include "showcontrol/ShowPrefsWindow.h"
 #include "showcontrol/SnapshotPanel.h"
 #include "showcontrol/SubmasterStrip.h"
-#include "triggers/EventSource.h"
+#include "events/EventSource.h"
 #include "triggers/HalvixEventHandler.h"
 #include "triggers/OscControlMessage.h"
 

@@ -14,7 +14,7 @@
 #include "showcontrol/ShowPrefsWindow.h"
 #include "showcontrol/SnapshotPanel.h"
 #include "showcontrol/SubmasterStrip.h"
-#include "triggers/RemoteActionTargets.h"
+#include "events/RemoteActionTargets.h"
 
 VertPanel* vertPanel = nullptr;
 SnapshotPanel* snapshotPanel = nullptr;

@@ -20,7 +20,7 @@
 #include "showcontrol/ShowControlWindow.h"
 #include "showcontrol/ShowPrefsWindow.h"
 #include "showcontrol/SubUpDownSlider.h"
-#include "triggers/EventSource.h"
+#include "events/EventSource.h"
 #include "triggers/HalvixEventHandler.h"
 #include "triggers/OscFeedbackSender.h"
 

@@ -8,7 +8,7 @@
 #include "support/RecordingOpener.h"
 #include "fixtures/FixtureProxyFactory.h"
 #include "triggers/HalvixEventHandler.h"
-#include "triggers/RemoteActionTargets.h"
+#include "events/RemoteActionTargets.h"
 
 #include <thread>
 

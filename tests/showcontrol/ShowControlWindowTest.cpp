@@ -7,7 +7,7 @@
 #include "database/ThingModel.h"
 #include "editors/Timeline.h"
 #include "showcontrol/ShowControlSettings.h"
-#include "triggers/RemoteActionTargets.h"
+#include "events/RemoteActionTargets.h"
 
 namespace
 {
