@@ -17,7 +17,7 @@
 
 #include "app/ConnectProgressDialog.h"
 #include "app/ShellWindow.h"
-#include "engine/scripting/FixtureDeviceSource.h"
+#include "assembly/FixtureDeviceSource.h"
 #include "triggers/MainWindowTarget.h"
 
 #include <array>
