@@ -7,7 +7,7 @@
 #include "database/LookModel.h"
 #include "database/PatchedFixtureModel.h"
 #include "database/ShowOpening.h"
-#include "app/MainWindow.h"
+#include "mainwindow/MainWindow.h"
 #include "editors/DevicesWindow.h"
 #include "editors/FxStrip.h"
 #include "editors/LeftTabbedArea.h"

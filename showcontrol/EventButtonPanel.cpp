@@ -2,7 +2,7 @@
 #include "showcontrol/ElementPages.h"
 #include "showcontrol/ElementTriggers.h"
 #include "app/GuiPalette.h"
-#include "app/MainWindow.h"
+#include "app/ToolWindows.h"
 #include "core/DialogService.h"
 #include "database/CuelistModel.h"
 #include "database/LookModel.h"

@@ -258,7 +258,7 @@ ShowControlWindow::~ShowControlWindow()
 
     if (RemoteActionTargets::showControl == this)
         RemoteActionTargets::showControl = nullptr;
-    if (auto* main = getMainWindow(); main != nullptr && ! main->isClosing())
+    if (auto* main = getToolWindowHost(); main != nullptr && ! main->isClosing())
         main->showControlWindowClosed (this);
     else if (showControlWindow == this)
         showControlWindow = nullptr;
@@ -350,4 +350,5 @@ void registerShowControlWindow()
     ToolWindowMaker maker;
     maker.create = [] (int) -> SnapWindow* { return new ShowControlWindow(); };
     setToolWindowMaker (ToolWindowKind::showControl, std::move (maker));
+    setSavedWorkNotices (ToolWindowKind::showControl, { showControlLookChanged, showControlCuelistChanged });
 }

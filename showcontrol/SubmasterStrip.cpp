@@ -1,7 +1,7 @@
 #include "showcontrol/SubmasterStrip.h"
 #include "app/Application.h"
 #include "app/GuiPalette.h"
-#include "app/MainWindow.h"
+#include "app/ToolWindows.h"
 #include "core/DialogService.h"
 #include "database/CuelistModel.h"
 #include "database/LookModel.h"
