@@ -26,7 +26,7 @@ void CuelistModel::copyFrom (CuelistModel source)
     if (source.getId() == getId())
         return;
     // One transaction with the deletes: a failing insert leaves the cue list as it was, not empty.
-    database().beginTransaction();
+    const ScopedTransaction transaction;
     deleteAllCues();
     deleteAudioEvents();
     setStringColumn ("Name", source.getName(), 1);
@@ -44,25 +44,22 @@ void CuelistModel::copyFrom (CuelistModel source)
         if (event.getId() != 0)
             event.copyFrom (sourceEvent.getId());
     }
-    database().commitTransaction();
 }
 
 void CuelistModel::deleteCuelist()
 {
     // One transaction: a failure leaves the cue list with all its cues and audio events.
-    database().beginTransaction();
+    const ScopedTransaction transaction;
     deleteAllCues();
     deleteAudioEvents();
     database().execQuery ("DELETE FROM Cuelists WHERE CuelistID=" + juce::String (getId()));
-    database().commitTransaction();
 }
 
 void CuelistModel::deleteAllCues()
 {
-    database().beginTransaction();
+    const ScopedTransaction transaction;
     for (auto& cue : getCues())
         cue.deleteCue();
-    database().commitTransaction();
 }
 
 void CuelistModel::deleteAudioEvents()

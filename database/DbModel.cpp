@@ -157,6 +157,12 @@ bool parseLeadingInt (const char* text, int& value)
     return true;
 }
 
+int leadingInt (const juce::String& text)
+{
+    int value = 0;
+    return parseLeadingInt (text.toRawUTF8(), value) ? value : 0;
+}
+
 bool parseLeadingFloat (const char* text, float& value)
 {
     text = skipSpace (text);

@@ -71,6 +71,8 @@ juce::String formatFixedFloat (double value);
 juce::String formatGeneralFloat (double value);
 // The leading number of a text, as sscanf's "%d" / "%f" read it; false when there is none.
 bool parseLeadingInt (const char* text, int& value);
+// A typed number: its leading integer, 0 when it has none.
+int leadingInt (const juce::String& text);
 bool parseLeadingFloat (const char* text, float& value);
 
 // Builds a list of row models from a list of ids.

@@ -70,10 +70,11 @@ void GroupModel::insertDevices (const std::vector<int>& deviceNumbers)
 void GroupModel::setDevices (std::vector<int> deviceNumbers)
 {
     // One transaction with the delete: a failing insert leaves the group as it was, not empty.
-    database().beginTransaction();
-    database().execQuery ("DELETE FROM GroupDevices WHERE GroupID=" + juce::String (getId()));
-    insertDevices (deviceNumbers);
-    database().commitTransaction();
+    {
+        const ScopedTransaction transaction;
+        database().execQuery ("DELETE FROM GroupDevices WHERE GroupID=" + juce::String (getId()));
+        insertDevices (deviceNumbers);
+    }
     announce();
 }
 
@@ -83,15 +84,17 @@ void GroupModel::create (bool isLibrary, const juce::String& name, const juce::S
     if (number == -1)
         number = nextFreeNumber ("IsLibraryGroup=1");
 
-    database().beginTransaction();
-    const int newId = database().execInsert ("INSERT INTO Groups(IsLibraryGroup, Name, Number, Folder) VALUES("
-                                             + juce::String (isLibrary ? 1 : 0) + ",'" + escapedForSql (name) + "',"
-                                             + juce::String (number) + ",'" + escapedForSql (folder) + "')");
-    setId (newId);
-    // A failed insert leaves the handle on no group and writes no devices.
-    if (newId != 0)
-        insertDevices (deviceNumbers);
-    database().commitTransaction();
+    int newId = 0;
+    {
+        const ScopedTransaction transaction;
+        newId = database().execInsert ("INSERT INTO Groups(IsLibraryGroup, Name, Number, Folder) VALUES("
+                                       + juce::String (isLibrary ? 1 : 0) + ",'" + escapedForSql (name) + "',"
+                                       + juce::String (number) + ",'" + escapedForSql (folder) + "')");
+        setId (newId);
+        // A failed insert leaves the handle on no group and writes no devices.
+        if (newId != 0)
+            insertDevices (deviceNumbers);
+    }
 
     if (isLibrary && newId != 0)
         announce();
@@ -102,10 +105,9 @@ GroupModel::DeleteResult GroupModel::deleteGroup()
     // Checked first, so a group that is still used never loses its devices.
     if (isUsedByLooks())
         return DeleteResult::usedByLooks;
-    database().beginTransaction();
+    const ScopedTransaction transaction;
     database().execQuery ("DELETE FROM GroupDevices WHERE GroupID=" + juce::String (getId()));
     database().execQuery ("DELETE FROM Groups WHERE GroupID=" + juce::String (getId()));
-    database().commitTransaction();
     return DeleteResult::deleted;
 }
 

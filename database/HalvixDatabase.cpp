@@ -317,6 +317,24 @@ bool HalvixDatabase::commitTransaction()
     return ! failed;
 }
 
+ScopedTransaction::ScopedTransaction()
+{
+    HalvixDatabase::getInstance()->beginTransaction();
+}
+
+ScopedTransaction::~ScopedTransaction()
+{
+    commit();
+}
+
+bool ScopedTransaction::commit()
+{
+    if (! open)
+        return true;
+    open = false;
+    return HalvixDatabase::getInstance()->commitTransaction();
+}
+
 ScopedReadTransaction::ScopedReadTransaction()
 {
     auto& database = *HalvixDatabase::getInstance();

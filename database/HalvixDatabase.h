@@ -98,6 +98,23 @@ private:
     JUCE_DECLARE_NON_COPYABLE (HalvixDatabase)
 };
 
+// One nested transaction of the show database for a scope: begins it, and
+// commits it at commit() or when the scope ends. A statement that failed
+// inside makes the outermost commit roll everything back (see commitTransaction).
+class ScopedTransaction
+{
+public:
+    ScopedTransaction();
+    ~ScopedTransaction();
+
+    // Commits now; false when a statement failed inside the outermost transaction.
+    bool commit();
+
+private:
+    bool open = true;
+    JUCE_DECLARE_NON_COPYABLE (ScopedTransaction)
+};
+
 // Groups the reads of one long load (a cue list, a look) in one transaction, so
 // the file is not locked again for every statement. Only on the message
 // thread with a show open: elsewhere (the export worker) the message thread

@@ -111,10 +111,9 @@ TweakModel LookModel::findTweak (int groupId, const std::vector<int>& deviceNumb
 
 void LookModel::deleteAllTweaks()
 {
-    database().beginTransaction();
+    const ScopedTransaction transaction;
     for (auto& tweak : getTweaks())
         tweak.deleteTweak();
-    database().commitTransaction();
 }
 
 LookModel::DeleteResult LookModel::deleteLook()
@@ -125,12 +124,14 @@ LookModel::DeleteResult LookModel::deleteLook()
     if (isUsedAsPalette())
         return DeleteResult::usedAsPalette;
 
-    database().beginTransaction();
-    deleteAllTweaks();
-    deletePaletteRefs();
-    const bool wasTemporary = getIntColumn ("IsTemp") != 0;
-    database().execQuery ("DELETE FROM Looks WHERE LookID=" + juce::String (getId()));
-    database().commitTransaction();
+    bool wasTemporary = false;
+    {
+        const ScopedTransaction transaction;
+        deleteAllTweaks();
+        deletePaletteRefs();
+        wasTemporary = getIntColumn ("IsTemp") != 0;
+        database().execQuery ("DELETE FROM Looks WHERE LookID=" + juce::String (getId()));
+    }
     if (! wasTemporary)
         announce();
     return DeleteResult::deleted;
@@ -148,7 +149,7 @@ void LookModel::copyFrom (LookModel source)
     if (source.getId() == getId())
         return;
     // One transaction with the deletes: a failing insert leaves the look as it was, not empty.
-    database().beginTransaction();
+    const ScopedTransaction transaction;
     deleteAllTweaks();
     deletePaletteRefs();
 
@@ -165,7 +166,6 @@ void LookModel::copyFrom (LookModel source)
             GroupModel (tweak.getRecordedGroupId()).setDevices (sourceGroup.getDeviceNumbers());
         tweak.copyContentFrom (sourceTweak);
     }
-    database().commitTransaction();
 }
 
 std::vector<LookModel> LookModel::getPalettes()

@@ -100,18 +100,18 @@ void AttributeEditor::buttonClicked (Button* button)
     titleButton.setToggleState (false, dontSendNotification);
 
     auto& p = programmer();
-    auto* database = HalvixDatabase::getInstance();
-    database->beginTransaction();
-    for (auto* proxy : getProxies())
     {
-        auto tweak = p.findTweakOfSelection();
-        if (tweak.getId() <= 0)
-            continue;
-        for (auto [channel, value] : p.getAttributeChannelValues (proxy))
-            if (tweak.removeAttributeValue (channel))
-                break; // the emptied tweak is gone
+        const ScopedTransaction transaction;
+        for (auto* proxy : getProxies())
+        {
+            auto tweak = p.findTweakOfSelection();
+            if (tweak.getId() <= 0)
+                continue;
+            for (auto [channel, value] : p.getAttributeChannelValues (proxy))
+                if (tweak.removeAttributeValue (channel))
+                    break; // the emptied tweak is gone
+        }
     }
-    database->commitTransaction();
     if (auto* l = layer())
         l->stop();
     p.renderWorkingLook();
@@ -121,11 +121,11 @@ void AttributeEditor::buttonClicked (Button* button)
 void AttributeEditor::record()
 {
     auto& p = programmer();
-    auto* database = HalvixDatabase::getInstance();
-    database->beginTransaction();
-    for (auto* proxy : getProxies())
-        p.recordAttributeTweak (proxy);
-    database->commitTransaction();
+    {
+        const ScopedTransaction transaction;
+        for (auto* proxy : getProxies())
+            p.recordAttributeTweak (proxy);
+    }
     p.showTweakOfSelection();
     p.renderWorkingLook();
 }

@@ -200,21 +200,21 @@ void EnumEditor::comboBoxChanged (ComboBox*)
     markActive();
     const int index = comboBox->getSelectedId() - 1;
     auto& p = programmer();
-    auto* database = HalvixDatabase::getInstance();
-    database->beginTransaction();
-    for (auto* proxy : getProxies())
     {
-        auto* stepped = dynamic_cast<EnumProxy*> (proxy);
-        if (stepped == nullptr)
-            continue;
-        if (index >= 0 && index < (int) stepped->ranges.size())
+        const ScopedTransaction transaction;
+        for (auto* proxy : getProxies())
         {
-            const auto& r = stepped->ranges[(size_t) index];
-            writeChannel (layer(), *stepped, stepped->getChannelOffset(), r.min + (r.max - r.min) / 2);
+            auto* stepped = dynamic_cast<EnumProxy*> (proxy);
+            if (stepped == nullptr)
+                continue;
+            if (index >= 0 && index < (int) stepped->ranges.size())
+            {
+                const auto& r = stepped->ranges[(size_t) index];
+                writeChannel (layer(), *stepped, stepped->getChannelOffset(), r.min + (r.max - r.min) / 2);
+            }
+            p.recordAttributeTweak (stepped);
         }
-        p.recordAttributeTweak (stepped);
     }
-    database->commitTransaction();
     p.showTweakOfSelection();
     p.renderWorkingLook();
 }

@@ -49,12 +49,6 @@ void showError (const String& text)
     getDialogService().showMessage (DialogService::Icon::none, TRANS ("Error"), TRANS (text));
 }
 
-// The edits of several cues go out in one transaction: one notification at its end.
-struct ScopedTransaction
-{
-    ScopedTransaction() { HalvixDatabase::getInstance()->beginTransaction(); }
-    ~ScopedTransaction() { HalvixDatabase::getInstance()->commitTransaction(); }
-};
 } // namespace
 
 void CuelistComponent::addColumns()

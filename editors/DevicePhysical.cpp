@@ -387,10 +387,8 @@ void DevicePhysical::savePositions()
             parts.add (String (f));
         rows.add (parts.joinIntoString ("|"));
     }
-    auto& database = *HalvixDatabase::getInstance();
-    database.beginTransaction();
+    const ScopedTransaction transaction;
     ThingModel::setValues ("DevGridPos", rows);
-    database.commitTransaction();
 }
 
 void DevicePhysical::savePendingPositions()

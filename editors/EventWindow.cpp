@@ -75,8 +75,7 @@ void TriggerComp::writeTriggers (const std::vector<DbModel*>& items, const std::
 {
     if (! learned && ! forgotten)
         return;
-    auto* database = HalvixDatabase::getInstance();
-    database->beginTransaction();
+    const ScopedTransaction transaction;
     for (size_t i = 0; i < items.size(); ++i)
     {
         auto* owner = ownerOf (items[i]);
@@ -86,7 +85,6 @@ void TriggerComp::writeTriggers (const std::vector<DbModel*>& items, const std::
         if (learned)
             owner->addTrigger (source, text (i));
     }
-    database->commitTransaction();
 }
 
 void TriggerComp::startLearning (const String& waitingText)

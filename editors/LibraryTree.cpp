@@ -188,11 +188,9 @@ void LibraryTreeItem::itemDropped (const DragAndDropTarget::SourceDetails& detai
 
     // One transaction: the tree is rebuilt once, at its end, and a failure changes nothing.
     // That rebuild deletes this item, so nothing of it is used after the commit.
-    auto& db = *HalvixDatabase::getInstance();
-    db.beginTransaction();
+    const ScopedTransaction transaction;
     for (int rowId : ids)
         setFolderOfRow (description, rowId, folder);
-    db.commitTransaction();
 }
 
 //==============================================================================

@@ -59,13 +59,6 @@ bool askRowDetails (const RowDialog& dialog, String& name, String& number, Strin
     return true;
 }
 
-// A typed number: its leading integer, 0 when it has none.
-int leadingNumber (const String& text)
-{
-    int value = 0;
-    return parseLeadingInt (text.toRawUTF8(), value) ? value : 0;
-}
-
 // The row behind a leaf, through the model of its table.
 std::unique_ptr<DbModel> rowModelOf (int kind, int id)
 {
@@ -260,7 +253,7 @@ void LibraryPanel::newItem()
     if (! askRowDetails (dialog, name, numberText, folder))
         return;
 
-    const int number = numberText.isEmpty() ? -1 : leadingNumber (numberText);
+    const int number = numberText.isEmpty() ? -1 : leadingInt (numberText);
     if (choice == 1)
         CuelistModel().create (name, folder, number);
     else
@@ -288,13 +281,13 @@ void LibraryPanel::editSelectedItem()
         return;
 
     // One transaction: the three columns change together or not at all.
-    auto& db = *HalvixDatabase::getInstance();
-    db.beginTransaction();
-    row->setStringColumn ("Name", name, 1);
-    if (numberText.isNotEmpty())
-        row->setIntColumn ("Number", leadingNumber (numberText), 1);
-    row->setStringColumn ("Folder", folder, 1);
-    db.commitTransaction();
+    {
+        const ScopedTransaction transaction;
+        row->setStringColumn ("Name", name, 1);
+        if (numberText.isNotEmpty())
+            row->setIntColumn ("Number", leadingInt (numberText), 1);
+        row->setStringColumn ("Folder", folder, 1);
+    }
     tree->rebuild (0);
 }
 

@@ -23,13 +23,6 @@ String inversionText (int mode)
 {
     return mode == 0 ? TRANS ("Normal") : TRANS ("Inverted");
 }
-
-// A field's leading decimal number; 0 when it has none.
-int numberIn (const String& text)
-{
-    int value = 0;
-    return parseLeadingInt (text.toRawUTF8(), value) ? value : 0;
-}
 } // namespace
 
 PatchedFixturesTbl::PatchedFixturesTbl()
@@ -170,8 +163,8 @@ void PatchedFixturesTbl::editAddress()
         || alive == nullptr)
         return;
 
-    const int delta = (numberIn (fields[0].value) - oldUniverse) * channelsPerUniverse
-                      + (numberIn (fields[1].value) - oldChannel);
+    const int delta = (leadingInt (fields[0].value) - oldUniverse) * channelsPerUniverse
+                      + (leadingInt (fields[1].value) - oldChannel);
     movePatchedFixtures (ids, delta);
 }
 
@@ -208,10 +201,11 @@ void PatchedFixturesTbl::buttonClicked (Button* button)
 
     auto& database = *HalvixDatabase::getInstance();
     database.suspendNotifications (true);
-    database.beginTransaction();
-    for (int id : selectedIds())
-        PatchedFixtureModel (id).deleteFixture();
-    database.commitTransaction();
+    {
+        const ScopedTransaction transaction;
+        for (int id : selectedIds())
+            PatchedFixtureModel (id).deleteFixture();
+    }
     database.suspendNotifications (false);
 }
 

@@ -141,24 +141,24 @@ void ProgrammerPanel::setDimmerLevel (bool percent, bool add, bool subtract, dou
     if (fixtures.empty())
         return;
 
-    auto* database = HalvixDatabase::getInstance();
-    database->beginTransaction();
-    for (auto* fixture : fixtures)
     {
-        for (auto* attribute : fixture->attributes)
+        const ScopedTransaction transaction;
+        for (auto* fixture : fixtures)
         {
-            auto* plain = dynamic_cast<SimpleProxy*> (attribute);
-            if (plain == nullptr || (plain->name != "Dimmer" && plain->category != AttributeCategory::dimmer))
-                continue;
-            double v = readLayer (layer, *plain, plain->getChannelOffset()) / 255.0;
-            v = add ? v + amount : (subtract ? v - amount : amount);
-            const int value = jlimit (0, 255, (int) (jlimit (0.0, 1.0, v) * 255.0));
-            if (layer != nullptr && plain->universe >= 0 && plain->startChannel >= 0)
-                layer->setValueAt (plain->universe, plain->startChannel + plain->getChannelOffset(), value);
-            recordAttributeTweak (plain);
+            for (auto* attribute : fixture->attributes)
+            {
+                auto* plain = dynamic_cast<SimpleProxy*> (attribute);
+                if (plain == nullptr || (plain->name != "Dimmer" && plain->category != AttributeCategory::dimmer))
+                    continue;
+                double v = readLayer (layer, *plain, plain->getChannelOffset()) / 255.0;
+                v = add ? v + amount : (subtract ? v - amount : amount);
+                const int value = jlimit (0, 255, (int) (jlimit (0.0, 1.0, v) * 255.0));
+                if (layer != nullptr && plain->universe >= 0 && plain->startChannel >= 0)
+                    layer->setValueAt (plain->universe, plain->startChannel + plain->getChannelOffset(), value);
+                recordAttributeTweak (plain);
+            }
         }
     }
-    database->commitTransaction();
     // Written without re-rendering, but an edit all the same: turning the programmer off asks.
     markEffectChanged();
     attributePanel->refreshEditors();

@@ -21,13 +21,6 @@ namespace
 {
 const char* const leftButtons[] = { "reset...", "delete", "add effect" };
 const char* const rightButtons[] = { "blind mode", "save", "save as cue...", "save as palette...", "?" };
-
-// A typed number: its leading integer, 0 when it has none.
-int leadingNumber (const String& text)
-{
-    int value = 0;
-    return parseLeadingInt (text.toRawUTF8(), value) ? value : 0;
-}
 } // namespace
 
 RecorderComponent::RecorderComponent (ProgrammerPanel* owner)
@@ -45,10 +38,11 @@ RecorderComponent::RecorderComponent (ProgrammerPanel* owner)
     toolbar = new NewHalvixToolbar();
     addAndMakeVisible (toolbar);
     for (auto* text : leftButtons)
-        toolbar->addButton (TRANS (text), this, false);
+        commandButtons.emplace_back (toolbar->addButton (TRANS (text), this, false), text);
     for (auto* text : rightButtons)
     {
         auto* button = toolbar->addButton (TRANS (text), this, true);
+        commandButtons.emplace_back (button, text);
         if (String (text).startsWith ("save"))
             button->setColour (TextButton::buttonColourId, Colours::red.withAlpha (0.75f));
     }
@@ -71,14 +65,21 @@ RecorderComponent::~RecorderComponent()
     deleteAllChildren();
 }
 
-Button& RecorderComponent::getButton (const String& text) const
+Button& RecorderComponent::getButton (const String& command) const
 {
-    for (auto* list : { &toolbar->leftButtons, &toolbar->rightButtons })
-        for (auto* button : *list)
-            if (button->getButtonText() == TRANS (text))
-                return *button;
+    for (auto& [button, label] : commandButtons)
+        if (label == command)
+            return *button;
     jassertfalse;
-    return *toolbar->leftButtons.getFirst();
+    return *commandButtons.front().first;
+}
+
+String RecorderComponent::commandOf (const Button* button) const
+{
+    for (auto& [candidate, label] : commandButtons)
+        if (candidate == button)
+            return label;
+    return {};
 }
 
 void RecorderComponent::resized()
@@ -284,13 +285,13 @@ void RecorderComponent::moveRow (int row, int insertIndex)
     insertIndex = paletteRow ? jlimit (0, paletteRowCount, insertIndex) : jlimit (paletteRowCount, rowCount, insertIndex);
 
     // One transaction: every row's new place is written, or none.
-    auto& db = *HalvixDatabase::getInstance();
-    db.beginTransaction();
-    if (paletteRow)
-        CuesHavePalettesModel (rowIds[(size_t) row]).setSortPosition (insertIndex);
-    else
-        TweakModel (rowIds[(size_t) row]).setSortPosition (insertIndex - paletteRowCount);
-    db.commitTransaction();
+    {
+        const ScopedTransaction transaction;
+        if (paletteRow)
+            CuesHavePalettesModel (rowIds[(size_t) row]).setSortPosition (insertIndex);
+        else
+            TweakModel (rowIds[(size_t) row]).setSortPosition (insertIndex - paletteRowCount);
+    }
 
     selectedRow = insertIndex - (insertIndex >= row ? 1 : 0);
     table->selectRow (selectedRow, false, true);
@@ -315,27 +316,27 @@ void RecorderComponent::addLibraryPalettes()
         return; // no library window, or nothing chosen in it
 
     // One transaction: a "Palette filter" group and the references, or nothing.
-    auto& db = *HalvixDatabase::getInstance();
-    db.beginTransaction();
-    int groupId = 0;
-    if (auto* devices = getDevicesWindow())
     {
-        const auto selected = devices->getSelectedDeviceNumbers();
-        if (devices->currentGroupId == -1 && ! selected.empty())
+        const ScopedTransaction transaction;
+        int groupId = 0;
+        if (auto* devices = getDevicesWindow())
         {
-            GroupModel filter;
-            filter.create (false, "Palette filter", {}, selected, -1);
-            groupId = filter.getId();
+            const auto selected = devices->getSelectedDeviceNumbers();
+            if (devices->currentGroupId == -1 && ! selected.empty())
+            {
+                GroupModel filter;
+                filter.create (false, "Palette filter", {}, selected, -1);
+                groupId = filter.getId();
+            }
+            else if (devices->currentGroupId != -1)
+            {
+                groupId = devices->currentGroupId;
+            }
         }
-        else if (devices->currentGroupId != -1)
-        {
-            groupId = devices->currentGroupId;
-        }
+        LookModel look (shownLookId);
+        for (int paletteId : paletteIds)
+            look.addPaletteRef (paletteId, groupId, -1);
     }
-    LookModel look (shownLookId);
-    for (int paletteId : paletteIds)
-        look.addPaletteRef (paletteId, groupId, -1);
-    db.commitTransaction();
 
     refreshTable (false);
     programmer->renderWorkingLook();
@@ -344,10 +345,11 @@ void RecorderComponent::addLibraryPalettes()
 //==============================================================================
 void RecorderComponent::buttonClicked (Button* button)
 {
-    const auto text = button->getButtonText();
-    if (text == TRANS ("reset..."))
+    // By the button, not its label: the labels stay in the language they were made in.
+    const auto command = commandOf (button);
+    if (command == "reset...")
         resetProgrammer();
-    else if (text == TRANS ("delete"))
+    else if (command == "delete")
     {
         PopupMenu menu;
         menu.addItem (1, TRANS ("Selected row..."));
@@ -361,20 +363,20 @@ void RecorderComponent::buttonClicked (Button* button)
         else if (choice == 2)
             deleteAllRows();
     }
-    else if (text == TRANS ("add effect"))
+    else if (command == "add effect")
         addEffect();
-    else if (text == TRANS ("blind mode"))
+    else if (command == "blind mode")
         setBlindMode (button->getToggleState());
-    else if (text == TRANS ("save"))
+    else if (command == "save")
     {
         if (programmer != nullptr)
             programmer->askToSaveChanges (true);
     }
-    else if (text == TRANS ("save as cue..."))
+    else if (command == "save as cue...")
         showSaveAsCueDialog();
-    else if (text == TRANS ("save as palette..."))
+    else if (command == "save as palette...")
         showSaveAsPaletteDialog();
-    else if (text == "?")
+    else if (command == "?")
         new HtmlHelpWindow (this, "ProgHelp.html", 600, 350, TRANS ("Help"));
 }
 
@@ -400,13 +402,13 @@ void RecorderComponent::deleteSelectedRow()
         return;
     }
     // One transaction: the row with its values, effect and private group, or nothing.
-    auto& db = *HalvixDatabase::getInstance();
-    db.beginTransaction();
-    if (selectedRow < paletteRowCount)
-        LookModel (shownLookId).deletePaletteRef (rowIds[(size_t) selectedRow]);
-    else
-        TweakModel (rowIds[(size_t) selectedRow]).deleteTweak();
-    db.commitTransaction();
+    {
+        const ScopedTransaction transaction;
+        if (selectedRow < paletteRowCount)
+            LookModel (shownLookId).deletePaletteRef (rowIds[(size_t) selectedRow]);
+        else
+            TweakModel (rowIds[(size_t) selectedRow]).deleteTweak();
+    }
     afterRowsDeleted();
 }
 
@@ -415,12 +417,12 @@ void RecorderComponent::deleteAllRows()
     if (! getDialogService().askOkCancel (DialogService::Icon::none, TRANS ("Clear programmer"),
                                           TRANS ("Do you want to clear all data in the recorder?"), TRANS ("Yes"), TRANS ("No")))
         return;
-    auto& db = *HalvixDatabase::getInstance();
-    db.beginTransaction();
-    LookModel look (shownLookId);
-    look.deleteAllTweaks();
-    look.deletePaletteRefs();
-    db.commitTransaction();
+    {
+        const ScopedTransaction transaction;
+        LookModel look (shownLookId);
+        look.deleteAllTweaks();
+        look.deletePaletteRefs();
+    }
     afterRowsDeleted();
 }
 
@@ -487,7 +489,7 @@ bool RecorderComponent::askNewLookDetails (bool isPalette)
     if (! getDialogService().askFields (TRANS (title), TRANS (message), fields))
         return false;
     const auto& number = fields[1].value;
-    saveAsNewLook (fields[0].value, fields[2].value, isPalette, number.isEmpty() ? -1 : leadingNumber (number));
+    saveAsNewLook (fields[0].value, fields[2].value, isPalette, number.isEmpty() ? -1 : leadingInt (number));
     return true;
 }
 

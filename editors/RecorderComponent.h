@@ -16,6 +16,9 @@
 #include "app/NewHalvixToolbar.h"
 #include "database/DbObserver.h"
 
+#include <utility>
+#include <vector>
+
 class ProgrammerPanel;
 
 class RecorderComponent final : public ColouredBox,
@@ -83,12 +86,15 @@ public:
     const std::vector<int>& getRowIds() const { return rowIds; }
     HalvixTableListBox& getTable() { return *table; }
     NewHalvixToolbar& getToolbar() { return *toolbar; }
-    Button& getButton (const String& text) const;
+    // The toolbar button of a command, by its untranslated label ("save", "blind mode", ...).
+    Button& getButton (const String& command) const;
 
 private:
     // After rows were deleted: the selection and editors go, the working look is rendered again.
     void afterRowsDeleted();
     bool askNewLookDetails (bool isPalette);
+    // The untranslated label of a toolbar button; empty for any other button.
+    String commandOf (const Button* button) const;
 
     ProgrammerPanel* programmer;
     int selectedRow = -1;
@@ -98,6 +104,7 @@ private:
     int paletteRowCount = 0;
     HalvixTableListBox* table = nullptr; // owned child
     NewHalvixToolbar* toolbar = nullptr; // owned child
+    std::vector<std::pair<Button*, String>> commandButtons; // the toolbar's, with their untranslated labels
     int shownLookId = -1;
     int dropInsertIndex = -1;
 };

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 int universeCount = 8;
 
@@ -38,9 +39,10 @@ private:
 
 EngineDirectControl directControlTarget;
 
-// Guarded by the rate lock.
-double frameRate = 24.0;
-bool rateChanged = true;
+// Changed under the rate lock; the frames read the rate and the flag without
+// it, so a frame takes the lock only when the rate changed.
+std::atomic<double> frameRate { 24.0 };
+std::atomic<bool> rateChanged { true };
 bool rateChangeLogged = true; // false: the pacer follows without a log line
 
 std::atomic<int32_t> speedMaster { 10000 };
@@ -215,14 +217,15 @@ void DmxEngine::run()
 
 bool DmxEngine::checkRateChange (FramePacer& pacer, SteadyClock& clock)
 {
-    const ScopedRankedLock sl (getRateLock());
-    if (! rateChanged)
+    if (! rateChanged.load())
         return false;
 
-    pacer.restart (clock.nowMicros(), FramePacer::periodForRate (frameRate));
+    const ScopedRankedLock sl (getRateLock());
+    const double rate = frameRate.load();
+    pacer.restart (clock.nowMicros(), FramePacer::periodForRate (rate));
     rateChanged = false;
     if (rateChangeLogged)
-        logToConsole (TRANS ("[DMX engine] DMX frame rate = ") + juce::String (frameRate)
+        logToConsole (TRANS ("[DMX engine] DMX frame rate = ") + juce::String (rate)
                       + " (defined in File>Preferences)");
     return true;
 }
@@ -239,7 +242,9 @@ bool DmxEngine::computeFrame()
     mergeLayers();
     if (monitor != nullptr)
         monitor->frameMerged (output.data(), usedChannelCount());
-    std::memcpy (frameToSend.data(), output.data(), (size_t) usedChannelCount());
+    // A kept frame is already there.
+    if (std::exchange (outputChanged, false))
+        std::memcpy (frameToSend.data(), output.data(), (size_t) usedChannelCount());
     return mergeExporting;
 }
 
@@ -346,9 +351,9 @@ int64_t DmxEngine::getMasterFadeStepMs()
 LayerStep DmxEngine::getLayerStep()
 {
     const auto speed = speedMaster.load (std::memory_order_relaxed);
-    const ScopedRankedLock sl (getRateLock());
-    return { (uint64_t) ((double) (unsigned) (speed * 10000) / (frameRate * 100.0)),
-             (int64_t) ((double) (unsigned) (speed * 10) / (frameRate * 100.0)) };
+    const double rate = frameRate.load();
+    return { (uint64_t) ((double) (unsigned) (speed * 10000) / (rate * 100.0)),
+             (int64_t) ((double) (unsigned) (speed * 10) / (rate * 100.0)) };
 }
 
 LayerStep DmxEngine::takeLayerStep()
@@ -632,20 +637,32 @@ bool DmxEngine::canKeepLastFrame (uint64_t version, unsigned gm, bool exporting)
 
 void DmxEngine::mergeLayers()
 {
+    merge (true);
+}
+
+void DmxEngine::mergeLayersWithoutTicking()
+{
+    merge (false);
+}
+
+void DmxEngine::merge (bool tickLayers)
+{
     const ScopedRankedLock sl (getEngineLayerLock());
     // Read once per frame under the lock an export starts under: the frame
     // that first ticks an export's layer is also the one recorded.
     if (mergeDepth == 0)
         mergeExporting = exportMode.load();
     const auto used = (size_t) usedChannelCount();
-    // Taken every frame, so time skipped while nothing ticks is not handed to a later start.
-    const auto step = takeLayerStep();
+    // Taken every frame, so time skipped while nothing ticks is not handed to a
+    // later start; a merge that ticks nothing leaves it to the next frame.
+    const auto step = tickLayers ? takeLayerStep() : LayerStep {};
 
     if (! isPatchLoaded())
     {
         std::fill_n (output.begin(), used, 0);
         std::fill_n (touched.begin(), used, 0);
         lastMerge.valid = false;
+        outputChanged = true;
         return;
     }
 
@@ -659,8 +676,9 @@ void DmxEngine::mergeLayers()
     const bool exporting = mergeExporting;
 
     // Every layer ticks each frame; a tick only changes its own layer.
-    for (auto* layer : snapshot)
-        layer->tick (exporting, step);
+    if (tickLayers)
+        for (auto* layer : snapshot)
+            layer->tick (exporting, step);
 
     // Read after the ticks, which count their own changes: when nothing
     // changed since the last merge its frame stands (held levels included).
@@ -669,6 +687,7 @@ void DmxEngine::mergeLayers()
     if (outermost && canKeepLastFrame (version, gm, exporting))
         return;
 
+    outputChanged = true;
     std::fill_n (output.begin(), used, 0);
     std::fill_n (touched.begin(), used, 0);
 

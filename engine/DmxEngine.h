@@ -15,7 +15,8 @@
     outlives (frames and records are returned as copies); the outputs by the
     output lock. The speed master, grand master, direct overrides and the export
     flag are atomic values the engine thread reads every frame without a lock;
-    the frame rate is guarded by the rate lock. The engine thread
+    the frame rate is changed under the rate lock and read by the frames
+    without it. The engine thread
     asks for real-time scheduling and logs what it got.
 */
 #pragma once
@@ -153,6 +154,10 @@ public:
     // Builds one frame into the output; ticks every layer once. Takes the engine layer lock.
     // When nothing that the merge reads changed since the last one, its frame is kept.
     void mergeLayers();
+    // The same from the layers as they stand, ticking none: a change made off the
+    // engine thread reaches the output and the held levels at once, and no layer's
+    // time moves (the engine thread alone advances it).
+    void mergeLayersWithoutTicking();
 
     // Counts every change a merge can see (layers, their order and contents,
     // channel tables, direct overrides); callers bump it after the change. Any thread.
@@ -185,6 +190,7 @@ private:
     bool computeFrame();
     LayerStep takeLayerStep();
     bool canKeepLastFrame (uint64_t version, unsigned gm, bool exporting) const;
+    void merge (bool tickLayers);
     void sendFrame (uint32_t frameTimeMicros, bool exporting);
     void mergeFinalPass (unsigned gm);
 
@@ -219,6 +225,8 @@ private:
     // A copy of one merge's output, taken under the engine layer lock, so every
     // output gets the frame of one merge even when another thread merges.
     std::array<uint8_t, maxOutputChannels> frameToSend {};
+    // A merge wrote the output since it was last copied (under the engine layer lock).
+    bool outputChanged = true;
 
     std::vector<std::unique_ptr<DmxOutput>> outputs;
     DmxMonitor* monitor = nullptr;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -284,8 +285,10 @@ bool DmxEngineLayer::cueHasTriggers (int cueIndex) const
 
 void DmxEngineLayer::loadCuelist (const CuelistData& data)
 {
+    // Copied before the lock and the old list freed after it: a long list holds no frame up.
+    CuelistData incoming = data;
     const Lock sl (getEngineLayerLock());
-    cuelist = data;
+    std::swap (cuelist, incoming);
     cueClock = 0;
     remaining = 0;
     currentCue = 0;
@@ -296,8 +299,9 @@ void DmxEngineLayer::loadCuelist (const CuelistData& data)
 
 void DmxEngineLayer::updateCuelist (const CuelistData& data)
 {
+    CuelistData incoming = data; // as in loadCuelist
     const Lock sl (getEngineLayerLock());
-    cuelist = data;
+    std::swap (cuelist, incoming);
     rebuildCueStarts();
     // An idle layer shows nothing: its next start plays the new cues from the first.
     if (state == layerIdle)
@@ -454,10 +458,22 @@ int DmxEngineLayer::release()
 
 void DmxEngineLayer::stop()
 {
-    stopInternal (true);
+    const Lock sl (getEngineLayerLock());
+    stopInternal();
+    // From a tick the running merge brings the defaults out.
+    if (inTick)
+        return;
+
+    // What the next tick would clear: the stopped oscillators' last offsets.
+    clearEffectOffset();
+    // The defaults go out and into the held levels at once, so a caller may
+    // take the layer out of the list next; ticking nothing, so no layer's time
+    // moves.
+    if (engine != nullptr)
+        engine->mergeLayersWithoutTicking();
 }
 
-void DmxEngineLayer::stopInternal (bool mergeAfter)
+void DmxEngineLayer::stopInternal()
 {
     const Lock sl (getEngineLayerLock());
     oscillators.clear();
@@ -466,11 +482,15 @@ void DmxEngineLayer::stopInternal (bool mergeAfter)
     if (engine != nullptr)
         drivenChannels.forEach ([&] (int c) { baseLevel[(size_t) c] = engine->getDefaultLevel (c); });
     changed();
+}
 
-    // From the tick the running merge brings the defaults out; a nested merge
-    // would advance every layer a second time in this frame.
-    if (mergeAfter && ! inTick && engine != nullptr)
-        engine->mergeLayers();
+void DmxEngineLayer::clearEffectOffset()
+{
+    if (effectOffsetClear)
+        return;
+    std::fill_n (effectOffset.begin(), usedChannelCount(), 0);
+    effectOffsetClear = true;
+    changed();
 }
 
 void DmxEngineLayer::setState (int newState)
@@ -538,12 +558,7 @@ void DmxEngineLayer::tick (bool exportMode, LayerStep frameStep)
         return;
 
     const juce::ScopedValueSetter<bool> ticking (inTick, true);
-    if (! effectOffsetClear)
-    {
-        std::fill_n (effectOffset.begin(), usedChannelCount(), 0);
-        effectOffsetClear = true;
-        changed();
-    }
+    clearEffectOffset();
 
     if (state == layerRunning || state == layerFadingOutLastCue)
     {
@@ -584,7 +599,7 @@ void DmxEngineLayer::tick (bool exportMode, LayerStep frameStep)
     tickFades (step);
 
     if ((state == layerFadingOutLastCue || state == layerFadingOut) && masterFade == nullptr && fades.empty())
-        stopInternal (false);
+        stopInternal();
 
     if (state == layerRunning || state == layerFadingOutLastCue)
     {

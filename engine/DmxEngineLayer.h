@@ -163,7 +163,8 @@ private:
     void startNextCue();
     void positionAtNextCue();
     void finishAllFades();
-    void stopInternal (bool mergeAfter);
+    void stopInternal();
+    void clearEffectOffset();
     void tickOscillators();
     void tickMasterFade (int64_t stepMs);
     // Every change a merge can see is counted, so an unchanged frame is kept.

@@ -1,5 +1,8 @@
 #include "showcontrol/ElementPages.h"
 #include "app/GuiPalette.h"
+#include "core/DialogService.h"
+#include "database/ShowControlModel.h"
+#include "database/ThingModel.h"
 
 namespace ElementPages
 {
@@ -11,6 +14,53 @@ void recolour (TabbedComponent& panel, const std::vector<ColouredBox*>& pages)
     {
         page->fillColour = GuiPalette::darkerColour;
         page->repaint();
+    }
+}
+
+String pageName (const char* setting, int page, const String& word)
+{
+    const auto name = ThingModel::getValueForIdentifier (setting, page);
+    return name.isNotEmpty() ? name : word + " " + String (page + 1);
+}
+
+bool renamePage (const char* setting, int page)
+{
+    auto name = pageName (setting, page, TRANS ("Page"));
+    if (! getDialogService().askText (TRANS ("Edit Tab Name"), TRANS ("Enter a name for this tab:"), name))
+        return false;
+    ThingModel::setValueForIdentifier (setting, page, name);
+    return true;
+}
+
+void dropLibraryItems (const String& kind, int target, const std::vector<int>& ids, int cellCount, bool buttons,
+                       const std::function<bool (int cell)>& holdsElement,
+                       const std::function<void (const ShowControlModel& row, int cell, int id)>& place)
+{
+    const bool cuelists = kind == "Cuelist";
+    // Items past the last cell are left out: nothing is written beyond the panel.
+    const int n = jmin ((int) ids.size(), cellCount - target);
+    bool occupied = false;
+    for (int i = 0; i < n; ++i)
+        occupied = occupied || holdsElement (target + i);
+    if (occupied
+        && ! getDialogService().askOkCancel (DialogService::Icon::none,
+                                             buttons ? TRANS ("Overwrite buttons") : TRANS ("Overwrite sliders"),
+                                             buttons ? TRANS ("Overwrite the current button content?")
+                                                     : TRANS ("Overwrite the current slider content?"),
+                                             TRANS ("Yes"), TRANS ("No")))
+        return;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const int id = ids[(size_t) i];
+        if (id == -1)
+            continue;
+        const int cell = target + i;
+        ShowControlModel row;
+        row.create (cuelists ? -1 : id, cuelists ? id : -1);
+        row.setIntColumn ("PositionInGrid", cell, 1);
+        row.setIntColumn ("IsButton", buttons ? 1 : 0, 1);
+        place (row, cell, id);
     }
 }
 

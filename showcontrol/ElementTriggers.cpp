@@ -89,4 +89,17 @@ bool matchesPendra (const List& triggers, const HalvixEvent& event)
             return true;
     return false;
 }
+bool isMidiPress (const juce::MidiMessage& message)
+{
+    const auto* raw = message.getRawData();
+    const int status = message.getRawDataSize() > 0 ? raw[0] : 0;
+    const int data2 = message.getRawDataSize() > 2 ? raw[2] : 0;
+    return ((status & 0xF0) == 0x90 && data2 > 0) || ((status & 0xF0) == 0xB0 && data2 > 64);
+}
+
+bool nextMidiState (const juce::MidiMessage& message, bool current, bool latching)
+{
+    const bool press = isMidiPress (message);
+    return latching ? (press ? ! current : current) : press;
+}
 } // namespace ElementTriggers

@@ -1,8 +1,9 @@
 /*
     The triggers of a show-control element (button, fader, snapshot button)
     as events built from the element's Triggers rows, the text that shows
-    them on the element, and the matching of an incoming key, MIDI or Pendra
-    event against them. Message thread only.
+    them on the element, the matching of an incoming key, MIDI or Pendra
+    event against them, and what a MIDI message does to an element's state.
+    Message thread only.
 */
 #pragma once
 
@@ -27,4 +28,10 @@ bool matchesKey (const List& triggers, const HalvixEvent& event);
 // Both notes (on and off alike) or both controllers, same channel, same note or controller number.
 bool matchesMidi (const List& triggers, const HalvixEvent& event);
 bool matchesPendra (const List& triggers, const HalvixEvent& event);
+
+// A MIDI message that presses: a note-on with a velocity, or a controller above 64.
+bool isMidiPress (const juce::MidiMessage& message);
+// An element's on/off state after a MIDI message of its trigger: a latching element
+// flips on a press and keeps its state on a release; any other is on while pressed.
+bool nextMidiState (const juce::MidiMessage& message, bool current, bool latching);
 } // namespace ElementTriggers

@@ -3,12 +3,10 @@
 #include "showcontrol/ElementTriggers.h"
 #include "app/GuiPalette.h"
 #include "app/ToolWindows.h"
-#include "core/DialogService.h"
 #include "database/CuelistModel.h"
 #include "database/LookModel.h"
 #include "database/ShowControlModel.h"
 #include "database/SnapshotModel.h"
-#include "database/ThingModel.h"
 #include "database/TriggerModel.h"
 #include "editors/LibraryWindow.h"
 #include "editors/LibraryWindow.h"
@@ -104,16 +102,10 @@ EventButtonPanel::~EventButtonPanel()
 }
 
 //==============================================================================
-String EventButtonPanel::pageName (int page) const
-{
-    const auto name = ThingModel::getValueForIdentifier ("BtnTabName", page);
-    return name.isNotEmpty() ? name : TRANS ("Page") + " " + String (page + 1);
-}
-
 void EventButtonPanel::reloadButtons (bool loadIntoEngine)
 {
     for (int p = 0; p < pages; ++p)
-        setTabName (p, pageName (p));
+        setTabName (p, ElementPages::pageName ("BtnTabName", p, TRANS ("Page")));
 
     const LoadingNotice notice;
     const auto rowsOfShow = ShowControlModel::getAllButtons();
@@ -133,7 +125,7 @@ void EventButtonPanel::loadButton (const ShowControlModel& row, int key, bool lo
         return;
     auto& button = buttonAt (position);
 
-    button.triggers = ElementTriggers::build (row);
+    button.setTriggers (ElementTriggers::build (row));
 
     // Ids of 0 (NULL in the row) name nothing, as -1 does.
     if (lookId > 0 || cuelistId > 0)
@@ -337,10 +329,11 @@ void EventButtonPanel::editModeClick (ShowControlButton& button)
 
     if (showPrefsWindow != nullptr)
     {
-        showPrefsWindow->selectedButtons.clear();
+        std::vector<ShowControlButton*> selection;
         for (auto* b : buttons)
             if (b != nullptr && b->selected)
-                showPrefsWindow->selectedButtons.push_back (b);
+                selection.push_back (b);
+        showPrefsWindow->setSelectedButtons (std::move (selection));
         showPrefsWindow->updateFromSelection (false);
     }
 }
@@ -364,8 +357,8 @@ void showControlClearSelection()
     window->getSubmasterStrip().clearSelection();
     if (showPrefsWindow != nullptr)
     {
-        showPrefsWindow->selectedButtons.clear();
-        showPrefsWindow->selectedFaders.clear();
+        showPrefsWindow->setSelectedButtons ({});
+        showPrefsWindow->setSelectedFaders ({});
         showPrefsWindow->updateFromSelection (false);
     }
     if (snapshotPanel != nullptr)
@@ -375,11 +368,8 @@ void showControlClearSelection()
 //==============================================================================
 void EventButtonPanel::popupMenuClickOnTab (int tabIndex, const String&)
 {
-    String name = pageName (tabIndex);
-    if (! getDialogService().askText (TRANS ("Edit Tab Name"), TRANS ("Enter a name for this tab:"), name))
-        return;
-    ThingModel::setValueForIdentifier ("BtnTabName", tabIndex, name);
-    reloadButtons (false);
+    if (ElementPages::renamePage ("BtnTabName", tabIndex))
+        reloadButtons (false);
 }
 
 void EventButtonPanel::lookAndFeelChanged()
@@ -578,28 +568,11 @@ void EventButtonPanel::swapButtons (ShowControlButton& source, ShowControlButton
 void EventButtonPanel::dropLibraryItems (const String& kind, int target, const std::vector<int>& ids)
 {
     const bool cuelists = kind == "Cuelist";
-    const int n = (int) ids.size();
-    bool occupied = false;
-    for (int i = 0; i < n && target + i < (int) buttons.size(); ++i)
-        occupied = occupied || (buttons[(size_t) (target + i)] != nullptr && buttons[(size_t) (target + i)]->hasRow());
-    if (occupied
-        && ! getDialogService().askOkCancel (DialogService::Icon::none, TRANS ("Overwrite buttons"),
-                                             TRANS ("Overwrite the current button content?"), TRANS ("Yes"), TRANS ("No")))
-        return;
-
-    for (int i = 0; i < n && target + i < (int) buttons.size(); ++i)
+    auto holdsElement = [this] (int cell) { return buttons[(size_t) cell] != nullptr && buttons[(size_t) cell]->hasRow(); };
+    ElementPages::dropLibraryItems (kind, target, ids, (int) buttons.size(), true, holdsElement,
+                                    [this, cuelists] (const ShowControlModel& row, int index, int id)
     {
-        const int id = ids[(size_t) i];
-        if (id == -1)
-            continue;
-        const int index = target + i;
         const int key = ElementKeys::nextButtonKey (getLargestKey());
-
-        ShowControlModel row;
-        row.create (cuelists ? -1 : id, cuelists ? id : -1);
-        row.setIntColumn ("PositionInGrid", index, 1);
-        row.setIntColumn ("IsButton", 1, 1);
-
         auto& button = buttonAt (index);
         // The element the button held is released, instead of playing on out of reach.
         if (button.layer != nullptr)
@@ -616,7 +589,7 @@ void EventButtonPanel::dropLibraryItems (const String& kind, int target, const s
         button.setBodyColours (button.getBodyColour (false), GuiPalette::lightestColour);
         button.setButtonText (cuelists ? CuelistModel (id).getName() : LookModel (id).getStringColumn ("Name"));
         loadButton (row, key, true);
-    }
+    });
 }
 
 //==============================================================================
@@ -632,28 +605,8 @@ void EventButtonPanel::takeKeyEvent (ShowControlButton& button, const HalvixEven
 void EventButtonPanel::takeMidiEvent (ShowControlButton& button, const HalvixEvent& event)
 {
     const auto& message = static_cast<const HalvixEventMidi&> (event).message;
-    const auto* raw = message.getRawData();
-    const int status = raw[0];
-    const int data2 = message.getRawDataSize() > 2 ? raw[2] : 0;
     const bool current = button.getToggleState();
-    const bool toggles = midiLatching || ! button.momentary;
-    bool next = current;
-
-    if (status >= 0xB0 && status <= 0xBF)
-    {
-        if (toggles)
-            next = data2 > 64 ? ! current : current;
-        else
-            next = data2 > 64;
-    }
-    else
-    {
-        const bool noteOn = (status & 0xF0) == 0x90 && data2 > 0;
-        if (toggles)
-            next = noteOn ? ! current : current;
-        else
-            next = noteOn;
-    }
+    const bool next = ElementTriggers::nextMidiState (message, current, midiLatching || ! button.momentary);
     if (next != current)
         switchButton (button, next);
 }
@@ -676,7 +629,7 @@ bool EventButtonPanel::eventReceived (const HalvixEvent& event)
     bool consumed = false;
     for (auto* button : buttons)
     {
-        if (button == nullptr || button->triggers.empty() || skip.count (button) != 0)
+        if (button == nullptr || ! button->hasTriggers() || skip.count (button) != 0)
             continue;
         if (isKey && button->matchesKeyTrigger (event))
         {
@@ -702,10 +655,7 @@ std::vector<ShowControlButton*> EventButtonPanel::stepRadioGroups (const HalvixE
     bool press = true;
     if (auto* midi = dynamic_cast<const HalvixEventMidi*> (&event))
     {
-        const auto& m = midi->message;
-        const int status = m.getRawDataSize() > 0 ? m.getRawData()[0] : 0;
-        const int data2 = m.getRawDataSize() > 2 ? m.getRawData()[2] : 0;
-        press = ((status & 0xF0) == 0x90 && data2 > 0) || ((status & 0xF0) == 0xB0 && data2 > 64);
+        press = ElementTriggers::isMidiPress (midi->message);
     }
     else if (auto* key = dynamic_cast<const HalvixEventKbd*> (&event))
     {

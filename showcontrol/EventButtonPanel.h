@@ -85,19 +85,13 @@ public:
     bool isPageBuilt (int page) const { return pageBuilt[(size_t) page]; }
     // The largest key held by any button (-1 when none holds one).
     int getLargestKey() const;
-
-    std::vector<ShowControlButton*> buttons; // grid order, null until made; not owned: see ownedButtons
-    int rows = 10, columns = 5, pages = 3;
-    std::vector<ColouredBox*> pageBoxes;     // owned by the tabs
-    ShowControlButton* dragHighlight = nullptr;
-    bool midiLatching = false;
-    bool dragInProgress = false;
+    // A drag is over the grid (from its first move until the drop).
+    bool isDragInProgress() const { return dragInProgress; }
 
 private:
     void timerCallback() override;
     void buildPage (int page);
     void layOutPage (int page);
-    String pageName (int page) const;
     void playOrRelease (ShowControlButton& button);
     void editModeClick (ShowControlButton& button);
     void setHighlight (ShowControlButton* button);
@@ -105,6 +99,12 @@ private:
     void takeKeyEvent (ShowControlButton& button, const HalvixEvent& event);
     void takeMidiEvent (ShowControlButton& button, const HalvixEvent& event);
 
+    std::vector<ShowControlButton*> buttons; // grid order, null until made; not owned: see ownedButtons
+    int rows = 10, columns = 5, pages = 3;
+    std::vector<ColouredBox*> pageBoxes;     // owned by the tabs
+    ShowControlButton* dragHighlight = nullptr;
+    bool midiLatching = false;
+    bool dragInProgress = false;
     // The buttons themselves, in the order made: a page's box shows them once the page was shown.
     std::vector<std::unique_ptr<ShowControlButton>> ownedButtons;
     std::vector<bool> pageBuilt;

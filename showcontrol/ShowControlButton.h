@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class DmxEngineLayer;
@@ -52,6 +53,9 @@ public:
     // turns the button off; the layer stays registered.
     void stopElement();
 
+    // The triggers built from the row's Triggers rows (see ElementTriggers::build).
+    void setTriggers (std::vector<std::unique_ptr<HalvixEvent>> newTriggers) { triggers = std::move (newTriggers); }
+    bool hasTriggers() const { return ! triggers.empty(); }
     // Matching of triggers against an incoming event of the same kind.
     bool matchesKeyTrigger (const HalvixEvent& event) const;
     bool matchesMidiTrigger (const HalvixEvent& event) const;
@@ -81,7 +85,6 @@ public:
     std::unique_ptr<ShowControlModel> row;
     DmxEngineLayer* layer = nullptr;       // owned by the engine's registry
     std::atomic<bool> layerWentIdle { false };
-    std::vector<std::unique_ptr<HalvixEvent>> triggers;
     EventButtonPanel& panel;
     int lookId = 0;
     int cuelistId = 0;
@@ -98,6 +101,7 @@ public:
 private:
     void readRowFlags();
 
+    std::vector<std::unique_ptr<HalvixEvent>> triggers;
     uint32 pressStartMs = 0; // edit mode: when the standard press began
     Colour offColour { GuiPalette::darkestColour }, onColour { GuiPalette::darkestColour };
 };

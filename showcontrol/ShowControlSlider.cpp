@@ -154,10 +154,11 @@ void ShowControlSlider::mouseDown (const MouseEvent& e)
     repaint();
     if (showPrefsWindow != nullptr)
     {
-        showPrefsWindow->selectedFaders.clear();
+        std::vector<ShowControlSlider*> selection;
         for (auto* fader : strip.getFaders())
             if (fader->selected)
-                showPrefsWindow->selectedFaders.push_back (fader);
+                selection.push_back (fader);
+        showPrefsWindow->setSelectedFaders (std::move (selection));
         showPrefsWindow->updateFromSelection (false);
     }
 }

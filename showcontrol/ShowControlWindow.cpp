@@ -20,7 +20,6 @@ VertPanel* vertPanel = nullptr;
 SnapshotPanel* snapshotPanel = nullptr;
 ColouredBox* timelineContainer = nullptr;
 ShowPrefsWindow* showPrefsWindow = nullptr;
-std::map<Component*, Timeline*> faderTimelines;
 
 RankedLock& getSubmasterLock()
 {
@@ -31,31 +30,30 @@ RankedLock& getSubmasterLock()
 
 void showElementTimeline (Component* element, int cuelistId, DmxEngineLayer* layer)
 {
-    if (timelineContainer == nullptr || faderTimelines.count (element) != 0)
-        return;
-    auto* timeline = new Timeline (true);
-    timelineContainer->addAndMakeVisible (timeline);
-    faderTimelines[element] = timeline;
-    timeline->attachCuelist (cuelistId, layer);
     if (vertPanel != nullptr)
-        vertPanel->resized();
+        vertPanel->showElementTimeline (element, cuelistId, layer);
 }
 
 void removeElementTimeline (Component* element)
 {
-    auto it = faderTimelines.find (element);
-    if (it == faderTimelines.end())
-        return;
-    delete it->second;
-    faderTimelines.erase (it);
     if (vertPanel != nullptr)
-        vertPanel->resized();
+        vertPanel->removeElementTimeline (element);
 }
 
 void followElementTimeline (Component* element, int cuelistId, DmxEngineLayer* layer)
 {
-    if (auto it = faderTimelines.find (element); it != faderTimelines.end())
-        it->second->attachCuelist (cuelistId, layer);
+    if (vertPanel != nullptr)
+        vertPanel->followElementTimeline (element, cuelistId, layer);
+}
+
+Timeline* getElementTimeline (const Component* element)
+{
+    return vertPanel != nullptr ? vertPanel->getElementTimeline (element) : nullptr;
+}
+
+int getElementTimelineCount()
+{
+    return vertPanel != nullptr ? vertPanel->getElementTimelineCount() : 0;
 }
 
 //==============================================================================
@@ -174,7 +172,7 @@ VertPanel::VertPanel()
 
 VertPanel::~VertPanel()
 {
-    faderTimelines.clear(); // the timelines go with their container
+    elementTimelines.clear(); // the timelines go with their container
     // The tabs delete what they show; a panel without a tab goes here.
     if (! showSnapshots)
         delete snapshotPanel;
@@ -200,16 +198,49 @@ void VertPanel::resized()
     if (showPrefsWindow != nullptr && showPrefsWindow->getParentComponent() == this && ! showPrefsWindow->isVisible())
         showPrefsWindow->setCentrePosition (getLocalBounds().getCentre());
 
-    if (timelineContainer == nullptr || faderTimelines.empty())
+    if (timelineContainer == nullptr || elementTimelines.empty())
         return;
-    const int n = (int) faderTimelines.size();
+    const int n = (int) elementTimelines.size();
     const int each = timelineContainer->getHeight() / n;
     int y = 0;
-    for (auto& [element, timeline] : faderTimelines)
+    for (auto& [element, timeline] : elementTimelines)
     {
         timeline->setBounds (0, y, timelineContainer->getWidth(), each);
         y += each;
     }
+}
+
+void VertPanel::showElementTimeline (Component* element, int cuelistId, DmxEngineLayer* layer)
+{
+    if (timelineContainer == nullptr || elementTimelines.count (element) != 0)
+        return;
+    auto* timeline = new Timeline (true);
+    timelineContainer->addAndMakeVisible (timeline);
+    elementTimelines[element] = timeline;
+    timeline->attachCuelist (cuelistId, layer);
+    resized();
+}
+
+void VertPanel::removeElementTimeline (Component* element)
+{
+    auto it = elementTimelines.find (element);
+    if (it == elementTimelines.end())
+        return;
+    delete it->second;
+    elementTimelines.erase (it);
+    resized();
+}
+
+void VertPanel::followElementTimeline (Component* element, int cuelistId, DmxEngineLayer* layer)
+{
+    if (auto it = elementTimelines.find (element); it != elementTimelines.end())
+        it->second->attachCuelist (cuelistId, layer);
+}
+
+Timeline* VertPanel::getElementTimeline (const Component* element) const
+{
+    auto it = elementTimelines.find (element);
+    return it != elementTimelines.end() ? it->second : nullptr;
 }
 
 void VertPanel::lookAndFeelChanged()

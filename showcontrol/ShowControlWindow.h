@@ -65,12 +65,24 @@ public:
     void resized() override;
     void lookAndFeelChanged() override;
 
+    // The compact timelines of the cue lists playing on elements (buttons, faders):
+    // see the free functions below.
+    void showElementTimeline (Component* element, int cuelistId, DmxEngineLayer* layer);
+    void removeElementTimeline (Component* element);
+    void followElementTimeline (Component* element, int cuelistId, DmxEngineLayer* layer);
+    Timeline* getElementTimeline (const Component* element) const;
+    int getElementTimelineCount() const { return (int) elementTimelines.size(); }
+
     HorizPanel* horizPanel = nullptr;
     MasterControls* masterControls = nullptr;
     StretchableLayoutManager layout;
     StretchableLayoutResizerBar* resizerBar = nullptr;
     TabbedComponent* bottomTabs = nullptr;
     bool showSnapshots = true, showTimeline = true; // their tabs exist
+
+private:
+    // Ordered by element; the timelines are children of timelineContainer.
+    std::map<const Component*, Timeline*> elementTimelines;
 };
 
 class ShowControlWindow : public SnapWindow,
@@ -126,9 +138,8 @@ extern SnapshotPanel* snapshotPanel;
 extern ColouredBox* timelineContainer;
 extern ShowPrefsWindow* showPrefsWindow;
 
-// The compact timelines of the cue lists playing on elements (buttons, faders),
-// ordered by element; the timelines are children of timelineContainer.
-extern std::map<Component*, Timeline*> faderTimelines;
+// The compact timelines of the cue lists playing on elements (buttons, faders), in
+// the "Timeline" tab of the open window; nothing while it is closed.
 
 // Shows a compact timeline for the element's playing cue list (once per element).
 void showElementTimeline (Component* element, int cuelistId, DmxEngineLayer* layer);
@@ -137,6 +148,10 @@ void removeElementTimeline (Component* element);
 // The element's timeline, if it has one, follows the layer that now plays its cue list
 // (a reload replaces the layer under the element's key and deletes the old one).
 void followElementTimeline (Component* element, int cuelistId, DmxEngineLayer* layer);
+// The element's timeline, or null.
+Timeline* getElementTimeline (const Component* element);
+// How many elements show a timeline.
+int getElementTimelineCount();
 
 // Guards the hand-over of the faders' idle reports from the engine to the
 // fader strip's timer; taken inside the engine layer lock, never around it.

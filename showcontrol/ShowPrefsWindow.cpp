@@ -188,7 +188,7 @@ void showPrefsSetSnapshotSelection (const std::vector<SnapshotButton*>& buttons)
 {
     if (showPrefsWindow == nullptr)
         return;
-    showPrefsWindow->selectedSnapshots = buttons;
+    showPrefsWindow->setSelectedSnapshots (buttons);
     showPrefsWindow->updateFromSelection (false);
 }
 

@@ -12,6 +12,7 @@
 
 #include "app/JuceHeader.h"
 
+#include <utility>
 #include <vector>
 
 class ShowControlButton;
@@ -53,16 +54,24 @@ public:
     // Reloads every selected element from its row.
     void reloadSelection();
 
+    // The selection of each kind, in grid order; updateFromSelection shows it.
+    void setSelectedButtons (std::vector<ShowControlButton*> buttons) { selectedButtons = std::move (buttons); }
+    void setSelectedFaders (std::vector<ShowControlSlider*> faders) { selectedFaders = std::move (faders); }
+    void setSelectedSnapshots (std::vector<SnapshotButton*> snapshots) { selectedSnapshots = std::move (snapshots); }
+    const std::vector<ShowControlButton*>& getSelectedButtons() const { return selectedButtons; }
+    const std::vector<ShowControlSlider*>& getSelectedFaders() const { return selectedFaders; }
+    const std::vector<SnapshotButton*>& getSelectedSnapshots() const { return selectedSnapshots; }
+
     TextButton momentary, override, clear, trigger;
     TextEditor name;
-    std::vector<ShowControlSlider*> selectedFaders;
-    std::vector<ShowControlButton*> selectedButtons;
-    std::vector<SnapshotButton*> selectedSnapshots;
     Slider fadeIn, fadeOut;
     RadioSlider radioGroup;
 
 private:
     Component content;
+    std::vector<ShowControlSlider*> selectedFaders;
+    std::vector<ShowControlButton*> selectedButtons;
+    std::vector<SnapshotButton*> selectedSnapshots;
 };
 
 // Replaces the selected snapshot buttons and shows the selection.

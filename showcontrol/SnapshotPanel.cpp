@@ -4,7 +4,6 @@
 #include "core/DialogService.h"
 #include "database/HalvixDatabase.h"
 #include "database/ShowControlModel.h"
-#include "database/ThingModel.h"
 #include "showcontrol/ElementPages.h"
 #include "showcontrol/EventButtonPanel.h"
 #include "showcontrol/MidiFeedback.h"
@@ -176,16 +175,10 @@ SnapshotPanel::~SnapshotPanel()
     // The tabs delete the pages with their buttons.
 }
 
-String SnapshotPanel::pageName (int page) const
-{
-    const auto name = ThingModel::getValueForIdentifier ("SnapshotBtnTabName", page);
-    return name.isNotEmpty() ? name : TRANS ("Snapshots") + " " + String (page + 1);
-}
-
 void SnapshotPanel::loadSnapshots()
 {
     for (int p = 0; p < pages; ++p)
-        setTabName (p, pageName (p));
+        setTabName (p, ElementPages::pageName ("SnapshotBtnTabName", p, TRANS ("Snapshots")));
     for (auto* button : buttons)
         button->makeEmpty();
     for (auto& row : SnapshotModel::getAll())
@@ -345,7 +338,7 @@ void SnapshotPanel::checkLongPress (uint32 nowMs)
 void SnapshotPanel::clearSelection()
 {
     if (showPrefsWindow != nullptr)
-        showPrefsWindow->selectedSnapshots.clear();
+        showPrefsWindow->setSelectedSnapshots ({});
     for (auto* button : buttons)
         if (button->selected)
         {
@@ -377,17 +370,7 @@ bool SnapshotPanel::eventReceived (const HalvixEvent& event)
         }
         else if (midi != nullptr && button->matchesMidiTrigger (midi))
         {
-            const auto& m = midi->message;
-            const int status = m.getRawData()[0];
-            const int v = m.getRawDataSize() > 2 ? m.getRawData()[2] : 0;
-            bool next = current;
-            if (status >= 0xB0 && status <= 0xBF)
-                next = midiLatching ? (v > 64 ? ! current : current) : v > 64;
-            else
-            {
-                const bool noteOn = (status & 0xF0) == 0x90 && v > 0;
-                next = midiLatching ? (noteOn ? ! current : current) : noteOn;
-            }
+            const bool next = ElementTriggers::nextMidiState (midi->message, current, midiLatching);
             taken = true;
             if (next != current)
                 button->setToggleState (next, sendNotificationSync);
@@ -471,14 +454,8 @@ void SnapshotPanel::popupMenuClickOnTab (int tabIndex, const String&)
 {
     if (isPlayerBuild())
         return;
-    // The box proposes the stored name, else "Page" and the number.
-    auto name = ThingModel::getValueForIdentifier ("SnapshotBtnTabName", tabIndex);
-    if (name.isEmpty())
-        name = TRANS ("Page") + " " + String (tabIndex + 1);
-    if (! getDialogService().askText (TRANS ("Edit Tab Name"), TRANS ("Enter a name for this tab:"), name))
-        return;
-    ThingModel::setValueForIdentifier ("SnapshotBtnTabName", tabIndex, name);
-    loadSnapshots();
+    if (ElementPages::renamePage ("SnapshotBtnTabName", tabIndex))
+        loadSnapshots();
 }
 
 void SnapshotPanel::lookAndFeelChanged()
@@ -502,8 +479,7 @@ void showControlStoreSnapshot (int snapshotId)
     if (window == nullptr)
         return;
     SnapshotModel snapshot (snapshotId);
-    auto* db = HalvixDatabase::getInstance();
-    db->beginTransaction();
+    const ScopedTransaction transaction;
     snapshot.deleteElements();
     for (auto* button : window->getButtonPanel().getButtons())
         if (button != nullptr && button->hasRow())
@@ -511,7 +487,6 @@ void showControlStoreSnapshot (int snapshotId)
     for (auto* fader : window->getSubmasterStrip().getFaders())
         if (fader->hasRow())
             snapshot.addElement (fader->row->getId(), (float) fader->getValue());
-    db->commitTransaction();
 }
 
 void showControlRecallSnapshot (int snapshotId)

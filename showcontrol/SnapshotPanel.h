@@ -93,20 +93,18 @@ public:
 
     const std::vector<SnapshotButton*>& getButtons() const { return buttons; }
 
-    std::vector<SnapshotButton*> buttons; // grid order; owned by their pages
-    int rows = 4, columns = 8, pages = 1;
-    std::vector<ColouredBox*> pageBoxes;  // owned by the tabs
-    SnapshotButton* dragHighlight = nullptr;
-    bool midiLatching = false;
-
 private:
     void timerCallback() override { checkLongPress (Time::getMillisecondCounter()); }
-    String pageName (int page) const;
     void setHighlight (SnapshotButton* button);
     void editModeClick (SnapshotButton& button);
     void createSnapshot (SnapshotButton& button);
     void overwrite (SnapshotButton& button);
 
+    std::vector<SnapshotButton*> buttons; // grid order; owned by their pages
+    int rows = 4, columns = 8, pages = 1;
+    std::vector<ColouredBox*> pageBoxes;  // owned by the tabs
+    SnapshotButton* dragHighlight = nullptr;
+    bool midiLatching = false;
     SnapshotButton* held = nullptr;
     uint32 heldSinceMs = 0;
 };

@@ -2,12 +2,10 @@
 #include "app/Application.h"
 #include "app/GuiPalette.h"
 #include "app/ToolWindows.h"
-#include "core/DialogService.h"
 #include "database/CuelistModel.h"
 #include "database/LookModel.h"
 #include "database/ShowControlModel.h"
 #include "database/SnapshotModel.h"
-#include "database/ThingModel.h"
 #include "editors/LibraryWindow.h"
 #include "editors/Timeline.h"
 #include "engine/DmxEngine.h"
@@ -118,16 +116,10 @@ void SubmasterStrip::buildFaders()
     resized();
 }
 
-String SubmasterStrip::pageName (int page) const
-{
-    const auto name = ThingModel::getValueForIdentifier ("SubmasterTabName", page);
-    return name.isNotEmpty() ? name : TRANS ("Page") + " " + String (page + 1);
-}
-
 void SubmasterStrip::reloadFaders()
 {
     for (int p = 0; p < pageCount; ++p)
-        setTabName (p, pageName (p));
+        setTabName (p, ElementPages::pageName ("SubmasterTabName", p, TRANS ("Page")));
     if (pageCount == 1 && getTabBarDepth() != 0)
         setTabBarDepth (0);
 
@@ -355,6 +347,11 @@ ShowControlSlider* SubmasterStrip::getFader (int faderIndex) const
     return faderIndex < 0 || faderIndex >= (int) faders.size() ? nullptr : faders[(size_t) faderIndex];
 }
 
+SubUpDownSlider* SubmasterStrip::getLevelBox (int faderIndex) const
+{
+    return faderIndex < 0 || faderIndex >= (int) boxes.size() ? nullptr : boxes[(size_t) faderIndex];
+}
+
 int SubmasterStrip::nextFaderKey() const
 {
     int largest = ElementKeys::firstFaderKey;
@@ -382,8 +379,8 @@ void SubmasterStrip::sliderValueChanged (Slider* slider)
         engine->playCuelist (fader->key, false, fader->override, master);
         showElementTimeline (fader, fader->cuelistId, layers[fader]);
     }
-    if (auto it = faderTimelines.find (fader); it != faderTimelines.end())
-        it->second->repaint();
+    if (auto* timeline = getElementTimeline (fader))
+        timeline->repaint();
 
     if (level == 0.0)
     {
@@ -606,34 +603,16 @@ void SubmasterStrip::swapFaders (ShowControlSlider& source, ShowControlSlider& t
 
 void SubmasterStrip::dropLibraryItems (const String& kind, int target, const std::vector<int>& ids)
 {
-    const bool cuelists = kind == "Cuelist";
-    // Items past the last fader are left out: nothing is written beyond the strip.
-    const int n = jmin ((int) ids.size(), (int) faders.size() - target);
-    bool occupied = false;
-    for (int i = 0; i < n; ++i)
-        occupied = occupied || faders[(size_t) (target + i)]->hasRow();
-    if (occupied
-        && ! getDialogService().askOkCancel (DialogService::Icon::none, TRANS ("Overwrite sliders"),
-                                             TRANS ("Overwrite the current slider content?"), TRANS ("Yes"), TRANS ("No")))
-        return;
-
-    for (int i = 0; i < n; ++i)
+    auto holdsElement = [this] (int cell) { return faders[(size_t) cell]->hasRow(); };
+    ElementPages::dropLibraryItems (kind, target, ids, (int) faders.size(), false, holdsElement,
+                                    [this] (const ShowControlModel& row, int index, int)
     {
-        const int id = ids[(size_t) i];
-        if (id == -1)
-            continue;
-        const int index = target + i;
-        ShowControlModel row;
-        row.create (cuelists ? -1 : id, cuelists ? id : -1);
-        row.setIntColumn ("PositionInGrid", index, 1);
-        row.setIntColumn ("IsButton", 0, 1);
-
         auto& fader = *faders[(size_t) index];
         releaseFader (fader);
         fader.setRow (std::make_unique<ShowControlModel> (row.getId()), true);
         fader.removeColour (Slider::thumbColourId);
         loadFader (row, nextFaderKey());
-    }
+    });
 }
 
 //==============================================================================
@@ -641,11 +620,8 @@ void SubmasterStrip::popupMenuClickOnTab (int tabIndex, const String&)
 {
     if (isPlayerBuild())
         return;
-    String name = pageName (tabIndex);
-    if (! getDialogService().askText (TRANS ("Edit Tab Name"), TRANS ("Enter a name for this tab:"), name))
-        return;
-    ThingModel::setValueForIdentifier ("SubmasterTabName", tabIndex, name);
-    reloadFaders();
+    if (ElementPages::renamePage ("SubmasterTabName", tabIndex))
+        reloadFaders();
 }
 
 void SubmasterStrip::lookAndFeelChanged()

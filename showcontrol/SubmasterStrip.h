@@ -59,6 +59,8 @@ public:
     // The engine layer of fader n, or null.
     DmxEngineLayer* getLayer (int faderIndex) const;
     ShowControlSlider* getFader (int faderIndex) const;
+    // The level box beside fader n, or null.
+    SubUpDownSlider* getLevelBox (int faderIndex) const;
     // One above the largest key of all faders, at least 10001.
     int nextFaderKey() const;
     // Fills the faders from target on with new rows for these library items
@@ -86,22 +88,21 @@ public:
     int getFadersPerPage() const { return fadersPerPage; }
     int getPageCount() const { return pageCount; }
 
+private:
+    void buildFaders();
+    // The key for each submaster row (in order) that reloadFaders loads it under.
+    std::vector<int> keysForRows (const std::vector<ShowControlModel>& rows) const;
+    void layOutRows();
+    void toggle (ShowControlSlider& fader);
+    void setHighlight (ShowControlSlider* fader);
+    void timerCallback() override;
+
     std::vector<ShowControlSlider*> faders;       // page-major; owned by their pages
     std::vector<SubUpDownSlider*> boxes;          // parallel to faders
     std::map<ShowControlSlider*, DmxEngineLayer*> layers; // owned by the engine
     std::vector<ColouredBox*> pages;              // owned by the tabs
     ShowControlSlider* dragHighlight = nullptr;
     int fadersPerPage = 10, pageCount = 3;
-
-private:
-    void buildFaders();
-    // The key for each submaster row (in order) that reloadFaders loads it under.
-    std::vector<int> keysForRows (const std::vector<ShowControlModel>& rows) const;
-    void layOutRows();
-    String pageName (int page) const;
-    void toggle (ShowControlSlider& fader);
-    void setHighlight (ShowControlSlider* fader);
-    void timerCallback() override;
 
     // Written by the engine thread, taken by the timer; guarded by the submaster lock.
     std::vector<DmxEngineLayer*> idleLayers;

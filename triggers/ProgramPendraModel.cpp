@@ -327,12 +327,12 @@ void ProgramPendraModel::recordPendingAttributes()
         return;
 
     // The programmer and the fixtures change only on this thread, so they stay valid here.
-    auto* database = HalvixDatabase::getInstance();
-    database->beginTransaction();
-    for (int position : positions)
-        if (position >= 0 && position < (int) fixture->attributes.size())
-            target->recordAttributeTweak (fixture->attributes[(std::size_t) position]);
-    database->commitTransaction();
+    {
+        const ScopedTransaction transaction;
+        for (int position : positions)
+            if (position >= 0 && position < (int) fixture->attributes.size())
+                target->recordAttributeTweak (fixture->attributes[(std::size_t) position]);
+    }
 
     target->showRecordedLevels();
 

@@ -1,8 +1,9 @@
 -- The fixture library "Fixtures.lsf": manufacturers, fixtures, fixture modes,
 -- their channels, the channel modes of a channel and the value ranges of a
 -- channel mode. The show's connection attaches this file as "Fixtures".
--- No foreign keys: re-importing a mode deletes its channels and keeps their
--- channel modes and ranges, and foreign keys are enforced on that connection.
+-- No foreign keys (they are enforced on that connection): the importer keeps
+-- the rows together itself; re-importing a mode deletes its ranges, channel
+-- modes and channels before it writes the new ones.
 
 CREATE TABLE FdManufacturers (
   ManufacturerID integer PRIMARY KEY AUTOINCREMENT NOT NULL,

@@ -78,6 +78,21 @@ protected:
 
     int temporaryRows() { return count ("SELECT COUNT(*) FROM Cuelists WHERE IsTemp=1"); }
 
+    // A cue list the show control plays at 25 ms a frame: channel 6 (index 5)
+    // fades up to 200 over 4 s. Its layer, or null.
+    DmxEngineLayer* playFadeOnShowControl()
+    {
+        DmxEngine::setFrameRate (40.0);
+        CuelistData live;
+        CueData fade;
+        fade.levels = { { 5, 200 } };
+        for (int i = 0; i < 9; ++i)
+            fade.timings.push_back ({ i, 4000, 1000, 1000, 1 });
+        live.cues.push_back (fade);
+        engine.loadCuelist (1, live);
+        return engine.playCuelist (1, false, false, 65535) ? engine.getCuelistLayer (1) : nullptr;
+    }
+
     WindowTestEnvironment env;
     ScopedScriptedDialogs dialogs;
     File show = File::getSpecialLocation (File::userHomeDirectory).getChildFile ("cuelist-editor.lsf");
@@ -347,17 +362,8 @@ TEST_F (CuelistWindowTest, WheelEditsAreStoredAlsoForARowDeselectedRightAfter)
 
 TEST_F (CuelistWindowTest, DraggingACueTimeLeavesAPlayingCuelistOnTheClock)
 {
-    DmxEngine::setFrameRate (40.0); // 25 ms a frame
-    // A cue list the show control plays: channel 6 (index 5) fades up to 200 over 4 s.
-    CuelistData live;
-    CueData fade;
-    fade.levels = { { 5, 200 } };
-    for (int i = 0; i < 9; ++i)
-        fade.timings.push_back ({ i, 4000, 1000, 1000, 1 });
-    live.cues.push_back (fade);
-    engine.loadCuelist (1, live);
-    ASSERT_TRUE (engine.playCuelist (1, false, false, 65535));
-    auto* playing = engine.getCuelistLayer (1);
+    auto* playing = playFadeOnShowControl();
+    ASSERT_NE (playing, nullptr);
 
     open();
     auto& timeline = *window->getPanel().timeline;
@@ -396,6 +402,30 @@ TEST_F (CuelistWindowTest, DraggingACueTimeLeavesAPlayingCuelistOnTheClock)
     EXPECT_GT (workingCue (1).getFloatColumn ("FadeInTime"), fadeInBefore + 1.0f); // the drag wrote the cue
     EXPECT_EQ (playing->getCueClock(), frames * 25'000);
     // The fade is where the frames put it, within one frame (200 over 160 frames).
+    const int level = engine.getOutput()[5];
+    EXPECT_GE (level, 200 * (frames - 1) / 160);
+    EXPECT_LE (level, 200 * (frames + 1) / 160);
+    engine.unloadAll();
+}
+
+// Closing the editor stops its layer while the show control plays on.
+TEST_F (CuelistWindowTest, ClosingTheEditorLeavesAPlayingCuelistOnTheClock)
+{
+    auto* playing = playFadeOnShowControl();
+    ASSERT_NE (playing, nullptr);
+    int frames = 0;
+    for (int round = 0; round < 5; ++round)
+    {
+        open();
+        window->getLayer().go(); // the editor's own cue list lit on stage
+        for (int i = 0; i < 4; ++i, ++frames)
+            engine.runFrame();
+        delete window;
+        window = nullptr;
+        cuelistWindow = nullptr;
+    }
+
+    EXPECT_EQ (playing->getCueClock(), frames * 25'000);
     const int level = engine.getOutput()[5];
     EXPECT_GE (level, 200 * (frames - 1) / 160);
     EXPECT_LE (level, 200 * (frames + 1) / 160);

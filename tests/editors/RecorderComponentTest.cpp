@@ -316,6 +316,58 @@ TEST_F (Recorder, blindModeKeepsTheProgrammerOffTheOutputButNotOffItsLayer)
     EXPECT_EQ (output (0), 120);
 }
 
+TEST_F (Recorder, toolbarButtonsKeepTheirCommandsAfterTheLanguageChanged)
+{
+    openProgrammer();
+    setDevice1Dimmer (120);
+    std::map<String, Button*> buttons;
+    for (auto* command : { "reset...", "delete", "add effect", "blind mode", "save as cue...", "save as palette..." })
+        buttons[command] = &recorder().getButton (command);
+
+    // The labels were made in English; now every one of them has a translation.
+    struct EnglishAfterwards { ~EnglishAfterwards() { LocalisedStrings::setCurrentMappings (nullptr); } } english;
+    LocalisedStrings::setCurrentMappings (new LocalisedStrings ("language: Test\n"
+                                                                "\"reset...\" = \"neu...\"\n"
+                                                                "\"delete\" = \"entfernen\"\n"
+                                                                "\"add effect\" = \"Effekt\"\n"
+                                                                "\"blind mode\" = \"blind\"\n"
+                                                                "\"save as cue...\" = \"als Cue...\"\n"
+                                                                "\"save as palette...\" = \"als Palette...\"\n",
+                                                                false));
+    ASSERT_EQ (TRANS ("delete"), "entfernen");
+
+    // What a click shows: the title of its box, or the items of its menu.
+    String shown;
+    setPopupMenuChooser ([&shown] (const PopupMenu& menu)
+    {
+        StringArray items;
+        for (PopupMenu::MenuItemIterator it (menu); it.next();)
+            items.add (it.getItem().text);
+        shown = "menu: " + items.joinIntoString (" | ");
+        return 0;
+    });
+    struct Case { const char* command; const char* shows; };
+    for (auto c : { Case { "reset...", "Reset the programmer window?" },
+                    Case { "delete", "menu: Selected row... | All rows..." },
+                    Case { "add effect", "menu: " },
+                    Case { "save as cue...", "Save programmer as a new cue..." },
+                    Case { "save as palette...", "Save programmer as a new palette..." } })
+    {
+        shown = {};
+        dialogs->clear();
+        dialogs->answer (0);
+        buttons[c.command]->triggerClick();
+        JuceTestEnvironment::runFor (20);
+        if (dialogs->count() > 0)
+            shown = dialogs->boxes()[0].title;
+        EXPECT_TRUE (shown.startsWith (c.shows)) << c.command << ": " << shown;
+    }
+
+    buttons["blind mode"]->triggerClick();
+    JuceTestEnvironment::runFor (20);
+    EXPECT_EQ (output (0), 0);
+}
+
 TEST_F (Recorder, theLibraryRefusesToDeleteTheLookOpenInTheProgrammer)
 {
     const int cue = newLook ("Scene", false);

@@ -287,6 +287,41 @@ TEST_F (LayerFixture, aLayerStoppingItselfDoesNotAdvanceOtherLayersTwice)
     EXPECT_EQ (layer.getState(), layerIdle);
 }
 
+TEST_F (LayerFixture, stoppingOtherLayersMovesNoClockAndTheirChannelsGoBackAtOnce)
+{
+    engine.setDefaultLevel (20, 7);
+    layer.loadCuelist (threeCues());
+    layer.go();
+    int frameCount = 0;
+    auto frame = [&] {
+        engine.mergeLayers();
+        ++frameCount;
+    };
+    for (int i = 0; i < 10; ++i)
+        frame();
+
+    // As closing an editor or redrawing the highlight does: a layer lit with a
+    // level and an effect, stopped and taken out of the list, again and again.
+    for (int round = 0; round < 20; ++round)
+    {
+        DmxEngineLayer other (&engine);
+        other.setStopped (false);
+        engine.addLayer (&other);
+        other.setChannelValue (20, 200);
+        other.setOscillator (0, 20, waveformSine, 1000, 0, 1000, 0);
+        frame();
+        other.stop();
+        engine.removeLayer (&other);
+
+        EXPECT_EQ (out (20), 7) << round; // the default, without the effect's last offset
+        EXPECT_EQ (layer.getCueClock(), frameCount * 25'000) << round;
+    }
+
+    // The fade is where the frames alone put it: 0 to 100 over 40 frames.
+    EXPECT_EQ (layer.getCurrentCue(), 0);
+    EXPECT_EQ (out (0), 100 * (frameCount - 1) / 40);
+}
+
 TEST_F (LayerFixture, updateCuelistKeepsThePositionAndAppliesTheCueAtOnce)
 {
     auto& other = addLayer();

@@ -36,7 +36,7 @@ TEST_F (EditMode, clicksSelectWithoutPlayingAndShiftAddsOrRemoves)
         b.setToggleState (! b.getToggleState(), juce::dontSendNotification);
         grid().buttonClicked (&b);
         std::vector<int> selected;
-        for (auto* chosen : showPrefsWindow->selectedButtons)
+        for (auto* chosen : showPrefsWindow->getSelectedButtons())
             selected.push_back (chosen->gridColumn);
         EXPECT_EQ (selected, s.selected) << s.index << (s.shift ? " with Shift" : "");
         EXPECT_TRUE (showPrefsWindow->isVisible());
@@ -63,7 +63,7 @@ TEST_F (EditMode, aLongPressStopsTheElementAndReloadsIt)
     EXPECT_TRUE (b.getToggleState()) << "not yet a long press";
     grid().tickButtons (juce::Time::getMillisecondCounter() + ShowControlButton::longPressMs + 1);
     EXPECT_FALSE (b.getToggleState());
-    EXPECT_EQ (faderTimelines.count (&b), 0u);
+    EXPECT_EQ (getElementTimeline (&b), nullptr);
     ASSERT_NE (b.layer, nullptr);
     EXPECT_EQ (b.layer, engine().getCuelistLayer (b.elementKey));
     EXPECT_TRUE (b.layer->isStopped());
@@ -102,7 +102,7 @@ TEST_F (EditMode, clearingAPlayingCuelistButtonStopsItsElement)
     EXPECT_FALSE (b.isEnabled());
     EXPECT_EQ (rowCount ("ShowControlID = 3"), 0);
     EXPECT_TRUE (outputReaches (2, 0)) << "released: it fades out";
-    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return b.layer->isStopped() && faderTimelines.count (&b) == 0; }));
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return b.layer->isStopped() && getElementTimeline (&b) == nullptr; }));
 }
 
 TEST_F (EditMode, aDropReplacesWhatTheButtonHeldAndStopsItAndItemsBeyondTheGridAreLeftOut)
@@ -171,9 +171,9 @@ TEST_F (EditMode, dropsFromTheLibraryWindowAndOfAMovedButtonLandOnTheCellUnderTh
     auto centreOf = [&] (int index) { return g.getLocalPoint (&button (index), button (index).getLocalBounds().getCentre()); };
     const int target = g.getRows() * g.getColumns() + 7; // page 2
     g.itemDragMove ({ "Cuelist", nullptr, centreOf (target) });
-    EXPECT_TRUE (g.dragInProgress);
+    EXPECT_TRUE (g.isDragInProgress());
     g.itemDropped ({ "Cuelist", nullptr, centreOf (target) });
-    EXPECT_FALSE (g.dragInProgress);
+    EXPECT_FALSE (g.isDragInProgress());
     EXPECT_EQ (button (target).getButtonText(), "Song");
     EXPECT_EQ (rowCount ("CuelistID = 1 AND PositionInGrid = " + juce::String (target)), 1);
 

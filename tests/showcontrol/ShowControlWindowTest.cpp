@@ -123,8 +123,8 @@ TEST_F (ShowControlWindowTest, aCuelistButtonShowsItsCompactTimelineWhilePlaying
     auto& b = button (3);
     click (b);
     EXPECT_TRUE (outputReaches (2, 200));
-    ASSERT_EQ (faderTimelines.count (&b), 1u);
-    auto* timeline = faderTimelines[&b];
+    ASSERT_NE (getElementTimeline (&b), nullptr);
+    auto* timeline = getElementTimeline (&b);
     EXPECT_TRUE (timeline->isCompact());
     EXPECT_EQ (timeline->getCuelistId(), 1);
     EXPECT_EQ (timeline->getParentComponent(), timelineContainer);
@@ -132,7 +132,7 @@ TEST_F (ShowControlWindowTest, aCuelistButtonShowsItsCompactTimelineWhilePlaying
     click (b);
     EXPECT_TRUE (b.getToggleState()) << "lit while the cue list fades out";
     EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return ! b.getToggleState(); }));
-    EXPECT_EQ (faderTimelines.count (&b), 0u);
+    EXPECT_EQ (getElementTimeline (&b), nullptr);
     EXPECT_TRUE (outputReaches (2, 0));
 }
 
@@ -144,13 +144,13 @@ TEST_F (ShowControlWindowTest, aReloadedCuelistButtonsTimelineFollowsTheNewLayer
     auto& b = button (3);
     click (b);
     EXPECT_TRUE (outputReaches (2, 200));
-    ASSERT_EQ (faderTimelines.count (&b), 1u);
-    auto* timeline = faderTimelines[&b];
+    ASSERT_NE (getElementTimeline (&b), nullptr);
+    auto* timeline = getElementTimeline (&b);
 
     grid().loadButton (ShowControlModel (b.row->getId()), b.elementKey, true);
     auto* newLayer = engine().getCuelistLayer (b.elementKey);
     ASSERT_NE (newLayer, nullptr);
-    ASSERT_EQ (faderTimelines.count (&b), 1u);
+    ASSERT_NE (getElementTimeline (&b), nullptr);
     EXPECT_EQ (timeline->getTransport().getLayer(), newLayer);
     EXPECT_EQ (timeline->getCueCount(), 1) << "not blank for the new layer";
 

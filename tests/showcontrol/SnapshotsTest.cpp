@@ -115,7 +115,7 @@ TEST_F (SnapshotsTest, propertiesOfAMultiSelectionWriteOnlyTheChangedProperty)
         button (i).shiftDown = i == 1;
         grid().buttonClicked (&button (i));
     }
-    prefs.selectedFaders = { &fader (1) };
+    prefs.setSelectedFaders ({ &fader (1) });
     prefs.updateFromSelection (false);
     JuceTestEnvironment::runFor (20);
     EXPECT_EQ (prefs.name.getText(), "Editing 3 objects");
@@ -143,7 +143,7 @@ TEST_F (SnapshotsTest, propertiesOfAMultiSelectionWriteOnlyTheChangedProperty)
 
     // One fader alone: its name is edited.
     showControlClearSelection();
-    prefs.selectedFaders = { &fader (1) };
+    prefs.setSelectedFaders ({ &fader (1) });
     prefs.updateFromSelection (false);
     EXPECT_EQ (prefs.name.getText(), "F2");
     prefs.name.setText ("Strings", false);
@@ -157,7 +157,7 @@ TEST_F (SnapshotsTest, propertiesOfAMultiSelectionWriteOnlyTheChangedProperty)
     JuceTestEnvironment::runFor (20);
     EXPECT_TRUE (hasBox ("Clear selected"));
     EXPECT_FALSE (fader (1).hasRow());
-    EXPECT_TRUE (prefs.selectedFaders.empty());
+    EXPECT_TRUE (prefs.getSelectedFaders().empty());
 }
 
 TEST_F (SnapshotsTest, oscRunRecallsAStoredSnapshotAndAnswersDarkForAnEmptyOrMissingOne)
@@ -194,7 +194,7 @@ TEST_F (SnapshotsTest, theTriggerButtonLearnsARangeForButtonsSnapshotsAndFadersI
     setEditMode (true);
     click (button (0));
     showPrefsSetSnapshotSelection ({ &snap (9) });
-    prefs.selectedFaders = { &fader (1) };
+    prefs.setSelectedFaders ({ &fader (1) });
     prefs.updateFromSelection (false);
 
     struct ResetRunner { ~ResetRunner() { setTriggerEditorRunner (nullptr); } } resetRunner;
@@ -296,7 +296,7 @@ TEST_F (SnapshotsTest, DISABLED_Scene)
 
     setEditMode (true);
     auto& prefs = *showPrefsWindow;
-    prefs.selectedFaders = { &fader (1) };
+    prefs.setSelectedFaders ({ &fader (1) });
     fader (1).selected = true;
     prefs.updateFromSelection (true);
     write (prefs, "element-properties.png");

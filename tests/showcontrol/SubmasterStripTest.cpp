@@ -54,14 +54,14 @@ TEST_F (SubmasterStripTest, faderLevelsAreTheLayerMasterAndZeroReleasesTheLook)
     }
     fader (0).setValue (255, juce::sendNotificationSync);
     EXPECT_TRUE (outputReaches (0, 255));
-    EXPECT_EQ (strip().boxes[0]->getTextFromValue (255), "100%");
+    EXPECT_EQ (strip().getLevelBox (0)->getTextFromValue (255), "100%");
 
     fader (0).setValue (0, juce::sendNotificationSync);
     EXPECT_TRUE (outputReaches (0, 0));
-    EXPECT_EQ (strip().boxes[0]->getTextFromValue (0), "OFF");
+    EXPECT_EQ (strip().getLevelBox (0)->getTextFromValue (0), "OFF");
 
     // The box moves its fader.
-    strip().boxes[0]->setValue (255, juce::sendNotificationSync);
+    strip().getLevelBox (0)->setValue (255, juce::sendNotificationSync);
     EXPECT_EQ (fader (0).getValue(), 255);
     EXPECT_TRUE (outputReaches (0, 255));
 }
@@ -76,7 +76,7 @@ TEST_F (SubmasterStripTest, aCuelistFaderStartsWithItsTimelineAndZeroReleasesIt)
     fader (1).setValue (1, juce::sendNotificationSync);
     EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return layer->getMaster() == 257; }));
     EXPECT_NE (layer->getState(), layerIdle);
-    EXPECT_EQ (faderTimelines.count (&fader (1)), 1u);
+    EXPECT_NE (getElementTimeline (&fader (1)), nullptr);
 
     fader (1).setValue (255, juce::sendNotificationSync);
     EXPECT_TRUE (outputReaches (2, 200));
@@ -87,7 +87,7 @@ TEST_F (SubmasterStripTest, aCuelistFaderStartsWithItsTimelineAndZeroReleasesIt)
     EXPECT_EQ (strip().getLayer (1), layer);
 
     fader (1).setValue (0, juce::sendNotificationSync);
-    EXPECT_EQ (faderTimelines.count (&fader (1)), 0u);
+    EXPECT_EQ (getElementTimeline (&fader (1)), nullptr);
     EXPECT_TRUE (outputReaches (2, 0));
 }
 
@@ -298,7 +298,7 @@ TEST_F (SubmasterStripTest, stopAllAndSnapshotsSetEveryFader)
     EXPECT_EQ (fader (0).getValue(), 0);
     EXPECT_EQ (fader (1).getValue(), 0);
     EXPECT_EQ (strip().getLayer (1)->getState(), layerIdle);
-    EXPECT_TRUE (faderTimelines.empty());
+    EXPECT_EQ (getElementTimelineCount(), 0);
     EXPECT_TRUE (outputReaches (0, 0));
 }
 
@@ -455,7 +455,7 @@ TEST_F (FaderMoves, draggingAFaderInEditModeSwapsItWithTheOneUnderThePointer)
         drag (c.from, c.to);
         EXPECT_EQ (&fader (c.to), moved);
         EXPECT_EQ (&fader (c.from), other);
-        EXPECT_EQ (strip().boxes[(size_t) c.to]->partner, moved) << "the level box moved with its fader";
+        EXPECT_EQ (strip().getLevelBox (c.to)->partner, moved) << "the level box moved with its fader";
         EXPECT_EQ (fader (c.to).getBounds().getY() > fader (c.from).getBounds().getY(), c.to > c.from);
         for (auto [row, position] : c.rowPositions)
             EXPECT_EQ (storedPosition (row), position) << row;
