@@ -42,7 +42,7 @@ PACKAGES=(
     libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev
     libxcursor-dev libxext-dev libxcomposite-dev libgl-dev libgtk-3-dev
     libgtest-dev googletest
-    xvfb xauth x11-utils imagemagick
+    xvfb xauth x11-utils imagemagick openbox xdotool
     rst2pdf
 )
 

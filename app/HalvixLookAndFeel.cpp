@@ -92,9 +92,25 @@ void HalvixLookAndFeel::drawButtonBackground (Graphics& g, Button& button, const
     g.strokePath (body, PathStrokeType (1.0f));
 }
 
-Font HalvixLookAndFeel::getTextButtonFont (TextButton&, int)
+Font HalvixLookAndFeel::getTextButtonFont (TextButton& button, int)
 {
-    return makeFont ((float) GuiPalette::smallFontSize);
+    auto font = makeFont ((float) GuiPalette::smallFontSize);
+    // A word wider than the button even at the narrowest squeeze of fitted text is set
+    // smaller rather than cut short ("Program..."), down to a readable size. The indents
+    // are the ones the text is drawn with.
+    const int cornerSize = jmin (button.getWidth(), button.getHeight()) / 2;
+    const int indent = jmin (roundToInt (font.getHeight() * 0.6f), 2 + cornerSize / 2);
+    const float room = (float) (button.getWidth() - 2 * indent) / Font::getDefaultMinimumHorizontalScaleFactor();
+    const auto words = StringArray::fromTokens (button.getButtonText(), " ", {});
+    auto widest = [&words] (const Font& f) {
+        float w = 0.0f;
+        for (auto& word : words)
+            w = jmax (w, f.getStringWidthFloat (word));
+        return w;
+    };
+    while (room > 0.0f && font.getHeight() > 9.0f && widest (font) > room)
+        font.setHeight (jmax (9.0f, font.getHeight() - 0.5f));
+    return font;
 }
 
 void HalvixLookAndFeel::drawButtonText (Graphics& g, TextButton& button, bool isMouseOverButton, bool isButtonDown)

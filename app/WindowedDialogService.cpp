@@ -36,9 +36,10 @@ Component* fieldComponent (AlertWindow& w, const DialogService::FormField& field
 
 // A box whose first field takes the keyboard once the box is on screen: what
 // the operator types goes there without a click.
-struct FormWindow final : AlertWindow
+template <class Box>
+struct FirstFieldFocus final : Box
 {
-    using AlertWindow::AlertWindow;
+    using Box::Box;
 
     Component* firstField = nullptr;
     bool focusGiven = false;
@@ -46,14 +47,42 @@ struct FormWindow final : AlertWindow
     // Also called when the display has mapped the window, the first moment focus can move to it.
     void broughtToFront() override
     {
-        AlertWindow::broughtToFront();
+        Box::broughtToFront();
         if (firstField != nullptr && ! focusGiven)
         {
             firstField->grabKeyboardFocus();
             focusGiven = firstField->hasKeyboardFocus (true);
         }
     }
+
+    // A box that takes the keyboard for itself (the file chooser's does) hands it on.
+    void focusGained (Component::FocusChangeType cause) override
+    {
+        Box::focusGained (cause);
+        if (firstField != nullptr && firstField->isShowing())
+            firstField->grabKeyboardFocus();
+    }
 };
+
+using FormWindow = FirstFieldFocus<AlertWindow>;
+using ChooserWindow = FirstFieldFocus<FileChooserDialogBox>;
+
+// The framework's file chooser box, with its file-name field taking the keyboard.
+File browse (const String& title, const File& start, const String& patterns, int flags)
+{
+    const bool files = (flags & FileBrowserComponent::canSelectFiles) != 0;
+    const bool folders = (flags & FileBrowserComponent::canSelectDirectories) != 0;
+    WildcardFileFilter filter (files ? patterns : String(), folders ? "*" : String(), {});
+    FileBrowserComponent browser (flags, start, &filter, nullptr);
+    ChooserWindow box (title, {}, browser, (flags & FileBrowserComponent::warnAboutOverwriting) != 0,
+                       browser.findColour (AlertWindow::backgroundColourId));
+    for (auto* child : browser.getChildren())
+        if (auto* editor = dynamic_cast<TextEditor*> (child); editor != nullptr && ! editor->isReadOnly())
+            box.firstField = editor;
+    if (! box.show() || browser.getNumSelectedFiles() == 0)
+        return {};
+    return browser.getSelectedFile (0);
+}
 
 class WindowedDialogService final : public DialogService
 {
@@ -175,32 +204,29 @@ public:
     {
         if (! canShowModal (title, {}))
             return {};
-        FileChooser chooser (title, start, patterns, false);
-        return chooser.browseForFileToOpen() ? chooser.getResult() : File();
+        return browse (title, start, patterns, FileBrowserComponent::openMode | FileBrowserComponent::canSelectFiles);
     }
 
     File chooseFileToSave (const String& title, const File& start, const String& patterns) override
     {
         if (! canShowModal (title, {}))
             return {};
-        FileChooser chooser (title, start, patterns, false);
-        return chooser.browseForFileToSave (true) ? chooser.getResult() : File();
+        return browse (title, start, patterns, FileBrowserComponent::saveMode | FileBrowserComponent::canSelectFiles
+                                                   | FileBrowserComponent::warnAboutOverwriting);
     }
 
     File chooseNewFileToSave (const String& title, const File& start, const String& patterns) override
     {
         if (! canShowModal (title, {}))
             return {};
-        FileChooser chooser (title, start, patterns, false);
-        return chooser.browseForFileToSave (false) ? chooser.getResult() : File();
+        return browse (title, start, patterns, FileBrowserComponent::saveMode | FileBrowserComponent::canSelectFiles);
     }
 
     File chooseDirectory (const String& title, const File& start) override
     {
         if (! canShowModal (title, {}))
             return {};
-        FileChooser chooser (title, start, {}, false);
-        return chooser.browseForDirectory() ? chooser.getResult() : File();
+        return browse (title, start, {}, FileBrowserComponent::openMode | FileBrowserComponent::canSelectDirectories);
     }
 };
 

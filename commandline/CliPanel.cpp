@@ -81,7 +81,6 @@ CliPanel::CliPanel()
 
 CliPanel::~CliPanel()
 {
-    Desktop::getInstance().removeFocusChangeListener (this);
     stopTimer();
     if (RemoteActionTargets::commandLine == this)
         RemoteActionTargets::commandLine = nullptr;
@@ -106,6 +105,8 @@ void CliPanel::appendConsoleText (const String& text)
 
 void CliPanel::timerCallback()
 {
+    keepEntryFocusWhileWindowSettles();
+
     String text;
     {
         const ScopedRankedLock sl (getConsoleLock());
@@ -146,27 +147,28 @@ void CliPanel::setStatus (const String& text)
 void CliPanel::focusCommandLine (Component* returnFocusTo)
 {
     returnFocusComponent = returnFocusTo;
-    // The window comes forward with the keyboard; a window manager may hand it over later.
     if (auto* window = getTopLevelComponent(); window != nullptr && window != this && window->isVisible())
         window->toFront (true);
     toFront (true);
     entry.grabKeyboardFocus();
-    if (! entry.hasKeyboardFocus (false))
-    {
-        entryFocusPendingUntilMs = Time::getMillisecondCounter() + 2000;
-        Desktop::getInstance().addFocusChangeListener (this);
-    }
+    // A window manager activates the window after this request, and may first hand the
+    // keyboard back to the window that had it: until it settles, the entry takes the keys
+    // again whenever this window has them.
+    entryFocusPendingUntilMs = Time::getMillisecondCounter() + entryFocusSettleMs;
     setStatus (TRANS ("Waiting for input..."));
 }
 
-void CliPanel::globalFocusChanged (Component* focusedComponent)
+void CliPanel::keepEntryFocusWhileWindowSettles()
 {
-    const bool late = Time::getMillisecondCounter() > entryFocusPendingUntilMs;
-    const bool arrived = focusedComponent != nullptr && focusedComponent->getTopLevelComponent() == getTopLevelComponent();
-    if (! late && ! arrived)
+    if (entryFocusPendingUntilMs == 0)
         return;
-    Desktop::getInstance().removeFocusChangeListener (this);
-    if (arrived && ! late && focusedComponent != &entry)
+    if (Time::getMillisecondCounter() > entryFocusPendingUntilMs)
+    {
+        entryFocusPendingUntilMs = 0;
+        return;
+    }
+    auto* peer = getPeer();
+    if (peer != nullptr && peer->isFocused() && ! entry.hasKeyboardFocus (false))
         entry.grabKeyboardFocus();
 }
 
@@ -177,6 +179,7 @@ void CliPanel::focusCommandLine()
 
 void CliPanel::returnFocus()
 {
+    entryFocusPendingUntilMs = 0;
     if (auto* target = returnFocusComponent.getComponent())
     {
         target->toFront (true);

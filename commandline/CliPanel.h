@@ -26,7 +26,6 @@ class CliPanel final : public Component,
                        public Button::Listener,
                        public CommandLineTarget,
                        public CommandParseActions,
-                       private FocusChangeListener,
                        private Timer
 {
 public:
@@ -59,7 +58,6 @@ public:
     void lookAndFeelChanged() override;
     void focusGained (FocusChangeType cause) override;
     void visibilityChanged() override;
-    void globalFocusChanged (Component* focusedComponent) override;
 
     TextEditor& getConsoleEditor() { return console; }
     Label& getHintLabel() { return hint; }
@@ -146,9 +144,11 @@ private:
     bool consoleDirty = false;   // guarded by the console lock
     int shownConsoleLines = 0;
     Component::SafePointer<Component> returnFocusComponent;
-    // The entry field was asked for the keys while another window had them: it takes
-    // them when the display hands the keyboard to this window, if that comes soon.
+    // The entry field was asked for the keys: while the window manager may still move the
+    // keyboard between windows, the entry takes it back whenever this window has it.
+    static constexpr uint32 entryFocusSettleMs = 1500;
     uint32 entryFocusPendingUntilMs = 0;
+    void keepEntryFocusWhileWindowSettles();
 
     ParsedCommand command;
     CommandGrammar grammar { *this };

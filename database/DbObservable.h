@@ -4,7 +4,8 @@
     open transaction) only the last change is remembered and it is announced
     once when the suspension ends.
 
-    Not locked: used on the thread that makes the changes (see HalvixDatabase).
+    Not locked: message thread only. A worker thread's changes reach it
+    through its WorkerConnection, which hands them to the message thread.
 */
 #pragma once
 

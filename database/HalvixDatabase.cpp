@@ -386,6 +386,23 @@ bool HalvixDatabase::attachFixtureLibrary()
     return false;
 }
 
+bool HalvixDatabase::openWorkerConnection (CppSQLite3DB& connection) const
+{
+    if (! openFlag || db.handle() == nullptr)
+        return false;
+    connection.setBusyTimeout (busyTimeoutMs);
+    connection.open (showPath.toRawUTF8());
+    connection.execDML ("PRAGMA foreign_keys = ON;");
+    // The file this connection attached, even if the library setting changed since.
+    const char* library = sqlite3_db_filename (db.handle(), "Fixtures");
+    if (library != nullptr && *library != 0)
+        connection.execDML (("ATTACH DATABASE " + quotedSqlLiteral (juce::String::fromUTF8 (library)) + " AS Fixtures")
+                                .toRawUTF8());
+    if (! writable)
+        connection.execDML ("PRAGMA query_only = ON;");
+    return true;
+}
+
 bool HalvixDatabase::backupTo (const juce::File& backup)
 {
     sqlite3* target = nullptr;

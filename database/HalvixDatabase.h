@@ -5,8 +5,9 @@
     each, offers nested transactions and announces changes to its observers.
 
     All database work runs on the message thread, except the scripting
-    thread's reads while a script runs and the fixture import's writes; no
-    lock guards the connection (SQLite's serialized mode guards single calls).
+    thread's reads while a script runs; no lock guards the connection
+    (SQLite's serialized mode guards single calls). The fixture import's
+    worker writes through a connection of its own (WorkerConnection).
     Only creation and deletion of the instance take the creation lock.
 */
 #pragma once
@@ -68,6 +69,12 @@ public:
     static juce::File getFixtureLibraryFile();
     // Attaches the fixture library to the open connection; false (and a log line) when it is missing.
     bool attachFixtureLibrary();
+
+    // Opens connection on the open show file as this one sees it: the same
+    // fixture library attached, the same busy time-out, foreign keys on and
+    // writes refused until they are accepted here. Raises on failure; false
+    // (nothing opened) when no show is open. Message thread.
+    bool openWorkerConnection (CppSQLite3DB& connection) const;
 
     juce::String getLastOpenProblem() const { return lastOpenProblem; }
 

@@ -340,8 +340,9 @@ void DevicePhysical::applyStoredPositions()
 
 void DevicePhysical::placeNewIcons (const std::vector<DeviceIcon*>& placed, const std::vector<DeviceIcon*>& unplaced)
 {
-    // Icons the show has no place for yet go to free places of a grid, row by row in
-    // device order, so that none covers another and every label can be read.
+    // Icons the show has no place for yet go to free places, row by row in device order,
+    // so that none covers another and every label can be read; each takes the width of
+    // its own label, so one long name does not spread every icon apart.
     if (unplaced.empty())
         return;
     auto planExtent = [] (const DeviceIcon& i) {
@@ -349,29 +350,36 @@ void DevicePhysical::placeNewIcons (const std::vector<DeviceIcon*>& placed, cons
         const int right = jmax (i.x + i.width / 2 + i.labelWidth / 2, i.x + i.width);
         return Rectangle<int> (left, i.y, right - left, i.height + 13);
     };
-    int stepX = 70;
+    int stepY = 0;
     for (auto* icon : unplaced)
-        stepX = jmax (stepX, icon->labelWidth + 15, icon->width + 25);
-    const int stepY = unplaced.front()->height + 13 + 20;
+        stepY = jmax (stepY, icon->height + 13 + 20);
     const int visibleWidth = viewport != nullptr ? roundToInt ((float) viewport->getMaximumVisibleWidth() / zoom) : 0;
-    const int perRow = jmax (1, (jmax (visibleWidth, 400) - 20) / stepX);
+    const int rowEnd = jmax (visibleWidth, 400) - 10;
 
     std::vector<Rectangle<int>> taken;
     for (auto* icon : placed)
         taken.push_back (planExtent (*icon));
-    int slot = 0;
+    int left = 10, top = 25;
     for (auto* icon : unplaced)
     {
-        for (;; ++slot)
+        const int span = jmax (70, icon->labelWidth + 15, icon->width + 25);
+        for (;;)
         {
-            icon->x = 10 + (slot % perRow) * stepX + (stepX - icon->width) / 2;
-            icon->y = 25 + (slot / perRow) * stepY;
+            if (left > 10 && left + span > rowEnd)
+            {
+                left = 10;
+                top += stepY;
+            }
+            icon->x = left + (span - icon->width) / 2;
+            icon->y = top;
             const auto extent = planExtent (*icon);
-            if (std::none_of (taken.begin(), taken.end(), [&] (const Rectangle<int>& r) { return r.intersects (extent); }))
+            auto hit = std::find_if (taken.begin(), taken.end(), [&] (const Rectangle<int>& r) { return r.intersects (extent); });
+            if (hit == taken.end())
                 break;
+            left = jmax (left + 10, hit->getRight() + 1);
         }
         taken.push_back (planExtent (*icon));
-        ++slot;
+        left += span;
     }
 }
 

@@ -1,21 +1,52 @@
 #include "editors/ImportTasks.h"
+
+#include "core/ModalLoops.h"
 #include "fixtures/MissingFixtureImport.h"
 
-namespace
-{
-// Never force: the window waits for the worker's next check.
-constexpr int waitForWorkerMs = -1;
-} // namespace
-
 ImportTaskBase::ImportTaskBase (const String& title, Component* centreAround)
-    : ThreadWithProgressWindow (title, true, true, waitForWorkerMs, TRANS ("Cancel"), centreAround)
 {
+    window.reset (LookAndFeel::getDefaultLookAndFeel().createAlertWindow (title, {}, TRANS ("Cancel"), {}, {},
+                                                                          MessageBoxIconType::NoIcon, 1, centreAround));
+    // Only the button cancels.
+    window->setEscapeKeyCancels (false);
+    window->addProgressBarComponent (progress);
 }
 
-void ImportTaskBase::run()
+ImportTaskBase::~ImportTaskBase()
 {
-    Sink sink (*this);
-    result = work (sink);
+    stopTimer();
+}
+
+bool ImportTaskBase::runThread()
+{
+    ModalLoopScope loop;
+    job = ImportJob::start (makeWork());
+    window->enterModalState();
+    startTimer (100);
+    // The Cancel button ends the window's modal state; nothing here waits for the job's thread.
+    while (! job->hasEnded() && window->isCurrentlyModal (false))
+        MessageManager::getInstance()->runDispatchLoopUntil (5);
+    stopTimer();
+
+    cancelledByUser = ! job->hasEnded();
+    if (cancelledByUser)
+        job->cancel();
+    window->exitModalState (0);
+    window->setVisible (false);
+    return ! cancelledByUser;
+}
+
+ImportResult ImportTaskBase::getResult() const
+{
+    if (cancelledByUser)
+        return ImportResult::cancelled;
+    return job != nullptr ? job->getResult() : ImportResult::failed;
+}
+
+void ImportTaskBase::timerCallback()
+{
+    progress = job->getProgress();
+    window->setMessage (job->getStatus());
 }
 
 ImportOneTask::ImportOneTask (const String& manufacturer, const String& fixture, int onlineFixtureId,
@@ -25,9 +56,12 @@ ImportOneTask::ImportOneTask (const String& manufacturer, const String& fixture,
 {
 }
 
-ImportResult ImportOneTask::work (ImportProgress& sink)
+ImportJob::Work ImportOneTask::makeWork() const
 {
-    return importOneFixture (manufacturerName, fixtureName, fixtureId, sink);
+    return [manufacturer = manufacturerName, fixture = fixtureName, id = fixtureId] (WorkerConnection& connection,
+                                                                                      ImportProgress& sink) {
+        return importOneFixture (connection, manufacturer, fixture, id, sink);
+    };
 }
 
 ImportAllTask::ImportAllTask (Component* centreAround)
@@ -35,9 +69,9 @@ ImportAllTask::ImportAllTask (Component* centreAround)
 {
 }
 
-ImportResult ImportAllTask::work (ImportProgress& sink)
+ImportJob::Work ImportAllTask::makeWork() const
 {
-    return importAllFixtures (sink);
+    return [] (WorkerConnection& connection, ImportProgress& sink) { return importAllFixtures (connection, sink); };
 }
 
 void registerFixtureImportWindow()

@@ -1,47 +1,42 @@
 /*
     The fixture import's tasks with their modal progress windows: ImportOneTask
-    imports one online fixture, ImportAllTask the whole online library. run()
-    is the worker thread; everything else is the message thread, whose
-    runThread() shows the window until the worker ends. After Cancel the
-    window waits until the worker reaches its next check between two modes:
-    a worker is never stopped by force while it writes the fixture library.
+    imports one online fixture, ImportAllTask the whole online library. The
+    import runs as an ImportJob on a thread of its own; runThread() shows the
+    window on the message thread until the job ends or the user presses
+    Cancel. Cancel closes the window at once and only asks the job to stop: a
+    job waiting for a page ends by itself, writing nothing more, and is never
+    stopped by force while it writes the fixture library.
+    Message thread only; the task may be deleted while a cancelled job still runs.
 */
 #pragma once
 
 #include "app/JuceHeader.h"
-#include "core/ModalLoops.h"
-#include "fixtures/FixtureImport.h"
+#include "fixtures/ImportJob.h"
 
-// Hands the worker's progress to the window and its Cancel to the worker.
-class ImportTaskBase : public ThreadWithProgressWindow
+class ImportTaskBase : private Timer
 {
 public:
     ImportTaskBase (const String& title, Component* centreAround);
+    ~ImportTaskBase() override;
 
-    ImportResult getResult() const { return result.load(); }
+    // Shows the progress window until the import ends or is cancelled; false when cancelled.
+    bool runThread();
 
-    // Shows the progress window until the worker ends; the loop is counted (core/ModalLoops).
-    bool runThread()
-    {
-        ModalLoopScope loop;
-        return ThreadWithProgressWindow::runThread();
-    }
+    ImportResult getResult() const;
 
 protected:
-    void run() final;
-    virtual ImportResult work (ImportProgress& sink) = 0;
+    // The import to run; it must not refer to the task, which may go before the job ends.
+    virtual ImportJob::Work makeWork() const = 0;
 
 private:
-    struct Sink final : ImportProgress
-    {
-        explicit Sink (ImportTaskBase& t) : task (t) {}
-        void setProgress (double fraction) override { task.setProgress (fraction); }
-        void setStatus (const String& text) override { task.setStatusMessage (text); }
-        bool shouldStop() override { return task.threadShouldExit(); }
-        ImportTaskBase& task;
-    };
+    void timerCallback() override;
 
-    std::atomic<ImportResult> result { ImportResult::failed };
+    std::unique_ptr<AlertWindow> window;
+    double progress = 0.0; // shown by the window's bar; copied from the job on the message thread
+    std::shared_ptr<ImportJob> job;
+    bool cancelledByUser = false;
+
+    JUCE_DECLARE_NON_COPYABLE (ImportTaskBase)
 };
 
 class ImportOneTask final : public ImportTaskBase
@@ -54,7 +49,7 @@ public:
     const int fixtureId;
 
 private:
-    ImportResult work (ImportProgress& sink) override;
+    ImportJob::Work makeWork() const override;
 };
 
 class ImportAllTask final : public ImportTaskBase
@@ -63,7 +58,7 @@ public:
     explicit ImportAllTask (Component* centreAround = nullptr);
 
 private:
-    ImportResult work (ImportProgress& sink) override;
+    ImportJob::Work makeWork() const override;
 };
 
 // Makes the fixture-proxy factory's import of missing fixtures show ImportOneTask's window.

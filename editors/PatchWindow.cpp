@@ -51,7 +51,8 @@ void LeftPanel::lookAndFeelChanged()
 MainPanel::MainPanel()
     : ColouredBox (GuiPalette::baseColour)
 {
-    layout.setItemLayout (0, -0.1, -0.8, -0.4);
+    // The library's buttons and the table's columns need about 400 px; the grid takes the rest.
+    layout.setItemLayout (0, 400, -0.8, -0.4);
     layout.setItemLayout (1, 6, 6, 6);
     layout.setItemLayout (2, -0.1, -0.8, -0.6);
     addAndMakeVisible (left);
@@ -81,8 +82,7 @@ PatchWindow::PatchWindow()
     : SnapWindow (7, TRANS ("Patch Window"))
 {
     mainPanel = new MainPanel();
-    mainPanel->setSize (1000, 700);
-    setContentOwned (mainPanel, true);
+    setContentOwned (mainPanel, false); // the window keeps its stored or default place and size
     HalvixDatabase::getInstance()->addObserver (this);
     setVisible (true);
 }

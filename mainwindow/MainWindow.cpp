@@ -24,6 +24,7 @@
 #include "engine/scripting/PythonEngine.h"
 #include "showcontrol/ShowControlWindow.h"
 #include "fixtures/FixtureProxyFactory.h"
+#include "fixtures/ImportJob.h"
 #include "triggers/HalvixEventHandler.h"
 #include "triggers/OscFeedbackSender.h"
 #include "triggers/PendraComms.h"
@@ -219,6 +220,8 @@ MainWindow::~MainWindow()
     HalvixEventHandler::deleteInstance();
     PendraComms::deleteInstance(); // after the handler has left its observers
     PendraLink::install (nullptr);
+    // A cancelled import may still wait for a page; it writes nothing more, so quitting waits only briefly.
+    ImportJob::waitForAllJobs (1000);
     HalvixDatabase::deleteInstance();
     FixtureProxyFactory::deleteInstance();
     deleteAudioDeviceManager();

@@ -84,6 +84,33 @@ TEST (HalvixLookAndFeel, takesThePaletteWhenBuilt)
     button.setLookAndFeel (nullptr);
 }
 
+// The main window's seven buttons share 480 px: a long single word ("Programmer") is set
+// smaller so that it fits whole, where it was cut to "Program...".
+TEST (HalvixLookAndFeel, aButtonWordTooWideForTheButtonIsSetSmallerInsteadOfCut)
+{
+    JuceTestEnvironment env;
+    HalvixLookAndFeel look;
+    for (auto* text : { "Programmer", "Show Control", "Go" })
+    {
+        TextButton button (text);
+        button.setLookAndFeel (&look);
+        button.setSize (57, 30);
+        const auto font = look.getTextButtonFont (button, 30);
+        float widest = 0.0f;
+        for (auto& word : StringArray::fromTokens (text, " ", {}))
+            widest = jmax (widest, font.getStringWidthFloat (word));
+        // The text is drawn this far in from each side and may be squeezed to the framework's narrowest.
+        const int indent = jmin (roundToInt (font.getHeight() * 0.6f), 2 + 15 / 2);
+        EXPECT_LE (widest * Font::getDefaultMinimumHorizontalScaleFactor(), (float) (57 - 2 * indent)) << text;
+        EXPECT_GE (font.getHeight(), 9.0f) << text;
+        if (String (text) == "Go")
+        {
+            EXPECT_EQ (font.getHeight(), (float) GuiPalette::smallFontSize);
+        }
+        button.setLookAndFeel (nullptr);
+    }
+}
+
 TEST (HalvixLookAndFeel, disabledAndTinyButtonsPaint)
 {
     JuceTestEnvironment env;

@@ -12,12 +12,24 @@ struct Typist : Timer
     String keys;
     uint32 started = Time::getMillisecondCounter();
     bool typed = false;
+    Component::SafePointer<Component> typedInto;
+    uint32 typedAt = 0;
 
     explicit Typist (const String& k) : keys (k) { startTimer (20); }
 
     void timerCallback() override
     {
-        auto* box = dynamic_cast<AlertWindow*> (Component::getCurrentlyModalComponent());
+        auto* box = Component::getCurrentlyModalComponent();
+        if (typed)
+        {
+            // The keys went elsewhere and the box is still up: close it, so the test fails on its answer.
+            if (box != nullptr && box == typedInto && Time::getMillisecondCounter() - typedAt > 3000)
+            {
+                stopTimer();
+                box->exitModalState (0);
+            }
+            return;
+        }
         auto* peer = box != nullptr ? box->getPeer() : nullptr;
         const bool waited = Time::getMillisecondCounter() - started > 1500;
         if (peer == nullptr || ! (peer->isFocused() || waited))
@@ -26,8 +38,9 @@ struct Typist : Timer
                 stopTimer(); // no box at all: the test fails on its answer
             return;
         }
-        stopTimer();
         typed = true;
+        typedInto = box;
+        typedAt = Time::getMillisecondCounter();
         for (auto c : keys)
             peer->handleKeyPress (KeyPress ((int) c, {}, c));
         peer->handleKeyPress (KeyPress (KeyPress::returnKey));
@@ -62,4 +75,19 @@ TEST (WindowedDialogService, typedKeysGoIntoTheFirstFieldWithoutAClick)
         EXPECT_EQ (dialogs->askForm ("In", "Enter a fade time:", fields, buttons), 1);
         EXPECT_EQ (fields[0].value, "2.5");
     }
+}
+
+TEST (WindowedDialogService, aFileNameTypedIntoTheSaveBoxReplacesTheProposedOne)
+{
+    WindowTestEnvironment env;
+    auto dialogs = createWindowedDialogService();
+    TemporaryFile folderFile;
+    const auto folder = folderFile.getFile();
+    ASSERT_TRUE (folder.createDirectory());
+
+    Typist typist ("Evening.lsf");
+    const auto chosen = dialogs->chooseNewFileToSave ("Save the new show...", folder.getChildFile ("Show-Name.lsf"), "*.lsf");
+    EXPECT_TRUE (typist.typed);
+    EXPECT_EQ (chosen, folder.getChildFile ("Evening.lsf"));
+    folder.deleteRecursively();
 }

@@ -195,6 +195,24 @@ TEST_F (DevicePlan, iconsWithoutAStoredPlaceGetFreePlacesWithReadableLabels)
     EXPECT_EQ (icon (6).x, 300);
 }
 
+TEST_F (DevicePlan, oneLongNameDoesNotSpreadTheOtherNewIconsApart)
+{
+    PatchedFixtureModel().create (genericDimmer, 0, 400, 49, "Par RGBW 12:6 Channel 1/6 on the front truss");
+    FixtureProxyFactory::getInstance()->reload();
+    ThingModel::setValues ("DevGridPos", {});
+    plan().rebuild();
+    ASSERT_EQ (plan().getIcons().size(), 49u);
+    EXPECT_EQ (icon (8).y, icon (7).y);
+    EXPECT_LT (icon (8).x - icon (7).x, 100) << "neighbours with short names stay close";
+    for (auto* other : plan().getIcons())
+    {
+        if (other->deviceNumber != 49)
+        {
+            EXPECT_FALSE (icon (49).pixelExtent().intersects (other->pixelExtent())) << other->deviceNumber;
+        }
+    }
+}
+
 TEST_F (DevicePlan, layoutDragsStoreThePositionsThatAReopenedShowRestores)
 {
     placeIconsInRows();

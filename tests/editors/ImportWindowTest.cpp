@@ -132,6 +132,48 @@ TEST_F (ImportWindowTest, aFixtureChosenInTheImportWindowReachesThePatchWindow)
     EXPECT_EQ (acmeItem->getSubItem (0)->getNumSubItems(), 2); // Basic and Extended
 }
 
+TEST_F (ImportWindowTest, cancelWhileAPageStallsClosesTheProgressWindowAtOnceAndLeavesNoHalfMode)
+{
+    ASSERT_TRUE (window().openShow (newShowFile ("Import.lsf")));
+    dialogs->clear();
+    server.stallPage ("/fd_channelmodes.php?ID=51"); // the second channel of the first mode
+    dialogs->answer (0);                              // "No thanks"
+    dialogs->answer (1);                              // "Import single fixture"
+    bool returnedWhileStalled = false;
+    whileImportWindowIsOpen ([this, &returnedWhileStalled] (ImportPanel& panel) {
+        auto* acme = child (panel.tree.getRootItem(), "Acme");
+        ASSERT_NE (acme, nullptr);
+        acme->setOpen (true);
+        auto* spot = child (acme, "Spot 250");
+        ASSERT_NE (spot, nullptr);
+        panel.itemClicked (*spot);
+
+        // Once the import waits for its page, the operator presses Cancel in the progress window.
+        MessageManager::callAsync ([this] {
+            ASSERT_TRUE (server.waitUntilStalled());
+            auto* progressWindow = dynamic_cast<AlertWindow*> (Component::getCurrentlyModalComponent());
+            ASSERT_NE (progressWindow, nullptr);
+            EXPECT_EQ (progressWindow->getName(), "Importing fixture...");
+            for (auto* c : progressWindow->getChildren())
+                if (auto* button = dynamic_cast<TextButton*> (c); button != nullptr && button->getButtonText() == "Cancel")
+                    button->triggerClick();
+        });
+        panel.buttonClicked (&panel.importButton);
+        // The window is gone while the page is still on its way: nothing waited for it.
+        returnedWhileStalled = server.isStalled();
+    });
+    pressGetNewFixtures();
+    ASSERT_TRUE (windowWasDriven);
+    EXPECT_TRUE (returnedWhileStalled);
+
+    server.releaseStall();
+    ASSERT_TRUE (ImportJob::waitForAllJobs (30000));
+    EXPECT_EQ (server.getRequestedPaths().strings.getLast(), "/fd_channelmodes.php?ID=51");
+    auto modes = HalvixDatabase::getInstance()->execQuery ("SELECT count(*) FROM FdFixtureModes WHERE FixtureModeID IN (777, 778)");
+    EXPECT_EQ (modes.getIntField (0, -1), 0);
+    EXPECT_FALSE (titles().contains ("Error")); // a cancel is no failure
+}
+
 TEST_F (ImportWindowTest, noThanksAsksForThePublicFixturesAndAnUnusableListShowsNoWindow)
 {
     ASSERT_TRUE (window().openShow (newShowFile ("Import.lsf")));

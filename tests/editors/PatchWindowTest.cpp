@@ -178,6 +178,16 @@ TEST_F (PatchWindowTest, thePatchButtonOpensAndClosesTheWindow)
     EXPECT_FALSE (button.getToggleState());
 }
 
+// A new show's patch window opens in its default place, beside the library window, not
+// at its panel's own size over it.
+TEST_F (PatchWindowTest, aNewShowsPatchWindowTakesItsDefaultPlaceBesideTheLibrary)
+{
+    ASSERT_NE (patchWindow, nullptr);
+    const auto area = Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    EXPECT_EQ (patch().getBounds(), *SnapWindow::getDefaultBounds (7, area));
+    EXPECT_FALSE (patch().getBounds().intersects (*SnapWindow::getDefaultBounds (1, area)));
+}
+
 TEST_F (PatchWindowTest, theLibraryTreeListsManufacturersFixturesAndModes)
 {
     auto* single = select ({ "Brightwater Lighting", "DP-4 Dimmer Pack" });

@@ -1,0 +1,176 @@
+#!/usr/bin/env python3
+"""Escape in a tool window sends what is typed next to the command line, also under
+a window manager, which activates a window some time after the program asks for it.
+The real program runs on an X display of its own with openbox; the operator's keys
+come from xdotool. "1 @ 50" opens the programmer; Escape there, "6 @ .5" and Return
+must set device 6 to 50 %, seen in the show's Art-Net on 127.0.0.1.
+
+Usage: command_line_focus.py LUMETRA DEMO_SHOW
+Skipped (status 77, with the reason) when Xvfb, openbox or xdotool is missing or the
+window manager does not start.
+"""
+
+import os
+import select
+import shutil
+import socket
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "player"))
+from player_processes import (ArtNetNode, fail, make_show, start, wait_for_free_instance_lock,  # noqa: E402
+                              write_settings)
+
+SKIPPED = 77
+SCREEN = "1600x1000x24"
+
+
+def skip(reason):
+    print("SKIPPED: " + reason, flush=True)
+    sys.exit(SKIPPED)
+
+
+class Desktop:
+    """A private Xvfb display with openbox on it, so that no other test's windows are managed."""
+
+    def __init__(self):
+        missing = [p for p in ("Xvfb", "openbox", "xdotool", "xprop") if shutil.which(p) is None]
+        if missing:
+            skip("not installed: " + " ".join(missing))
+        self.processes = []
+        read_end, write_end = os.pipe()
+        self.processes.append(subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN, "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        os.close(write_end)
+        # The server writes its number and a line end; the pipe stays open while it runs
+        # (a server that finds it closed gives up).
+        self.display_pipe = read_end
+        number = b""
+        end = time.monotonic() + 20
+        while not number.endswith(b"\n") and time.monotonic() < end:
+            if not select.select([read_end], [], [], 1)[0]:
+                continue
+            piece = os.read(read_end, 16)
+            if not piece:
+                break
+            number += piece
+        number = number.strip()
+        if not number:
+            self.close()
+            skip("Xvfb did not start")
+        self.env = dict(os.environ, DISPLAY=":" + number.decode())
+        self.processes.append(subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
+                                               stderr=subprocess.DEVNULL))
+        if not self.until(lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"), 20):
+            self.close()
+            skip("openbox did not start")
+
+    def close(self):
+        for p in reversed(self.processes):
+            if p.poll() is None:
+                p.terminate()
+                p.wait()
+        os.close(self.display_pipe)
+
+    def run(self, *args):
+        result = subprocess.run(args, env=self.env, capture_output=True, text=True)
+        return result.stdout.strip() if result.returncode == 0 else ""
+
+    @staticmethod
+    def until(condition, timeout):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if condition():
+                return True
+            time.sleep(0.1)
+        return False
+
+    def active_title(self):
+        return self.run("xdotool", "getactivewindow", "getwindowname")
+
+    def wait_until_active(self, title_part, what):
+        if not self.until(lambda: title_part in self.active_title(), 30):
+            fail("%s never became the active window; active: %r" % (what, self.active_title()))
+
+    def key(self, name):
+        self.run("xdotool", "key", name)
+
+    def type(self, text):
+        self.run("xdotool", "type", "--delay", "60", text)
+
+
+def add_dimmers(show):
+    """Generic dimmers as devices 6 and 7 on channels 41 and 42 beside the demo show's five."""
+    with sqlite3.connect(show) as db:
+        db.execute("INSERT INTO PatchedFixtures (FixtureModeID, CustomName, DmxUniverse, DmxChannel, DeviceNumber, "
+                   "PanMode, TiltMode) VALUES (-1, 'Dim 6', 0, 40, 6, 0, 0), (-1, 'Dim 7', 0, 41, 7, 0, 0)")
+
+
+def wait_for_levels(node, wanted, timeout):
+    """The first universe's channels (1-based) until every wanted one has its level; the last frame otherwise."""
+    node.sock.settimeout(0.5)
+    end = time.monotonic() + timeout
+    last = {}
+    while time.monotonic() < end:
+        try:
+            data = node.sock.recv(2048)
+        except socket.timeout:
+            continue
+        if len(data) != 530 or data[:8] != b"Art-Net\0":
+            continue
+        last = {channel + 1: level for channel, level in enumerate(data[18:]) if level}
+        if all(last.get(c) == level for c, level in wanted.items()):
+            return True, last
+    return False, last
+
+
+def main():
+    if len(sys.argv) != 3:
+        fail(__doc__)
+    lumetra, demo = sys.argv[1:]
+    desktop = Desktop()
+    wait_for_free_instance_lock()
+    home = tempfile.mkdtemp(prefix="lumetra-focus-home-")
+    process = None
+    try:
+        node = ArtNetNode()
+        show = make_show(demo, home, "Gala.lsf", node, without_elements=True)
+        add_dimmers(show)
+        write_settings(home, show)
+        process = start(lumetra, home, extra_env={"DISPLAY": desktop.env["DISPLAY"]})
+        if not node.wait_for_packet(30):
+            fail("the program sent no Art-Net for its show")
+
+        desktop.wait_until_active("Gala", "the main window")
+        desktop.key("Escape")
+        time.sleep(0.5)
+        desktop.type("1 @ 50")
+        desktop.key("Return")
+        ok, levels = wait_for_levels(node, {1: 127}, 10)
+        if not ok:
+            fail("\"1 @ 50\" on the main window's command line did not reach the output: %r" % levels)
+        desktop.wait_until_active("[Programmer]", "the programmer the command opened")
+
+        desktop.key("Escape")
+        time.sleep(0.5)  # the operator's hand moves on; the window manager has activated the main window
+        desktop.type("6 @ .5")
+        desktop.key("Return")
+        ok, levels = wait_for_levels(node, {1: 127, 41: 127}, 10)
+        if not ok:
+            fail("after Escape in the programmer, \"6 @ .5\" did not reach the output (active window %r): %r"
+                 % (desktop.active_title(), levels))
+    finally:
+        if process is not None and process.poll() is None:
+            process.kill()  # the programmer's unsaved levels would ask before quitting
+            process.wait()
+        desktop.close()
+        shutil.rmtree(home, ignore_errors=True)
+    print("passed: Escape in the programmer, then typed keys reach the command line")
+
+
+if __name__ == "__main__":
+    main()
