@@ -5,8 +5,8 @@
 #include "core/DialogService.h"
 #include "core/ModalLoops.h"
 #include "database/EventMappingModel.h"
-#include "triggers/EventSource.h"
-#include "triggers/HalvixEvent.h"
+#include "events/EventSource.h"
+#include "events/HalvixEvent.h"
 #include "triggers/HalvixEventHandler.h"
 
 namespace

@@ -135,7 +135,7 @@ DmxMonitorWindow::~DmxMonitorWindow()
 {
     // Under the engine layer lock: no frame is copied into a window being torn down.
     engine.setMonitor (nullptr);
-    if (auto* main = getMainWindow())
+    if (auto* main = getToolWindowHost())
         main->dmxOutputWindowClosed (this);
 }
 

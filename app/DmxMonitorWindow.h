@@ -9,7 +9,7 @@
 */
 #pragma once
 
-#include "app/MainWindow.h"
+#include "app/ToolWindows.h"
 #include "app/SnapWindow.h"
 #include "engine/DmxMonitor.h"
 

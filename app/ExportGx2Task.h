@@ -13,7 +13,7 @@
 #pragma once
 
 #include "app/JuceHeader.h"
-#include "engine/outputs/Gx2Export.h"
+#include "assembly/Gx2Export.h"
 
 #include <atomic>
 

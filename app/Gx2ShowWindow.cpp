@@ -43,7 +43,7 @@ bool cuelistExists (int cuelistId)
 // The main window is deleting its windows: the outputs are not rebuilt for a program that is quitting.
 bool programIsQuitting()
 {
-    auto* main = getMainWindow();
+    auto* main = getToolWindowHost();
     return main != nullptr && main->isClosing();
 }
 } // namespace
@@ -611,7 +611,7 @@ Gx2ShowWindow::~Gx2ShowWindow()
 {
     setAppSetting ("gx2ShowWindowPos", getWindowStateAsString());
     clearContentComponent(); // the panel disconnects as it goes
-    if (auto* main = getMainWindow())
+    if (auto* main = getToolWindowHost())
         main->gx2ShowWindowClosed();
 }
 

@@ -16,7 +16,7 @@
 
 #include "app/ColouredBox.h"
 #include "app/HalvixTreeView.h"
-#include "app/MainWindow.h"
+#include "app/ToolWindows.h"
 #include "app/SnapWindow.h"
 #include "database/DbObserver.h"
 #include "engine/outputs/Gx2ShowHeader.h"

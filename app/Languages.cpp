@@ -2,7 +2,7 @@
 #include "app/AppSettings.h"
 #include "app/Application.h"
 #include "core/ConsoleLog.h"
-#include "triggers/EventSource.h"
+#include "events/EventSource.h"
 
 StringArray eventSourceNames;
 StringArray remoteActionNames;

@@ -1,5 +1,5 @@
 #include "app/LearnWindow.h"
-#include "triggers/HalvixEvent.h"
+#include "events/HalvixEvent.h"
 #include "triggers/HalvixEventHandler.h"
 
 LearnWindow::LearnWindow()

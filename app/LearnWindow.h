@@ -9,8 +9,8 @@
 #pragma once
 
 #include "app/JuceHeader.h"
-#include "triggers/HalvixEventObserver.h"
-#include "triggers/PendraEvent.h"
+#include "events/HalvixEventObserver.h"
+#include "events/PendraEvent.h"
 
 class LearnWindow : public AlertWindow,
                     public KeyListener,

@@ -4,7 +4,7 @@
 #include "app/GeneralComponent.h"
 #include "app/GuiPalette.h"
 #include "app/HardwareComponent.h"
-#include "app/MainWindow.h"
+#include "app/ToolWindows.h"
 #include "app/ShellServices.h"
 #include "engine/AudioDevices.h"
 #include "triggers/HalvixEventHandler.h"
@@ -72,13 +72,13 @@ PreferencesWindow::PreferencesWindow (DmxEngine* engine)
 
 PreferencesWindow::~PreferencesWindow()
 {
-    if (auto* main = getMainWindow())
+    if (auto* main = getToolWindowHost())
         main->preferencesWindowClosed();
 }
 
 void PreferencesWindow::closeButtonPressed()
 {
-    if (auto* main = getMainWindow())
+    if (auto* main = getToolWindowHost())
         main->preferencesWindowClosed();
     HalvixEventHandler::getInstance()->updateMidiInputs();
     setAppSetting ("preferencesWindowPos", getWindowStateAsString());

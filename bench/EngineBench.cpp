@@ -8,7 +8,7 @@
 #include "database/CuelistModel.h"
 #include "database/PatchedFixtureModel.h"
 #include "database/ShowOpening.h"
-#include "engine/scripting/FixtureDeviceSource.h"
+#include "assembly/FixtureDeviceSource.h"
 #include "engine/scripting/PythonEngine.h"
 #include "fixtures/FixtureProxyFactory.h"
 #include "engine/DmxEngine.h"

@@ -17,7 +17,7 @@
 #include "engine/PatchLoadedFlag.h"
 #include "triggers/HalvixEventHandler.h"
 #include "triggers/OscFeedbackSender.h"
-#include "triggers/RemoteActionTargets.h"
+#include "events/RemoteActionTargets.h"
 #include "triggers/ShowControlTarget.h"
 
 #include <atomic>

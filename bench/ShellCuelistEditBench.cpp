@@ -14,7 +14,7 @@
 #include "engine/DmxEngine.h"
 #include "engine/DmxEngineLayer.h"
 #include "engine/EngineLocks.h"
-#include "engine/scripting/FixtureDeviceSource.h"
+#include "assembly/FixtureDeviceSource.h"
 #include "engine/scripting/PythonEngine.h"
 #include "fixtures/FixtureProxyFactory.h"
 #include "BenchTiming.h"

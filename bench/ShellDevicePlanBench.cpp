@@ -6,7 +6,7 @@
 // markers), of a repaint of the part a 1000 x 700 view shows, and of one
 // render of the cached labels and outlines.
 //   xvfb-run -a build/bin/ShellDevicePlanBench
-#include "app/MainWindow.h"
+#include "mainwindow/MainWindow.h"
 #include "database/HalvixDatabase.h"
 #include "database/PatchedFixtureModel.h"
 #include "database/ShowOpening.h"

@@ -8,7 +8,7 @@
 #include "app/Application.h"
 #include "app/DmxMonitorWindow.h"
 #include "app/Gx2ShowWindow.h"
-#include "app/MainWindow.h"
+#include "mainwindow/MainWindow.h"
 #include "app/PreferencesWindow.h"
 #include "database/HalvixDatabase.h"
 #include "database/ShowOpening.h"

@@ -3,7 +3,7 @@
 #include "app/GuiPalette.h"
 #include "app/HtmlHelpWindow.h"
 #include "app/SnapWindow.h"
-#include "triggers/RemoteActionTargets.h"
+#include "events/RemoteActionTargets.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 // recorded for the line on which Return was pressed.
 #include "commandline/CliPanel.h"
 #include "commandline/CommandWindows.h"
-#include "app/MainWindow.h"
+#include "app/ToolWindows.h"
 #include "database/HalvixDatabase.h"
 #include "database/PatchedFixtureModel.h"
 #include "engine/DmxEngine.h"
@@ -219,7 +219,7 @@ bool CliPanel::executePark()
 bool CliPanel::executePatch()
 {
     if (patchWindow == nullptr)
-        if (auto* main = getMainWindow())
+        if (auto* main = getToolWindowHost())
             main->openPatchWindow();
 
     if (! HalvixDatabase::getInstance()->isOpen())

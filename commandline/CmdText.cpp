@@ -2,7 +2,7 @@
 #include "commandline/CliPanel.h"
 #include "commandline/CommandWindows.h"
 #include "core/ConsoleLog.h"
-#include "triggers/HalvixEvent.h"
+#include "events/HalvixEvent.h"
 #include "triggers/HalvixEventHandler.h"
 
 CmdText::CmdText (CliPanel& ownerPanel)

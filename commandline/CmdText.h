@@ -10,7 +10,7 @@
 #pragma once
 
 #include "app/JuceHeader.h"
-#include "triggers/HalvixEventObserver.h"
+#include "events/HalvixEventObserver.h"
 
 #include <vector>
 

@@ -1,5 +1,5 @@
 #include "commandline/CommandWindows.h"
-#include "app/MainWindow.h"
+#include "app/ToolWindows.h"
 #include "editors/CuelistWindow.h"
 #include "editors/DeviceSelection.h"
 #include "editors/DevicesWindow.h"
@@ -34,7 +34,7 @@ bool recordBrowserSelectionAsGroup (const juce::String& name) { return recordSel
 bool openProgrammerForCommand()
 {
     if (programmerWindow == nullptr)
-        if (auto* main = getMainWindow())
+        if (auto* main = getToolWindowHost())
             main->openProgrammerWindow (-1);
     return programmerWindow != nullptr;
 }
@@ -64,7 +64,7 @@ bool cuelistEditorIsOpen() { return cuelistWindow != nullptr; }
 
 void openCuelistEditor()
 {
-    if (auto* main = getMainWindow())
+    if (auto* main = getToolWindowHost())
         main->openCuelistWindow (-1);
 }
 

@@ -6,11 +6,14 @@
 */
 #pragma once
 
+#include "core/AttributeCategory.h"
 #include "database/LookModel.h"
 #include "database/TriggerOwnerModel.h"
-#include "engine/CueData.h"
 
 #include <map>
+
+struct CueData;
+struct LookContent;
 
 class CueModel : public TriggerOwnerModel
 {

@@ -8,11 +8,11 @@
 
 #include "database/AudioEventModel.h"
 #include "database/CueModel.h"
-#include "engine/CueData.h"
 
 #include <memory>
 
 class DmxEngineLayer;
+struct CuelistData;
 
 class CuelistModel : public DbModel
 {

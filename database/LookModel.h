@@ -9,11 +9,10 @@
 
 #include "database/CuesHavePalettesModel.h"
 #include "database/TweakModel.h"
-#include "engine/LookContent.h"
-
 #include <memory>
 
 class DmxEngineLayer;
+struct LookContent;
 
 class LookModel : public DbModel
 {

@@ -1,6 +1,6 @@
 #include "database/TriggerModel.h"
 
-#include "triggers/TriggerText.h"
+#include "events/TriggerText.h"
 
 // Stored texts are read by the one parser of trigger texts: a text that does
 // not match its form reads as "no trigger".

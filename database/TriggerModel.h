@@ -7,8 +7,8 @@
 #pragma once
 
 #include "database/DbModel.h"
-#include "triggers/HalvixEvent.h"
-#include "triggers/MyMidiMessage.h"
+#include "events/HalvixEvent.h"
+#include "events/MyMidiMessage.h"
 
 class TriggerModel : public DbModel
 {

@@ -1,7 +1,7 @@
 #include "editors/CuelistComponent.h"
 #include "app/GuiPalette.h"
 #include "app/HtmlHelpWindow.h"
-#include "app/MainWindow.h"
+#include "app/ToolWindows.h"
 #include "core/DialogService.h"
 #include "core/OutsideText.h"
 #include "database/ThingModel.h"
@@ -10,7 +10,6 @@
 #include "editors/Timeline.h"
 #include "engine/DmxEngineLayer.h"
 #include "engine/EngineLocks.h"
-#include "showcontrol/ShowControlWindow.h"
 
 HalvixButton* showAudioTrackButton = nullptr;
 HalvixButton* deleteButton = nullptr;
@@ -189,8 +188,7 @@ void CuelistComponent::askToSaveChanges()
     }
     editedFingerprint = fingerprintOfEditedCuelist();
     setSaveEnabled (false);
-    if (showControlWindow != nullptr)
-        showControlCuelistChanged (editedCuelistId);
+    toolWindowsCuelistSaved (editedCuelistId);
 }
 
 bool CuelistComponent::saveAsNewCuelist (const String& name, const String& folder, int number)
@@ -355,7 +353,7 @@ void CuelistComponent::editCueClicked()
         getDialogService().showMessage (DialogService::Icon::none, TRANS ("Edit cue"), TRANS ("Select a cue in the table first!"));
         return;
     }
-    if (auto* main = getMainWindow())
+    if (auto* main = getToolWindowHost())
         main->openProgrammerWindow (CueModel (cueIds[(size_t) rows[0]]).getIntColumn ("LookID"));
 }
 

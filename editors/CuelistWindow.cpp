@@ -1,6 +1,6 @@
 #include "editors/CuelistWindow.h"
 #include "app/GuiPalette.h"
-#include "app/MainWindow.h"
+#include "app/ToolWindows.h"
 #include "database/LookModel.h"
 #include "editors/LibraryWindow.h"
 #include "editors/Timeline.h"
@@ -70,7 +70,7 @@ CuelistWindow::~CuelistWindow()
     panel->detachTimeline();
     layer.stop();
     engine.removeLayer (&layer);
-    if (auto* main = getMainWindow(); main != nullptr && ! main->isClosing())
+    if (auto* main = getToolWindowHost(); main != nullptr && ! main->isClosing())
         main->cuelistWindowClosed (this);
     clearContentComponent();
     panel.reset();

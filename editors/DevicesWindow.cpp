@@ -1,7 +1,7 @@
 #include "editors/DevicesWindow.h"
 #include "app/ColouredBox.h"
 #include "app/GuiPalette.h"
-#include "app/MainWindow.h"
+#include "app/ToolWindows.h"
 #include "editors/DeviceGrid.h"
 #include "editors/DevicePhysical.h"
 #include "editors/DeviceSelection.h"
@@ -31,7 +31,7 @@ DevicesWindow::~DevicesWindow()
     for (auto index : { treeView, planView, gridView })
         setView (index, nullptr);
     clearContentComponent();
-    if (auto* main = getMainWindow(); main != nullptr && ! main->isClosing())
+    if (auto* main = getToolWindowHost(); main != nullptr && ! main->isClosing())
         main->devicesWindowClosed (this);
 }
 

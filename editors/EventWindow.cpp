@@ -4,7 +4,7 @@
 #include "core/DialogService.h"
 #include "core/ModalLoops.h"
 #include "database/TriggerOwnerModel.h"
-#include "triggers/EventSource.h"
+#include "events/EventSource.h"
 #include "triggers/HalvixEventHandler.h"
 
 namespace

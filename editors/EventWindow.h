@@ -12,8 +12,8 @@
 
 #include "app/ColouredBox.h"
 #include "database/DbModel.h"
-#include "triggers/HalvixEvent.h"
-#include "triggers/HalvixEventObserver.h"
+#include "events/HalvixEvent.h"
+#include "events/HalvixEventObserver.h"
 
 #include <functional>
 #include <memory>

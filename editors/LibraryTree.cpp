@@ -1,5 +1,5 @@
 #include "editors/LibraryTree.h"
-#include "app/MainWindow.h"
+#include "app/ToolWindows.h"
 #include "database/CuelistModel.h"
 #include "database/GroupModel.h"
 #include "database/HalvixDatabase.h"
@@ -136,7 +136,7 @@ bool LibraryTreeItem::isInterestedInDragSource (const DragAndDropTarget::SourceD
 
 void LibraryTreeItem::itemDoubleClicked (const MouseEvent&)
 {
-    auto* main = getMainWindow();
+    auto* main = getToolWindowHost();
     if (main == nullptr)
         return;
     if (kind == cuelistItem)

@@ -355,7 +355,7 @@ LibraryWindow::LibraryWindow()
 
 LibraryWindow::~LibraryWindow()
 {
-    if (auto* main = getMainWindow())
+    if (auto* main = getToolWindowHost())
         main->libraryWindowClosed (this);
     else if (libraryWindow == this)
         libraryWindow = nullptr;

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "app/ColouredBox.h"
-#include "app/MainWindow.h"
+#include "app/ToolWindows.h"
 #include "app/NewHalvixToolbar.h"
 #include "app/SnapWindow.h"
 #include "database/DbObserver.h"

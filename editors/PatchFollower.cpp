@@ -1,5 +1,5 @@
 #include "editors/PatchFollower.h"
-#include "app/MainWindow.h"
+#include "app/ToolWindows.h"
 #include "database/HalvixDatabase.h"
 #include "editors/DeviceSelection.h"
 #include "editors/PatchWindow.h"

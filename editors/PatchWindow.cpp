@@ -90,7 +90,7 @@ PatchWindow::PatchWindow()
 PatchWindow::~PatchWindow()
 {
     HalvixDatabase::getInstance()->removeObserver (this);
-    if (auto* main = getMainWindow())
+    if (auto* main = getToolWindowHost())
         main->patchWindowClosed (this);
 }
 

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "app/ColouredBox.h"
-#include "app/MainWindow.h"
+#include "app/ToolWindows.h"
 #include "app/SnapWindow.h"
 #include "database/DbObserver.h"
 #include "editors/AvailableDeviceTree.h"

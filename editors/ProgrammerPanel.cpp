@@ -1,6 +1,6 @@
 #include "editors/ProgrammerPanel.h"
 #include "app/GuiPalette.h"
-#include "app/MainWindow.h"
+#include "app/ToolWindows.h"
 #include "core/DialogService.h"
 #include "database/HalvixDatabase.h"
 #include "database/LookModel.h"
@@ -15,7 +15,6 @@
 #include "engine/DmxEngineLayer.h"
 #include "engine/scripting/PythonEngine.h"
 #include "triggers/PendraComms.h"
-#include "showcontrol/ShowControlWindow.h"
 
 ProgrammerPanel::ProgrammerPanel (DmxEngineLayer* programmerLayer)
     : ColouredBox (&GuiPalette::lighterColour), layer (programmerLayer)
@@ -209,6 +208,5 @@ void ProgrammerPanel::enableSaveButton (bool enabled)
 
 void notifyLookSaved (int lookId)
 {
-    if (showControlWindow != nullptr)
-        showControlLookChanged (lookId);
+    toolWindowsLookSaved (lookId);
 }

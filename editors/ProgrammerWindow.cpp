@@ -1,5 +1,5 @@
 #include "editors/ProgrammerWindow.h"
-#include "app/MainWindow.h"
+#include "app/ToolWindows.h"
 #include "editors/DeviceSelection.h"
 #include "editors/DevicesWindow.h"
 #include "editors/ProgrammerPanel.h"
@@ -34,7 +34,7 @@ ProgrammerWindow::~ProgrammerWindow()
         setDeviceBrowserProgrammer (nullptr);
     PendraComms::setProgrammerSelection (nullptr, {});
     deleteLayer();
-    if (auto* main = getMainWindow(); main != nullptr && ! main->isClosing())
+    if (auto* main = getToolWindowHost(); main != nullptr && ! main->isClosing())
         main->programmerWindowClosed (this);
 }
 

@@ -7,6 +7,7 @@
 #include "engine/DmxEngine.h"
 #include "engine/MediaFolder.h"
 #include "engine/TimelineAudio.h"
+#include "assembly/TimelineAudioEventLoader.h"
 
 #include <cmath>
 

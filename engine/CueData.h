@@ -9,7 +9,7 @@
 
 #include "core/AttributeCategory.h"
 #include "engine/LookContent.h"
-#include "triggers/SnapshotCueTrigger.h"
+#include "events/SnapshotCueTrigger.h"
 
 #include <juce_core/juce_core.h>
 

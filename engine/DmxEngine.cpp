@@ -8,8 +8,8 @@
 #include "engine/LiveOutputLayer.h"
 #include "engine/PatchLoadedFlag.h"
 #include "engine/ThreadScheduling.h"
-#include "triggers/DirectControlTarget.h"
-#include "triggers/RemoteActionTargets.h"
+#include "events/DirectControlTarget.h"
+#include "events/RemoteActionTargets.h"
 
 #include <algorithm>
 #include <cstring>

@@ -175,7 +175,7 @@ public:
     void addOutput (std::unique_ptr<DmxOutput> newOutput);
     void clearOutputs();
     // Rebuilds the outputs from the open show's "DmxOutput" rows and applies its
-    // "DmxRefreshRate" (engine/outputs/DmxEngineOutputs.cpp).
+    // "DmxRefreshRate" (assembly/DmxEngineOutputs.cpp).
     void configureOutputs();
     int getOutputCount() const;
 

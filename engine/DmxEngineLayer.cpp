@@ -2,8 +2,8 @@
 
 #include "engine/DmxEngine.h"
 #include "engine/EngineLocks.h"
-#include "triggers/HalvixEvent.h"
-#include "triggers/HalvixEventSubscriptions.h"
+#include "events/HalvixEvent.h"
+#include "events/HalvixEventSubscriptions.h"
 
 #include <juce_events/juce_events.h>
 

@@ -22,7 +22,7 @@
 #include "engine/LayerStep.h"
 #include "engine/LookContent.h"
 #include "engine/OscillatorBank.h"
-#include "triggers/HalvixEventObserver.h"
+#include "events/HalvixEventObserver.h"
 
 #include <array>
 #include <atomic>

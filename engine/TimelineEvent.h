@@ -31,8 +31,3 @@ struct TimelineAudioEvent
     bool isPlayable() const { return fullPath.isNotEmpty() && ! missing; }
     int end() const { return start + length; }
 };
-
-// Reads one AudioEvents row and finds its file in the media folder. A path
-// that leaves the folder is logged and gives an event that never plays; the
-// row is kept.
-TimelineAudioEvent loadTimelineAudioEvent (int audioEventId, const juce::File& mediaFolder);

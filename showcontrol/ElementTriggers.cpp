@@ -1,6 +1,6 @@
 #include "showcontrol/ElementTriggers.h"
 #include "database/TriggerModel.h"
-#include "triggers/EventSource.h"
+#include "events/EventSource.h"
 
 namespace ElementTriggers
 {

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "database/TriggerOwnerModel.h"
-#include "triggers/HalvixEvent.h"
+#include "events/HalvixEvent.h"
 
 #include <memory>
 #include <vector>

@@ -2,7 +2,7 @@
 #include "showcontrol/ElementPages.h"
 #include "showcontrol/ElementTriggers.h"
 #include "app/GuiPalette.h"
-#include "app/MainWindow.h"
+#include "app/ToolWindows.h"
 #include "database/CuelistModel.h"
 #include "database/LookModel.h"
 #include "database/ShowControlModel.h"
@@ -20,7 +20,7 @@
 #include "showcontrol/ShowPrefsWindow.h"
 #include "showcontrol/SnapshotPanel.h"
 #include "showcontrol/SubmasterStrip.h"
-#include "triggers/EventSource.h"
+#include "events/EventSource.h"
 #include "triggers/HalvixEventHandler.h"
 #include "triggers/OscControlMessage.h"
 

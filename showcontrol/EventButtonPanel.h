@@ -15,7 +15,7 @@
 
 #include "app/ColouredBox.h"
 #include "app/JuceHeader.h"
-#include "triggers/HalvixEventObserver.h"
+#include "events/HalvixEventObserver.h"
 
 #include <functional>
 #include <memory>

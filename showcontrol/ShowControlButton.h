@@ -17,7 +17,7 @@
 #include "app/JuceHeader.h"
 #include "database/ShowControlModel.h"
 #include "engine/EngineObservable.h"
-#include "triggers/HalvixEvent.h"
+#include "events/HalvixEvent.h"
 
 #include <atomic>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "showcontrol/ShowControlSlider.h"
 #include "app/Application.h"
 #include "app/GuiPalette.h"
-#include "app/MainWindow.h"
+#include "app/ToolWindows.h"
 #include "database/CuelistModel.h"
 #include "editors/LibraryWindow.h"
 #include "database/LookModel.h"

@@ -14,7 +14,7 @@
 #include "showcontrol/ShowPrefsWindow.h"
 #include "showcontrol/SnapshotPanel.h"
 #include "showcontrol/SubmasterStrip.h"
-#include "triggers/RemoteActionTargets.h"
+#include "events/RemoteActionTargets.h"
 
 VertPanel* vertPanel = nullptr;
 SnapshotPanel* snapshotPanel = nullptr;
@@ -289,7 +289,7 @@ ShowControlWindow::~ShowControlWindow()
 
     if (RemoteActionTargets::showControl == this)
         RemoteActionTargets::showControl = nullptr;
-    if (auto* main = getMainWindow(); main != nullptr && ! main->isClosing())
+    if (auto* main = getToolWindowHost(); main != nullptr && ! main->isClosing())
         main->showControlWindowClosed (this);
     else if (showControlWindow == this)
         showControlWindow = nullptr;
@@ -381,4 +381,5 @@ void registerShowControlWindow()
     ToolWindowMaker maker;
     maker.create = [] (int) -> SnapWindow* { return new ShowControlWindow(); };
     setToolWindowMaker (ToolWindowKind::showControl, std::move (maker));
+    setSavedWorkNotices (ToolWindowKind::showControl, { showControlLookChanged, showControlCuelistChanged });
 }

@@ -7,15 +7,16 @@
     the life of the show's playback elements in the engine.
 
     While open it is the remote actions' show-control target (OSC "/sc/...").
-    The editors tell it about saved looks and cue lists through
-    showControlLookChanged / showControlCuelistChanged (test the
-    showControlWindow global first). Message thread only.
+    The editors tell it about saved looks and cue lists through the registry
+    (toolWindowsLookSaved / toolWindowsCuelistSaved reach
+    showControlLookChanged / showControlCuelistChanged while it is open).
+    Message thread only.
 */
 #pragma once
 
 #include "app/ColouredBox.h"
 #include "app/HalvixLookAndFeel.h"
-#include "app/MainWindow.h"
+#include "app/ToolWindows.h"
 #include "app/SnapWindow.h"
 #include "core/RankedLock.h"
 #include "triggers/ShowControlTarget.h"

@@ -17,7 +17,7 @@
 #include "app/JuceHeader.h"
 #include "database/SnapshotModel.h"
 #include "showcontrol/ElementTriggers.h"
-#include "triggers/HalvixEventObserver.h"
+#include "events/HalvixEventObserver.h"
 
 #include <memory>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "showcontrol/SubmasterStrip.h"
 #include "app/Application.h"
 #include "app/GuiPalette.h"
-#include "app/MainWindow.h"
+#include "app/ToolWindows.h"
 #include "database/CuelistModel.h"
 #include "database/LookModel.h"
 #include "database/ShowControlModel.h"
@@ -18,7 +18,7 @@
 #include "showcontrol/ShowControlWindow.h"
 #include "showcontrol/ShowPrefsWindow.h"
 #include "showcontrol/SubUpDownSlider.h"
-#include "triggers/EventSource.h"
+#include "events/EventSource.h"
 #include "triggers/HalvixEventHandler.h"
 #include "triggers/OscFeedbackSender.h"
 

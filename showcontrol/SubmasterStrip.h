@@ -17,7 +17,7 @@
 #include "app/ColouredBox.h"
 #include "app/JuceHeader.h"
 #include "engine/EngineObservable.h"
-#include "triggers/HalvixEventObserver.h"
+#include "events/HalvixEventObserver.h"
 
 #include <map>
 #include <vector>

@@ -1,5 +1,5 @@
 #include "triggers/HalvixActionMapping.h"
-#include "triggers/TriggerText.h"
+#include "events/TriggerText.h"
 
 bool HalvixActionMapping::fromRecord (const EventMappingRecord& row, HalvixActionMapping& mapping)
 {

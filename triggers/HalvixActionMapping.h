@@ -5,8 +5,8 @@
 */
 #pragma once
 
-#include "triggers/EventSource.h"
-#include "triggers/HalvixEvent.h"
+#include "events/EventSource.h"
+#include "events/HalvixEvent.h"
 
 // One EventMappings row as read from the show.
 struct EventMappingRecord

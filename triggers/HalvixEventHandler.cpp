@@ -1,11 +1,11 @@
 #include "triggers/HalvixEventHandler.h"
 #include "triggers/CommandLineTarget.h"
-#include "triggers/DirectControlTarget.h"
+#include "events/DirectControlTarget.h"
 #include "triggers/MainWindowTarget.h"
 #include "triggers/OscControlMessage.h"
 #include "triggers/OscFeedbackSender.h"
 #include "triggers/PendraLink.h"
-#include "triggers/RemoteActionTargets.h"
+#include "events/RemoteActionTargets.h"
 #include "triggers/ShowControlTarget.h"
 
 #include "engine/AudioDevices.h"

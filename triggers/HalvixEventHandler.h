@@ -18,9 +18,9 @@
 
 #include "core/RankedLock.h"
 #include "triggers/HalvixActionMapping.h"
-#include "triggers/HalvixEvent.h"
-#include "triggers/HalvixEventObserver.h"
-#include "triggers/HalvixEventSubscriptions.h"
+#include "events/HalvixEvent.h"
+#include "events/HalvixEventObserver.h"
+#include "events/HalvixEventSubscriptions.h"
 #include "triggers/MidiInputPort.h"
 #include "triggers/OscInput.h"
 #include "triggers/PendraObserver.h"

@@ -1,7 +1,7 @@
 #include "triggers/PendraModel.h"
 
 #include "triggers/PendraComms.h"
-#include "triggers/PendraEvent.h"
+#include "events/PendraEvent.h"
 
 PendraModel::PendraModel (int type, const PendraEndpoint& target)
     : surfaceType (type), endpoint (target)

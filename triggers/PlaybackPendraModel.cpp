@@ -1,7 +1,7 @@
 #include "triggers/PlaybackPendraModel.h"
 
-#include "triggers/EventSource.h"
-#include "triggers/PendraEvent.h"
+#include "events/EventSource.h"
+#include "events/PendraEvent.h"
 
 #include <cstdlib>
 

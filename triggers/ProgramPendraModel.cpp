@@ -2,9 +2,9 @@
 
 #include "database/HalvixDatabase.h"
 #include "fixtures/FixtureProxy.h"
-#include "triggers/EventSource.h"
+#include "events/EventSource.h"
 #include "triggers/PendraComms.h"
-#include "triggers/PendraEvent.h"
+#include "events/PendraEvent.h"
 #include "triggers/PendraProgrammerTarget.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // key, MIDI message and surface event; mappings are edited and deleted, and
 // the event handler reloads them after every change.
 #include "PreferencesTestSupport.h"
-#include "triggers/EventSource.h"
+#include "events/EventSource.h"
 #include "triggers/HalvixEventHandler.h"
 
 namespace

@@ -4,7 +4,7 @@
 
 #include "app/AppSettings.h"
 #include "app/Application.h"
-#include "app/MainWindow.h"
+#include "mainwindow/MainWindow.h"
 #include "app/ShellServices.h"
 #include "commandline/CliPanel.h"
 #include "database/HalvixDatabase.h"

@@ -4,8 +4,8 @@
 // surface, the programmer's attributes, with the display lines on the wire.
 #include "../editors/ProgrammerFixture.h"
 #include "editors/DevicesWindow.h"
-#include "triggers/HalvixEvent.h"
-#include "triggers/HalvixEventObserver.h"
+#include "events/HalvixEvent.h"
+#include "events/HalvixEventObserver.h"
 #include "triggers/PendraComms.h"
 #include "triggers/PendraLink.h"
 

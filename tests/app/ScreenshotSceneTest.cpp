@@ -5,7 +5,7 @@
 #include "app/AppSettings.h"
 #include "app/ColouredBox.h"
 #include "core/ConsoleLog.h"
-#include "app/MainWindow.h"
+#include "mainwindow/MainWindow.h"
 #include "app/Application.h"
 #include "app/GuiPalette.h"
 #include "app/HalvixLookAndFeel.h"

@@ -17,7 +17,7 @@
 #include "showcontrol/SnapshotPanel.h"
 #include "support/MacrosFolder.h"
 #include "triggers/HalvixEventHandler.h"
-#include "triggers/PendraEvent.h"
+#include "events/PendraEvent.h"
 
 namespace
 {

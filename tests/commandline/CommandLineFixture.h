@@ -6,7 +6,7 @@
 
 #include "app/MainWindowFixture.h"
 #include "engine/DmxEngine.h"
-#include "triggers/EventSource.h"
+#include "events/EventSource.h"
 #include "triggers/HalvixEventHandler.h"
 
 struct CommandLineFixture : MainWindowFixture

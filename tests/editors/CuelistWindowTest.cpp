@@ -1,7 +1,7 @@
 // The cue list editor on a real show file, its layer on a manual-frame
 // engine: cell dialogs answered by the scripted dialog service, clicks and
 // wheel turns synthesized on the table, and the Cues rows checked after.
-#include "app/MainWindow.h"
+#include "mainwindow/MainWindow.h"
 #include "database/CuelistModel.h"
 #include "database/LookModel.h"
 #include "database/PatchedFixtureModel.h"

@@ -10,7 +10,7 @@
 #include "engine/PatchLoadedFlag.h"
 #include "support/ScriptedDialogService.h"
 #include "support/WindowTestEnvironment.h"
-#include "triggers/EventSource.h"
+#include "events/EventSource.h"
 #include "triggers/HalvixEventHandler.h"
 
 #include <gtest/gtest.h>

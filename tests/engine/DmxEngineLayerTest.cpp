@@ -1,7 +1,7 @@
 #include "EngineFixture.h"
 
 #include "support/MessageLoopEnvironment.h"
-#include "triggers/HalvixEvent.h"
+#include "events/HalvixEvent.h"
 #include "triggers/HalvixEventHandler.h"
 
 namespace

@@ -5,8 +5,8 @@
 #include "engine/DmxEngineLayer.h"
 #include "engine/PatchLoadedFlag.h"
 #include "support/FakeSteadyClock.h"
-#include "triggers/DirectControlTarget.h"
-#include "triggers/RemoteActionTargets.h"
+#include "events/DirectControlTarget.h"
+#include "events/RemoteActionTargets.h"
 
 #include <gtest/gtest.h>
 

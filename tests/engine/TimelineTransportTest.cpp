@@ -1,5 +1,6 @@
 // The transport below the window: audio events from a real show file, a layer
 // on a manual-frame engine, no audio device.
+#include "assembly/TimelineAudioEventLoader.h"
 #include "database/CuelistModel.h"
 #include "database/LookModel.h"
 #include "database/ShowOpening.h"

@@ -6,7 +6,7 @@
 #include "app/LoopbackReceiver.h"
 #include "core/KeyStroke.h"
 #include "showcontrol/SubmasterStrip.h"
-#include "triggers/EventSource.h"
+#include "events/EventSource.h"
 #include "triggers/HalvixEventHandler.h"
 
 #include <juce_osc/juce_osc.h>

@@ -7,7 +7,7 @@
 #include "database/ThingModel.h"
 #include "editors/Timeline.h"
 #include "showcontrol/ShowControlSettings.h"
-#include "triggers/RemoteActionTargets.h"
+#include "events/RemoteActionTargets.h"
 
 namespace
 {
@@ -168,16 +168,17 @@ TEST_F (ShowControlWindowTest, editedLooksAndCuelistsReachTheirButtonsWhileTheyP
 
     runSql (folder.file ("ShowControl.lsf"), "UPDATE AttributeValues SET Value = 90 WHERE TweakID = 1;"
                                              "UPDATE AttributeValues SET Value = 60 WHERE TweakID = 3;");
-    showControlLookChanged (1);
+    // Told as the programmer and the cue list editor tell the open windows when they save.
+    toolWindowsLookSaved (1);
     EXPECT_TRUE (outputReaches (0, 90));
     EXPECT_TRUE (button (0).getToggleState());
 
     click (button (3));
     EXPECT_TRUE (outputReaches (2, 200));
-    showControlLookChanged (3); // the cue list uses the look
+    toolWindowsLookSaved (3); // the cue list uses the look
     EXPECT_TRUE (outputReaches (2, 60));
     EXPECT_EQ (engine().getCuelistLayer (3), button (3).layer) << "the layer and its play position stay";
-    showControlCuelistChanged (1);
+    toolWindowsCuelistSaved (1);
     EXPECT_TRUE (button (3).getToggleState());
 }
 

@@ -9,7 +9,7 @@
 #include "showcontrol/ShowControlSlider.h"
 #include "showcontrol/SnapshotPanel.h"
 #include "showcontrol/SubmasterStrip.h"
-#include "triggers/EventSource.h"
+#include "events/EventSource.h"
 #include "triggers/HalvixEventHandler.h"
 
 namespace

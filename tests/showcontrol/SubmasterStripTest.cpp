@@ -12,7 +12,7 @@
 #include "showcontrol/SubmasterStrip.h"
 #include "triggers/HalvixEventHandler.h"
 #include "triggers/OscFeedbackSender.h"
-#include "triggers/RemoteActionTargets.h"
+#include "events/RemoteActionTargets.h"
 
 #include <cstring>
 

@@ -24,13 +24,13 @@
 #include "engine/outputs/SimulatedStrobox.h"
 #include "engine/outputs/StroboxDriver.h"
 #include "fixtures/OnlineLibraryPageParser.h"
-#include "triggers/DirectControlTarget.h"
-#include "triggers/EventSource.h"
+#include "events/DirectControlTarget.h"
+#include "events/EventSource.h"
 #include "triggers/HalvixEventHandler.h"
 #include "triggers/PendraPackets.h"
-#include "triggers/RemoteActionTargets.h"
+#include "events/RemoteActionTargets.h"
 #include "triggers/ShowControlTarget.h"
-#include "triggers/TriggerText.h"
+#include "events/TriggerText.h"
 
 #include <juce_audio_basics/midi/juce_MidiDataConcatenator.h>
 

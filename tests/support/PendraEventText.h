@@ -4,7 +4,7 @@
 */
 #pragma once
 
-#include "triggers/PendraEvent.h"
+#include "events/PendraEvent.h"
 
 inline std::string describe (const PendraEvent& event)
 {

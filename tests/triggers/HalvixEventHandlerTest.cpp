@@ -1,9 +1,9 @@
 #include "triggers/CommandLineTarget.h"
-#include "triggers/DirectControlTarget.h"
+#include "events/DirectControlTarget.h"
 #include "triggers/HalvixEventHandler.h"
 #include "triggers/MainWindowTarget.h"
 #include "triggers/PendraLink.h"
-#include "triggers/RemoteActionTargets.h"
+#include "events/RemoteActionTargets.h"
 #include "triggers/ShowControlTarget.h"
 
 #include "core/ConsoleLog.h"

@@ -1,7 +1,7 @@
 #include "triggers/HalvixEventHandler.h"
 #include "triggers/OscControlMessage.h"
 #include "triggers/OscFeedbackSender.h"
-#include "triggers/RemoteActionTargets.h"
+#include "events/RemoteActionTargets.h"
 #include "triggers/ShowControlTarget.h"
 
 #include "database/HalvixDatabase.h"

@@ -1,5 +1,5 @@
 #include "triggers/PendraComms.h"
-#include "triggers/PendraEvent.h"
+#include "events/PendraEvent.h"
 #include "triggers/PendraLink.h"
 
 #include "tests/support/FakePendraSurface.h"

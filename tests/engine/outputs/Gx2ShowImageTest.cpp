@@ -1,6 +1,6 @@
 // The Gx2 show image: header bytes and CRC against known vectors, change-only
 // frame records from the recorder, and the bounded reader's refusals.
-#include "engine/outputs/Gx2Export.h"
+#include "assembly/Gx2Export.h"
 #include "engine/outputs/Gx2ShowImageReader.h"
 #include "engine/outputs/Gx2ShowRecorder.h"
 

@@ -5,13 +5,13 @@
 
 #include "database/CuelistModel.h"
 #include "database/FixtureLibraryHelpers.h"
-#include "database/LookContentBuilder.h"
+#include "assembly/LookContentBuilder.h"
 #include "database/LookModel.h"
 #include "database/PatchedFixtureModel.h"
 #include "database/ShowOpening.h"
 #include "engine/DmxEngine.h"
 #include "engine/DmxEngineLayer.h"
-#include "engine/scripting/FixtureDeviceSource.h"
+#include "assembly/FixtureDeviceSource.h"
 #include "fixtures/FixtureProxyFactory.h"
 #include "support/ScriptedDialogService.h"
 

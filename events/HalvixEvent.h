@@ -6,7 +6,7 @@
 */
 #pragma once
 
-#include "triggers/PendraEvent.h"
+#include "events/PendraEvent.h"
 
 #include "core/KeyStroke.h"
 

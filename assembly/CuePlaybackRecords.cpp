@@ -3,10 +3,13 @@
 #include "database/CuelistModel.h"
 
 #include "database/HalvixDatabase.h"
-#include "database/LookContentBuilder.h"
+#include "assembly/LookContentBuilder.h"
+#include "engine/CueData.h"
 #include "engine/DmxEngine.h"
 #include "engine/DmxEngineLayer.h"
 #include "engine/EngineLocks.h"
+
+#include <cmath>
 
 void CueModel::loadCueData (CueData& out) const
 {
@@ -146,4 +149,70 @@ void CuelistModel::refreshLayerLook (DmxEngineLayer& layer, int lookId)
     }
     cache = std::move (data);
     layer.updateCuelist (*cache);
+}
+
+//==============================================================================
+void CueModel::loadAllTimings (CueData& cue) const
+{
+    // Category c (1..8) is the c-th in, hold, out triple of the category columns.
+    const auto& overall = overallTimeColumns();
+    const auto& categories = categoryTimeColumns();
+    loadTiming (cue, AttributeCategory::none, overall[0], overall[1], overall[2]);
+    for (int c = 1; c <= highestAttributeCategory; ++c)
+        loadTiming (cue, categoryFromStored (c), categories[3 * c - 3], categories[3 * c - 2], categories[3 * c - 1]);
+}
+
+void CueModel::loadTiming (CueData& cue, AttributeCategory category, const juce::String& inColumn,
+                           const juce::String& holdColumn, const juce::String& outColumn) const
+{
+    const int index = storedNumber (category);
+    if (index < 0 || (size_t) index >= cue.timings.size())
+        return;
+
+    const auto overall = cue.timings[0];
+    auto& entry = cue.timings[(size_t) index];
+    if (category == AttributeCategory::position || category == AttributeCategory::colour
+        || category == AttributeCategory::dimmer)
+    {
+        // Position, Colour and Dimmer start from the overall times.
+        entry.fadeInMs = overall.fadeInMs;
+        entry.holdMs = overall.holdMs;
+        entry.fadeOutMs = overall.fadeOutMs;
+        entry.isExplicit = 1;
+    }
+    else
+    {
+        // The others change at once and hold until the overall fade-in and hold have passed.
+        entry.fadeInMs = 0;
+        entry.holdMs = cue.timings[0].holdMs + cue.timings[0].fadeInMs;
+        entry.fadeOutMs = 10;
+        entry.isExplicit = 0;
+    }
+
+    // Column names reach the SQL unquoted: only the table's own names pass.
+    for (auto* column : { &inColumn, &holdColumn, &outColumn })
+        if (! checkColumn (*column))
+            return;
+
+    auto q = database().execQuery ("SELECT " + escapedForSql (inColumn) + "," + escapedForSql (holdColumn) + ","
+                                   + escapedForSql (outColumn) + " FROM Cues WHERE CueID=" + juce::String (getId()));
+    if (q.eof())
+        return;
+
+    int32_t* const targets[3] = { &entry.fadeInMs, &entry.holdMs, &entry.fadeOutMs };
+    for (int i = 0; i < 3; ++i)
+    {
+        if (q.fieldIsNull (i))
+            continue;
+        // A show file may hold any number: In and Hold are kept within 0 to the
+        // longest time, a negative Out stays "No Fade".
+        double seconds = q.getFloatField (i);
+        if (std::isnan (seconds))
+            continue;
+        seconds = i < 2 || seconds >= 0.0 ? juce::jlimit (0.0, (double) CueModel::maxTimeSeconds, seconds)
+                                          : (double) CueModel::noFade;
+        // Seconds to milliseconds, truncated toward zero.
+        *targets[i] = (int32_t) (seconds * 1000.0);
+        entry.isExplicit = 1;
+    }
 }

@@ -1,4 +1,4 @@
-#include "triggers/HalvixEvent.h"
+#include "events/HalvixEvent.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "engine/DmxEngineLayer.h"
 #include "engine/EngineLocks.h"
 #include "engine/outputs/DmxStroboxComms.h"
-#include "engine/outputs/Gx2Export.h"
+#include "assembly/Gx2Export.h"
 #include "engine/outputs/Gx2ShowImageReader.h"
 #include "engine/outputs/SimulatedStrobox.h"
 #include "engine/outputs/StroboxInputSink.h"

@@ -1,4 +1,4 @@
-#include "triggers/MyMidiMessage.h"
+#include "events/MyMidiMessage.h"
 
 namespace
 {

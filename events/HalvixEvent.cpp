@@ -1,5 +1,5 @@
-#include "triggers/HalvixEvent.h"
-#include "triggers/TriggerText.h"
+#include "events/HalvixEvent.h"
+#include "events/TriggerText.h"
 
 HalvixEventKbd::HalvixEventKbd (const KeyStroke& key_, bool isDown_)
     : key (key_), isDown (isDown_)

@@ -1,7 +1,7 @@
-#include "triggers/EventSource.h"
-#include "triggers/HalvixEvent.h"
-#include "triggers/SnapshotCueTrigger.h"
-#include "triggers/TriggerText.h"
+#include "events/EventSource.h"
+#include "events/HalvixEvent.h"
+#include "events/SnapshotCueTrigger.h"
+#include "events/TriggerText.h"
 
 #include <gtest/gtest.h>
 

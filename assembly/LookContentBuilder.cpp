@@ -1,6 +1,6 @@
 // The look content builder: apart from the row model, so it alone includes
 // the engine, the Python engine and the fixture proxies.
-#include "database/LookContentBuilder.h"
+#include "assembly/LookContentBuilder.h"
 
 #include "core/ConsoleLog.h"
 #include "database/HalvixDatabase.h"

@@ -1,5 +1,5 @@
-#include "triggers/TriggerText.h"
-#include "triggers/EventSource.h"
+#include "events/TriggerText.h"
+#include "events/EventSource.h"
 
 #include <array>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "engine/outputs/Gx2Export.h"
+#include "assembly/Gx2Export.h"
 
 #include "database/CuelistModel.h"
 #include "engine/DmxEngine.h"

@@ -1,4 +1,4 @@
-#include "engine/TimelineEvent.h"
+#include "assembly/TimelineAudioEventLoader.h"
 
 #include "core/ConsoleLog.h"
 #include "database/AudioEventModel.h"

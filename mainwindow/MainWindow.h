@@ -2,8 +2,8 @@
     The main window: the program's first tool window and its hub. A bar of
     seven toggle buttons opens and closes the editing tool windows (at most
     one of each, under the rules of which may be open together) above the
-    command-line panel with the console. It keeps the tool-window registry,
-    opens, creates, copies and closes show files, runs the window and help
+    command-line panel with the console. It fills the tool-window registry
+    (app/ToolWindows) and is the windows' ToolWindowHost; it opens, creates, copies and closes show files, runs the window and help
     commands, opens show files dropped on it, keeps the patch in memory
     following the show's patch (PatchFollower), and its destructor is the one
     place where the program's services are deleted, in their order.
@@ -17,7 +17,8 @@
 
 #include "app/ConnectProgressDialog.h"
 #include "app/ShellWindow.h"
-#include "engine/scripting/FixtureDeviceSource.h"
+#include "app/ToolWindows.h"
+#include "assembly/FixtureDeviceSource.h"
 #include "triggers/MainWindowTarget.h"
 
 #include <array>
@@ -29,40 +30,11 @@ class ColouredBox;
 class PatchFollower;
 class StroboxInputSink;
 
-// The tool windows of the registry, in the buttons' order, then the two single windows.
-enum class ToolWindowKind
-{
-    library, devices, programmer, cuelist, showControl, dmxOutput, patch, // the seven buttons
-    preferences, gx2Show
-};
-
-// How a kind of tool window is made; installed by the window's own subsystem.
-struct ToolWindowMaker
-{
-    // Builds and shows the window; id: the look or cue list to open (-1: none).
-    std::function<SnapWindow* (int id)> create;
-    // Asked before the button closes the window; false keeps it (the programmer's save question).
-    std::function<bool (SnapWindow*)> mayClose;
-    // Opens another look or cue list in a registered window (the programmer, the cue list editor).
-    std::function<void (SnapWindow*, int id)> reopen;
-};
-
-void setToolWindowMaker (ToolWindowKind kind, ToolWindowMaker maker);
-const ToolWindowMaker& getToolWindowMaker (ToolWindowKind kind);
-
-// The registry: the open window of each kind, null while closed.
-extern SnapWindow* libraryWindow;
-extern SnapWindow* devicesWindow;
-extern SnapWindow* programmerWindow;
-extern SnapWindow* cuelistWindow;
-extern SnapWindow* showControlWindow;
-extern SnapWindow* dmxMonitorWindow;
-extern SnapWindow* patchWindow;
-
 class MainWindow final : public ShellWindow,
                          public FileDragAndDropTarget,
                          public Button::Listener,
-                         public MainWindowTarget
+                         public MainWindowTarget,
+                         public ToolWindowHost
 {
 public:
     MainWindow();
@@ -86,22 +58,11 @@ public:
     // Remote actions 3 to 9: flips a button as a click would.
     void toggleWindowForAction (int actionCode) override;
 
-    void openPatchWindow();
-    void openProgrammerWindow (int lookId);
-    void openCuelistWindow (int cuelistId);
-
-    // Closed-notifications: every tool window calls its own when it is destroyed
-    // (a window closed under a box is unregistered at once and destroyed later).
-    void libraryWindowClosed (SnapWindow* window) { toolWindowClosed (ToolWindowKind::library, window); }
-    void devicesWindowClosed (SnapWindow* window) { toolWindowClosed (ToolWindowKind::devices, window); }
-    void programmerWindowClosed (SnapWindow* window) { toolWindowClosed (ToolWindowKind::programmer, window); }
-    void cuelistWindowClosed (SnapWindow* window) { toolWindowClosed (ToolWindowKind::cuelist, window); }
-    void showControlWindowClosed (SnapWindow* window) { toolWindowClosed (ToolWindowKind::showControl, window); }
-    void dmxOutputWindowClosed (SnapWindow* window) { toolWindowClosed (ToolWindowKind::dmxOutput, window); }
-    void patchWindowClosed (SnapWindow* window) { toolWindowClosed (ToolWindowKind::patch, window); }
-    void preferencesWindowClosed() { preferencesWindow = nullptr; }
-    void gx2ShowWindowClosed() { gx2ShowWindow = nullptr; }
-    void toolWindowClosed (ToolWindowKind kind, SnapWindow* window);
+    // ToolWindowHost: what the tool windows ask of the main window.
+    void openPatchWindow() override;
+    void openProgrammerWindow (int lookId) override;
+    void openCuelistWindow (int cuelistId) override;
+    void toolWindowClosed (ToolWindowKind kind, SnapWindow* window) override;
 
     void closeButtonPressed() override;
     void resized() override;
@@ -116,7 +77,7 @@ public:
     CliPanel& getConsolePanel() { return *console; }
     const ConnectProgressDialog& getConnectProgress() const { return connectProgress; }
     // The window is being deleted with the program's services.
-    bool isClosing() const { return closing; }
+    bool isClosing() const override { return closing; }
     SnapWindow* getGx2ShowWindow() const { return gx2ShowWindow; }
 
 private:
@@ -149,9 +110,6 @@ private:
     std::unique_ptr<PatchFollower> patchFollower;
 };
 
-// The registered window of one of the seven button kinds (null while closed).
-SnapWindow* getToolWindow (ToolWindowKind kind);
-
 // The main window as a MainWindow (null when there is none).
 MainWindow* getMainWindow();
 
@@ -162,8 +120,3 @@ void closeAllToolWindows();
 void registerToolWindowMakers();
 // Asks every open tool window that may hold unsaved work (the programmer); false when one was cancelled.
 bool toolWindowsMayClose();
-
-// Every way a tool window closes: unregistered at once, deleted now, or, while
-// a box or menu runs, hidden now and deleted once the loops have returned
-// (deleteAfterModalLoops), so the handler that runs the box carries on with a live window.
-void closeToolWindow (SnapWindow* window);

@@ -1,4 +1,4 @@
-#include "triggers/HalvixEventSubscriptions.h"
+#include "events/HalvixEventSubscriptions.h"
 
 #include <atomic>
 

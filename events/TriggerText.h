@@ -12,8 +12,8 @@
 */
 #pragma once
 
-#include "triggers/MyMidiMessage.h"
-#include "triggers/PendraEvent.h"
+#include "events/MyMidiMessage.h"
+#include "events/PendraEvent.h"
 
 #include "core/KeyStroke.h"
 

@@ -1,6 +1,6 @@
 // The main window's buttons, window rules, registry, drops, layout, console,
 // window and help commands, and its tear-down of the services.
-#include "MainWindowFixture.h"
+#include "app/MainWindowFixture.h"
 #include "app/AppMenus.h"
 #include "app/Languages.h"
 #include "engine/DmxEngine.h"
@@ -8,7 +8,7 @@
 #include "support/RecordingOpener.h"
 #include "fixtures/FixtureProxyFactory.h"
 #include "triggers/HalvixEventHandler.h"
-#include "triggers/RemoteActionTargets.h"
+#include "events/RemoteActionTargets.h"
 
 #include <thread>
 

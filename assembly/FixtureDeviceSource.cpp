@@ -1,4 +1,4 @@
-#include "engine/scripting/FixtureDeviceSource.h"
+#include "assembly/FixtureDeviceSource.h"
 
 #include "database/FdFixtureModeModel.h"
 #include "database/GroupModel.h"

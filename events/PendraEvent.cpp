@@ -1,5 +1,5 @@
-#include "triggers/PendraEvent.h"
-#include "triggers/EventSource.h"
+#include "events/PendraEvent.h"
+#include "events/EventSource.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "app/MainWindow.h"
+#include "mainwindow/MainWindow.h"
 #include "app/AppSettings.h"
 #include "app/Application.h"
 #include "app/AudioDeviceSetup.h"
@@ -29,19 +29,11 @@
 #include "triggers/OscFeedbackSender.h"
 #include "triggers/PendraComms.h"
 #include "triggers/PendraLink.h"
-#include "triggers/RemoteActionTargets.h"
-
-SnapWindow* libraryWindow = nullptr;
-SnapWindow* devicesWindow = nullptr;
-SnapWindow* programmerWindow = nullptr;
-SnapWindow* cuelistWindow = nullptr;
-SnapWindow* showControlWindow = nullptr;
-SnapWindow* dmxMonitorWindow = nullptr;
-SnapWindow* patchWindow = nullptr;
+#include "events/RemoteActionTargets.h"
 
 namespace
 {
-constexpr int buttonCount = 7;
+constexpr int buttonCount = toolWindowButtonCount;
 
 // Button texts in field order (Library ... Patch Fixtures).
 const char* const buttonTexts[buttonCount] = { "Library", "Device Browser", "Programmer", "Cuelist",
@@ -52,31 +44,6 @@ const ToolWindowKind creationOrder[buttonCount] = { ToolWindowKind::patch, ToolW
                                                     ToolWindowKind::dmxOutput, ToolWindowKind::library,
                                                     ToolWindowKind::devices, ToolWindowKind::showControl,
                                                     ToolWindowKind::cuelist };
-
-std::array<ToolWindowMaker, 9>& makers()
-{
-    static std::array<ToolWindowMaker, 9> table;
-    return table;
-}
-
-SnapWindow*& registrySlot (ToolWindowKind kind)
-{
-    switch (kind)
-    {
-        case ToolWindowKind::library:     return libraryWindow;
-        case ToolWindowKind::devices:     return devicesWindow;
-        case ToolWindowKind::programmer:  return programmerWindow;
-        case ToolWindowKind::cuelist:     return cuelistWindow;
-        case ToolWindowKind::showControl: return showControlWindow;
-        case ToolWindowKind::dmxOutput:   return dmxMonitorWindow;
-        case ToolWindowKind::patch:       return patchWindow;
-        case ToolWindowKind::preferences:
-        case ToolWindowKind::gx2Show:     break;
-    }
-    jassertfalse;
-    static SnapWindow* none = nullptr;
-    return none;
-}
 
 String windowName (ToolWindowKind kind)
 {
@@ -111,16 +78,6 @@ struct EventHandlerInputSink final : StroboxInputSink
 };
 } // namespace
 
-void setToolWindowMaker (ToolWindowKind kind, ToolWindowMaker maker)
-{
-    makers()[(size_t) kind] = std::move (maker);
-}
-
-const ToolWindowMaker& getToolWindowMaker (ToolWindowKind kind)
-{
-    return makers()[(size_t) kind];
-}
-
 MainWindow* getMainWindow()
 {
     return dynamic_cast<MainWindow*> (mainWindow);
@@ -133,7 +90,7 @@ void closeAllToolWindows()
                        ToolWindowKind::library, ToolWindowKind::dmxOutput, ToolWindowKind::programmer,
                        ToolWindowKind::cuelist })
     {
-        auto*& slot = registrySlot (kind);
+        auto*& slot = toolWindowSlot (kind);
         if (auto* window = slot)
         {
             delete window; // its destructor reports the closing itself
@@ -146,32 +103,11 @@ bool toolWindowsMayClose()
 {
     for (auto kind : creationOrder)
     {
-        auto& mayClose = makers()[(size_t) kind].mayClose;
-        if (auto* open = registrySlot (kind); open != nullptr && mayClose && ! mayClose (open))
+        auto& mayClose = getToolWindowMaker (kind).mayClose;
+        if (auto* open = toolWindowSlot (kind); open != nullptr && mayClose && ! mayClose (open))
             return false;
     }
     return true;
-}
-
-SnapWindow* getToolWindow (ToolWindowKind kind)
-{
-    return registrySlot (kind);
-}
-
-void closeToolWindow (SnapWindow* window)
-{
-    if (window == nullptr)
-        return;
-    for (int k = 0; k < buttonCount; ++k)
-    {
-        const auto kind = (ToolWindowKind) k;
-        if (registrySlot (kind) != window)
-            continue;
-        if (auto* main = getMainWindow())
-            main->toolWindowClosed (kind, window);
-        registrySlot (kind) = nullptr;
-    }
-    deleteAfterModalLoops (window);
 }
 
 MainWindow::MainWindow()
@@ -344,16 +280,16 @@ void MainWindow::toolWindowClosed (ToolWindowKind kind, SnapWindow* window)
         return;
     }
     // A window that waited for a box may find a new one of its kind registered.
-    if (closing || registrySlot (kind) != window)
+    if (closing || toolWindowSlot (kind) != window)
         return;
     buttons[(size_t) kind]->setToggleState (false, dontSendNotification);
-    registrySlot (kind) = nullptr;
+    toolWindowSlot (kind) = nullptr;
 }
 
 void MainWindow::openAndRegister (ToolWindowKind kind, int id)
 {
     auto& button = *buttons[(size_t) kind];
-    auto& maker = makers()[(size_t) kind];
+    auto& maker = getToolWindowMaker (kind);
     if (! maker.create)
     {
         logToConsole ("[Main window] " + TRANS ("The " + windowName (kind) + " is not available yet"));
@@ -361,14 +297,14 @@ void MainWindow::openAndRegister (ToolWindowKind kind, int id)
         return;
     }
     button.setToggleState (true, dontSendNotification);
-    registrySlot (kind) = maker.create (id);
-    if (registrySlot (kind) == nullptr)
+    toolWindowSlot (kind) = maker.create (id);
+    if (toolWindowSlot (kind) == nullptr)
         button.setToggleState (false, dontSendNotification);
 }
 
 void MainWindow::deleteToolWindow (ToolWindowKind kind)
 {
-    closeToolWindow (registrySlot (kind));
+    closeToolWindow (toolWindowSlot (kind));
     buttons[(size_t) kind]->setToggleState (false, dontSendNotification);
 }
 
@@ -398,14 +334,14 @@ void MainWindow::buttonClicked (Button* clicked)
         button.setToggleState (false, dontSendNotification);
     };
 
-    auto* open = registrySlot (kind);
+    auto* open = toolWindowSlot (kind);
     if (! button.getToggleState()) // the click turned it off: close the window
     {
         if (open == nullptr)
             return;
         if (kind == ToolWindowKind::programmer)
         {
-            auto& mayClose = makers()[(size_t) kind].mayClose;
+            auto& mayClose = getToolWindowMaker (kind).mayClose;
             if (mayClose && ! mayClose (open))
             {
                 button.setToggleState (true, dontSendNotification);
@@ -485,16 +421,16 @@ void MainWindow::openPatchWindow()
 
 void MainWindow::openOrReopen (ToolWindowKind kind, int id)
 {
-    if (auto* open = registrySlot (kind))
+    if (auto* open = toolWindowSlot (kind))
     {
-        if (auto& reopen = makers()[(size_t) kind].reopen)
+        if (auto& reopen = getToolWindowMaker (kind).reopen)
             reopen (open, id);
     }
     else
     {
         openAndRegister (kind, id);
     }
-    if (auto* open = registrySlot (kind))
+    if (auto* open = toolWindowSlot (kind))
         open->toFront (true);
 }
 

@@ -1,7 +1,7 @@
 // The main window's window and help commands: preferences, Gx2 standalone
 // window, window layout, user manual and the release check.
 #include "app/DesktopOpener.h"
-#include "app/MainWindow.h"
+#include "mainwindow/MainWindow.h"
 #include "app/PreferencesWindow.h"
 #include "core/ConsoleLog.h"
 #include "core/DialogService.h"

@@ -1,5 +1,5 @@
 // The main window's show-file operations: open, close, new and save-as.
-#include "app/MainWindow.h"
+#include "mainwindow/MainWindow.h"
 #include "app/AppSettings.h"
 #include "app/Application.h"
 #include "app/AudioDeviceSetup.h"

@@ -1,4 +1,4 @@
-#include "triggers/EventSource.h"
+#include "events/EventSource.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "triggers/RemoteActionTargets.h"
+#include "events/RemoteActionTargets.h"
 
 CommandLineTarget* RemoteActionTargets::commandLine = nullptr;
 MainWindowTarget* RemoteActionTargets::mainWindow = nullptr;

@@ -1,7 +1,7 @@
 // The shipped effect scripts on a real patched show: a temporary show file with
 // the generated fixture library, the fixture proxies of a reload, and a real
 // engine layer that is ticked frame by frame.
-#include "ScriptRig.h"
+#include "engine/scripting/ScriptRig.h"
 
 #include "database/FixtureLibraryHelpers.h"
 #include "database/GroupModel.h"
@@ -9,7 +9,7 @@
 #include "database/ShowOpening.h"
 #include "engine/DmxEngine.h"
 #include "engine/DmxEngineLayer.h"
-#include "engine/scripting/FixtureDeviceSource.h"
+#include "assembly/FixtureDeviceSource.h"
 #include "fixtures/FixtureProxyFactory.h"
 #include "fixtures/PatchTestHelpers.h"
 #include "support/ScriptedDialogService.h"

@@ -5,9 +5,9 @@
 */
 #pragma once
 
-#include "triggers/EventSource.h"
-#include "triggers/HalvixEvent.h"
-#include "triggers/MyMidiMessage.h"
+#include "events/EventSource.h"
+#include "events/HalvixEvent.h"
+#include "events/MyMidiMessage.h"
 
 #include <memory>
 

@@ -6,7 +6,7 @@
 #include "engine/DmxEngine.h"
 #include "engine/DmxEngineLayer.h"
 #include "support/ScriptedDialogService.h"
-#include "ShowFileHelpers.h"
+#include "database/ShowFileHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,105 @@
+#include "app/ToolWindows.h"
+#include "app/ShellWindow.h"
+#include "app/SnapWindow.h"
+
+#include <array>
+
+SnapWindow* libraryWindow = nullptr;
+SnapWindow* devicesWindow = nullptr;
+SnapWindow* programmerWindow = nullptr;
+SnapWindow* cuelistWindow = nullptr;
+SnapWindow* showControlWindow = nullptr;
+SnapWindow* dmxMonitorWindow = nullptr;
+SnapWindow* patchWindow = nullptr;
+
+namespace
+{
+std::array<ToolWindowMaker, 9>& makers()
+{
+    static std::array<ToolWindowMaker, 9> table;
+    return table;
+}
+
+std::array<SavedWorkNotices, 9>& notices()
+{
+    static std::array<SavedWorkNotices, 9> table;
+    return table;
+}
+
+void tellOpenWindows (std::function<void (int)> SavedWorkNotices::*notice, int id)
+{
+    for (int k = 0; k < toolWindowButtonCount; ++k)
+        if (auto& told = notices()[(size_t) k].*notice; told && toolWindowSlot ((ToolWindowKind) k) != nullptr)
+            told (id);
+}
+} // namespace
+
+SnapWindow*& toolWindowSlot (ToolWindowKind kind)
+{
+    switch (kind)
+    {
+        case ToolWindowKind::library:     return libraryWindow;
+        case ToolWindowKind::devices:     return devicesWindow;
+        case ToolWindowKind::programmer:  return programmerWindow;
+        case ToolWindowKind::cuelist:     return cuelistWindow;
+        case ToolWindowKind::showControl: return showControlWindow;
+        case ToolWindowKind::dmxOutput:   return dmxMonitorWindow;
+        case ToolWindowKind::patch:       return patchWindow;
+        case ToolWindowKind::preferences:
+        case ToolWindowKind::gx2Show:     break;
+    }
+    jassertfalse;
+    static SnapWindow* none = nullptr;
+    return none;
+}
+
+void setToolWindowMaker (ToolWindowKind kind, ToolWindowMaker maker)
+{
+    makers()[(size_t) kind] = std::move (maker);
+}
+
+const ToolWindowMaker& getToolWindowMaker (ToolWindowKind kind)
+{
+    return makers()[(size_t) kind];
+}
+
+void setSavedWorkNotices (ToolWindowKind kind, SavedWorkNotices told)
+{
+    notices()[(size_t) kind] = std::move (told);
+}
+
+SnapWindow* getToolWindow (ToolWindowKind kind)
+{
+    return toolWindowSlot (kind);
+}
+
+ToolWindowHost* getToolWindowHost()
+{
+    return dynamic_cast<ToolWindowHost*> (mainWindow);
+}
+
+void toolWindowsLookSaved (int lookId)
+{
+    tellOpenWindows (&SavedWorkNotices::lookSaved, lookId);
+}
+
+void toolWindowsCuelistSaved (int cuelistId)
+{
+    tellOpenWindows (&SavedWorkNotices::cuelistSaved, cuelistId);
+}
+
+void closeToolWindow (SnapWindow* window)
+{
+    if (window == nullptr)
+        return;
+    for (int k = 0; k < toolWindowButtonCount; ++k)
+    {
+        const auto kind = (ToolWindowKind) k;
+        if (toolWindowSlot (kind) != window)
+            continue;
+        if (auto* host = getToolWindowHost())
+            host->toolWindowClosed (kind, window);
+        toolWindowSlot (kind) = nullptr;
+    }
+    deleteAfterModalLoops (window);
+}
