@@ -134,28 +134,26 @@ void EventButtonPanel::loadButton (const ShowControlModel& row, int key, bool lo
         if (loadIntoEngine)
         {
             auto* engine = DmxEngine::getInstance();
-            if (button.layer != nullptr && button.elementKey != key)
-                button.layer->removeObserver (&button); // that registration stays until the window unloads all
-            button.elementKey = key;
+            button.setElementKey (key);
+            DmxEngineLayer* layer = nullptr;
             if (lookId > 0)
             {
                 LookModel look (lookId);
                 const int fadeInMs = (int) (row.getFloatColumn ("FadeIn") * 1000.0f);
                 const int fadeOutMs = (int) (row.getFloatColumn ("FadeOut") * 1000.0f);
-                button.layer = engine->loadLook (key, look.getContent(), fadeInMs, fadeOutMs);
+                layer = engine->loadLook (key, look.getContent(), fadeInMs, fadeOutMs);
             }
             else
             {
                 CuelistModel cuelist (cuelistId);
                 cuelist.loadCuelistData();
                 const auto data = cuelist.getCuelistData();
-                button.layer = engine->loadCuelist (key, data);
+                layer = engine->loadCuelist (key, data);
                 // The layer holds its cues from the start, so a timeline that follows it shows them.
-                button.layer->loadCuelist (data);
-                followElementTimeline (&button, cuelistId, button.layer);
+                layer->loadCuelist (data);
+                followElementTimeline (&button, cuelistId, layer);
             }
-            button.layer->addObserver (&button);
-            button.layer->setStopped (true);
+            button.attachLayer (layer);
         }
     }
 
@@ -170,22 +168,21 @@ void EventButtonPanel::reloadButton (int index)
     if (buttons[(size_t) index] == nullptr || ! buttons[(size_t) index]->hasRow())
         return;
     auto& button = *buttons[(size_t) index];
-    button.lookId = button.row->getIntColumn ("LookID");
-    button.cuelistId = button.row->getIntColumn ("CuelistID");
+    button.reloadElementIds();
 
     auto* engine = DmxEngine::getInstance();
     if (button.hasLook())
     {
-        LookModel look (button.lookId);
+        LookModel look (button.getLookId());
         look.buildContent();
-        engine->updateLook (button.elementKey, look.getContent());
+        engine->updateLook (button.getElementKey(), look.getContent());
     }
     else if (button.hasCuelist())
     {
-        CuelistModel cuelist (button.cuelistId);
+        CuelistModel cuelist (button.getCuelistId());
         cuelist.loadCuelistData();
-        engine->updateCuelist (button.elementKey, cuelist.getCuelistData());
-        followElementTimeline (&button, button.cuelistId, button.layer);
+        engine->updateCuelist (button.getElementKey(), cuelist.getCuelistData());
+        followElementTimeline (&button, button.getCuelistId(), button.getLayer());
     }
 }
 
@@ -199,14 +196,14 @@ void EventButtonPanel::reloadButtonsForLook (int lookId)
         auto& button = *buttons[i];
         if (button.hasLook())
         {
-            if (button.lookId == lookId)
+            if (button.getLookId() == lookId)
                 reloadButton ((int) i);
             if (isPalette)
-                for (auto& ref : LookModel (button.lookId).getPaletteRefs())
+                for (auto& ref : LookModel (button.getLookId()).getPaletteRefs())
                     if (ref.getIntColumn ("PaletteLookID") == lookId)
                         reloadButton ((int) i);
         }
-        if (button.cuelistId > 0 && CuelistModel (button.cuelistId).usesLook (lookId))
+        if (button.getCuelistId() > 0 && CuelistModel (button.getCuelistId()).usesLook (lookId))
             reloadButton ((int) i);
     }
 }
@@ -214,7 +211,7 @@ void EventButtonPanel::reloadButtonsForLook (int lookId)
 void EventButtonPanel::reloadButtonsForCuelist (int cuelistId)
 {
     for (size_t i = 0; i < buttons.size(); ++i)
-        if (buttons[i] != nullptr && buttons[i]->cuelistId == cuelistId)
+        if (buttons[i] != nullptr && buttons[i]->getCuelistId() == cuelistId)
             reloadButton ((int) i);
 }
 
@@ -222,7 +219,7 @@ void EventButtonPanel::stopAllButtons()
 {
     for (auto* button : buttons)
     {
-        if (button == nullptr || button->layer == nullptr)
+        if (button == nullptr || button->getLayer() == nullptr)
             continue;
         // The second pass ends a cue list that the first left fading out.
         releaseButtonElement (button, false, true, false);
@@ -241,7 +238,7 @@ void EventButtonPanel::recallSnapshot (int snapshotId)
         bool named = false;
         if (button->hasRow())
             for (auto& element : elements)
-                if (element.getIntColumn ("ShowControlID") == button->row->getId())
+                if (element.getIntColumn ("ShowControlID") == button->getRow()->getId())
                 {
                     named = true;
                     switchButton (*button, element.getFloatColumn ("Value") > 0.5f);
@@ -282,33 +279,34 @@ void EventButtonPanel::buttonClicked (Button* clicked)
 void EventButtonPanel::playOrRelease (ShowControlButton& button)
 {
     auto* engine = DmxEngine::getInstance();
-    const bool additive = button.radioGroup > 0;
-    const bool crossfade = button.override;
+    const bool additive = button.getRadioGroup() > 0;
+    const bool crossfade = button.isOverride();
 
     if (button.getToggleState())
     {
         if (button.hasLook())
         {
-            engine->playLook (button.elementKey, additive, crossfade, fullMaster);
+            engine->playLook (button.getElementKey(), additive, crossfade, fullMaster);
         }
         else
         {
-            engine->playCuelist (button.elementKey, additive, crossfade, fullMaster);
-            showElementTimeline (&button, button.cuelistId, button.layer);
+            engine->playCuelist (button.getElementKey(), additive, crossfade, fullMaster);
+            showElementTimeline (&button, button.getCuelistId(), button.getLayer());
         }
 
-        if (button.radioGroup > 0)
+        if (button.getRadioGroup() > 0)
             for (auto* other : buttons)
-                if (other != nullptr && other != &button && other->hasRow() && other->row->getId() != button.row->getId()
-                    && other->radioGroup == button.radioGroup)
+                if (other != nullptr && other != &button && other->hasRow()
+                    && other->getRow()->getId() != button.getRow()->getId()
+                    && other->getRadioGroup() == button.getRadioGroup())
                 {
-                    releaseButtonElement (other, true, false, other->override);
+                    releaseButtonElement (other, true, false, other->isOverride());
                     other->sendFeedback();
                 }
     }
     else
     {
-        releaseButtonElement (&button, false, false, button.override);
+        releaseButtonElement (&button, false, false, button.isOverride());
     }
 
     if (vertPanel != nullptr)
@@ -318,20 +316,20 @@ void EventButtonPanel::playOrRelease (ShowControlButton& button)
 
 void EventButtonPanel::editModeClick (ShowControlButton& button)
 {
-    const bool wasSelected = button.selected;
-    if (! button.shiftDown)
+    const bool wasSelected = button.isSelected();
+    if (! button.wasShiftDown())
         showControlClearSelection();
-    button.selected = ! wasSelected;
+    button.setSelected (! wasSelected);
     button.repaint();
     // A click in edit mode never changes what plays.
-    if (! button.momentary)
+    if (! button.isMomentary())
         button.setToggleState (! button.getToggleState(), dontSendNotification);
 
     if (showPrefsWindow != nullptr)
     {
         std::vector<ShowControlButton*> selection;
         for (auto* b : buttons)
-            if (b != nullptr && b->selected)
+            if (b != nullptr && b->isSelected())
                 selection.push_back (b);
         showPrefsWindow->setSelectedButtons (std::move (selection));
         showPrefsWindow->updateFromSelection (false);
@@ -341,9 +339,9 @@ void EventButtonPanel::editModeClick (ShowControlButton& button)
 void EventButtonPanel::clearSelection()
 {
     for (auto* button : buttons)
-        if (button != nullptr && button->selected)
+        if (button != nullptr && button->isSelected())
         {
-            button->selected = false;
+            button->setSelected (false);
             button->repaint();
         }
 }
@@ -471,7 +469,7 @@ int EventButtonPanel::getLargestKey() const
     int largest = -1;
     for (auto* button : buttons)
         if (button != nullptr)
-            largest = jmax (largest, button->elementKey);
+            largest = jmax (largest, button->getElementKey());
     return largest;
 }
 
@@ -551,9 +549,7 @@ void EventButtonPanel::swapButtons (ShowControlButton& source, ShowControlButton
         return;
 
     std::swap (buttons[si], buttons[ti]);
-    std::swap (source.page, target.page);
-    std::swap (source.gridRow, target.gridRow);
-    std::swap (source.gridColumn, target.gridColumn);
+    source.swapGridPlace (target);
 
     ElementPages::swapPlaces (source, target);
 
@@ -561,7 +557,7 @@ void EventButtonPanel::swapButtons (ShowControlButton& source, ShowControlButton
     {
         button->refresh();
         if (button->hasRow())
-            button->row->setIntColumn ("PositionInGrid", (int) index, 1);
+            button->getRow()->setIntColumn ("PositionInGrid", (int) index, 1);
     }
 }
 
@@ -575,13 +571,12 @@ void EventButtonPanel::dropLibraryItems (const String& kind, int target, const s
         const int key = ElementKeys::nextButtonKey (getLargestKey());
         auto& button = buttonAt (index);
         // The element the button held is released, instead of playing on out of reach.
-        if (button.layer != nullptr)
+        if (button.getLayer() != nullptr)
         {
-            releaseButtonElement (&button, false, false, button.override);
-            if (button.hasCuelist() && button.layer->getState() != layerIdle)
-                releasedCuelistKeys.push_back (button.elementKey);
-            button.layer->removeObserver (&button);
-            button.layer = nullptr;
+            releaseButtonElement (&button, false, false, button.isOverride());
+            if (button.hasCuelist() && button.getLayer()->getState() != layerIdle)
+                releasedCuelistKeys.push_back (button.getElementKey());
+            button.detachLayer();
             button.setToggleState (false, dontSendNotification);
             removeElementTimeline (&button);
         }
@@ -596,7 +591,7 @@ void EventButtonPanel::dropLibraryItems (const String& kind, int target, const s
 void EventButtonPanel::takeKeyEvent (ShowControlButton& button, const HalvixEvent& event)
 {
     const auto& key = static_cast<const HalvixEventKbd&> (event);
-    if (button.momentary)
+    if (button.isMomentary())
         switchButton (button, key.isDown);
     else if (key.isDown)
         switchButton (button, ! button.getToggleState()); // a release changes nothing
@@ -606,7 +601,7 @@ void EventButtonPanel::takeMidiEvent (ShowControlButton& button, const HalvixEve
 {
     const auto& message = static_cast<const HalvixEventMidi&> (event).message;
     const bool current = button.getToggleState();
-    const bool next = ElementTriggers::nextMidiState (message, current, midiLatching || ! button.momentary);
+    const bool next = ElementTriggers::nextMidiState (message, current, midiLatching || ! button.isMomentary());
     if (next != current)
         switchButton (button, next);
 }
@@ -664,8 +659,9 @@ std::vector<ShowControlButton*> EventButtonPanel::stepRadioGroups (const HalvixE
 
     std::vector<int> groups;
     for (auto* button : buttons)
-        if (button != nullptr && button->radioGroup > 0 && std::find (groups.begin(), groups.end(), button->radioGroup) == groups.end())
-            groups.push_back (button->radioGroup);
+        if (button != nullptr && button->getRadioGroup() > 0
+            && std::find (groups.begin(), groups.end(), button->getRadioGroup()) == groups.end())
+            groups.push_back (button->getRadioGroup());
 
     std::vector<ShowControlButton*> result;
     for (const int group : groups)
@@ -674,7 +670,7 @@ std::vector<ShowControlButton*> EventButtonPanel::stepRadioGroups (const HalvixE
         ShowControlButton* current = nullptr;
         bool stepped = false;
         bool listed = false;
-        auto matches = [&] (ShowControlButton* b) { return b != nullptr && b->radioGroup == group && b->matchesTrigger (event); };
+        auto matches = [&] (ShowControlButton* b) { return b != nullptr && b->getRadioGroup() == group && b->matchesTrigger (event); };
 
         for (size_t i = 0; i < buttons.size(); ++i)
         {
@@ -687,7 +683,7 @@ std::vector<ShowControlButton*> EventButtonPanel::stepRadioGroups (const HalvixE
             {
                 listed = true;
                 for (auto* member : buttons)
-                    if (member != nullptr && member->radioGroup == group)
+                    if (member != nullptr && member->getRadioGroup() == group)
                         result.push_back (member);
             }
             if (! button->getToggleState())

@@ -69,11 +69,43 @@ String ShowControlButton::getStateAddress() const
 
 void ShowControlButton::readRowFlags()
 {
-    lookId = row->getIntColumn ("LookID");
-    cuelistId = row->getIntColumn ("CuelistID");
+    reloadElementIds();
     radioGroup = row->getIntColumn ("RadioGroup");
     momentary = row->getIntColumn ("Momentary") != 0;
     override = row->getIntColumn ("Override") != 0;
+}
+
+void ShowControlButton::reloadElementIds()
+{
+    lookId = row->getIntColumn ("LookID");
+    cuelistId = row->getIntColumn ("CuelistID");
+}
+
+void ShowControlButton::setElementKey (int key)
+{
+    if (layer != nullptr && elementKey != key)
+        layer->removeObserver (this); // that registration stays until the window unloads all
+    elementKey = key;
+}
+
+void ShowControlButton::attachLayer (DmxEngineLayer* newLayer)
+{
+    layer = newLayer;
+    layer->addObserver (this);
+    layer->setStopped (true);
+}
+
+void ShowControlButton::detachLayer()
+{
+    layer->removeObserver (this);
+    layer = nullptr;
+}
+
+void ShowControlButton::swapGridPlace (ShowControlButton& other)
+{
+    std::swap (page, other.page);
+    std::swap (gridRow, other.gridRow);
+    std::swap (gridColumn, other.gridColumn);
 }
 
 void ShowControlButton::setRow (std::unique_ptr<ShowControlModel> newRow, bool deleteOld)
@@ -305,21 +337,21 @@ void ShowControlButton::focusGained (FocusChangeType)
 //==============================================================================
 void releaseButtonElement (ShowControlButton* button, bool additive, bool immediate, bool crossfade)
 {
-    if (button == nullptr || button->layer == nullptr)
+    if (button == nullptr || button->getLayer() == nullptr)
         return;
     auto* engine = DmxEngine::getInstance();
     if (button->hasLook())
     {
-        engine->releaseLook (button->elementKey, additive, crossfade, immediate);
+        engine->releaseLook (button->getElementKey(), additive, crossfade, immediate);
         button->setToggleState (false, dontSendNotification);
     }
-    else if (button->layer->getState() != layerIdle)
+    else if (button->getLayer()->getState() != layerIdle)
     {
-        engine->releaseCuelist (button->elementKey, additive, crossfade);
+        engine->releaseCuelist (button->getElementKey(), additive, crossfade);
         // Lit until the engine reports the layer idle.
-        if (button->layer->getState() != layerIdle)
+        if (button->getLayer()->getState() != layerIdle)
             button->setToggleState (true, dontSendNotification);
     }
     if (immediate)
-        button->layer->setStopped (true);
+        button->getLayer()->setStopped (true);
 }

@@ -82,8 +82,46 @@ public:
     void mouseDrag (const MouseEvent& e) override;
     void focusGained (FocusChangeType cause) override;
 
+    // The show's row and the element it names (0 when none), as last read from the row.
+    ShowControlModel* getRow() const { return row.get(); }
+    int getLookId() const { return lookId; }
+    int getCuelistId() const { return cuelistId; }
+    int getRadioGroup() const { return radioGroup; }
+    bool isMomentary() const { return momentary; }
+    bool isOverride() const { return override; }
+    // Rereads only the element ids, after the row's element was edited.
+    void reloadElementIds();
+
+    // The key the engine keeps the element's layer under, and that layer (owned by the engine's registry).
+    int getElementKey() const { return elementKey; }
+    DmxEngineLayer* getLayer() const { return layer; }
+    // Takes a new key; a layer loaded under another key stops reporting to the button.
+    void setElementKey (int key);
+    // Takes the layer loaded under the key, listens to it and leaves it stopped.
+    void attachLayer (DmxEngineLayer* newLayer);
+    // Stops listening to the layer and forgets it.
+    void detachLayer();
+
+    EventButtonPanel& getPanel() const { return panel; }
+    int getPage() const { return page; }
+    int getGridRow() const { return gridRow; }
+    int getGridColumn() const { return gridColumn; }
+    // Trades places in the grid with another button.
+    void swapGridPlace (ShowControlButton& other);
+
+    // Edit mode: the selection, and whether Shift was held on the last press (it extends the selection).
+    bool isSelected() const { return selected; }
+    void setSelected (bool shouldBeSelected) { selected = shouldBeSelected; }
+    bool wasShiftDown() const { return shiftDown; }
+    void setShiftDown (bool down) { shiftDown = down; }
+
+    static constexpr uint32 longPressMs = 1000;
+
+private:
+    void readRowFlags();
+
     std::unique_ptr<ShowControlModel> row;
-    DmxEngineLayer* layer = nullptr;       // owned by the engine's registry
+    DmxEngineLayer* layer = nullptr;
     std::atomic<bool> layerWentIdle { false };
     EventButtonPanel& panel;
     int lookId = 0;
@@ -95,11 +133,6 @@ public:
     bool shiftDown = false;
     int page = 0, gridRow = 0, gridColumn = 0;
     bool selected = false;
-
-    static constexpr uint32 longPressMs = 1000;
-
-private:
-    void readRowFlags();
 
     std::vector<std::unique_ptr<HalvixEvent>> triggers;
     uint32 pressStartMs = 0; // edit mode: when the standard press began

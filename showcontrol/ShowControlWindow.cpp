@@ -343,14 +343,14 @@ bool ShowControlWindow::switchButton (int page, int row, int column, bool on)
 
 void ShowControlWindow::setButtonEffectSpeed (int page, int row, int column, float speed)
 {
-    if (auto* button = getButtonPanel().getButtonAt (page, row, column); button != nullptr && button->layer != nullptr)
-        button->layer->setEffectSpeed (speed);
+    if (auto* button = getButtonPanel().getButtonAt (page, row, column); button != nullptr && button->getLayer() != nullptr)
+        button->getLayer()->setEffectSpeed (speed);
 }
 
 void ShowControlWindow::setButtonEffectPhase (int page, int row, int column, float phase)
 {
-    if (auto* button = getButtonPanel().getButtonAt (page, row, column); button != nullptr && button->layer != nullptr)
-        button->layer->setEffectPhase (phase);
+    if (auto* button = getButtonPanel().getButtonAt (page, row, column); button != nullptr && button->getLayer() != nullptr)
+        button->getLayer()->setEffectPhase (phase);
 }
 
 ShowControlWindow* getShowControlWindow()

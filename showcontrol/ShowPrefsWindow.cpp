@@ -130,7 +130,7 @@ void ShowPrefsWindow::resized()
 void ShowPrefsWindow::updateFromSelection (bool centre)
 {
     const int count = (int) (selectedFaders.size() + selectedSnapshots.size() + selectedButtons.size());
-    const ShowControlModel* shown = ! selectedButtons.empty() ? selectedButtons.front()->row.get()
+    const ShowControlModel* shown = ! selectedButtons.empty() ? selectedButtons.front()->getRow()
                                   : ! selectedFaders.empty()  ? selectedFaders.front()->row.get()
                                                               : nullptr;
 
@@ -206,7 +206,7 @@ void ShowPrefsWindow::sliderValueChanged (Slider* slider)
     };
     for (auto* button : selectedButtons)
         if (button->hasRow())
-            write (*button->row);
+            write (*button->getRow());
     for (auto* fader : selectedFaders)
         if (fader->hasRow())
             write (*fader->row);
@@ -221,7 +221,7 @@ void ShowPrefsWindow::reloadSelection()
 {
     for (auto* button : selectedButtons)
         if (button->hasRow())
-            button->panel.loadButton (ShowControlModel (button->row->getId()), button->elementKey, true);
+            button->getPanel().loadButton (ShowControlModel (button->getRow()->getId()), button->getElementKey(), true);
     for (auto* snapshot : selectedSnapshots)
         if (snapshot->isStored())
             snapshot->refresh();
@@ -248,7 +248,7 @@ void ShowPrefsWindow::applyName()
         return;
     const auto text = name.getText();
     ShowControlModel* target = ! selectedFaders.empty()  ? selectedFaders.front()->row.get()
-                             : ! selectedButtons.empty() ? selectedButtons.front()->row.get()
+                             : ! selectedButtons.empty() ? selectedButtons.front()->getRow()
                                                          : nullptr;
     if (target != nullptr)
         target->setStringColumn ("Name", text, 1);
@@ -256,8 +256,8 @@ void ShowPrefsWindow::applyName()
         selectedSnapshots.front()->snapshot->setStringColumn ("Name", text, 1);
 
     if (! selectedButtons.empty() && selectedButtons.front()->hasRow())
-        selectedButtons.front()->panel.loadButton (ShowControlModel (selectedButtons.front()->row->getId()),
-                                                   selectedButtons.front()->elementKey, true);
+        selectedButtons.front()->getPanel().loadButton (ShowControlModel (selectedButtons.front()->getRow()->getId()),
+                                                   selectedButtons.front()->getElementKey(), true);
     if (auto* window = getShowControlWindow(); window != nullptr && ! selectedFaders.empty() && selectedFaders.front()->hasRow())
         window->getSubmasterStrip().loadFader (ShowControlModel (selectedFaders.front()->row->getId()), selectedFaders.front()->key);
     if (! selectedSnapshots.empty() && selectedSnapshots.front()->isStored())
@@ -294,7 +294,7 @@ void ShowPrefsWindow::buttonClicked (Button* button)
         std::vector<DbModel*> rows;
         for (auto* b : selectedButtons)
             if (b->hasRow())
-                rows.push_back (b->row.get());
+                rows.push_back (b->getRow());
         for (auto* s : selectedSnapshots)
             if (s->isStored())
                 rows.push_back (s->snapshot.get());
@@ -310,7 +310,7 @@ void ShowPrefsWindow::buttonClicked (Button* button)
         const int on = override.getToggleState() ? 1 : 0;
         for (auto* b : selectedButtons)
             if (b->hasRow())
-                b->row->setIntColumn ("Override", on, 1);
+                b->getRow()->setIntColumn ("Override", on, 1);
         for (auto* f : selectedFaders)
             if (f->hasRow())
                 f->row->setIntColumn ("Override", on, 1);
@@ -320,7 +320,7 @@ void ShowPrefsWindow::buttonClicked (Button* button)
         const int on = momentary.getToggleState() ? 1 : 0;
         for (auto* b : selectedButtons)
             if (b->hasRow())
-                b->row->setIntColumn ("Momentary", on, 1);
+                b->getRow()->setIntColumn ("Momentary", on, 1);
     }
     else
     {

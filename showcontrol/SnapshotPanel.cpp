@@ -483,7 +483,7 @@ void showControlStoreSnapshot (int snapshotId)
     snapshot.deleteElements();
     for (auto* button : window->getButtonPanel().getButtons())
         if (button != nullptr && button->hasRow())
-            snapshot.addElement (button->row->getId(), button->getToggleState() ? 1.0f : 0.0f);
+            snapshot.addElement (button->getRow()->getId(), button->getToggleState() ? 1.0f : 0.0f);
     for (auto* fader : window->getSubmasterStrip().getFaders())
         if (fader->hasRow())
             snapshot.addElement (fader->row->getId(), (float) fader->getValue());

@@ -218,8 +218,8 @@ TEST_F (PlayerFixture, showControlEditsByLongPressAndRightClickAreLeftOut)
     mouse (b, true);
     grid().tickButtons (juce::Time::getMillisecondCounter() + ShowControlButton::longPressMs + 1);
     EXPECT_TRUE (b.getToggleState());
-    ASSERT_NE (b.layer, nullptr);
-    EXPECT_FALSE (b.layer->isStopped());
+    ASSERT_NE (b.getLayer(), nullptr);
+    EXPECT_FALSE (b.getLayer()->isStopped());
     mouse (b, false);
     EXPECT_EQ (dialogs->count(), 0u);
 }

@@ -32,19 +32,19 @@ TEST_F (EditMode, clicksSelectWithoutPlayingAndShiftAddsOrRemoves)
     {
         // The standard click of edit mode: the toggle flips, then the grid hears of it.
         auto& b = button (s.index);
-        b.shiftDown = s.shift;
+        b.setShiftDown (s.shift);
         b.setToggleState (! b.getToggleState(), juce::dontSendNotification);
         grid().buttonClicked (&b);
         std::vector<int> selected;
         for (auto* chosen : showPrefsWindow->getSelectedButtons())
-            selected.push_back (chosen->gridColumn);
+            selected.push_back (chosen->getGridColumn());
         EXPECT_EQ (selected, s.selected) << s.index << (s.shift ? " with Shift" : "");
         EXPECT_TRUE (showPrefsWindow->isVisible());
     }
     for (int i : { 0, 1 })
     {
         EXPECT_FALSE (button (i).getToggleState());
-        EXPECT_TRUE (button (i).layer->isStopped());
+        EXPECT_TRUE (button (i).getLayer()->isStopped());
     }
 }
 
@@ -64,13 +64,13 @@ TEST_F (EditMode, aLongPressStopsTheElementAndReloadsIt)
     grid().tickButtons (juce::Time::getMillisecondCounter() + ShowControlButton::longPressMs + 1);
     EXPECT_FALSE (b.getToggleState());
     EXPECT_EQ (getElementTimeline (&b), nullptr);
-    ASSERT_NE (b.layer, nullptr);
-    EXPECT_EQ (b.layer, engine().getCuelistLayer (b.elementKey));
-    EXPECT_TRUE (b.layer->isStopped());
-    EXPECT_EQ (b.layer->getState(), layerIdle);
+    ASSERT_NE (b.getLayer(), nullptr);
+    EXPECT_EQ (b.getLayer(), engine().getCuelistLayer (b.getElementKey()));
+    EXPECT_TRUE (b.getLayer()->isStopped());
+    EXPECT_EQ (b.getLayer()->getState(), layerIdle);
 
     mouse (b, false);
-    EXPECT_TRUE (b.selected);
+    EXPECT_TRUE (b.isSelected());
     EXPECT_FALSE (b.getToggleState());
 }
 
@@ -102,7 +102,7 @@ TEST_F (EditMode, clearingAPlayingCuelistButtonStopsItsElement)
     EXPECT_FALSE (b.isEnabled());
     EXPECT_EQ (rowCount ("ShowControlID = 3"), 0);
     EXPECT_TRUE (outputReaches (2, 0)) << "released: it fades out";
-    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return b.layer->isStopped() && getElementTimeline (&b) == nullptr; }));
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return b.getLayer()->isStopped() && getElementTimeline (&b) == nullptr; }));
 }
 
 TEST_F (EditMode, aDropReplacesWhatTheButtonHeldAndStopsItAndItemsBeyondTheGridAreLeftOut)
@@ -122,7 +122,7 @@ TEST_F (EditMode, aDropReplacesWhatTheButtonHeldAndStopsItAndItemsBeyondTheGridA
     EXPECT_EQ (rowCount ("ShowControlID = 1"), 0);
     EXPECT_EQ (rowCount ("LookID = 2 AND PositionInGrid = 0 AND IsButton = 1"), 1);
     EXPECT_EQ (button (0).getButtonText(), "Blue wash");
-    EXPECT_EQ (button (0).elementKey, 3);
+    EXPECT_EQ (button (0).getElementKey(), 3);
     click (button (0));
     EXPECT_TRUE (outputReaches (1, 128));
 
@@ -134,7 +134,7 @@ TEST_F (EditMode, aDropReplacesWhatTheButtonHeldAndStopsItAndItemsBeyondTheGridA
     // A playing cue list replaced by a drop fades out and stops.
     click (button (2));
     EXPECT_TRUE (outputReaches (2, 200));
-    const int oldKey = button (2).elementKey;
+    const int oldKey = button (2).getElementKey();
     dialogs->answer (1);
     grid().dropLibraryItems ("Cue", 2, { 1 });
     EXPECT_TRUE (outputReaches (2, 0));

@@ -36,12 +36,12 @@ TEST_F (ShowControlWindowTest, theMainWindowButtonOpensItWithEveryButtonLoadedSt
     {
         SCOPED_TRACE (e.index);
         auto& b = button (e.index);
-        EXPECT_EQ (b.elementKey, e.key);
+        EXPECT_EQ (b.getElementKey(), e.key);
         EXPECT_EQ (b.getButtonText(), e.text);
         EXPECT_TRUE (b.isEnabled());
         auto* layer = e.look ? engine().getLookLayer (e.key) : engine().getCuelistLayer (e.key);
         ASSERT_NE (layer, nullptr);
-        EXPECT_EQ (b.layer, layer);
+        EXPECT_EQ (b.getLayer(), layer);
         EXPECT_TRUE (layer->isStopped());
         EXPECT_EQ (layer->getState(), layerIdle);
     }
@@ -64,7 +64,7 @@ TEST_F (ShowControlWindowTest, theMainWindowButtonOpensItWithEveryButtonLoadedSt
 
     // Reopened: keys from 0 again, nothing plays.
     openWindow();
-    EXPECT_EQ (button (0).elementKey, 0);
+    EXPECT_EQ (button (0).getElementKey(), 0);
     ASSERT_NE (engine().getLookLayer (0), nullptr);
     EXPECT_TRUE (engine().getLookLayer (0)->isStopped());
 }
@@ -147,8 +147,8 @@ TEST_F (ShowControlWindowTest, aReloadedCuelistButtonsTimelineFollowsTheNewLayer
     ASSERT_NE (getElementTimeline (&b), nullptr);
     auto* timeline = getElementTimeline (&b);
 
-    grid().loadButton (ShowControlModel (b.row->getId()), b.elementKey, true);
-    auto* newLayer = engine().getCuelistLayer (b.elementKey);
+    grid().loadButton (ShowControlModel (b.getRow()->getId()), b.getElementKey(), true);
+    auto* newLayer = engine().getCuelistLayer (b.getElementKey());
     ASSERT_NE (newLayer, nullptr);
     ASSERT_NE (getElementTimeline (&b), nullptr);
     EXPECT_EQ (timeline->getTransport().getLayer(), newLayer);
@@ -177,7 +177,7 @@ TEST_F (ShowControlWindowTest, editedLooksAndCuelistsReachTheirButtonsWhileTheyP
     EXPECT_TRUE (outputReaches (2, 200));
     toolWindowsLookSaved (3); // the cue list uses the look
     EXPECT_TRUE (outputReaches (2, 60));
-    EXPECT_EQ (engine().getCuelistLayer (3), button (3).layer) << "the layer and its play position stay";
+    EXPECT_EQ (engine().getCuelistLayer (3), button (3).getLayer()) << "the layer and its play position stay";
     toolWindowsCuelistSaved (1);
     EXPECT_TRUE (button (3).getToggleState());
 }

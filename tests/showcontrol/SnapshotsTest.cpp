@@ -112,7 +112,7 @@ TEST_F (SnapshotsTest, propertiesOfAMultiSelectionWriteOnlyTheChangedProperty)
     // real keyboard state could drop the Shift of a synthesized click.
     for (int i : { 0, 1 })
     {
-        button (i).shiftDown = i == 1;
+        button (i).setShiftDown (i == 1);
         grid().buttonClicked (&button (i));
     }
     prefs.setSelectedFaders ({ &fader (1) });
