@@ -148,7 +148,7 @@ void ShowPrefsWindow::updateFromSelection (bool centre)
         if (shown != nullptr)
             name.setText (elementName (*shown), false);
         else if (selectedSnapshots.front()->isStored())
-            name.setText (selectedSnapshots.front()->snapshot->getStringColumn ("Name"), false);
+            name.setText (selectedSnapshots.front()->getSnapshot()->getStringColumn ("Name"), false);
     }
     else if (count > 1)
     {
@@ -253,7 +253,7 @@ void ShowPrefsWindow::applyName()
     if (target != nullptr)
         target->setStringColumn ("Name", text, 1);
     if (! selectedSnapshots.empty() && selectedSnapshots.front()->isStored())
-        selectedSnapshots.front()->snapshot->setStringColumn ("Name", text, 1);
+        selectedSnapshots.front()->getSnapshot()->setStringColumn ("Name", text, 1);
 
     if (! selectedButtons.empty() && selectedButtons.front()->hasRow())
         selectedButtons.front()->getPanel().loadButton (ShowControlModel (selectedButtons.front()->getRow()->getId()),
@@ -283,7 +283,7 @@ void ShowPrefsWindow::buttonClicked (Button* button)
         for (auto* s : snapshots)
             if (s->isStored())
             {
-                s->snapshot->deleteSnapshot();
+                s->getSnapshot()->deleteSnapshot();
                 s->makeEmpty();
             }
         selectedSnapshots.clear();
@@ -297,7 +297,7 @@ void ShowPrefsWindow::buttonClicked (Button* button)
                 rows.push_back (b->getRow());
         for (auto* s : selectedSnapshots)
             if (s->isStored())
-                rows.push_back (s->snapshot.get());
+                rows.push_back (s->getSnapshot());
         for (auto* f : selectedFaders)
             if (f->hasRow())
                 rows.push_back (f->row.get());

@@ -43,6 +43,13 @@ SnapshotButton::SnapshotButton (SnapshotPanel& owner, int pageIndex, int rowInde
     setColour (TextButton::textColourOnId, GuiPalette::textColour);
 }
 
+void SnapshotButton::swapGridPlace (SnapshotButton& other)
+{
+    std::swap (page, other.page);
+    std::swap (row, other.row);
+    std::swap (column, other.column);
+}
+
 String SnapshotButton::getLabelAddress() const
 {
     return "/sc/snap/label/" + String (page + 1) + "/" + String (row + 1) + "/" + String (column + 1);
@@ -186,7 +193,7 @@ void SnapshotPanel::loadSnapshots()
         const int index = row.getIntColumn ("PositionInGrid");
         if (index < 0 || index >= (int) buttons.size())
             continue;
-        buttons[(size_t) index]->snapshot = std::make_unique<SnapshotModel> (row.getId());
+        buttons[(size_t) index]->setSnapshot (std::make_unique<SnapshotModel> (row.getId()));
         buttons[(size_t) index]->refresh();
     }
 }
@@ -252,7 +259,7 @@ void SnapshotPanel::buttonClicked (Button* clicked)
     }
     else if (button->getToggleState())
     {
-        showControlRecallSnapshot (button->snapshot->getId());
+        showControlRecallSnapshot (button->getSnapshot()->getId());
         for (auto* other : buttons)
             if (other != button && other->isStored() && other->getToggleState())
                 other->setToggleState (false, sendNotificationSync);
@@ -262,16 +269,16 @@ void SnapshotPanel::buttonClicked (Button* clicked)
 
 void SnapshotPanel::editModeClick (SnapshotButton& button)
 {
-    const bool wasSelected = button.selected;
-    if (! button.shiftAtPress)
+    const bool wasSelected = button.isSelected();
+    if (! button.wasShiftDown())
         showControlClearSelection();
-    button.selected = ! wasSelected;
+    button.setSelected (! wasSelected);
     button.repaint();
     button.setToggleState (! button.getToggleState(), dontSendNotification);
 
     std::vector<SnapshotButton*> selection;
     for (auto* b : buttons)
-        if (b->selected)
+        if (b->isSelected())
             selection.push_back (b);
     showPrefsSetSnapshotSelection (selection);
 }
@@ -299,15 +306,15 @@ void SnapshotPanel::overwrite (SnapshotButton& button)
 {
     if (! button.isStored())
         return;
-    std::vector<DialogService::Field> fields { { "Snapshot name", {}, button.snapshot->getStringColumn ("Name") } };
+    std::vector<DialogService::Field> fields { { "Snapshot name", {}, button.getSnapshot()->getStringColumn ("Name") } };
     if (! getDialogService().askFields (DialogService::Icon::none, TRANS ("Overwrite Snapshot"),
                                         TRANS ("Overwrite the snapshot in this button?"), fields, TRANS ("Yes"), TRANS ("No")))
         return;
     const auto name = fields.front().value;
     if (name.isEmpty())
         return;
-    const int id = button.snapshot->getId();
-    button.snapshot->setStringColumn ("Name", name, 1);
+    const int id = button.getSnapshot()->getId();
+    button.getSnapshot()->setStringColumn ("Name", name, 1);
     loadSnapshots();
     showControlStoreSnapshot (id);
 }
@@ -340,9 +347,9 @@ void SnapshotPanel::clearSelection()
     if (showPrefsWindow != nullptr)
         showPrefsWindow->setSelectedSnapshots ({});
     for (auto* button : buttons)
-        if (button->selected)
+        if (button->isSelected())
         {
-            button->selected = false;
+            button->setSelected (false);
             button->repaint();
         }
 }
@@ -360,10 +367,10 @@ bool SnapshotPanel::eventReceived (const HalvixEvent& event)
 
     for (auto* button : buttons)
     {
-        if (button->triggers.empty())
+        if (button->getTriggers().empty())
             continue;
         const bool current = button->getToggleState();
-        if (key != nullptr && ElementTriggers::matchesKey (button->triggers, event))
+        if (key != nullptr && ElementTriggers::matchesKey (button->getTriggers(), event))
         {
             button->setToggleState (! current, sendNotificationSync);
             taken = true;
@@ -375,7 +382,7 @@ bool SnapshotPanel::eventReceived (const HalvixEvent& event)
             if (next != current)
                 button->setToggleState (next, sendNotificationSync);
         }
-        else if (pendra != nullptr && ElementTriggers::matchesPendra (button->triggers, event))
+        else if (pendra != nullptr && ElementTriggers::matchesPendra (button->getTriggers(), event))
         {
             button->setToggleState (! current, sendNotificationSync);
             taken = true;
@@ -437,15 +444,13 @@ void SnapshotPanel::swapButtons (SnapshotButton& source, SnapshotButton& target)
     target.setToggleState (sourceOn, dontSendNotification);
 
     std::swap (buttons[si], buttons[ti]);
-    std::swap (source.page, target.page);
-    std::swap (source.row, target.row);
-    std::swap (source.column, target.column);
+    source.swapGridPlace (target);
 
     for (auto [button, index] : { std::pair (&source, ti), std::pair (&target, si) })
     {
         button->refresh();
         if (button->isStored())
-            button->snapshot->setIntColumn ("PositionInGrid", (int) index, 1);
+            button->getSnapshot()->setIntColumn ("PositionInGrid", (int) index, 1);
     }
 }
 

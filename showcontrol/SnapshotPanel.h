@@ -20,6 +20,7 @@
 #include "events/HalvixEventObserver.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class SnapshotPanel;
@@ -46,6 +47,19 @@ public:
     void mouseDrag (const MouseEvent& e) override;
     void paintButton (Graphics& g, bool highlighted, bool down) override;
 
+    // The stored snapshot's row (null while the button is empty).
+    SnapshotModel* getSnapshot() const { return snapshot.get(); }
+    void setSnapshot (std::unique_ptr<SnapshotModel> newSnapshot) { snapshot = std::move (newSnapshot); }
+    const ElementTriggers::List& getTriggers() const { return triggers; }
+    // Trades places in the grid with another button.
+    void swapGridPlace (SnapshotButton& other);
+
+    // Edit mode: the selection, and whether Shift was held on the last press (it extends the selection).
+    bool isSelected() const { return selected; }
+    void setSelected (bool shouldBeSelected) { selected = shouldBeSelected; }
+    bool wasShiftDown() const { return shiftAtPress; }
+
+private:
     std::unique_ptr<SnapshotModel> snapshot;
     SnapshotPanel& panel;
     bool selected = false;

@@ -39,9 +39,9 @@ TEST_F (SnapshotsTest, storeThenRecallRestoresButtonsAndFaders)
     snap (2).triggerClick();
     JuceTestEnvironment::runFor (20);
     ASSERT_TRUE (snap (2).isStored());
-    EXPECT_EQ (snap (2).snapshot->getStringColumn ("Name"), "A");
-    EXPECT_EQ (snap (2).snapshot->getIntColumn ("PositionInGrid"), 2);
-    EXPECT_EQ (snap (2).snapshot->getElements().size(), 4u) << "one element per assigned button and fader";
+    EXPECT_EQ (snap (2).getSnapshot()->getStringColumn ("Name"), "A");
+    EXPECT_EQ (snap (2).getSnapshot()->getIntColumn ("PositionInGrid"), 2);
+    EXPECT_EQ (snap (2).getSnapshot()->getElements().size(), 4u) << "one element per assigned button and fader";
     EXPECT_TRUE (snap (2).getToggleState());
 
     // Change everything, then recall.
