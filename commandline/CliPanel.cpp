@@ -160,6 +160,29 @@ void CliPanel::focusCommandLine (Component* returnFocusTo)
 
 void CliPanel::keepEntryFocusWhileWindowSettles()
 {
+    if (raisedWindowsWatchedUntilMs != 0)
+    {
+        if (Time::getMillisecondCounter() > raisedWindowsWatchedUntilMs)
+        {
+            raisedWindowsWatchedUntilMs = 0;
+            windowsRaisedByLine.clear();
+        }
+        else
+        {
+            for (auto& window : windowsRaisedByLine)
+            {
+                auto* peer = window != nullptr ? window->getPeer() : nullptr;
+                if (peer != nullptr && peer->isFocused())
+                {
+                    raisedWindowsWatchedUntilMs = 0;
+                    windowsRaisedByLine.clear();
+                    focusCommandLine (returnFocusComponent.getComponent());
+                    break;
+                }
+            }
+        }
+    }
+
     if (entryFocusPendingUntilMs == 0)
         return;
     if (Time::getMillisecondCounter() > entryFocusPendingUntilMs)
@@ -170,6 +193,34 @@ void CliPanel::keepEntryFocusWhileWindowSettles()
     auto* peer = getPeer();
     if (peer != nullptr && peer->isFocused() && ! entry.hasKeyboardFocus (false))
         entry.grabKeyboardFocus();
+}
+
+Array<Component*> CliPanel::desktopWindowsBackToFront()
+{
+    Array<Component*> windows;
+    auto& desktop = Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        windows.add (desktop.getComponent (i));
+    return windows;
+}
+
+void CliPanel::watchWindowsRaisedSince (const Array<Component*>& windowsBefore, bool entryHadTheKeys)
+{
+    const auto windowsNow = desktopWindowsBackToFront();
+    if (windowsNow == windowsBefore || ! entryHadTheKeys)
+        return;
+
+    windowsRaisedByLine.clear();
+    for (int i = 0; i < windowsNow.size(); ++i)
+    {
+        auto* window = windowsNow[i];
+        const auto before = windowsBefore.indexOf (window);
+        const bool raised = before < 0 || before < i;
+        if (raised && window != getTopLevelComponent() && ! window->isCurrentlyModal (false))
+            windowsRaisedByLine.add (window);
+    }
+    if (! windowsRaisedByLine.isEmpty())
+        raisedWindowsWatchedUntilMs = Time::getMillisecondCounter() + entryFocusSettleMs;
 }
 
 void CliPanel::focusCommandLine()

@@ -149,6 +149,12 @@ private:
     static constexpr uint32 entryFocusSettleMs = 1500;
     uint32 entryFocusPendingUntilMs = 0;
     void keepEntryFocusWhileWindowSettles();
+    // Windows that the line just run opened or raised: when the window manager activates
+    // one of them, the keys come back to the entry once, for the operator's next line.
+    Array<Component::SafePointer<Component>> windowsRaisedByLine;
+    uint32 raisedWindowsWatchedUntilMs = 0;
+    void watchWindowsRaisedSince (const Array<Component*>& windowsBefore, bool entryHadTheKeys);
+    static Array<Component*> desktopWindowsBackToFront();
 
     ParsedCommand command;
     CommandGrammar grammar { *this };

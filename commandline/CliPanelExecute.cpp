@@ -28,6 +28,10 @@ bool CliPanel::execute (const String& text)
     // Every lookup is made afresh for the line that runs.
     lookups.clear();
 
+    const auto windowsBefore = desktopWindowsBackToFront();
+    const bool entryHadTheKeys = entry.hasKeyboardFocus (false);
+    const ScopeGuard watchRaisedWindows { [&] { watchWindowsRaisedSince (windowsBefore, entryHadTheKeys); } };
+
     const bool parsed = parse (text);
     if (rangeError.isNotEmpty())
         logToConsole (rangeError, true);

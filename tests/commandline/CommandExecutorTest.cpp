@@ -227,6 +227,7 @@ TEST_F (CommandExecutor, escapeInAToolWindowSendsWhatIsTypedNextToTheCommandLine
     ASSERT_TRUE (typeIntoFocusedWindow ("1 @ 50", true));
     auto* programmer = getProgrammerWindow();
     ASSERT_NE (programmer, nullptr);
+    JuceTestEnvironment::runFor (600); // the keys stayed on the command line; now the operator works in the programmer
     programmer->toFront (true);
     ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return programmer->getPeer()->isFocused(); }));
 
@@ -234,4 +235,20 @@ TEST_F (CommandExecutor, escapeInAToolWindowSendsWhatIsTypedNextToTheCommandLine
     JuceTestEnvironment::runUntil ([&] { return entry().hasKeyboardFocus (false); }, 2000);
     ASSERT_TRUE (typeIntoFocusedWindow ("6 @ .5", true));
     EXPECT_EQ (levels(), (std::vector<int> { 127, 0, 0, 0, 0, 127, 0, 0, 0, 0 }));
+}
+
+TEST_F (CommandExecutor, aLineThatOpensTheProgrammerLeavesTheKeysOnTheCommandLine)
+{
+    ASSERT_TRUE (focusEntry());
+    ASSERT_EQ (getProgrammerWindow(), nullptr);
+    ASSERT_TRUE (typeIntoFocusedWindow ("1 @ 50", true));
+    auto* programmer = getProgrammerWindow();
+    ASSERT_NE (programmer, nullptr);
+
+    // The new window is activated after the line ran; the operator types the next line at once.
+    JuceTestEnvironment::runFor (600);
+    ASSERT_TRUE (typeIntoFocusedWindow ("6 @ .5", true));
+    EXPECT_EQ (levels(), (std::vector<int> { 127, 0, 0, 0, 0, 127, 0, 0, 0, 0 }));
+    EXPECT_TRUE (programmer->isShowing());
+    EXPECT_EQ (panel().getHintLabel().getText(), "Waiting for input...");
 }

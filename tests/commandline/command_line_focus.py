@@ -2,8 +2,9 @@
 """Escape in a tool window sends what is typed next to the command line, also under
 a window manager, which activates a window some time after the program asks for it.
 The real program runs on an X display of its own with openbox; the operator's keys
-come from xdotool. "1 @ 50" opens the programmer; Escape there, "6 @ .5" and Return
-must set device 6 to 50 %, seen in the show's Art-Net on 127.0.0.1. A SIGTERM then
+come from xdotool. "1 @ 50" opens the programmer, and the line typed next, "7 @ .5",
+still reaches the command line; Escape in the programmer, "6 @ .5" and Return must
+set device 6 to 50 %, seen in the show's Art-Net on 127.0.0.1. A SIGTERM then
 (a log-out) must end the program although the programmer holds unsaved levels.
 
 Usage: command_line_focus.py LUMETRA DEMO_SHOW
@@ -155,13 +156,24 @@ def main():
         ok, levels = wait_for_levels(node, {1: 127}, 10)
         if not ok:
             fail("\"1 @ 50\" on the main window's command line did not reach the output: %r" % levels)
-        desktop.wait_until_active("[Programmer]", "the programmer the command opened")
+
+        # The window manager activates the programmer that the line opened; the next line
+        # still belongs on the command line.
+        desktop.type("7 @ .5")
+        desktop.key("Return")
+        ok, levels = wait_for_levels(node, {1: 127, 42: 127}, 10)
+        if not ok:
+            fail("the line typed after \"1 @ 50\" opened the programmer did not reach the output (active window %r): %r"
+                 % (desktop.active_title(), levels))
+
+        desktop.run("xdotool", "search", "--name", r"\[Programmer\]", "windowactivate")
+        desktop.wait_until_active("[Programmer]", "the programmer, activated by the operator")
 
         desktop.key("Escape")
         time.sleep(0.5)  # the operator's hand moves on; the window manager has activated the main window
         desktop.type("6 @ .5")
         desktop.key("Return")
-        ok, levels = wait_for_levels(node, {1: 127, 41: 127}, 10)
+        ok, levels = wait_for_levels(node, {1: 127, 41: 127, 42: 127}, 10)
         if not ok:
             fail("after Escape in the programmer, \"6 @ .5\" did not reach the output (active window %r): %r"
                  % (desktop.active_title(), levels))
