@@ -204,7 +204,12 @@ void SnapWindow::restorePosition (bool useDefaultLayout)
     {
         restoreWindowStateFromString (stored);
         const auto b = getBounds();
-        setBounds (b.getX(), b.getY(), jmax (300, b.getWidth()), jmax (200, b.getHeight()));
+        // A stored size is raised to a usable one, but not beyond the size that the default
+        // layout gives this kind here: a restart keeps that layout as it was.
+        auto minimum = Point<int> (300, 200);
+        if (auto placed = getDefaultBounds (windowKind, userArea); placed && ! userArea.isEmpty())
+            minimum = { jmin (minimum.x, placed->getWidth()), jmin (minimum.y, placed->getHeight()) };
+        setBounds (b.getX(), b.getY(), jmax (minimum.x, b.getWidth()), jmax (minimum.y, b.getHeight()));
     }
     else if (auto bounds = getDefaultBounds (windowKind, userArea))
     {

@@ -162,6 +162,30 @@ TEST_F (WindowFixture, theDefaultLayoutOnThisDisplayLeavesEveryWindowInSight)
     }
 }
 
+// Also run on a 1920 x 1080 display. The default layout gives the library 15 % of the width,
+// less than the 300 pixels that a stored size is raised to.
+TEST_F (WindowFixture, aRestartKeepsTheDefaultLayoutAsItWas)
+{
+    const auto userArea = Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    const char* titles[] = { "Lumetra", "Library", "Device Browser", "Programmer", "Cue List", "Show Control" };
+    Array<Rectangle<int>> placed;
+    {
+        OwnedArray<SnapWindow> windows;
+        for (int kind = 0; kind <= 5; ++kind)
+            windows.add (new SnapWindow (kind, titles[kind]))->setVisible (true);
+        EXPECT_EQ (resetAllWindowPositions(), 6);
+        for (auto* w : windows)
+            placed.add (w->getBounds());
+        ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return things.count ("ShowControlPos") == 1; }, 2000));
+    }
+    for (int kind = 0; kind <= 5; ++kind)
+    {
+        SnapWindow again (kind, titles[kind]);
+        again.setVisible (true);
+        EXPECT_EQ (again.getBounds(), placed[kind]) << titles[kind] << " at " << again.getBounds().toString() << " on " << userArea.toString();
+    }
+}
+
 TEST_F (WindowFixture, windowsSnapToEachOtherUnlessMagnetismIsOff)
 {
     showOpen = false;
