@@ -314,9 +314,12 @@ void HalvixLookAndFeel::drawPropertyComponentLabel (Graphics& g, int, int, Prope
                       Justification::centredLeft, 2);
 }
 
-Font ShowControlLookAndFeel::getTextButtonFont (TextButton&, int)
+Font ShowControlLookAndFeel::getTextButtonFont (TextButton&, int buttonHeight)
 {
-    return makeFont ((float) GuiPalette::showControlFontSize);
+    // Rows of buttons in a low window are shorter than the chosen size: the words are
+    // set smaller so that they stay whole, down to a readable size.
+    const auto fitting = jmax (9.0f, (float) buttonHeight - 3.0f);
+    return makeFont (jmin ((float) GuiPalette::showControlFontSize, fitting));
 }
 
 Label* ShowControlLookAndFeel::createSliderTextBox (Slider& slider)

@@ -79,9 +79,23 @@ TEST (HalvixLookAndFeel, takesThePaletteWhenBuilt)
     TextButton button ("Go");
     button.setLookAndFeel (&look);
     EXPECT_EQ (look.getTextButtonFont (button, 80).getHeight(), (float) GuiPalette::smallFontSize);
-    ShowControlLookAndFeel showControl;
-    EXPECT_EQ (showControl.getTextButtonFont (button, 10).getHeight(), (float) GuiPalette::showControlFontSize);
     button.setLookAndFeel (nullptr);
+}
+
+// The show-control grid in the default layout of a 1000-pixel-high desktop has rows about
+// 15 pixels high: the chosen 16-pixel words were cut at the bottom.
+TEST (ShowControlLookAndFeel, buttonWordsTakeTheChosenSizeWhereTheyFitAndShrinkWhereNot)
+{
+    JuceTestEnvironment env;
+    GuiPalette::resetToBuiltIn();
+    ShowControlLookAndFeel showControl;
+    TextButton button ("Main");
+    const std::pair<int, float> cases[] = {
+        { 40, (float) GuiPalette::showControlFontSize }, { 19, (float) GuiPalette::showControlFontSize },
+        { 15, 12.0f }, { 8, 9.0f },
+    };
+    for (auto [height, fontHeight] : cases)
+        EXPECT_EQ (showControl.getTextButtonFont (button, height).getHeight(), fontHeight) << height;
 }
 
 // The main window's seven buttons share 480 px: a long single word ("Programmer") is set
