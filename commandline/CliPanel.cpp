@@ -158,30 +158,35 @@ void CliPanel::focusCommandLine (Component* returnFocusTo)
     setStatus (TRANS ("Waiting for input..."));
 }
 
-void CliPanel::keepEntryFocusWhileWindowSettles()
+void CliPanel::takeKeysBackFromARaisedWindow()
 {
-    if (raisedWindowsWatchedUntilMs != 0)
+    if (raisedWindowsWatchedUntilMs == 0)
+        return;
+    if (Time::getMillisecondCounter() > raisedWindowsWatchedUntilMs)
     {
-        if (Time::getMillisecondCounter() > raisedWindowsWatchedUntilMs)
+        raisedWindowsWatchedUntilMs = 0;
+        windowsRaisedByLine.clear();
+        return;
+    }
+    // A box that the new window raised keeps the keys: it waits for its answer.
+    if (ModalComponentManager::getInstance()->getNumModalComponents() > 0)
+        return;
+    for (auto& window : windowsRaisedByLine)
+    {
+        auto* peer = window != nullptr ? window->getPeer() : nullptr;
+        if (peer != nullptr && peer->isFocused())
         {
             raisedWindowsWatchedUntilMs = 0;
             windowsRaisedByLine.clear();
-        }
-        else
-        {
-            for (auto& window : windowsRaisedByLine)
-            {
-                auto* peer = window != nullptr ? window->getPeer() : nullptr;
-                if (peer != nullptr && peer->isFocused())
-                {
-                    raisedWindowsWatchedUntilMs = 0;
-                    windowsRaisedByLine.clear();
-                    focusCommandLine (returnFocusComponent.getComponent());
-                    break;
-                }
-            }
+            focusCommandLine (returnFocusComponent.getComponent());
+            return;
         }
     }
+}
+
+void CliPanel::keepEntryFocusWhileWindowSettles()
+{
+    takeKeysBackFromARaisedWindow();
 
     if (entryFocusPendingUntilMs == 0)
         return;

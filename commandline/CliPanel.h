@@ -154,6 +154,7 @@ private:
     Array<Component::SafePointer<Component>> windowsRaisedByLine;
     uint32 raisedWindowsWatchedUntilMs = 0;
     void watchWindowsRaisedSince (const Array<Component*>& windowsBefore, bool entryHadTheKeys);
+    void takeKeysBackFromARaisedWindow();
     static Array<Component*> desktopWindowsBackToFront();
 
     ParsedCommand command;
