@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "app/HtmlHelpWindow.h"
 #include "app/AppMenus.h"
 #include "app/AppSettings.h"
 #include "core/ConsoleLog.h"
@@ -275,6 +276,7 @@ void LumetraApp::requestQuit (bool ask)
         delete window;
         mainWindow = nullptr;
     }
+    HtmlHelpWindow::deleteOpenWindows();
 
     takeAppSettings().reset(); // deleting saves
 

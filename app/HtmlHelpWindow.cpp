@@ -29,3 +29,11 @@ void HtmlHelpWindow::closeButtonPressed()
 {
     delete this;
 }
+
+void HtmlHelpWindow::deleteOpenWindows()
+{
+    const auto windows = snapWindows;
+    for (auto* w : windows)
+        if (auto* help = dynamic_cast<HtmlHelpWindow*> (w))
+            delete help;
+}

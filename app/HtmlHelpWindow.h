@@ -21,5 +21,8 @@ public:
 
     void closeButtonPressed() override;
 
+    // Help windows belong to nobody: the quit deletes the ones still open.
+    static void deleteOpenWindows();
+
     HtmlView* browser = nullptr; // owned as the window's content
 };

@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "app/AppSettings.h"
+#include "app/HtmlHelpWindow.h"
 #include "app/ShellServices.h"
 #include "app/ShellWindow.h"
 #include "support/WindowTestEnvironment.h"
@@ -63,6 +64,26 @@ TEST_F (QuitFixture, answeringYesClosesTheShowDeletesTheWindowAndSavesTheSetting
     EXPECT_EQ (mainWindow, nullptr);
     auto file = getAppDataFolder().getChildFile ("Lumetra.settings");
     EXPECT_TRUE (file.loadFileAsString().contains ("/shows/Gala.lsf"));
+}
+
+// Help windows belong to nobody: ones left open at the quit were never deleted.
+TEST_F (QuitFixture, theQuitDeletesTheHelpWindowsStillOpen)
+{
+    auto countHelpWindows = [] {
+        int n = 0;
+        for (auto* w : snapWindows)
+            n += dynamic_cast<HtmlHelpWindow*> (w) != nullptr ? 1 : 0;
+        return n;
+    };
+    new HtmlHelpWindow (nullptr, "CliHelp.html", 600, 350, "Help");
+    new HtmlHelpWindow (nullptr, "LibraryHelp.html", 600, 350, "Help");
+    ASSERT_EQ (countHelpWindows(), 2);
+
+    dialogs->answer (1);
+    app.systemRequestedQuit();
+    EXPECT_EQ (mainWindow, nullptr);
+    EXPECT_EQ (countHelpWindows(), 0);
+    HtmlHelpWindow::deleteOpenWindows(); // whatever the old code left
 }
 
 TEST_F (QuitFixture, noQuestionWithoutLayersOrWithoutAShow)
