@@ -252,6 +252,9 @@ RankedLock& HalvixEventHandler::getEventQueueLock()
 
 void HalvixEventHandler::addObserver (HalvixEventObserver* observer)
 {
+    // One place per observer: the framework can report a focus gain twice without a
+    // loss between, and a second place would outlive the one removal that follows.
+    removeObserver (observer);
     observers.push_front (observer);
 }
 

@@ -260,6 +260,27 @@ TEST_F (HalvixEventHandlerTest, newestObserverFirstAndAKeepingObserverEndsTheOff
     handler->removeObserver (&b);
 }
 
+// The framework can report a focus gain twice without a loss between; the command line
+// registers on each gain and leaves on the loss, after which it must hear nothing.
+TEST_F (HalvixEventHandlerTest, anObserverAddedTwiceHasOnePlaceAndOneRemovalEndsIt)
+{
+    RecordingObserver a (true), b (false);
+    handler->addObserver (&a);
+    handler->addObserver (&b);
+    handler->addObserver (&a); // to the front again, not a second place
+    handler->postKeyPress (KeyStroke ('x'));
+    handler->timerCallback();
+    EXPECT_EQ (a.seen.size(), 1);
+    EXPECT_EQ (b.seen.size(), 0);
+
+    handler->removeObserver (&a);
+    handler->postKeyPress (KeyStroke ('y'));
+    handler->timerCallback();
+    EXPECT_EQ (a.seen.size(), 1);
+    EXPECT_EQ (b.seen, juce::StringArray { "press Y" });
+    handler->removeObserver (&b);
+}
+
 TEST_F (HalvixEventHandlerTest, keysCarryTheirModifiersAndAHeldKeyIsOnePress)
 {
     const KeyStroke shiftA ('A', KeyStroke::shiftModifier, 'A');
