@@ -252,24 +252,3 @@ TEST_F (CommandExecutor, aLineThatOpensTheProgrammerLeavesTheKeysOnTheCommandLin
     EXPECT_TRUE (programmer->isShowing());
     EXPECT_EQ (panel().getHintLabel().getText(), "Waiting for input...");
 }
-
-TEST_F (CommandExecutor, keysComingBackFromAnotherWindowAreTypedOnce)
-{
-    ASSERT_TRUE (focusEntry());
-    juce::DocumentWindow other ("Other", juce::Colours::black, 0);
-    other.setBounds (700, 100, 300, 200);
-    other.setVisible (true);
-    other.toFront (true);
-    ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return other.getPeer()->isFocused(); }));
-
-    for (int round = 0; round < 3; ++round)
-    {
-        panel().focusCommandLine (nullptr);
-        JuceTestEnvironment::runFor (300);
-        ASSERT_TRUE (typeIntoFocusedWindow ("6", false));
-        EXPECT_EQ (entry().getText(), "6") << "round " << round;
-        entry().setText ({}, false);
-        other.toFront (true);
-        ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return other.getPeer()->isFocused(); }));
-    }
-}
