@@ -135,8 +135,8 @@ def main():
     if len(sys.argv) != 3:
         fail(__doc__)
     lumetra, demo = sys.argv[1:]
+    wait_for_free_instance_lock()  # before the display starts: a failed wait must leave no server behind
     desktop = Desktop()
-    wait_for_free_instance_lock()
     home = tempfile.mkdtemp(prefix="lumetra-focus-home-")
     process = None
     try:
