@@ -63,6 +63,13 @@ class X11:
         self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
         self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
                                                    ctypes.c_ulong]
+        # A window listed a moment ago can be gone when its properties are read (a box
+        # closing): Xlib's default handler would end this script and leave the program
+        # running with the instance lock. The failed call returns its error instead.
+        handler_type = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+        self.x.XSetErrorHandler.argtypes = [handler_type]
+        self.ignore_errors = handler_type(lambda display, event: 0)
+        self.x.XSetErrorHandler(self.ignore_errors)
         self.display = self.x.XOpenDisplay(None)
         if not self.display:
             fail("no X display")
