@@ -165,7 +165,8 @@ void LumetraApp::initialise (const String&)
 
     initialised = true;
     handover = std::make_unique<InstanceHandover> (InstanceHandover::getMailbox (getApplicationName()),
-                                                   [this] (const String& commandLine) { anotherInstanceStarted (commandLine); });
+                                                   [this] (const String& commandLine) { anotherInstanceStarted (commandLine); },
+                                                   launchedAtTicks);
 
     // Test seam: lets automated runs start the real program and have it quit
     // on its own through the normal quit path.

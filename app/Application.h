@@ -77,4 +77,6 @@ private:
     void writeLogBanner();
 
     Component::SafePointer<Component> splash;
+    // Before the single-instance lock is taken: a launch that posts after this is no left-over.
+    const int64 launchedAtTicks = Time::getHighResolutionTicks();
 };

@@ -21,12 +21,12 @@ bool makePrivateFolder (const String& path)
 }
 } // namespace
 
-InstanceHandover::InstanceHandover (const File& folder, std::function<void (const String&)> receiver)
-    : mailbox (folder), receive (std::move (receiver))
+InstanceHandover::InstanceHandover (const File& folder, std::function<void (const String&)> receiver,
+                                    int64 launchedAtTicks)
+    : mailbox (folder), receive (std::move (receiver)), launchedAt (launchedAtTicks)
 {
     if (mailbox == File())
         return;
-    collect (mailbox);
     startTimer (250);
 }
 
@@ -68,7 +68,7 @@ bool InstanceHandover::post (const File& folder, const String& commandLine)
     return false;
 }
 
-StringArray InstanceHandover::collect (const File& folder)
+StringArray InstanceHandover::collect (const File& folder, int64 postedSinceTicks)
 {
     StringArray messages;
     if (folder == File())
@@ -78,7 +78,9 @@ StringArray InstanceHandover::collect (const File& folder)
     std::sort (files.begin(), files.end(), [] (const File& a, const File& b) { return a.getFileName() < b.getFileName(); });
     for (auto& file : files)
     {
-        if (file.getSize() <= maxMessageBytes)
+        // The name starts with the clock's ticks at posting.
+        const bool leftOver = file.getFileName().initialSectionContainingOnly ("0123456789").getLargeIntValue() < postedSinceTicks;
+        if (! leftOver && file.getSize() <= maxMessageBytes)
             messages.add (file.loadFileAsString());
         file.deleteFile();
     }
@@ -100,7 +102,7 @@ void InstanceHandover::timerCallback()
     if (receiving || ModalComponentManager::getInstance()->getNumModalComponents() > 0)
         return;
     const ScopedValueSetter<bool> busy (receiving, true);
-    for (auto& message : collect (mailbox))
+    for (auto& message : collect (mailbox, launchedAt))
         if (receive != nullptr)
             receive (message);
 }

@@ -4,6 +4,9 @@
     desktop it delivers nothing to the running one; so the second launch
     leaves its command line in a mailbox folder that only the user can write,
     and the running instance collects it every 250 ms and opens it as a show.
+    A second launch can come while the running one is still starting: what
+    was posted after the running one was launched waits in the mailbox until
+    it is read, and is never taken for a left-over.
 
     Message thread (post may be called from the second launch's shut-down).
 */
@@ -16,9 +19,10 @@
 class InstanceHandover final : private Timer
 {
 public:
-    // The running instance: empties the mailbox (left-overs are no new launch),
-    // then hands each command line that arrives to receive, oldest first.
-    InstanceHandover (const File& mailbox, std::function<void (const String&)> receive);
+    // The running instance, launched at launchedAtTicks (Time::getHighResolutionTicks):
+    // drops what was posted before that (left-overs are no new launch), then hands each
+    // command line posted since to receive, oldest first.
+    InstanceHandover (const File& mailbox, std::function<void (const String&)> receive, int64 launchedAtTicks);
     ~InstanceHandover() override;
 
     // The program's mailbox: /tmp/lumetra-<user id>/<program name>. A folder that
@@ -29,8 +33,9 @@ public:
     // Leaves one command line in the mailbox; false when it could not be written.
     static bool post (const File& mailbox, const String& commandLine);
 
-    // Takes every command line out of the mailbox, oldest first.
-    static StringArray collect (const File& mailbox);
+    // Takes every command line out of the mailbox, oldest first; those posted
+    // before postedSinceTicks are deleted unread.
+    static StringArray collect (const File& mailbox, int64 postedSinceTicks = 0);
 
     // A second launch's command line as the running instance needs it: a
     // relative path is made absolute against the second launch's own folder.
@@ -43,5 +48,6 @@ private:
 
     File mailbox;
     std::function<void (const String&)> receive;
+    int64 launchedAt;
     bool receiving = false;
 };

@@ -7,6 +7,7 @@
 
 Array<SnapWindow*> snapWindows;
 bool windowSnapEnabled = true;
+std::function<void (SnapWindow& window, bool chosen)> snapWindowActivated;
 
 namespace
 {
@@ -236,6 +237,13 @@ void SnapWindow::lookAndFeelChanged()
     DocumentWindow::lookAndFeelChanged();
     setBackgroundColour (GuiPalette::lightestColour);
     repaint();
+}
+
+void SnapWindow::focusOfChildComponentChanged (FocusChangeType cause)
+{
+    DocumentWindow::focusOfChildComponentChanged (cause);
+    if (hasKeyboardFocus (true) && snapWindowActivated != nullptr)
+        snapWindowActivated (*this, cause == focusChangedByMouseClick || cause == focusChangedByTabKey);
 }
 
 void SnapWindow::resized()

@@ -10,6 +10,8 @@
 
 #include "app/JuceHeader.h"
 
+#include <functional>
+
 class SnapWindow;
 
 // The snapping of a window's edges to the edges of the other windows.
@@ -58,6 +60,7 @@ public:
     static Rectangle<int> keepOnDisplays (Rectangle<int> bounds, const Array<Rectangle<int>>& userAreas);
 
     void lookAndFeelChanged() override;
+    void focusOfChildComponentChanged (FocusChangeType cause) override;
     void resized() override;
     void moved() override;
     void timerCallback() override;
@@ -71,6 +74,11 @@ protected:
 
 // Every live SnapWindow, in construction order.
 extern Array<SnapWindow*> snapWindows;
+
+// Told at once, before any key that follows reaches it, whenever the keyboard comes to a
+// window; chosen: by the operator's click or Tab, not by the window manager or the program.
+// The command line takes back the keys that a window it opened would otherwise catch.
+extern std::function<void (SnapWindow& window, bool chosen)> snapWindowActivated;
 
 // Magnetic windows; set from the show's "WindowSnap" and by the preferences.
 extern bool windowSnapEnabled;

@@ -74,6 +74,10 @@ CliPanel::CliPanel()
     }
 
     RemoteActionTargets::commandLine = this;
+    snapWindowActivated = [safeThis = SafePointer<CliPanel> (this)] (SnapWindow& window, bool chosen) {
+        if (safeThis != nullptr)
+            safeThis->raisedWindowActivated (window, chosen);
+    };
 
     setVisible (true);
     startTimer (50);
@@ -83,7 +87,10 @@ CliPanel::~CliPanel()
 {
     stopTimer();
     if (RemoteActionTargets::commandLine == this)
+    {
         RemoteActionTargets::commandLine = nullptr;
+        snapWindowActivated = nullptr;
+    }
     layoutButton.removeListener (this);
     helpButton.removeListener (this);
 }
@@ -158,36 +165,32 @@ void CliPanel::focusCommandLine (Component* returnFocusTo)
     setStatus (TRANS ("Waiting for input..."));
 }
 
-void CliPanel::takeKeysBackFromARaisedWindow()
+void CliPanel::raisedWindowActivated (Component& window, bool chosen)
 {
-    if (raisedWindowsWatchedUntilMs == 0)
+    if (raisedWindowsWatchedUntilMs == 0 || ! windowsRaisedByLine.contains (&window))
         return;
-    if (Time::getMillisecondCounter() > raisedWindowsWatchedUntilMs)
+    // The operator's click or Tab, or the window settled: the window keeps what it got.
+    if (chosen || Time::getMillisecondCounter() > raisedWindowsWatchedUntilMs)
     {
-        raisedWindowsWatchedUntilMs = 0;
-        windowsRaisedByLine.clear();
+        stopWatchingRaisedWindows();
         return;
     }
     // A box that the new window raised keeps the keys: it waits for its answer.
     if (ModalComponentManager::getInstance()->getNumModalComponents() > 0)
         return;
-    for (auto& window : windowsRaisedByLine)
-    {
-        auto* peer = window != nullptr ? window->getPeer() : nullptr;
-        if (peer != nullptr && peer->isFocused())
-        {
-            raisedWindowsWatchedUntilMs = 0;
-            windowsRaisedByLine.clear();
-            focusCommandLine (returnFocusComponent.getComponent());
-            return;
-        }
-    }
+    // Once: a later activation is the operator's own (a click on the title bar looks the same).
+    stopWatchingRaisedWindows();
+    focusCommandLine (returnFocusComponent.getComponent());
+}
+
+void CliPanel::stopWatchingRaisedWindows()
+{
+    raisedWindowsWatchedUntilMs = 0;
+    windowsRaisedByLine.clear();
 }
 
 void CliPanel::keepEntryFocusWhileWindowSettles()
 {
-    takeKeysBackFromARaisedWindow();
-
     if (entryFocusPendingUntilMs == 0)
         return;
     if (Time::getMillisecondCounter() > entryFocusPendingUntilMs)
@@ -215,7 +218,7 @@ void CliPanel::watchWindowsRaisedSince (const Array<Component*>& windowsBefore, 
     if (windowsNow == windowsBefore || ! entryHadTheKeys)
         return;
 
-    windowsRaisedByLine.clear();
+    stopWatchingRaisedWindows();
     for (int i = 0; i < windowsNow.size(); ++i)
     {
         auto* window = windowsNow[i];
@@ -224,8 +227,12 @@ void CliPanel::watchWindowsRaisedSince (const Array<Component*>& windowsBefore, 
         if (raised && window != getTopLevelComponent() && ! window->isCurrentlyModal (false))
             windowsRaisedByLine.add (window);
     }
-    if (! windowsRaisedByLine.isEmpty())
-        raisedWindowsWatchedUntilMs = Time::getMillisecondCounter() + entryFocusSettleMs;
+    if (windowsRaisedByLine.isEmpty())
+        return;
+    raisedWindowsWatchedUntilMs = Time::getMillisecondCounter() + entryFocusSettleMs;
+    // The line itself may have handed a window the keys (with no window manager, or one shown at once).
+    if (auto* focused = Component::getCurrentlyFocusedComponent())
+        raisedWindowActivated (*focused->getTopLevelComponent(), false);
 }
 
 void CliPanel::focusCommandLine()
@@ -236,6 +243,7 @@ void CliPanel::focusCommandLine()
 void CliPanel::returnFocus()
 {
     entryFocusPendingUntilMs = 0;
+    stopWatchingRaisedWindows(); // the operator sends the keys elsewhere
     if (auto* target = returnFocusComponent.getComponent())
     {
         target->toFront (true);

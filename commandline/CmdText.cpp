@@ -19,6 +19,8 @@ CmdText::~CmdText()
 void CmdText::focusGained (FocusChangeType cause)
 {
     TextEditor::focusGained (cause);
+    // First in line while it has the keys. It stays an observer when it loses them: keys
+    // typed into it before come back to it even after another window took the keyboard.
     HalvixEventHandler::getInstance()->addObserver (this);
     owner.setStatus (TRANS ("Waiting for input..."));
 }
@@ -26,8 +28,6 @@ void CmdText::focusGained (FocusChangeType cause)
 void CmdText::focusLost (FocusChangeType cause)
 {
     TextEditor::focusLost (cause);
-    if (auto* handler = HalvixEventHandler::getInstanceWithoutCreating())
-        handler->removeObserver (this);
     owner.setStatus (TRANS ("Press ESC to start command"));
 }
 
@@ -36,7 +36,7 @@ bool CmdText::keyPressed (const KeyPress& key)
     if (key.getKeyCode() == KeyPress::escapeKey)
         owner.returnFocus();
     else
-        HalvixEventHandler::getInstance()->postKeyPress (
+        HalvixEventHandler::getInstance()->postCommandLineKey (
             KeyStroke (key.getKeyCode(), key.getModifiers().getRawFlags(), key.getTextCharacter()));
     return true;
 }
@@ -45,6 +45,9 @@ bool CmdText::eventReceived (const HalvixEvent& event)
 {
     auto* keyEvent = dynamic_cast<const HalvixEventKbd*> (&event);
     if (keyEvent == nullptr)
+        return true;
+    // Keys from elsewhere are the command line's only while it has the keyboard.
+    if (! keyEvent->typedIntoCommandLine && ! hasKeyboardFocus (false))
         return true;
 
     const auto& stroke = keyEvent->key;

@@ -2,7 +2,9 @@
     The command entry field of the command-line panel. Keys typed into it are
     not typed at once: they go to the input event handler's queue, so that the
     show's event mappings see them first, and come back through the field's
-    role as an event observer (registered while it has the keyboard focus).
+    role as an event observer. Marked as typed into it, they come back to it
+    whatever window took the keyboard meanwhile; other keys reach it only
+    while it has the keyboard focus.
     Keeps the history of entered lines, walked with the cursor keys.
 
     Message thread only.

@@ -26,6 +26,9 @@ public:
 
     KeyStroke key;  // key code, modifier flags, text character (0 when none)
     bool isDown = true;  // false for a release
+    // Typed into the command line: it comes back to the command line even when another
+    // window took the keyboard between the key and its dispatch.
+    bool typedIntoCommandLine = false;
 };
 
 class HalvixEventMidi : public HalvixEvent

@@ -271,6 +271,13 @@ bool HalvixEventHandler::postKeyPress (const KeyStroke& key)
     return false;
 }
 
+void HalvixEventHandler::postCommandLineKey (const KeyStroke& key)
+{
+    HalvixEventKbd event (key, true);
+    event.typedIntoCommandLine = true;
+    appendKey (event);
+}
+
 void HalvixEventHandler::postCtrlFunctionKey (bool f2)
 {
     appendKey (HalvixEventKbd (KeyStroke::fromDescription (f2 ? "CTRL + F2" : "CTRL + F1"), true));

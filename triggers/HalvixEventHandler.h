@@ -57,6 +57,8 @@ public:
 
     // Queues a key press for the next dispatch; any thread. Returns false.
     bool postKeyPress (const KeyStroke& key);
+    // Queues a key typed into the command line (marked as such) for the next dispatch.
+    void postCommandLineKey (const KeyStroke& key);
     // Queues "CTRL + F2" (true) or "CTRL + F1" (false) as a press; any thread.
     void postCtrlFunctionKey (bool f2);
 

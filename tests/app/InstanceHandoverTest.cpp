@@ -20,15 +20,18 @@ TEST_F (MailboxFixture, aSecondLaunchReachesTheRunningInstanceInOrderAndOnlyOnce
 {
     // Left by a launch while no instance ran: not a new request.
     ASSERT_TRUE (InstanceHandover::post (mailbox, "/shows/Old.lsf"));
+    const auto launched = Time::getHighResolutionTicks();
+    // A launch while the running instance is still starting, before its mailbox is read.
+    ASSERT_TRUE (InstanceHandover::post (mailbox, "/shows/Early.lsf"));
 
     StringArray received;
-    InstanceHandover running (mailbox, [&] (const String& line) { received.add (line); });
+    InstanceHandover running (mailbox, [&] (const String& line) { received.add (line); }, launched);
 
     ASSERT_TRUE (InstanceHandover::post (mailbox, "\"/shows/My Show.lsf\""));
     ASSERT_TRUE (InstanceHandover::post (mailbox, "/shows/Second.lsf"));
-    ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return received.size() == 2; }));
+    ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return received.size() == 3; }));
 
-    EXPECT_EQ (received, StringArray ({ "\"/shows/My Show.lsf\"", "/shows/Second.lsf" }));
+    EXPECT_EQ (received, StringArray ({ "/shows/Early.lsf", "\"/shows/My Show.lsf\"", "/shows/Second.lsf" }));
     EXPECT_TRUE (mailbox.findChildFiles (File::findFiles, false).isEmpty());
 }
 
@@ -83,7 +86,7 @@ TEST_F (MailboxFixture, aFolderOthersMayWriteIsNeverUsed)
 TEST_F (MailboxFixture, nothingIsHandedOverWhileABoxRunsModally)
 {
     StringArray received;
-    InstanceHandover running (mailbox, [&] (const String& line) { received.add (line); });
+    InstanceHandover running (mailbox, [&] (const String& line) { received.add (line); }, Time::getHighResolutionTicks());
 
     Component box;
     box.setSize (100, 100);

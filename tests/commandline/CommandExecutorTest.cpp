@@ -2,6 +2,7 @@
 // open: levels reach the engine's output through the programmer's working
 // look, groups and selections end in the browser, records become show rows.
 #include "CommandLineFixture.h"
+#include "commandline/CommandWindows.h"
 #include "editors/DeviceSelection.h"
 #include "editors/DevicesWindow.h"
 #include "editors/ProgrammerPanel.h"
@@ -203,7 +204,26 @@ TEST_F (CommandEffects, fxRunsTheEffectScriptWithTheTypedParametersOnTheSelected
 
 namespace
 {
-// Keys go where the display sends them: to the window that has the keyboard focus.
+// Keys go where the display sends them: to the window's peer, and from there to the
+// component that has the keyboard focus.
+void typeInto (juce::ComponentPeer& peer, const juce::String& keys, bool thenReturn)
+{
+    for (auto c : keys)
+        peer.handleKeyPress (juce::KeyPress ((int) c, {}, c));
+    if (thenReturn)
+        peer.handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+}
+
+// The operator's click in the middle of a window.
+void clickInto (juce::Component& window)
+{
+    const auto at = window.getLocalBounds().getCentre().toFloat();
+    for (auto buttons : { juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
+        window.getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, buttons,
+                                            juce::MouseInputSource::defaultPressure,
+                                            juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+}
+
 bool typeIntoFocusedWindow (const juce::String& keys, bool thenReturn)
 {
     juce::ComponentPeer* focused = nullptr;
@@ -212,10 +232,7 @@ bool typeIntoFocusedWindow (const juce::String& keys, bool thenReturn)
             focused = juce::ComponentPeer::getPeer (i);
     if (focused == nullptr)
         return false;
-    for (auto c : keys)
-        focused->handleKeyPress (juce::KeyPress ((int) c, {}, c));
-    if (thenReturn)
-        focused->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    typeInto (*focused, keys, thenReturn);
     CommandLineFixture::dispatchKeys();
     return true;
 }
@@ -227,14 +244,46 @@ TEST_F (CommandExecutor, escapeInAToolWindowSendsWhatIsTypedNextToTheCommandLine
     ASSERT_TRUE (typeIntoFocusedWindow ("1 @ 50", true));
     auto* programmer = getProgrammerWindow();
     ASSERT_NE (programmer, nullptr);
-    JuceTestEnvironment::runFor (600); // the keys stayed on the command line; now the operator works in the programmer
-    programmer->toFront (true);
+    JuceTestEnvironment::runFor (600); // the keys stayed on the command line; now the operator clicks into the programmer
+    clickInto (*programmer);
     ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return programmer->getPeer()->isFocused(); }));
 
     ASSERT_TRUE (typeIntoFocusedWindow ("\x1b", false)) << "escape, mapped to the command line in a new show";
     JuceTestEnvironment::runUntil ([&] { return entry().hasKeyboardFocus (false); }, 2000);
     ASSERT_TRUE (typeIntoFocusedWindow ("6 @ .5", true));
     EXPECT_EQ (levels(), (std::vector<int> { 127, 0, 0, 0, 0, 127, 0, 0, 0, 0 }));
+}
+
+// At machine speed the operator types the next line while the window that a line opened
+// is being activated: the keys right behind the activation belong to the command line.
+TEST_F (CommandExecutor, keysRightBehindTheActivationOfAWindowTheLineOpenedReachTheCommandLine)
+{
+    ASSERT_TRUE (focusEntry());
+    // Without a window manager the line itself activates the programmer it opens.
+    ASSERT_TRUE (typeIntoFocusedWindow ("1 @ 50", true));
+    ASSERT_NE (getProgrammerWindow(), nullptr);
+    ASSERT_TRUE (typeIntoFocusedWindow ("6 @ .5", true)); // at once, the message loop never turned between
+    EXPECT_EQ (levels(), (std::vector<int> { 127, 0, 0, 0, 0, 127, 0, 0, 0, 0 }));
+    EXPECT_TRUE (entry().hasKeyboardFocus (false));
+}
+
+// Keys wait in the event handler's queue for its next dispatch; a window that takes the
+// keyboard meanwhile must not take the keys already typed into the command line.
+TEST_F (CommandExecutor, keysTypedIntoTheCommandLineArriveAfterAnotherWindowTookTheKeyboard)
+{
+    ASSERT_TRUE (openProgrammerForCommand()); // the operator's own window: the command line does not watch it
+    auto* programmer = getProgrammerWindow();
+    ASSERT_TRUE (focusEntry());
+
+    typeInto (*window().getPeer(), "6 @ .5", true);
+    programmer->toFront (true);
+    ASSERT_TRUE (programmer->getPeer()->isFocused());
+    dispatchKeys();
+    EXPECT_EQ (levels(), (std::vector<int> { 0, 0, 0, 0, 0, 127, 0, 0, 0, 0 }));
+
+    // What is typed into the programmer now is not the command line's.
+    ASSERT_TRUE (typeIntoFocusedWindow ("7", false));
+    EXPECT_EQ (entry().getText(), "");
 }
 
 TEST_F (CommandExecutor, aLineThatOpensTheProgrammerLeavesTheKeysOnTheCommandLine)

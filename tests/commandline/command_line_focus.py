@@ -7,7 +7,8 @@ still reaches the command line; Escape in the programmer, "6 @ .5" and Return mu
 set device 6 to 50 %, seen in the show's Art-Net on 127.0.0.1. A SIGTERM then
 (a log-out) must end the program although the programmer holds unsaved levels.
 
-Usage: command_line_focus.py LUMETRA DEMO_SHOW
+Usage: command_line_focus.py LUMETRA DEMO_SHOW [KEY_DELAY_MS]
+KEY_DELAY_MS: xdotool's pause between typed keys (60 unless given; 0 types at machine speed).
 Skipped (status 77, with the reason) when Xvfb, openbox or xdotool is missing or the
 window manager does not start.
 """
@@ -39,7 +40,8 @@ def skip(reason):
 class Desktop:
     """A private Xvfb display with openbox on it, so that no other test's windows are managed."""
 
-    def __init__(self):
+    def __init__(self, key_delay_ms):
+        self.key_delay_ms = key_delay_ms
         missing = [p for p in ("Xvfb", "openbox", "xdotool", "xprop") if shutil.which(p) is None]
         if missing:
             skip("not installed: " + " ".join(missing))
@@ -103,7 +105,7 @@ class Desktop:
         self.run("xdotool", "key", name)
 
     def type(self, text):
-        self.run("xdotool", "type", "--delay", "60", text)
+        self.run("xdotool", "type", "--delay", str(self.key_delay_ms), text)
 
 
 def add_dimmers(show):
@@ -132,11 +134,12 @@ def wait_for_levels(node, wanted, timeout):
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) not in (3, 4):
         fail(__doc__)
-    lumetra, demo = sys.argv[1:]
+    lumetra, demo = sys.argv[1:3]
+    key_delay_ms = int(sys.argv[3]) if len(sys.argv) == 4 else 60
     wait_for_free_instance_lock()  # before the display starts: a failed wait must leave no server behind
-    desktop = Desktop()
+    desktop = Desktop(key_delay_ms)
     home = tempfile.mkdtemp(prefix="lumetra-focus-home-")
     process = None
     try:
