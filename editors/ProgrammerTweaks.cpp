@@ -12,6 +12,7 @@
 #include "editors/RightPanel.h"
 #include "engine/DmxEngineLayer.h"
 #include "engine/scripting/PythonEngine.h"
+#include "engine/scripting/PythonParam.h"
 #include "triggers/PendraComms.h"
 #include "fixtures/FixtureProxy.h"
 
@@ -290,9 +291,18 @@ bool ProgrammerPanel::createEffect (const String& scriptName, const std::vector<
     python->queryScriptParams (tweak.getId(), scriptPath, groupId, layer);
     showEffectParameters (tweak.getId());
     tweak.setEffectParameters (python->getParams());
+    // Typed values go to the value parameters in order; a title takes none.
     std::vector<String> values;
-    for (float v : parameterValues)
-        values.push_back (String::formatted ("%f", v));
+    auto typed = parameterValues.begin();
+    for (auto* parameter : python->getParams())
+    {
+        if (typed == parameterValues.end())
+            break;
+        if (dynamic_cast<PythonParamTitle*> (parameter) != nullptr)
+            values.push_back ({});
+        else
+            values.push_back (String::formatted ("%f", *typed++));
+    }
     python->runScript (tweak.getId(), values, groupId, layer, {});
     tweak.setEffectParameters (python->getParams());
     return true;
