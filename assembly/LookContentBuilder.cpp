@@ -10,6 +10,7 @@
 #include "engine/DmxEngineLayer.h"
 #include "engine/EngineLocks.h"
 #include "engine/scripting/PythonEngine.h"
+#include "fixtures/FixtureProxy.h"
 #include "fixtures/FixtureProxyFactory.h"
 
 #include <algorithm>
@@ -24,12 +25,23 @@ void logWithArgument (const char* message, const juce::String& argument)
 }
 
 // The fixture's dimmer channel counted from its first channel, or -1 when it has none.
-int dimmerOffsetOf (int patchedFixtureId)
+int dimmerOffsetOf (const FixtureProxy* proxy)
 {
-    auto* proxy = FixtureProxyFactory::getInstance()->getFixtureProxy (patchedFixtureId);
     if (proxy == nullptr || proxy->dimmer == nullptr)
         return -1;
     return proxy->dimmer->getChannelOffset();
+}
+
+// Every channel that sets the fixture's level, counted from its first channel.
+std::vector<int> levelOffsetsOf (const FixtureProxy* proxy)
+{
+    std::vector<int> offsets;
+    if (proxy != nullptr)
+        for (auto* attribute : proxy->attributes)
+            if (auto* plain = dynamic_cast<const SimpleProxy*> (attribute))
+                if (plain->name == "Dimmer" || plain->category == AttributeCategory::dimmer)
+                    offsets.push_back (plain->getChannelOffset());
+    return offsets;
 }
 
 // Where a device's channels start, looked up once per render: the show does
@@ -38,7 +50,8 @@ struct Plan
 {
     struct Place
     {
-        int universe, channel, dimmerOffset;
+        int universe, channel, dimmerOffset, fixtureModeId;
+        std::vector<int> levelOffsets;
     };
 
     const Place* findDevice (int number)
@@ -49,7 +62,11 @@ struct Plan
             PatchedFixtureModel fixture;
             fixture.findByDeviceNumber (number);
             if (fixture.getId() != 0)
-                entry->second = Place { fixture.getDmxUniverse(), fixture.getDmxChannel(), dimmerOffsetOf (fixture.getId()) };
+            {
+                const auto* proxy = FixtureProxyFactory::getInstance()->getFixtureProxy (fixture.getId());
+                entry->second = Place { fixture.getDmxUniverse(), fixture.getDmxChannel(), dimmerOffsetOf (proxy),
+                                        fixture.getFixtureModeId(), levelOffsetsOf (proxy) };
+            }
         }
         return entry->second ? &*entry->second : nullptr;
     }
@@ -58,7 +75,22 @@ struct Plan
     std::map<int, std::optional<Place>> places;
 };
 
-std::vector<ScriptBatchStep::Level> attributeLevels (Plan& plan, TweakModel& tweak, const std::vector<int>& devices)
+// Whether the group's patched devices are of more than one fixture mode.
+bool mixesFixtureModes (Plan& plan, const std::vector<int>& groupDevices)
+{
+    std::optional<int> mode;
+    for (int number : groupDevices)
+        if (const auto* place = plan.findDevice (number))
+        {
+            if (mode && *mode != place->fixtureModeId)
+                return true;
+            mode = place->fixtureModeId;
+        }
+    return false;
+}
+
+std::vector<ScriptBatchStep::Level> attributeLevels (Plan& plan, TweakModel& tweak, const std::vector<int>& devices,
+                                                     bool mixedModes)
 {
     const auto values = tweak.getChannelValues();
 
@@ -73,6 +105,13 @@ std::vector<ScriptBatchStep::Level> attributeLevels (Plan& plan, TweakModel& twe
         }
         for (auto value : values)
         {
+            // An offset names a channel of one fixture mode. A selection of several modes
+            // records only levels, so in its tweak an offset is a dimmer of some of its
+            // fixtures: it reaches a device only where that device has a dimmer too.
+            if (mixedModes && value.channel != -1
+                && std::find (place->levelOffsets.begin(), place->levelOffsets.end(), value.channel)
+                       == place->levelOffsets.end())
+                continue;
             if (value.channel == -1)
             {
                 value.channel = place->dimmerOffset;
@@ -97,7 +136,8 @@ void planLook (Plan& plan, int sequence, const std::shared_ptr<DmxEngineLayer>& 
     for (auto& tweak : look.getTweaks())
     {
         const auto group = tweak.getGroup();
-        auto devices = group.getDeviceNumbers();
+        const auto groupDevices = group.getDeviceNumbers();
+        auto devices = groupDevices;
         if (! limitDevices.empty())
         {
             std::sort (devices.begin(), devices.end());
@@ -131,7 +171,7 @@ void planLook (Plan& plan, int sequence, const std::shared_ptr<DmxEngineLayer>& 
         }
         else
         {
-            step.levels = attributeLevels (plan, tweak, devices);
+            step.levels = attributeLevels (plan, tweak, devices, mixesFixtureModes (plan, groupDevices));
         }
         plan.batch.push_back (std::move (step));
     }

@@ -8,6 +8,7 @@
 #include "engine/DmxEngine.h"
 #include "fixtures/PatchOperations.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -62,6 +63,25 @@ bool CliPanel::execute (const String& text)
     return result;
 }
 
+namespace
+{
+// Device numbers as the command line writes them: runs as "first/last".
+String deviceListText (std::vector<int> numbers)
+{
+    std::sort (numbers.begin(), numbers.end());
+    StringArray parts;
+    for (size_t i = 0; i < numbers.size();)
+    {
+        size_t last = i;
+        while (last + 1 < numbers.size() && numbers[last + 1] == numbers[last] + 1)
+            ++last;
+        parts.add (last == i ? String (numbers[i]) : String (numbers[i]) + "/" + String (numbers[last]));
+        i = last + 1;
+    }
+    return parts.joinIntoString (", ");
+}
+} // namespace
+
 bool CliPanel::executeLevel()
 {
     if (! openProgrammerForCommand())
@@ -90,7 +110,10 @@ bool CliPanel::executeLevel()
         return false;
     }
 
-    programmerSetLevel (command.levelIsPercent, command.levelPlus, command.levelMinus, command.level);
+    const auto withoutDimmer = programmerSetLevel (command.levelIsPercent, command.levelPlus, command.levelMinus,
+                                                   command.level);
+    if (! withoutDimmer.empty())
+        logToConsole (TRANS ("Devices without a dimmer were left as they are: $1").replace ("$1", deviceListText (withoutDimmer)));
     return true;
 }
 

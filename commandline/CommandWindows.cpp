@@ -40,12 +40,13 @@ bool openProgrammerForCommand()
 }
 
 bool programmerIsOpen() { return getProgrammerWindow() != nullptr; }
-void programmerSetLevel (bool percent, bool add, bool subtract, double level)
+std::vector<int> programmerSetLevel (bool percent, bool add, bool subtract, double level)
 {
-    programmerSetDimmerLevel (percent, add, subtract, level);
+    auto withoutDimmer = programmerSetDimmerLevel (percent, add, subtract, level);
     // A typed level is an edit like any other: the working copy counts as changed.
     if (auto* programmer = getProgrammerWindow())
         programmer->getPanel().renderWorkingLook();
+    return withoutDimmer;
 }
 
 bool programmerCreateEffect (const juce::String& name, const std::vector<float>& parameters)

@@ -25,7 +25,8 @@ bool recordBrowserSelectionAsGroup (const juce::String& name);
 // Programmer (opened with an empty new look when it is closed).
 bool openProgrammerForCommand();
 bool programmerIsOpen();
-void programmerSetLevel (bool percent, bool add, bool subtract, double level);
+// The selected devices that have no dimmer.
+std::vector<int> programmerSetLevel (bool percent, bool add, bool subtract, double level);
 bool programmerCreateEffect (const juce::String& name, const std::vector<float>& parameters);
 bool programmerSaveAsNewLook (int number, bool isPalette);
 bool programmerSaveAsNewLook (const juce::String& name, bool isPalette);

@@ -51,7 +51,8 @@ public:
     TweakModel findTweakOfSelection() const;
     void showTweakOfSelection();
     void rebuildAttributeEditors();
-    void setDimmerLevel (bool percent, bool add, bool subtract, double level);
+    // The device numbers of the selected fixtures that have no dimmer, left as they were.
+    std::vector<int> setDimmerLevel (bool percent, bool add, bool subtract, double level);
 
     // Effects.
     bool createEffect (const String& scriptName, const std::vector<float>& parameterValues);
@@ -87,6 +88,8 @@ public:
 
 private:
     void enableSaveButton (bool enabled);
+    // The selected fixtures are of more than one fixture mode.
+    bool selectionMixesFixtureModes() const;
     void updateTitle();
     // Puts the working copy onto the stored look and tells the show control window.
     void saveToEditedLook();

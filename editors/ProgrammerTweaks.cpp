@@ -12,6 +12,7 @@
 #include "editors/RightPanel.h"
 #include "engine/DmxEngineLayer.h"
 #include "engine/scripting/PythonEngine.h"
+#include "engine/scripting/PythonParam.h"
 #include "triggers/PendraComms.h"
 #include "fixtures/FixtureProxy.h"
 
@@ -25,13 +26,24 @@ int readLayer (const DmxEngineLayer* layer, const AttributeProxy& attribute, int
 }
 
 // A fixture's only coarse dimmer is stored as -1, which replays on each device's own dimmer.
-int channelIdentifier (const SimpleProxy& proxy)
+// So is every fixture's dimmer in a selection of several fixture modes, where an offset
+// would replay on other fixtures' channels.
+int channelIdentifier (const SimpleProxy& proxy, bool mixedModes)
 {
-    if (proxy.category == AttributeCategory::dimmer && proxy.fixture != nullptr && proxy.fixture->singleDimmer)
+    if (proxy.fixture != nullptr
+        && ((mixedModes && &proxy == proxy.fixture->dimmer)
+            || (proxy.category == AttributeCategory::dimmer && proxy.fixture->singleDimmer)))
         return -1;
     return proxy.getChannelOffset();
 }
 } // namespace
+
+bool ProgrammerPanel::selectionMixesFixtureModes() const
+{
+    const auto fixtures = attributePanel->getFixtures();
+    return std::any_of (fixtures.begin(), fixtures.end(),
+                        [&] (const FixtureProxy* f) { return f->fixtureModeId != fixtures.front()->fixtureModeId; });
+}
 
 std::vector<std::pair<int, int>> ProgrammerPanel::getAttributeChannelValues (AttributeProxy* attribute) const
 {
@@ -77,7 +89,7 @@ std::vector<std::pair<int, int>> ProgrammerPanel::getAttributeChannelValues (Att
     }
     else if (auto* plain = dynamic_cast<SimpleProxy*> (attribute))
     {
-        add (channelIdentifier (*plain), plain->getChannelOffset());
+        add (channelIdentifier (*plain, selectionMixesFixtureModes()), plain->getChannelOffset());
     }
     return pairs;
 }
@@ -134,22 +146,35 @@ void ProgrammerPanel::rebuildAttributeEditors()
     PendraComms::setProgrammerSelection (this, attributePanel->getFixtures());
 }
 
-void ProgrammerPanel::setDimmerLevel (bool percent, bool add, bool subtract, double level)
+std::vector<int> ProgrammerPanel::setDimmerLevel (bool percent, bool add, bool subtract, double level)
 {
     const double amount = percent ? level / 100.0 : level / 255.0;
     const auto fixtures = attributePanel->getFixtures();
+    std::vector<int> withoutDimmer;
     if (fixtures.empty())
-        return;
+        return withoutDimmer;
+
+    // Of several fixture modes, each fixture's own dimmer: the one channel that replays on every kind.
+    const bool mixedModes = selectionMixesFixtureModes();
+    auto isLevelChannel = [mixedModes] (const FixtureProxy& fixture, AttributeProxy* attribute)
+    {
+        if (mixedModes)
+            return attribute == fixture.dimmer;
+        auto* plain = dynamic_cast<SimpleProxy*> (attribute);
+        return plain != nullptr && (plain->name == "Dimmer" || plain->category == AttributeCategory::dimmer);
+    };
 
     {
         const ScopedTransaction transaction;
         for (auto* fixture : fixtures)
         {
+            bool found = false;
             for (auto* attribute : fixture->attributes)
             {
-                auto* plain = dynamic_cast<SimpleProxy*> (attribute);
-                if (plain == nullptr || (plain->name != "Dimmer" && plain->category != AttributeCategory::dimmer))
+                if (! isLevelChannel (*fixture, attribute))
                     continue;
+                found = true;
+                auto* plain = static_cast<SimpleProxy*> (attribute);
                 double v = readLayer (layer, *plain, plain->getChannelOffset()) / 255.0;
                 v = add ? v + amount : (subtract ? v - amount : amount);
                 const int value = jlimit (0, 255, (int) (jlimit (0.0, 1.0, v) * 255.0));
@@ -157,12 +182,15 @@ void ProgrammerPanel::setDimmerLevel (bool percent, bool add, bool subtract, dou
                     layer->setValueAt (plain->universe, plain->startChannel + plain->getChannelOffset(), value);
                 recordAttributeTweak (plain);
             }
+            if (! found)
+                withoutDimmer.push_back (fixture->deviceNumber);
         }
     }
     // Written without re-rendering, but an edit all the same: turning the programmer off asks.
     markEffectChanged();
     attributePanel->refreshEditors();
     showTweakOfSelection();
+    return withoutDimmer;
 }
 
 //==============================================================================
@@ -263,9 +291,18 @@ bool ProgrammerPanel::createEffect (const String& scriptName, const std::vector<
     python->queryScriptParams (tweak.getId(), scriptPath, groupId, layer);
     showEffectParameters (tweak.getId());
     tweak.setEffectParameters (python->getParams());
+    // Typed values go to the value parameters in order; a title takes none.
     std::vector<String> values;
-    for (float v : parameterValues)
-        values.push_back (String::formatted ("%f", v));
+    auto typed = parameterValues.begin();
+    for (auto* parameter : python->getParams())
+    {
+        if (typed == parameterValues.end())
+            break;
+        if (dynamic_cast<PythonParamTitle*> (parameter) != nullptr)
+            values.push_back ({});
+        else
+            values.push_back (String::formatted ("%f", *typed++));
+    }
     python->runScript (tweak.getId(), values, groupId, layer, {});
     tweak.setEffectParameters (python->getParams());
     return true;

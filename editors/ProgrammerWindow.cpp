@@ -114,10 +114,11 @@ void resetProgrammerLayer()
         window->resetLayer();
 }
 
-void programmerSetDimmerLevel (bool percent, bool add, bool subtract, double level)
+std::vector<int> programmerSetDimmerLevel (bool percent, bool add, bool subtract, double level)
 {
     if (auto* window = getProgrammerWindow())
-        window->getPanel().setDimmerLevel (percent, add, subtract, level);
+        return window->getPanel().setDimmerLevel (percent, add, subtract, level);
+    return {};
 }
 
 bool programmerSaveAsNewLookByName (const String& name, bool isPalette)

@@ -44,6 +44,7 @@ void registerProgrammerWindow();
 // Replaces the open programmer's layer (the recorder's "reset...").
 void resetProgrammerLayer();
 // The command line's entry points; each needs an open programmer window.
-void programmerSetDimmerLevel (bool percent, bool add, bool subtract, double level);
+// The selected devices that have no dimmer.
+std::vector<int> programmerSetDimmerLevel (bool percent, bool add, bool subtract, double level);
 bool programmerSaveAsNewLookByName (const String& name, bool isPalette);
 bool programmerSaveAsNewLookByNumber (int number, bool isPalette);

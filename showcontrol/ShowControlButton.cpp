@@ -9,6 +9,7 @@
 #include "editors/LibraryWindow.h"
 #include "engine/DmxEngine.h"
 #include "engine/DmxEngineLayer.h"
+#include "engine/EngineLocks.h"
 #include "showcontrol/ElementPages.h"
 #include "showcontrol/EventButtonPanel.h"
 #include "showcontrol/MidiFeedback.h"
@@ -220,14 +221,25 @@ void ShowControlButton::engineLayerChanged (DmxEngineLayer*, int event, int, int
         layerWentIdle.store (true);
 }
 
+// A click may have started the layer again since it reported idle: that
+// report is stale, and stopping the running layer would freeze its levels.
+bool ShowControlButton::stopIfStillIdle()
+{
+    if (layer == nullptr)
+        return true;
+    const ScopedRankedLock sl (getEngineLayerLock());
+    if (layer->getState() != layerIdle)
+        return false;
+    layer->setStopped (true);
+    return true;
+}
+
 void ShowControlButton::tick (uint32 nowMs)
 {
-    if (layerWentIdle.exchange (false))
+    if (layerWentIdle.exchange (false) && stopIfStillIdle())
     {
         setToggleState (false, dontSendNotification);
         removeElementTimeline (this);
-        if (layer != nullptr)
-            layer->setStopped (true);
         if (vertPanel != nullptr)
             vertPanel->resized();
         // A controller's display follows the cue list's end as it follows a click.

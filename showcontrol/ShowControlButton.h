@@ -119,6 +119,7 @@ public:
 
 private:
     void readRowFlags();
+    bool stopIfStillIdle();
 
     std::unique_ptr<ShowControlModel> row;
     DmxEngineLayer* layer = nullptr;

@@ -166,10 +166,10 @@ TEST_F (LookContentTest, theBuilderRendersIntoAScratchLayerOfTheEngineItIsGiven)
 TEST_F (LookContentTest, paletteReferencesAreLimitedToTheirGroup)
 {
     auto palette = makeLook (true);
-    addTweak (palette, { 1, 2, 3 }, { { 2, 99 } });
+    addTweak (palette, { 4, 5 }, { { 0, 99 } });
     auto look = makeLook();
     look.addPaletteRef (palette.getId(), libraryGroup ({ 4, 3 }), 0);
-    EXPECT_EQ (levelsOf (look.getContent()), (Levels { { 32, 99 } }));
+    EXPECT_EQ (levelsOf (look.getContent()), (Levels { { 40, 99 } }));
 
     // An empty group limits nothing; a palette's own palette references are not followed.
     auto nested = makeLook (true);
@@ -178,12 +178,23 @@ TEST_F (LookContentTest, paletteReferencesAreLimitedToTheirGroup)
     auto wide = makeLook();
     wide.addPaletteRef (palette.getId(), libraryGroup ({}), 0);
     wide.addPaletteRef (nested.getId(), 0, 1);
-    EXPECT_EQ (levelsOf (wide.getContent()), (Levels { { 2, 99 }, { 12, 99 }, { 32, 99 }, { 40, 1 } }));
+    EXPECT_EQ (levelsOf (wide.getContent()), (Levels { { 40, 1 }, { 512 + 9, 99 } }));
 
     // No limit device in the tweak's group: nothing.
     auto none = makeLook();
-    none.addPaletteRef (palette.getId(), libraryGroup ({ 5 }), 0);
+    none.addPaletteRef (palette.getId(), libraryGroup ({ 1 }), 0);
     EXPECT_TRUE (none.getContent().levels.empty());
+}
+
+// A tweak of several fixture kinds, as a level on such a selection stored it: each
+// device's dimmer, and an offset only where the device has a dimmer there (the generic
+// dimmer's 0, never the moving head's pan). A tweak of one kind keeps every offset.
+TEST_F (LookContentTest, aTweakOfSeveralKindsReachesOnlyTheDimmers)
+{
+    auto look = makeLook();
+    addTweak (look, { 4, 2 }, { { -1, 127 }, { 0, 127 } });
+    addTweak (look, { 1 }, { { 0, 50 }, { 2, 60 } });
+    EXPECT_EQ (levelsOf (look.getContent()), (Levels { { 0, 50 }, { 2, 60 }, { 15, 127 }, { 40, 127 } }));
 }
 
 TEST_F (LookContentTest, dimmerAliasAndUnpatchedDevices)
@@ -192,8 +203,8 @@ TEST_F (LookContentTest, dimmerAliasAndUnpatchedDevices)
     addTweak (look, { 2, 3, 4, 1, 77 }, { { -1, 200 } });
     const int mark = console().mark();
 
-    // Moving head: dimmer offset 5; RGBW par: offset 0; generic dimmer and RGB par: no dimmer proxy.
-    EXPECT_EQ (levelsOf (look.getContent()), (Levels { { 15, 200 }, { 30, 200 } }));
+    // Moving head: dimmer offset 5; RGBW par: offset 0; generic dimmer: its one channel; RGB par: no dimmer.
+    EXPECT_EQ (levelsOf (look.getContent()), (Levels { { 15, 200 }, { 30, 200 }, { 40, 200 } }));
     EXPECT_TRUE (console().linesSince (mark).contains ("Error: device number 77 is not patched. Ignoring device."))
         << text (console().linesSince (mark));
 

@@ -75,6 +75,30 @@ TEST_F (Effects, anEffectByNameStoresItsParametersAndPlaysOnTheLayer)
     EXPECT_EQ (dialogs->boxes()[0].title, "Programmer contents not yet saved");
 }
 
+// Typed values go to the value parameters in order; a title, wherever it stands, takes none.
+TEST_F (Effects, typedValuesPassOverTitles)
+{
+    write ("Effects/Titled.py", R"py(import DmxApi
+if DmxApi.QueryParams():
+    DmxApi.AddTitle("Titled")
+    DmxApi.AddParam("Level", "%", 0.0, 100.0, 50.0, False)
+    DmxApi.AddTitle("Colour")
+    DmxApi.AddIntParam("Red", "", 0, 255, 10)
+    DmxApi.AddIntParam("Green", "", 0, 255, 20)
+    DmxApi.QueryParamsComplete()
+else:
+    for i in range(DmxApi.GetNumSelDevices()):
+        DmxApi.SetDimmer(i, DmxApi.GetParamVal("Level") / 100.0)
+        DmxApi.SetRgbColour(i, DmxApi.GetIntParamVal("Red"), DmxApi.GetIntParamVal("Green"), 0)
+)py");
+    select ({ 1 });
+    ASSERT_TRUE (panel().createEffect ("Titled", { 40.0f, 200.0f }));
+    EXPECT_EQ (storedParameters (effectTweakId()).joinIntoString ("|"), "|40||200|20");
+    EXPECT_EQ (output (0), 102);
+    EXPECT_EQ (output (1), 200);
+    EXPECT_EQ (output (2), 20);
+}
+
 TEST_F (Effects, aParameterChangeRerunsTheScriptAndTheDragEndStoresIt)
 {
     select ({ 1 });

@@ -240,3 +240,57 @@ TEST_F (ShowControlWindowTest, aGridAtTheLimitsMakesAPageWhenItIsFirstShown)
     EXPECT_EQ (g.getButtons()[124999]->getStateAddress(), "/sc/btn/run/50/50/50");
     EXPECT_GT (g.getButtons()[124999]->getWidth(), 0);
 }
+
+// On/off in quick bursts, by mouse and through the remote entry point, at several
+// spacings: when the clicks stop, the cue list's button and the output agree. The
+// button's timer is ticked right after each burst, as it may tick at any moment.
+TEST_F (ShowControlWindowTest, rapidOnOffOnACuelistButtonEndsWithTheOutputAsTheButtonShows)
+{
+    auto& sc = open (buttonsSql);
+    auto& b = button (3);
+    auto* layer = b.getLayer();
+    ASSERT_NE (layer, nullptr);
+    int cellRow = 0, cellColumn = 0;
+    for (int r = 1; r <= grid().getRows(); ++r)
+        for (int c = 1; c <= grid().getColumns(); ++c)
+            if (grid().getButtonAt (1, r, c) == &b)
+                std::tie (cellRow, cellColumn) = std::make_pair (r, c);
+    ASSERT_GT (cellRow, 0);
+    ASSERT_EQ (RemoteActionTargets::showControl, &sc);
+
+    // Lit: the cue list plays its look (200 on channel 3); dark: the layer stopped and the channel back at 0.
+    auto agrees = [&]
+    {
+        const int level = engine().getOutput()[2];
+        if (b.getToggleState())
+            return layer->getState() == layerRunning && ! layer->isStopped() && level == 200;
+        return layer->getState() == layerIdle && level == 0;
+    };
+
+    for (bool remote : { false, true })
+        for (int spacingMs : { 0, 1, 5, 20, 40 })
+        {
+            SCOPED_TRACE ((remote ? "remote, " : "mouse, ") + juce::String (spacingMs) + " ms");
+            for (int pair = 0; pair < 5; ++pair)
+                for (bool on : { true, false })
+                {
+                    if (remote)
+                        RemoteActionTargets::showControl->switchButton (1, cellRow, cellColumn, on);
+                    else
+                    {
+                        mouse (b, false, {}, false);
+                        mouse (b, true, {}, false);
+                        mouse (b, false, {}, false);
+                    }
+                    if (spacingMs > 0)
+                        JuceTestEnvironment::runFor (spacingMs);
+                }
+            grid().tickButtons (juce::Time::getMillisecondCounter());
+            EXPECT_TRUE (JuceTestEnvironment::runUntil (agrees)) << "lit " << (int) b.getToggleState() << ", state "
+                                                                 << layer->getState() << ", level "
+                                                                 << (int) engine().getOutput()[2];
+            if (b.getToggleState())
+                click (b);
+            EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return ! b.getToggleState() && agrees(); }));
+        }
+}
