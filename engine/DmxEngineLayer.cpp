@@ -969,7 +969,7 @@ bool triggerMatches (const SnapshotCueTrigger& trigger, const HalvixEvent& event
     {
         case EventSource::keyboard:
             if (auto* kbd = dynamic_cast<const HalvixEventKbd*> (&event))
-                return trigger.key.matches (kbd->key);
+                return trigger.key.triggeredBy (kbd->key);
             return false;
         case EventSource::midi:
             if (auto* midi = dynamic_cast<const HalvixEventMidi*> (&event))
