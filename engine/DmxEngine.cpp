@@ -357,11 +357,7 @@ LayerStep DmxEngine::takeLayerStep()
 {
     auto step = getLayerStep();
     if (const auto skipped = skippedMicros.exchange (0, std::memory_order_relaxed); skipped > 0)
-    {
-        const auto cueTime = skipped * speedMaster.load (std::memory_order_relaxed) / 10000;
-        step.micros += (uint64_t) cueTime;
-        step.masterMs += cueTime / 1000;
-    }
+        step.skippedMicros = (uint64_t) (skipped * speedMaster.load (std::memory_order_relaxed) / 10000);
     return step;
 }
 
