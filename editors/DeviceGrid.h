@@ -134,6 +134,7 @@ public:
 
 private:
     void timerCallback() override { repaint(); }
+    void forgetRangeAnchor() override { anchor = -1; }
 
     std::vector<std::unique_ptr<GridCell>> owned;
     std::vector<GridCell*> cells;

@@ -557,6 +557,13 @@ void DevicePhysical::setLayoutMode (bool on)
         viewport->getZoomSlider().setVisible (on);
 }
 
+void DevicePhysical::paletteChanged()
+{
+    updateViewportColour();
+    renderCache();
+    repaint();
+}
+
 void DevicePhysical::updateViewportColour()
 {
     if (viewport == nullptr)

@@ -69,6 +69,8 @@ public:
     // Icons from the patch in DeviceNumber order, the background picture and the stored positions.
     void rebuild() override;
     void renderCache();
+    // A new colour scheme: the viewport's colour and the cached layers again.
+    void paletteChanged();
     void resizeToFit();
     void setZoom (float newZoom);
     float getZoom() const { return zoom; }
@@ -107,6 +109,7 @@ public:
 
 private:
     void timerCallback() override;
+    void forgetRangeAnchor() override { anchor = -1; }
     void loadBackground();
     void applyStoredPositions();
     void placeNewIcons (const std::vector<DeviceIcon*>& placed, const std::vector<DeviceIcon*>& unplaced);

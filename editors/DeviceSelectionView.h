@@ -20,14 +20,22 @@ public:
     // Clears the selection first unless addToSelection; then selects each listed
     // device that the view shows, in the given order. Unpatched numbers are skipped.
     virtual void selectDevices (const std::vector<int>& deviceNumbers, bool addToSelection) = 0;
-    // Empties the selection, forgetting any anchor of a range gesture.
-    virtual void clearSelection() { selectDevices ({}, false); }
+    // Empties the selection and forgets the anchor of a Shift range, so the
+    // next Shift-click selects only the device clicked, in every view alike.
+    void clearSelection()
+    {
+        selectDevices ({}, false);
+        forgetRangeAnchor();
+    }
     virtual std::vector<int> getSelectedDeviceNumbers() const = 0;
     virtual std::vector<int> getSelectedPatchedFixtureIds() const = 0;
     // The programmer whose engine layer the view draws (null: none).
     virtual void setProgrammer (ProgrammerPanel* programmer) = 0;
     // Rebuilds the view's items from the patch; the selection keeps no deleted item.
     virtual void rebuild() = 0;
+
+protected:
+    virtual void forgetRangeAnchor() {}
 };
 
 class DeviceSelectionList : public DeviceSelectionView

@@ -104,12 +104,6 @@ void DevicesTree::selectDevices (const std::vector<int>& deviceNumbers, bool add
         }
 }
 
-void DevicesTree::clearSelection()
-{
-    selectDevices ({}, false);
-    anchor = nullptr;
-}
-
 DevicesTreeItem* DevicesTree::findItem (int deviceNumber) const
 {
     auto it = index.find (deviceNumber);

@@ -40,8 +40,6 @@ public:
     void handleItemClick (const ModifierKeys& mods, DevicesTreeItem* item);
 
     void selectDevices (const std::vector<int>& deviceNumbers, bool addToSelection) override;
-    // Also forgets the last clicked row, so the next Shift-click starts no range.
-    void clearSelection() override;
     std::vector<int> getSelectedDeviceNumbers() const override;
     std::vector<int> getSelectedPatchedFixtureIds() const override;
     void setProgrammer (ProgrammerPanel* newProgrammer) override { programmer = newProgrammer; }
@@ -52,6 +50,7 @@ public:
     ProgrammerPanel* programmer = nullptr;
 
 private:
+    void forgetRangeAnchor() override { anchor = nullptr; }
     void appendOnce (DevicesTreeItem* item);
 
     std::unique_ptr<DevicesTreeItem> root;

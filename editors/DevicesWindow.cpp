@@ -24,10 +24,17 @@ DevicesWindow::DevicesWindow()
     setView (gridView, &devicesGridPanel->getGrid());
     setContentOwned (tabs, false);
     setVisible (true);
+    // The plan draws from cached layers, which a look-and-feel change alone leaves in the old colours.
+    onLookAndFeelApplied = [this] {
+        if (auto* plan = dynamic_cast<DevicePhysical*> (&getView (planView)))
+            plan->paletteChanged();
+        repaint();
+    };
 }
 
 DevicesWindow::~DevicesWindow()
 {
+    onLookAndFeelApplied = nullptr;
     for (auto index : { treeView, planView, gridView })
         setView (index, nullptr);
     clearContentComponent();

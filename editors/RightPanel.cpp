@@ -3,7 +3,7 @@
 #include "editors/RecorderComponent.h"
 
 RightPanel::RightPanel (ProgrammerPanel* owner)
-    : ColouredBox (GuiPalette::baseColour)
+    : ColouredBox (&GuiPalette::baseColour)
 {
     setName ("ColouredBox");
     recorder = new RecorderComponent (owner);

@@ -73,8 +73,9 @@ void logOutOfRange (int channel)
 }
 
 // Calls apply with each 1-based channel number of a direct-control list. A
-// list with other characters than digits, commas and spaces and a piece that
-// is not a number are refused with a log line; empty pieces are skipped.
+// list with other characters than digits, commas and spaces is refused with a
+// log line; empty pieces are skipped. A piece is read up to its first blank
+// ("3 1" is channel 3), as lists stored by other tools were always read.
 // apply returns false to end the list.
 template <typename Apply>
 void forEachListedChannel (const juce::String& list, Apply&& apply)
@@ -87,16 +88,12 @@ void forEachListedChannel (const juce::String& list, Apply&& apply)
 
     for (auto piece : juce::StringArray::fromTokens (list, ",", {}))
     {
-        piece = piece.trim();
+        piece = piece.trimStart();
         if (piece.isEmpty())
             continue;
 
         int channel = 0;
-        if (! readDecimalDigits (piece, channel))
-        {
-            logDirectControl ("Direct control: '$1' is not a channel number", piece);
-            continue;
-        }
+        readDecimalDigits (piece.initialSectionContainingOnly ("0123456789"), channel);
 
         if (! apply (channel))
             return;
@@ -360,11 +357,7 @@ LayerStep DmxEngine::takeLayerStep()
 {
     auto step = getLayerStep();
     if (const auto skipped = skippedMicros.exchange (0, std::memory_order_relaxed); skipped > 0)
-    {
-        const auto cueTime = skipped * speedMaster.load (std::memory_order_relaxed) / 10000;
-        step.micros += (uint64_t) cueTime;
-        step.masterMs += cueTime / 1000;
-    }
+        step.skippedMicros = (uint64_t) (skipped * speedMaster.load (std::memory_order_relaxed) / 10000);
     return step;
 }
 

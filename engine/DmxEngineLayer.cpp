@@ -552,11 +552,43 @@ void DmxEngineLayer::tick (bool exportMode)
 
 void DmxEngineLayer::tick (bool exportMode, LayerStep frameStep)
 {
-    const auto step = frameStep.micros;
     const Lock sl (getEngineLayerLock());
     if (stopped)
         return;
 
+    playThroughSkippedTime (exportMode, frameStep);
+    if (! stopped)
+        advance (exportMode, frameStep.micros, frameStep.masterMs, 1.0);
+}
+
+// Time the frame clock dropped after a stall is played before the frame, one
+// cue at a time and without output, so the frame shows where the wall clock
+// is: no skipped cue is ever sent, and oscillators keep their phase with the
+// cue clock.
+void DmxEngineLayer::playThroughSkippedTime (bool exportMode, const LayerStep& frameStep)
+{
+    auto skipped = frameStep.skippedMicros;
+    const auto frameMicros = (double) std::max<uint64_t> (frameStep.micros, 1);
+    // Cues without duration start one after another at no time; a list of only
+    // those stops being followed after one round.
+    int startsWithoutTime = 0;
+    while (skipped > 0 && ! stopped)
+    {
+        const bool playing = state == layerRunning || state == layerFadingOutLastCue;
+        uint64_t part = skipped;
+        if (playing && remaining > 0)
+            part = std::min (skipped, (uint64_t) remaining);
+        else if (playing && startsWithoutTime++ <= (int) cuelist.cues.size())
+            part = 0; // the next cue starts at its own time
+        advance (exportMode, part, (int64_t) (part / 1000), (double) part / frameMicros);
+        skipped -= part;
+        if (part > 0)
+            startsWithoutTime = 0;
+    }
+}
+
+void DmxEngineLayer::advance (bool exportMode, uint64_t step, int64_t masterStepMs, double oscillatorFrames)
+{
     const juce::ScopedValueSetter<bool> ticking (inTick, true);
     clearEffectOffset();
 
@@ -594,8 +626,8 @@ void DmxEngineLayer::tick (bool exportMode, LayerStep frameStep)
     // Oscillators, a master fade and fades move the levels every frame.
     if (! oscillators.empty() || masterFade != nullptr || ! fades.empty())
         changed();
-    tickOscillators();
-    tickMasterFade (frameStep.masterMs);
+    tickOscillators (oscillatorFrames);
+    tickMasterFade (masterStepMs);
     tickFades (step);
 
     if ((state == layerFadingOutLastCue || state == layerFadingOut) && masterFade == nullptr && fades.empty())
@@ -629,11 +661,11 @@ void DmxEngineLayer::startNextCue()
     nextCueIndex = currentCue + 1 == count ? 0 : currentCue + 1;
 }
 
-void DmxEngineLayer::tickOscillators()
+void DmxEngineLayer::tickOscillators (double frames)
 {
-    oscillators.forEach ([this] (int channel, EffectOscillator& osc) {
+    oscillators.forEach ([this, frames] (int channel, EffectOscillator& osc) {
         effectOffsetClear = false;
-        osc.advance();
+        osc.advance (frames);
         const auto v = (int16_t) osc.value();
         effectOffset[(size_t) channel] = (int8_t) (v >> 8);
         if (isUsedChannel (channel))
@@ -969,7 +1001,7 @@ bool triggerMatches (const SnapshotCueTrigger& trigger, const HalvixEvent& event
     {
         case EventSource::keyboard:
             if (auto* kbd = dynamic_cast<const HalvixEventKbd*> (&event))
-                return trigger.key.matches (kbd->key);
+                return trigger.key.triggeredBy (kbd->key);
             return false;
         case EventSource::midi:
             if (auto* midi = dynamic_cast<const HalvixEventMidi*> (&event))

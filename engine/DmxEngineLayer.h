@@ -165,7 +165,9 @@ private:
     void finishAllFades();
     void stopInternal();
     void clearEffectOffset();
-    void tickOscillators();
+    void advance (bool exportMode, uint64_t step, int64_t masterStepMs, double oscillatorFrames);
+    void playThroughSkippedTime (bool exportMode, const LayerStep& frameStep);
+    void tickOscillators (double frames);
     void tickMasterFade (int64_t stepMs);
     // Every change a merge can see is counted, so an unchanged frame is kept.
     static void changed();

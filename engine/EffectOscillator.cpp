@@ -122,12 +122,10 @@ void EffectOscillator::setPulseWidth (int newPulseWidth)
     squareThreshold = p * 2000 / 10000;
 }
 
-void EffectOscillator::advance()
+void EffectOscillator::advance (double frames)
 {
-    int64_t next = (int64_t) position + step;
-    while (next >= cycleUnits)
-        next -= cycleUnits;
-    position = (int32_t) next;
+    const auto units = frames == 1.0 ? (int64_t) step : std::llround ((double) step * frames);
+    position = (int32_t) (((int64_t) position + units % cycleUnits) % cycleUnits);
 }
 
 int EffectOscillator::value() const

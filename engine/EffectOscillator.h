@@ -36,7 +36,8 @@ public:
     void setLayerPhase (int phase);
     void resync();
     void setPulseWidth (int pulseWidth);
-    void advance();
+    // By frames frame steps; a fraction after a stall, so the phase keeps with the cue clocks.
+    void advance (double frames = 1.0);
     int value() const;
 
     int getFineChannel() const { return fineChannel; }

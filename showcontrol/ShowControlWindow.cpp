@@ -58,7 +58,7 @@ int getElementTimelineCount()
 
 //==============================================================================
 LeftButtons::LeftButtons()
-    : ColouredBox (GuiPalette::darkerColour)
+    : ColouredBox (&GuiPalette::darkerColour)
 {
 }
 
@@ -70,7 +70,7 @@ void LeftButtons::resized()
 
 //==============================================================================
 HorizPanel::HorizPanel()
-    : ColouredBox (GuiPalette::lighterColour)
+    : ColouredBox (&GuiPalette::lighterColour)
 {
     setName ("ColouredBox");
     const bool showButtons = ShowControlSettings::isOn ("ShowButtonPanel", 1);

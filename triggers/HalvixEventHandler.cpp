@@ -449,9 +449,9 @@ void HalvixEventHandler::updateMidiInputs()
     }
 
     if (! devices.isEmpty() && midiInputs.isEmpty())
-        showBoxLater (juce::translate ("All MIDI inputs disabled"),
-                      juce::translate ("MIDI input devices are available, but currently disabled. "
-                                       "You can enable MIDI input devices in the Audio/MIDI tab of the Preferences window."));
+        getDialogService().showNotice (DialogService::Icon::info, juce::translate ("All MIDI inputs disabled"),
+                                       juce::translate ("MIDI input devices are available, but currently disabled. "
+                                                        "You can enable MIDI input devices in the Audio/MIDI tab of the Preferences window."));
 }
 
 MidiInputPort& HalvixEventHandler::midiPort()

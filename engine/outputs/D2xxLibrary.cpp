@@ -34,9 +34,10 @@ int loadCount = 0;
 String backendName;
 std::unique_ptr<DynamicLibrary> vendorLibrary;
 
+// Without waiting: at the player's unattended start nobody is there to click.
 void showDriverError (const String& text)
 {
-    getDialogService().showMessage (DialogService::Icon::warning, "Driver Error", text);
+    getDialogService().showNotice (DialogService::Icon::warning, "Driver Error", text);
 }
 
 template <typename Fn>

@@ -1,12 +1,27 @@
+#include "MainWindowFixture.h"
 #include "app/AppSettings.h"
+#include "app/ColouredViewport.h"
 #include "app/ControllerComponent.h"
 #include "app/GeneralComponent.h"
 #include "app/GuiPalette.h"
 #include "app/Gx2ShowWindow.h"
 #include "app/HardwareComponent.h"
 #include "app/PreferencesWindow.h"
+#include "editors/CuelistComponent.h"
+#include "editors/CuelistWindow.h"
+#include "editors/DevicePhysical.h"
 #include "editors/DevicesPanels.h"
 #include "editors/EventWindow.h"
+#include "editors/FxStrip.h"
+#include "editors/ImportWindow.h"
+#include "editors/LeftTabbedArea.h"
+#include "editors/LibraryWindow.h"
+#include "editors/PatchWindow.h"
+#include "editors/ProgrammerPanel.h"
+#include "editors/RecorderComponent.h"
+#include "editors/RightPanel.h"
+#include "showcontrol/MasterControls.h"
+#include "showcontrol/ShowControlWindow.h"
 #include "app/NewHalvixToolbar.h"
 #include "app/SnapWindow.h"
 #include "support/WindowTestEnvironment.h"
@@ -162,4 +177,164 @@ TEST_F (PaletteFixture, fontSizesAreAtLeastEight)
     EXPECT_EQ (GuiPalette::smallFontSize, 8);
     EXPECT_EQ (GuiPalette::largeFontSize, 20);
     EXPECT_EQ (GuiPalette::showControlFontSize, 8);
+}
+
+namespace
+{
+// The demo show in the real main window, with tool windows opened by its buttons.
+struct PaletteInOpenWindows : MainWindowFixture
+{
+    PaletteInOpenWindows() { GuiPalette::resetToBuiltIn(); }
+    ~PaletteInOpenWindows() override
+    {
+        deleteWindow();
+        deleteApplicationLookAndFeel();
+        GuiPalette::resetToBuiltIn();
+    }
+
+    void openDemoShow()
+    {
+        const auto show = folder.file ("Demo.lsf");
+        ASSERT_TRUE (File::getSpecialLocation (File::currentExecutableFile).getSiblingFile ("Demo.lsf").copyFileTo (show));
+        mainWindow = createMainWindow();
+        ASSERT_TRUE (window().openShow (show));
+    }
+
+    void setOpen (std::initializer_list<ToolWindowKind> kinds, bool open)
+    {
+        for (auto kind : kinds)
+            if (window().getButton (kind).getToggleState() != open)
+                window().getButton (kind).triggerClick();
+        EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] {
+            return std::all_of (kinds.begin(), kinds.end(), [&] (auto kind) { return (getToolWindow (kind) != nullptr) == open; });
+        }));
+    }
+
+    static void changeScheme (uint32 argb)
+    {
+        setAppSetting ("guiColour", String ((int) argb));
+        applyLookAndFeel();
+    }
+};
+
+Component* findIn (Component& parent, const std::function<bool (Component&)>& wanted)
+{
+    if (wanted (parent))
+        return &parent;
+    for (auto* child : parent.getChildren())
+        if (auto* found = findIn (*child, wanted))
+            return found;
+    return nullptr;
+}
+
+// The first component of that class in any window on the desktop.
+template <typename Panel>
+Component* findOpen()
+{
+    for (int i = 0; i < Desktop::getInstance().getNumComponents(); ++i)
+        if (auto* found = findIn (*Desktop::getInstance().getComponent (i),
+                                  [] (Component& c) { return dynamic_cast<Panel*> (&c) != nullptr; }))
+            return found;
+    return nullptr;
+}
+
+Colour fillOf (Component& c)
+{
+    if (auto* box = dynamic_cast<ColouredBox*> (&c))
+        return box->fillColour;
+    if (auto* viewport = dynamic_cast<ColouredViewport*> (&c))
+        return viewport->fillColour;
+    if (auto* window = dynamic_cast<SnapWindow*> (&c))
+        return window->getBackgroundColour();
+    return {};
+}
+
+struct PanelColour
+{
+    const char* name;
+    std::function<Component*()> find;
+    const Colour* palette;
+};
+
+void expectPaletteColours (const std::vector<PanelColour>& panels)
+{
+    for (auto& p : panels)
+    {
+        auto* panel = p.find();
+        if (panel == nullptr)
+            ADD_FAILURE() << p.name << " is not open";
+        else
+            EXPECT_EQ (fillOf (*panel), *p.palette) << p.name;
+    }
+}
+
+Component* toolWindow (ToolWindowKind kind)
+{
+    return getToolWindow (kind);
+}
+} // namespace
+
+TEST_F (PaletteInOpenWindows, aNewSchemeReachesEveryPanelOfTheOpenWindows)
+{
+    applyLookAndFeel();
+    openDemoShow();
+    ImportWindow import;
+
+    // The device browser's panels also while their tab is not shown.
+    const std::vector<PanelColour> everywhere = {
+        { "main window", [] () -> Component* { return getMainWindow(); }, &GuiPalette::lightestColour },
+        { "library window", [] { return toolWindow (ToolWindowKind::library); }, &GuiPalette::lightestColour },
+        { "device browser", [] { return toolWindow (ToolWindowKind::devices); }, &GuiPalette::lightestColour },
+        { "library panel", findOpen<LibraryPanel>, &GuiPalette::baseColour },
+        { "toolbar", findOpen<NewHalvixToolbar>, &GuiPalette::darkerColour },
+        { "device list", [] () -> Component* { return devicesTreePanel; }, &GuiPalette::baseColour },
+        { "device grid", [] () -> Component* { return devicesGridPanel; }, &GuiPalette::baseColour },
+        { "device plan", [] () -> Component* { return devicesPhysicalPanel; }, &GuiPalette::baseColour },
+        { "import panel", [&import] () -> Component* { return &import.getPanel(); }, &GuiPalette::baseColour },
+    };
+    auto expectTabsLighter = [] {
+        auto* tabs = dynamic_cast<DevicesWindowTabs*> (findOpen<DevicesWindowTabs>());
+        ASSERT_NE (tabs, nullptr);
+        for (int i = 0; i < tabs->getNumTabs(); ++i)
+            EXPECT_EQ (tabs->getTabBackgroundColour (i), GuiPalette::lighterColour) << "device browser tab " << i;
+    };
+
+    // The patch window opens only while the programmer, cue list and show control are closed.
+    setOpen ({ ToolWindowKind::library, ToolWindowKind::devices, ToolWindowKind::patch }, true);
+    changeScheme (0xFF5A3D2B);
+    expectPaletteColours (everywhere);
+    expectTabsLighter();
+    expectPaletteColours ({
+        { "patch window", [] { return toolWindow (ToolWindowKind::patch); }, &GuiPalette::lightestColour },
+        { "patch left panel", findOpen<LeftPanel>, &GuiPalette::baseColour },
+        { "patch main panel", findOpen<MainPanel>, &GuiPalette::baseColour },
+    });
+    // The plan's viewport and cached layers, which the device browser renews.
+    ASSERT_NE (devicesPhysicalPanel, nullptr);
+    auto* plan = findIn (*devicesPhysicalPanel, [] (Component& c) { return dynamic_cast<DevicePhysicalVP*> (&c) != nullptr; });
+    ASSERT_NE (plan, nullptr);
+    EXPECT_EQ (fillOf (*plan), GuiPalette::baseColour);
+
+    setOpen ({ ToolWindowKind::patch }, false);
+    setOpen ({ ToolWindowKind::programmer, ToolWindowKind::cuelist, ToolWindowKind::showControl }, true);
+    changeScheme (0xFF2B5A3D);
+    expectPaletteColours (everywhere);
+    expectTabsLighter();
+    expectPaletteColours ({
+        { "programmer window", [] { return toolWindow (ToolWindowKind::programmer); }, &GuiPalette::lightestColour },
+        { "programmer", findOpen<ProgrammerPanel>, &GuiPalette::lighterColour },
+        { "effect strip", [] () -> Component* {
+              auto* programmer = dynamic_cast<ProgrammerPanel*> (findOpen<ProgrammerPanel>());
+              return programmer == nullptr ? nullptr : &programmer->getLeftTabbedArea().getFxStrip();
+          }, &GuiPalette::darkerColour },
+        { "programmer right panel", findOpen<RightPanel>, &GuiPalette::baseColour },
+        { "recorder", findOpen<RecorderComponent>, &GuiPalette::baseColour },
+        { "cue list window", [] { return toolWindow (ToolWindowKind::cuelist); }, &GuiPalette::lightestColour },
+        { "cue list panel", findOpen<CuelistVPanel>, &GuiPalette::lighterColour },
+        { "cue list", findOpen<CuelistComponent>, &GuiPalette::lighterColour },
+        { "show control window", [] { return toolWindow (ToolWindowKind::showControl); }, &GuiPalette::lightestColour },
+        { "master controls", findOpen<MasterControls>, &GuiPalette::darkerColour },
+        { "show control buttons", findOpen<LeftButtons>, &GuiPalette::darkerColour },
+        { "show control panel", findOpen<HorizPanel>, &GuiPalette::lighterColour },
+    });
 }

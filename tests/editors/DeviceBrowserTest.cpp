@@ -4,6 +4,7 @@
 #include "DeviceBrowserFixture.h"
 #include "database/GroupModel.h"
 #include "database/LookModel.h"
+#include "editors/DevicePhysical.h"
 
 TEST_F (DeviceBrowser, hasTheThreeTabsAndEveryViewListsEveryPatchedDevice)
 {
@@ -57,19 +58,42 @@ TEST_F (DeviceBrowser, treeClicksFollowTheirModifierKeys)
     expectEverywhere ({ 2 });
 }
 
-TEST_F (DeviceBrowser, clearingTheSelectionForgetsTheListsShiftClickAnchor)
+TEST_F (DeviceBrowser, clearingTheSelectionForgetsTheShiftClickAnchorInEveryView)
 {
-    showTab ("List");
     const auto shift = ModifierKeys (ModifierKeys::shiftModifier);
+    auto& plan = devicesPhysicalPanel->getPlan();
+    auto iconCentre = [&plan] (int device) {
+        for (auto* icon : plan.getIcons())
+            if (icon->deviceNumber == device)
+                return icon->pixelBox().getCentre();
+        return Point<int>();
+    };
 
-    clickRow (10);
-    clearDeviceSelection (false);
-    expectEverywhere ({});
-    // With no anchor a Shift-click selects only the row clicked.
-    clickRow (7, shift);
-    expectEverywhere ({ 7 });
-    clickRow (5, shift);
-    expectEverywhere ({ 7, 6, 5 });
+    struct View
+    {
+        const char* tab;
+        std::function<void (int device, ModifierKeys)> click;
+    };
+    const View views[] = {
+        { "List", [] (int device, ModifierKeys mods) { clickRow (device, mods); } },
+        { "Grid", [] (int device, ModifierKeys mods) { gesture (grid(), { centreOfCell (device) }, mods); } },
+        { "Physical", [&] (int device, ModifierKeys mods) { gesture (plan, { iconCentre (device) }, mods); } },
+    };
+    for (auto& view : views)
+    {
+        SCOPED_TRACE (view.tab);
+        showTab (view.tab);
+        view.click (10, {});
+        expectEverywhere ({ 10 });
+        clearDeviceSelection (false);
+        expectEverywhere ({});
+        // With no anchor a Shift-click selects only the device clicked.
+        view.click (7, shift);
+        expectEverywhere ({ 7 });
+        view.click (5, shift);
+        expectEverywhere ({ 7, 6, 5 });
+        clearDeviceSelection (false);
+    }
 }
 
 TEST_F (DeviceBrowser, aPatchChangeWhileOpenRebuildsTheViews)

@@ -168,6 +168,28 @@ TEST_F (LayerFixture, keyTriggerHoldsTheCueUntilTheKeyAndOtherwisePassesOn)
     EXPECT_EQ (layer.getCurrentCue(), 1);
 }
 
+TEST_F (LayerFixture, plainKeyTriggerFiresWhateverModifiersAreHeld)
+{
+    for (const int modifiers : { KeyStroke::shiftModifier, KeyStroke::ctrlModifier, KeyStroke::shiftModifier | KeyStroke::altModifier })
+    {
+        SCOPED_TRACE (modifiers);
+        auto list = threeCues();
+        SnapshotCueTrigger trigger;
+        trigger.source = EventSource::keyboard;
+        trigger.key = KeyStroke ('G');
+        list.cues[1].triggers.push_back (trigger);
+        layer.loadCuelist (list);
+        layer.go();
+        frames (80);
+        ASSERT_EQ (layer.getState(), layerWaitingForTrigger);
+
+        EXPECT_TRUE (layer.eventReceived (HalvixEventKbd (KeyStroke ('H', modifiers, 0), true)));
+        EXPECT_FALSE (layer.eventReceived (HalvixEventKbd (KeyStroke ('G', modifiers, 0), true)));
+        EXPECT_EQ (layer.getState(), layerRunning);
+        layer.stop();
+    }
+}
+
 TEST_F (LayerFixture, midiTriggerMatchesNoteOnAndOffOfItsChannelAndNote)
 {
     auto list = threeCues();

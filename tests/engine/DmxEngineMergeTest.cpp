@@ -258,7 +258,8 @@ TEST_F (EngineFixture, directControlParsesChannelListsWithRangeChecks)
         { "1, 2,4096", 8, 1.0f, { { 0, 255 }, { 1, 255 }, { 4095, 255 } }, 0 },
         { "1, 2,4096", 1, 1.0f, { { 0, 255 }, { 1, 255 } }, 1 },
         { "1-3", 8, 1.0f, {}, 1 },
-        { "1 2", 8, 1.0f, {}, 1 },
+        { "1 2", 8, 1.0f, { { 0, 255 } }, 0 },  // a piece reads up to its first blank
+        { " 5  6,7 8", 8, 1.0f, { { 4, 255 }, { 6, 255 } }, 0 },
         { "0,5", 8, 1.0f, { { 4, 255 } }, 1 },
         { "7,,8,", 8, 0.5f, { { 6, 127 }, { 7, 127 } }, 0 },
         { "3", 8, 1.7f, { { 2, 255 } }, 0 },
@@ -297,8 +298,12 @@ TEST_F (EngineFixture, cancelDirectControlClearsListedChannelsAndZeroClearsAll)
     EXPECT_EQ (directOverrides (engine), (std::map<int, int> { { 0, 255 }, { 4, 255 } }));
     EXPECT_EQ (log.lines().size(), 2);
 
+    engine.setDirectControl ("2,3", 1.0f);
+    engine.cancelDirectControl ("3 2");
+    EXPECT_EQ (directOverrides (engine), (std::map<int, int> { { 0, 255 }, { 1, 255 }, { 4, 255 } }));
+
     engine.cancelDirectControl ("1;2");
-    EXPECT_EQ (directOverrides (engine).size(), 2u);
+    EXPECT_EQ (directOverrides (engine).size(), 3u);
 }
 
 TEST_F (EngineFixture, layerPulledToZeroByAMasterFadeStopsInTheMergeTheFadeEnds)

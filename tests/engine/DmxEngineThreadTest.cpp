@@ -3,6 +3,7 @@
 #include "core/ConsoleLog.h"
 #include "engine/DmxEngine.h"
 #include "engine/DmxEngineLayer.h"
+#include "engine/EffectOscillator.h"
 #include "engine/PatchLoadedFlag.h"
 #include "support/FakeSteadyClock.h"
 #include "events/DirectControlTarget.h"
@@ -17,6 +18,7 @@
 #include "support/LogCapture.h"
 
 #include <pthread.h>
+#include <set>
 #include <sched.h>
 #include <thread>
 #include <vector>
@@ -28,7 +30,7 @@ struct TimedOutput final : DmxOutput
 {
     explicit TimedOutput (FakeSteadyClock& c) : clock (c) {}
 
-    void sendFrame (const uint8_t*, int) override
+    void sendFrame (const uint8_t* frame, int channels) override
     {
         std::unique_lock lock (mutex);
         if (times.size() >= 400)
@@ -38,6 +40,7 @@ struct TimedOutput final : DmxOutput
             return;
         }
         times.push_back (clock.nowMicros());
+        levels.emplace_back (frame, frame + std::min (channels, 32));
         if ((int) times.size() == stallAtFrame)
             clock.advance (stallMicros);
         if (onFrame)
@@ -57,6 +60,7 @@ struct TimedOutput final : DmxOutput
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<int64_t> times;
+    std::vector<std::vector<uint8_t>> levels; // the first 32 channels of each frame
     std::function<void (int)> onFrame;
     int stallAtFrame = -1;
     int64_t stallMicros = 0;
@@ -180,6 +184,105 @@ TEST_F (ThreadFixture, aStallDropsFramesButCueClocksKeepWallTime)
     {
         const auto& s = probe.samples[i];
         EXPECT_NEAR ((double) (s.cue - first.cue), (double) (s.wall - first.wall), 25'000.0) << i;
+    }
+}
+
+namespace
+{
+// Beside the wall clock after every merge: the chase's cue clock and the effect's position.
+struct ChaseProbe final : DmxMonitor
+{
+    ChaseProbe (FakeSteadyClock& c, DmxEngineLayer& ch, DmxEngineLayer& fx) : clock (c), chase (ch), effects (fx) {}
+
+    void frameMerged (const uint8_t*, int) override
+    {
+        const std::lock_guard lock (mutex);
+        samples.push_back ({ clock.nowMicros(), chase.getCueClock(), effects.getOscillator (effectChannel)->getPosition() });
+    }
+
+    static constexpr int effectChannel = 31;
+    struct Sample
+    {
+        int64_t wall, cue, effect;
+    };
+    FakeSteadyClock& clock;
+    DmxEngineLayer& chase;
+    DmxEngineLayer& effects;
+    std::mutex mutex;
+    std::vector<Sample> samples;
+};
+} // namespace
+
+TEST_F (ThreadFixture, afterAStallTheOutputGoesWhereTheWallClockIsWithoutSkippedCuesAndEffectsKeepPhase)
+{
+    auto& output = createEngine();
+    output.stallAtFrame = 5;
+    output.stallMicros = 200'000; // eight frames
+    engine->setSpeed (10000);
+    setPatchLoaded (true);
+
+    // A chase of 20 cues of 50 ms, cue i lighting channel i alone.
+    DmxEngineLayer chase (engine.get());
+    CuelistData list { "Chase", {} };
+    for (int i = 0; i < 20; ++i)
+    {
+        CueData cue;
+        cue.levels = { { (uint16_t) i, 255 } };
+        for (int category = 0; category < 9; ++category)
+            cue.timings.push_back ({ category, 0, 50, 0, 1 });
+        list.cues.push_back (cue);
+    }
+    chase.loadCuelist (list);
+    chase.setStopped (false);
+    chase.go();
+    engine->addLayer (&chase);
+
+    // A square wave of 200 ms on a layer of its own.
+    DmxEngineLayer effects (engine.get());
+    effects.setOscillator (0, ChaseProbe::effectChannel, waveformSquare, 200, 0, 1000, 5000);
+    effects.setStopped (false);
+    engine->addLayer (&effects);
+
+    ChaseProbe probe (fake.clock, chase, effects);
+    engine->setMonitor (&probe);
+    engine->startThread();
+    const auto times = output.waitForFrames (12);
+    engine->stopThread (-1);
+    engine->setMonitor (nullptr);
+    engine->removeLayer (&effects);
+    engine->removeLayer (&chase);
+    setPatchLoaded (false);
+
+    ASSERT_GE (times.size(), 12u);
+    ASSERT_GE (probe.samples.size(), 12u);
+    ASSERT_EQ (times[5] - times[4], 200'000); // the stall, then a re-based grid
+
+    // The cues whose whole time lies between the merges before and after the stall.
+    const auto before = probe.samples[4].cue, after = probe.samples[5].cue;
+    ASSERT_GE (after - before, 200'000 - 25'000);
+    std::set<int> skipped;
+    for (int cue = 0; cue < 20; ++cue)
+        if (cue * 50'000 >= before && (cue + 1) * 50'000 <= after - 25'000)
+            skipped.insert (cue);
+    ASSERT_GE (skipped.size(), 2u);
+    for (size_t frame = 0; frame < output.levels.size() && frame < 12; ++frame)
+        for (int cue : skipped)
+            EXPECT_EQ (output.levels[frame][(size_t) cue], 0) << "cue " << cue << " sent in frame " << frame;
+
+    // The frame after the stall shows the cue the wall clock is in.
+    int lit = -1;
+    for (int channel = 0; channel < 20; ++channel)
+        if (output.levels[5][(size_t) channel] == 255)
+            lit = channel;
+    EXPECT_GT (lit, *skipped.rbegin());
+
+    // The effect moved with the wall clock through the stall: 1/8 cycle a frame.
+    const auto& first = probe.samples[0];
+    for (size_t i = 1; i < 12; ++i)
+    {
+        const auto& s = probe.samples[i];
+        const auto frames = (s.wall - first.wall) / 25'000;
+        EXPECT_EQ (s.effect, (first.effect + frames * 250'000) % EffectOscillator::cycleUnits) << i;
     }
 }
 

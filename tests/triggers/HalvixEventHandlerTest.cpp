@@ -586,9 +586,9 @@ TEST_F (HalvixEventHandlerTest, listensOnlyToEnabledMidiInputsAndSaysWhenAllAreD
 
     handler->updateMidiInputs();
     handler->updateMidiInputs();
-    MessageLoop::runUntil ([&] { return dialogs->count() == 2; });
     ASSERT_EQ (dialogs->count(), 2u);
     EXPECT_EQ (dialogs->boxes()[0].title, "All MIDI inputs disabled");
+    EXPECT_EQ (dialogs->boxes()[0].kind, "notice"); // shown without waiting for a click
     EXPECT_TRUE (midiPort.listened.empty());
 
     midiPort.enabled.insert ("id-faders");
