@@ -213,6 +213,28 @@ TEST_F (DevicePlan, oneLongNameDoesNotSpreadTheOtherNewIconsApart)
     }
 }
 
+// A show file's megabyte-long custom name is shown cut in every view: the plan
+// keeps its size and the framework never lays out the whole name.
+TEST_F (DevicePlan, aMegabyteNameIsShownCutInEveryView)
+{
+    PatchedFixtureModel().create (genericDimmer, 0, 400, 49, String::repeatedString ("W", 1 << 20));
+    FixtureProxyFactory::getInstance()->reload();
+    ThingModel::setValues ("DevGridPos", {});
+    plan().rebuild();
+    grid().rebuild();
+    tree().rebuild();
+    JuceTestEnvironment::runFor (10);
+
+    EXPECT_LT (icon (49).pixelExtent().getWidth(), 3000);
+    EXPECT_LT (plan().getWidth(), 6000);
+    EXPECT_TRUE (icon (49).customName.endsWith ("..."));
+    for (auto* cell : grid().getCells())
+        EXPECT_LE (cell->customName.length(), maxShownOutsideChars + 3);
+    ASSERT_NE (tree().findItem (49), nullptr);
+    EXPECT_LE (tree().findItem (49)->text.length(), maxShownOutsideChars + 10);
+    (void) plan().createComponentSnapshot ({ 0, 0, 800, 600 }); // draws the cut name
+}
+
 TEST_F (DevicePlan, layoutDragsStoreThePositionsThatAReopenedShowRestores)
 {
     placeIconsInRows();
