@@ -6,6 +6,7 @@
 #include "DeviceBrowserFixture.h"
 #include "app/GuiPalette.h"
 #include "app/PopupMenuChooser.h"
+#include "core/OutsideText.h"
 #include "editors/BeamWindow.h"
 #include "editors/DevicePhysical.h"
 #include "editors/PatchWindow.h"
