@@ -4,6 +4,7 @@
 // and arrangements stored in the show, zoom, the beam properties, the
 // background picture, live-output monitoring and a patch change while open.
 #include "DeviceBrowserFixture.h"
+#include "support/SceneLook.h"
 #include "app/GuiPalette.h"
 #include "app/PopupMenuChooser.h"
 #include "core/OutsideText.h"
@@ -546,6 +547,7 @@ TEST_F (DevicePlan, aPatchChangeWhileOpenRebuildsThePlanOnceWithoutAStalePointer
          --gtest_also_run_disabled_tests --gtest_filter=DevicePlan.DISABLED_Scene */
 TEST_F (DevicePlan, DISABLED_Scene)
 {
+    const SceneLook look;
     openProgrammer();
     placeIconsInRows();
     auto& layer = *panel().getLayer();
