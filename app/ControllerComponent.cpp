@@ -4,6 +4,7 @@
 #include "app/LearnWindow.h"
 #include "core/DialogService.h"
 #include "core/ModalLoops.h"
+#include "core/OutsideText.h"
 #include "database/EventMappingModel.h"
 #include "events/EventSource.h"
 #include "events/HalvixEvent.h"
@@ -74,7 +75,7 @@ void ControllerComponent::refresh()
         columnTexts[0].add (EventSource::getName (m.source));
         columnTexts[1].add (describeEvent (m));
         columnTexts[2].add (RemoteAction::getName (m.action));
-        columnTexts[3].add (m.param);
+        columnTexts[3].add (shownOutsideText (m.param));
         mappings.push_back (m);
     }
 

@@ -3,6 +3,7 @@
 #include "engine/outputs/DmxOutputBuilder.h"
 #include "engine/outputs/DmxOutputRow.h"
 #include "core/ConsoleLog.h"
+#include "core/OutsideText.h"
 #include "database/ThingModel.h"
 
 using namespace juce;
@@ -18,6 +19,6 @@ void DmxEngine::configureOutputs()
     auto rate = (float) getFrameRate();
     const auto rates = ThingModel::getValues ("DmxRefreshRate");
     if (! rates.isEmpty() && ! DmxOutputRow::parseRefreshRate (rates[0], rate))
-        logToConsole ("DMX refresh rate row \"" + rates[0] + "\" is not a number; the rate stays " + String (rate));
+        logToConsole ("DMX refresh rate row \"" + shownOutsideText (rates[0]) + "\" is not a number; the rate stays " + String (rate));
     setFrameRate ((double) rate);
 }

@@ -109,6 +109,15 @@ juce::String shortOutsideText (const juce::String& text, size_t maxLength)
     return text.getNumBytesAsUTF8() > maxLength ? juce::String() : text;
 }
 
+juce::String shownOutsideText (const juce::String& text)
+{
+    // Counting stops at the bound: the text may be megabytes long.
+    auto end = text.getCharPointer();
+    for (int n = 0; n < maxShownOutsideChars && ! end.isEmpty(); ++n)
+        ++end;
+    return end.isEmpty() ? text : juce::String (text.getCharPointer(), end) + "...";
+}
+
 juce::String textFromOutsideBytes (const char* bytes, int length)
 {
     if (bytes == nullptr)

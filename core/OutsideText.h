@@ -33,3 +33,10 @@ std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::String& text);
 // A short structured text from a show file (a window placement): the text, or
 // an empty one when it is longer than maxLength bytes.
 juce::String shortOutsideText (const juce::String& text, size_t maxLength);
+
+// A stored text as a console line, a box or a window shows it: at most
+// maxShownOutsideChars characters, a longer one cut and ended with "...".
+// The framework lays out and draws a text in time that grows faster than its
+// length, so a megabyte-long name would hold the windows for minutes.
+constexpr int maxShownOutsideChars = 200;
+juce::String shownOutsideText (const juce::String& text);

@@ -6,6 +6,7 @@
 */
 #pragma once
 
+#include "core/OutsideText.h"
 #include "database/DbModel.h"
 
 class PatchedFixtureModel : public DbModel
@@ -24,7 +25,8 @@ public:
     int getDmxChannel() const { return getIntColumn ("DmxChannel"); }
     int getFixtureModeId() const { return getIntColumn ("FixtureModeID"); }
     int getDeviceNumber() const { return getIntColumn ("DeviceNumber"); }
-    juce::String getCustomName() const { return getStringColumn ("CustomName"); }
+    // The name is only ever shown: bounded as every shown stored text.
+    juce::String getCustomName() const { return shownOutsideText (getStringColumn ("CustomName")); }
 
     // "universe:channel", both counted from 1.
     juce::String getAddressText() const;

@@ -1,4 +1,5 @@
 #include "engine/outputs/DmxOutputRow.h"
+#include "core/OutsideText.h"
 
 #include <cmath>
 #include <cstdint>
@@ -126,7 +127,7 @@ DmxOutputRow DmxOutputRow::parse (const String& rowText, int universes)
 
 String DmxOutputRow::refusalLogLine (const String& rowText) const
 {
-    return "DMX output row \"" + rowText + "\" refused: " + refusal;
+    return "DMX output row \"" + shownOutsideText (rowText) + "\" refused: " + refusal;
 }
 
 bool DmxOutputRow::parseRefreshRate (const String& rowText, float& rate)

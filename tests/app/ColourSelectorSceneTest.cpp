@@ -3,6 +3,7 @@
          build/bin/LumetraTests --gtest_also_run_disabled_tests --gtest_filter=DISABLED_ColourSelectorScene.*
    and `import -window root` while it shows. */
 #include "app/ColouredBox.h"
+#include "support/SceneLook.h"
 #include "app/GuiPalette.h"
 #include "app/LumetraColourSelector.h"
 #include "support/WindowTestEnvironment.h"
@@ -11,6 +12,7 @@
 
 TEST (DISABLED_ColourSelectorScene, programmerAndStripSelectors)
 {
+    const SceneLook look;
     WindowTestEnvironment env;
     ColouredBox panel (GuiPalette::baseColour);
     panel.setBounds (0, 0, 640, 420);

@@ -4,6 +4,7 @@
          --gtest_also_run_disabled_tests --gtest_filter=DefaultLayout.DISABLED_Scene
    and the same on a 1920x1080 screen. */
 #include "MainWindowFixture.h"
+#include "support/SceneLook.h"
 #include "fixtures/FixtureProxyFactory.h"
 #include "fixtures/PatchOperations.h"
 
@@ -34,6 +35,7 @@ String desktopSize()
 
 TEST_F (DefaultLayout, DISABLED_Scene)
 {
+    const SceneLook look;
     const auto show = folder.file ("Demo.lsf");
     ASSERT_TRUE (File::getSpecialLocation (File::currentExecutableFile).getSiblingFile ("Demo.lsf").copyFileTo (show));
     mainWindow = createMainWindow();
@@ -62,6 +64,7 @@ TEST_F (DefaultLayout, DISABLED_Scene)
    and docs/device-browser-grid-WxH.png, with --gtest_filter=DefaultLayout.DISABLED_DevicesScene. */
 TEST_F (DefaultLayout, DISABLED_DevicesScene)
 {
+    const SceneLook look;
     const auto show = folder.file ("Evening.lsf");
     ASSERT_TRUE (HalvixDatabase::getInstance()->create (show.getFullPathName()));
     HalvixDatabase::getInstance()->close();

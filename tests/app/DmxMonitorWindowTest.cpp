@@ -1,6 +1,7 @@
 // The "DMX Output" window: opened and closed by the main window's button, fed
 // by the engine's frames, one universe per tab.
 #include "MainWindowFixture.h"
+#include "support/SceneLook.h"
 #include "app/DmxMonitorWindow.h"
 #include "app/GuiPalette.h"
 #include "engine/DmxEngine.h"
@@ -126,6 +127,7 @@ TEST_F (DmxMonitorWindowTest, FramesFromTheEngineThreadReachTheGridUntilItCloses
          --gtest_also_run_disabled_tests --gtest_filter=DmxMonitorWindowTest.DISABLED_Scene */
 TEST_F (DmxMonitorWindowTest, DISABLED_Scene)
 {
+    const SceneLook look;
     click();
     ASSERT_NE (monitor(), nullptr);
     monitor()->setSize (720, 700);

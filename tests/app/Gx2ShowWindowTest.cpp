@@ -2,6 +2,7 @@
 // settings): connecting, the settings, downloading a cue list with its
 // progress window, cancelling, and letting the interface go.
 #include "MainWindowFixture.h"
+#include "support/SceneLook.h"
 #include "app/ExportGx2Task.h"
 #include "app/Gx2ShowWindow.h"
 #include "database/CuelistModel.h"
@@ -530,6 +531,7 @@ TEST_F (Gx2Window, aCueListGoneWithItsShowIsNotDownloaded)
          --gtest_also_run_disabled_tests --gtest_filter=Gx2Window.DISABLED_Scene */
 TEST_F (Gx2Window, DISABLED_Scene)
 {
+    const SceneLook look;
     auto& w = openGx2Window();
     for (auto [name, folderName] : { std::pair ("Walk-in", ""), std::pair ("Opening", "Act 1"), std::pair ("Ballad", "Act 1"),
                                      std::pair ("Finale", "Act 2") })

@@ -3,6 +3,7 @@
          --gtest_also_run_disabled_tests --gtest_filter='PreferencesScene.DISABLED_*'
 */
 #include "PreferencesTestSupport.h"
+#include "support/SceneLook.h"
 
 namespace
 {
@@ -21,6 +22,7 @@ void writeSnapshot (Component& c, const String& name)
 
 TEST_F (PreferencesScene, DISABLED_fourPagesAndTheConnectionDialog)
 {
+    const SceneLook look;
     ThingModel::addValue ("DmxOutput", "ARTNET|3|6454|192.168.1.20|0|0");
     ThingModel::addValue ("DmxOutput", "ARTNET|4|6454|255.255.255.255|0|2");
     ThingModel::addValue ("DmxOutput", "STROBOX2|48|987|0");

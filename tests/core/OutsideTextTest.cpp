@@ -108,3 +108,13 @@ TEST (OutsideText, xmlFromAShowIsParsedOnlyWhenShallowAndSmall)
     EXPECT_EQ (shortOutsideText ("fs 10 10 400 300", 256), "fs 10 10 400 300");
     EXPECT_EQ (shortOutsideText (juce::String::repeatedString ("1 ", 200), 256), juce::String());
 }
+
+TEST (OutsideText, aShownTextIsCutAtItsBound)
+{
+    const auto atBound = juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), maxShownOutsideChars);
+    EXPECT_EQ (shownOutsideText ("Par left"), "Par left");
+    EXPECT_EQ (shownOutsideText (atBound), atBound);
+    EXPECT_EQ (shownOutsideText (atBound + "x"), atBound + "...");
+    EXPECT_EQ (shownOutsideText (juce::String::repeatedString ("9", 1 << 20)),
+               juce::String::repeatedString ("9", maxShownOutsideChars) + "...");
+}

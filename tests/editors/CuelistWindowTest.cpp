@@ -2,6 +2,7 @@
 // engine: cell dialogs answered by the scripted dialog service, clicks and
 // wheel turns synthesized on the table, and the Cues rows checked after.
 #include "mainwindow/MainWindow.h"
+#include "support/SceneLook.h"
 #include "database/CuelistModel.h"
 #include "database/LookModel.h"
 #include "database/PatchedFixtureModel.h"
@@ -573,6 +574,7 @@ TEST_F (CuelistWindowTest, ALookDraggedFromTheLibraryIsInsertedWhereItIsDropped)
 // into LUMETRA_SCENE_OUT (default: the current folder).
 TEST_F (CuelistWindowTest, DISABLED_Scene)
 {
+    const SceneLook look;
     const File out (SystemStats::getEnvironmentVariable ("LUMETRA_SCENE_OUT", "."));
     auto write = [&out] (Component& c, const String& name)
     {

@@ -2,6 +2,7 @@
 // tree and the "Grid" selecting devices with real mouse gestures, the views
 // following each other and the programmer, and a patch change while open.
 #include "DeviceBrowserFixture.h"
+#include "support/SceneLook.h"
 #include "database/GroupModel.h"
 #include "database/LookModel.h"
 #include "editors/DevicePhysical.h"
@@ -135,6 +136,7 @@ TEST_F (DeviceBrowser, gridCellsKeepAUsableShapeInATallPanel)
          --gtest_also_run_disabled_tests --gtest_filter=DeviceBrowser.DISABLED_Scene */
 TEST_F (DeviceBrowser, DISABLED_Scene)
 {
+    const SceneLook look;
     openProgrammer();
     getDevicesWindow()->setSelectedDeviceNumbers ({ 3, 4, 5, 12 }, false, false);
     for (auto [tab, file] : { std::pair { "Grid", "device-browser-grid.png" }, std::pair { "List", "device-browser-list.png" } })

@@ -4,8 +4,10 @@
 // and arrangements stored in the show, zoom, the beam properties, the
 // background picture, live-output monitoring and a patch change while open.
 #include "DeviceBrowserFixture.h"
+#include "support/SceneLook.h"
 #include "app/GuiPalette.h"
 #include "app/PopupMenuChooser.h"
+#include "core/OutsideText.h"
 #include "editors/BeamWindow.h"
 #include "editors/DevicePhysical.h"
 #include "editors/PatchWindow.h"
@@ -211,6 +213,28 @@ TEST_F (DevicePlan, oneLongNameDoesNotSpreadTheOtherNewIconsApart)
             EXPECT_FALSE (icon (49).pixelExtent().intersects (other->pixelExtent())) << other->deviceNumber;
         }
     }
+}
+
+// A show file's megabyte-long custom name is shown cut in every view: the plan
+// keeps its size and the framework never lays out the whole name.
+TEST_F (DevicePlan, aMegabyteNameIsShownCutInEveryView)
+{
+    PatchedFixtureModel().create (genericDimmer, 0, 400, 49, String::repeatedString ("W", 1 << 20));
+    FixtureProxyFactory::getInstance()->reload();
+    ThingModel::setValues ("DevGridPos", {});
+    plan().rebuild();
+    grid().rebuild();
+    tree().rebuild();
+    JuceTestEnvironment::runFor (10);
+
+    EXPECT_LT (icon (49).pixelExtent().getWidth(), 3000);
+    EXPECT_LT (plan().getWidth(), 6000);
+    EXPECT_TRUE (icon (49).customName.endsWith ("..."));
+    for (auto* cell : grid().getCells())
+        EXPECT_LE (cell->customName.length(), maxShownOutsideChars + 3);
+    ASSERT_NE (tree().findItem (49), nullptr);
+    EXPECT_LE (tree().findItem (49)->text.length(), maxShownOutsideChars + 10);
+    (void) plan().createComponentSnapshot ({ 0, 0, 800, 600 }); // draws the cut name
 }
 
 TEST_F (DevicePlan, layoutDragsStoreThePositionsThatAReopenedShowRestores)
@@ -523,6 +547,7 @@ TEST_F (DevicePlan, aPatchChangeWhileOpenRebuildsThePlanOnceWithoutAStalePointer
          --gtest_also_run_disabled_tests --gtest_filter=DevicePlan.DISABLED_Scene */
 TEST_F (DevicePlan, DISABLED_Scene)
 {
+    const SceneLook look;
     openProgrammer();
     placeIconsInRows();
     auto& layer = *panel().getLayer();

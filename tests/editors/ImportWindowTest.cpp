@@ -4,6 +4,7 @@
 // window that shows the new fixture, and a show whose unknown mode is imported
 // when it opens.
 #include "../app/MainWindowFixture.h"
+#include "support/SceneLook.h"
 #include "database/FdFixtureModeModel.h"
 #include "database/PatchedFixtureModel.h"
 #include "editors/ImportTasks.h"
@@ -219,6 +220,7 @@ namespace
          --gtest_also_run_disabled_tests --gtest_filter=ImportWindowTest.DISABLED_Scene */
 TEST_F (ImportWindowTest, DISABLED_Scene)
 {
+    const SceneLook look;
     ASSERT_TRUE (window().openShow (newShowFile ("Import.lsf")));
     server.setPage ("/fd_manufacturers2.php?n=&p=", "3|Acme\n9|Beta\n11|Kestrel Stage Systems\n14|Northlight");
     dialogs->answer (0);

@@ -2,6 +2,7 @@
 // palettes and groups in folders, its toolbar commands checked in SQLite, the
 // refused deletes, the drops between folders and the main window's button.
 #include "app/MainWindowFixture.h"
+#include "support/SceneLook.h"
 #include "app/PopupMenuChooser.h"
 #include "database/CuelistModel.h"
 #include "database/LookModel.h"
@@ -454,6 +455,7 @@ TEST_F (LibraryWindowTest, TheMainWindowsButtonClosesAndOpensTheWindow)
 */
 TEST_F (LibraryWindowTest, DISABLED_SceneLibraryWindow)
 {
+    const SceneLook look;
     item ("Wash").setOpen (true);
     item ("Stage").setOpen (true);
     click (item ("1 : Warm"));

@@ -3,6 +3,7 @@
 // patched-fixtures table's editors and delete, and the fixture proxies and
 // the engine's channel tables that follow the patch.
 #include "../app/MainWindowFixture.h"
+#include "support/SceneLook.h"
 #include "core/AttributeCategory.h"
 #include "database/FdFixtureModeModel.h"
 #include "database/PatchedFixtureModel.h"
@@ -419,6 +420,7 @@ TEST_F (PatchWindowTest, deleteAsksAndRemovesTheSelectedFixtures)
          --gtest_also_run_disabled_tests --gtest_filter=PatchWindowTest.DISABLED_Scene */
 TEST_F (PatchWindowTest, DISABLED_Scene)
 {
+    const SceneLook look;
     const std::pair<StringArray, int> patches[] = {
         { { "Generic", "Generic RGB", "RGB" }, 4 },
         { { "Brightwater Lighting", "DP-4 Dimmer Pack" }, 2 },

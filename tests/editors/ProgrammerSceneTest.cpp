@@ -3,6 +3,7 @@
          --gtest_also_run_disabled_tests --gtest_filter='ProgrammerScene.DISABLED_*'
 */
 #include "ProgrammerFixture.h"
+#include "support/SceneLook.h"
 #include "editors/AttributeEditors.h"
 #include "editors/LeftTabbedArea.h"
 
@@ -29,6 +30,7 @@ struct ProgrammerScene : ProgrammerFixture
 
 TEST_F (ProgrammerScene, DISABLED_ParWithDimmerColourAndStrobe)
 {
+    const SceneLook look;
     openProgrammer();
     select ({ 1, 2 });
     auto& editors = panel().getAttributePanel().getEditors();
@@ -41,6 +43,7 @@ TEST_F (ProgrammerScene, DISABLED_ParWithDimmerColourAndStrobe)
 
 TEST_F (ProgrammerScene, DISABLED_MovingHeadWithPanTiltAndSteppedChannels)
 {
+    const SceneLook look;
     openProgrammer();
     select ({ 3 });
     for (auto* e : panel().getAttributePanel().getEditors())
@@ -54,6 +57,7 @@ TEST_F (ProgrammerScene, DISABLED_MovingHeadWithPanTiltAndSteppedChannels)
 
 TEST_F (ProgrammerScene, DISABLED_CmyWash)
 {
+    const SceneLook look;
     openProgrammer();
     select ({ 5 });
     for (auto* e : panel().getAttributePanel().getEditors())
@@ -67,6 +71,7 @@ TEST_F (ProgrammerScene, DISABLED_CmyWash)
 
 TEST_F (ProgrammerScene, DISABLED_EffectParameters)
 {
+    const SceneLook look;
     openProgrammer();
     select ({ 1, 2, 6 });
     ASSERT_TRUE (panel().createEffect ("DimmerChase", { 2.0f, 80.0f }));

@@ -4,6 +4,7 @@
 // rows, blind mode; and what the library window refuses while the programmer
 // holds a look.
 #include "ProgrammerFixture.h"
+#include "support/SceneLook.h"
 #include "app/PopupMenuChooser.h"
 #include "database/LookModel.h"
 #include "editors/AttributeEditors.h"
@@ -408,6 +409,7 @@ TEST_F (Recorder, aLibraryGroupClickSelectsItsDevices)
 */
 TEST_F (Recorder, DISABLED_SceneRecorder)
 {
+    const SceneLook look;
     const int cue = newLook ("Scene", false);
     const int front = libraryGroup ("Front", { 1, 2 });
     LookModel (cue).addPaletteRef (newLook ("Red", true), 0, -1);

@@ -2,6 +2,7 @@
 // driven as the user drives it: buttons, handle drags, audio drags and drops.
 // The machine has no sound card: the audio position is read from the transport.
 #include "database/CuelistModel.h"
+#include "support/SceneLook.h"
 #include "database/LookModel.h"
 #include "database/ShowOpening.h"
 #include "editors/Timeline.h"
@@ -434,6 +435,7 @@ TEST_F (TimelineTest, badPathsAndBadFilesNeitherPlayNorStopTheTimeline)
 */
 TEST_F (TimelineTest, DISABLED_Scene)
 {
+    const SceneLook look;
     CueModel (list.getCues()[1].getId()).setFloatColumn ("DimOut", 2.5f, 1);
     CueModel (list.getCues()[3].getId()).setFloatColumn ("FadeOutTime", -1.0f, 1);
     CueModel (list.getCues()[2].getId()).addTrigger (1, "65:0");

@@ -3,6 +3,7 @@
 // stops every thread, window positions left alone, and a start without a show
 // that explains itself and ends.
 #include "PlayerFixture.h"
+#include "support/SceneLook.h"
 #include "engine/scripting/PythonEngine.h"
 #include "showcontrol/ShowControlSlider.h"
 #include "showcontrol/SnapshotPanel.h"
@@ -292,6 +293,7 @@ INSTANTIATE_TEST_SUITE_P (
 */
 TEST_F (PlayerFixture, DISABLED_ScenePlayer)
 {
+    const SceneLook look;
     startPlayer (demoShow().getFullPathName());
     click (button (0));
     click (button (6));

@@ -1,6 +1,7 @@
 // The demo show generated beside the programs opens in show control and plays:
 // its wash button brings the pars up on Art-Net to 127.0.0.1.
 #include "ShowControlFixture.h"
+#include "support/SceneLook.h"
 #include "app/LoopbackReceiver.h"
 
 TEST_F (ShowControlFixture, theDemoShowPlaysItsWashOnArtNet)
@@ -32,6 +33,7 @@ TEST_F (ShowControlFixture, theDemoShowPlaysItsWashOnArtNet)
 */
 TEST_F (ShowControlFixture, DISABLED_Scene)
 {
+    const SceneLook look;
     const auto show = folder.file ("Demo.lsf");
     ASSERT_TRUE (juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("Demo.lsf").copyFileTo (show));
     createWindow();

@@ -2,6 +2,7 @@
 // buttons and faders, the store's single transaction, triggers, OSC, and
 // properties written for a multi-selection.
 #include "OscLoopback.h"
+#include "support/SceneLook.h"
 #include "ShowControlFixture.h"
 #include "database/ShowControlModel.h"
 #include "database/SnapshotModel.h"
@@ -266,6 +267,7 @@ TEST_F (SnapshotsTest, movingASnapshotSwapsPlacesRowsAndAddresses)
 */
 TEST_F (SnapshotsTest, DISABLED_Scene)
 {
+    const SceneLook look;
     open ("INSERT INTO ShowControls (ShowControlID, LookID, CuelistID, PositionInGrid, IsButton, Name, FadeIn) VALUES"
           " (1, 1, -1, 0, 1, '', 0), (2, 2, -1, 1, 1, '', 2), (3, -1, 1, 2, 1, '', 0),"
           " (4, 1, -1, 0, 0, 'Front red', 0), (5, 2, -1, 1, 0, 'Back blue', 3), (6, 3, -1, 2, 0, '', 0), (7, -1, 1, 3, 0, '', 0);"

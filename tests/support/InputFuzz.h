@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <random>
 #include <string>
@@ -37,6 +38,10 @@ struct FuzzTarget
     // Structured text (show files): some mutations also nest an element
     // thousands of levels deep or stretch a value to megabytes.
     bool nestsAndStretches = false;
+    // An input that takes more CPU time than this on the calling thread breaks
+    // a rule (it would hold the windows); 0: no limit. CPU time, so a busy
+    // machine does not make an input late.
+    double cpuSecondsPerInput = 0.0;
 };
 
 namespace inputfuzz
@@ -117,6 +122,24 @@ inline FuzzBytes mutate (std::mt19937& rng, const FuzzTarget& target)
     }
     return p;
 }
+inline double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec * 1e-9;
+}
+
+// Runs the target on one input and holds it to its time limit.
+inline bool runTimed (const FuzzTarget& target, const FuzzBytes& bytes, std::string& why)
+{
+    const auto start = threadCpuSeconds();
+    const bool accepted = target.run (bytes, why);
+    const auto spent = threadCpuSeconds() - start;
+    if (target.cpuSecondsPerInput > 0.0 && spent > target.cpuSecondsPerInput && why.empty())
+        why = "took " + std::to_string (spent) + " s of CPU time, more than the limit of "
+              + std::to_string (target.cpuSecondsPerInput) + " s";
+    return accepted;
+}
 } // namespace inputfuzz
 
 // Runs for the given time and at least atLeast inputs, however slow the machine.
@@ -132,7 +155,7 @@ inline FuzzFigures fuzzInput (const FuzzTarget& target, uint32_t seed, double se
         const auto bytes = inputfuzz::mutate (rng, target);
         std::string why;
         ++figures.inputs;
-        if (target.run (bytes, why))
+        if (inputfuzz::runTimed (target, bytes, why))
             ++figures.accepted;
         if (! why.empty())
         {

@@ -2,8 +2,10 @@
     The fuzz targets of the outside inputs, for the mutation driver in
     InputFuzz.h: surface packets, stored trigger texts, DMX output rows, the
     Gx2 show image, direct-control lists, show files opened through the real
-    open sequence, MIDI into the event handler, Strobox replies and the online
-    fixture library's pages. Each checks what an accepted input must hold. Used by
+    open sequence (seeded also with hostile shows; an input that takes more
+    than a second of CPU time fails), MIDI into the event handler, Strobox
+    replies and the online fixture library's pages. Each checks what an
+    accepted input must hold. Used by
     the tests (a couple of seconds each) and bench/InputFuzz (as long as asked).
     Message thread of a process without windows; the show-file target writes
     files in the given folder.
@@ -11,10 +13,12 @@
 #pragma once
 
 #include "InputFuzz.h"
+#include "core/ConsoleLog.h"
 #include "core/OutsideText.h"
 
 #include "database/HalvixDatabase.h"
 #include "database/LookModel.h"
+#include "database/PatchedFixtureModel.h"
 #include "database/ShowOpening.h"
 #include "database/ThingModel.h"
 #include "engine/DmxEngine.h"
@@ -23,6 +27,7 @@
 #include "engine/outputs/Gx2ShowRecorder.h"
 #include "engine/outputs/SimulatedStrobox.h"
 #include "engine/outputs/StroboxDriver.h"
+#include "fixtures/FixtureProxyFactory.h"
 #include "fixtures/OnlineLibraryPageParser.h"
 #include "events/DirectControlTarget.h"
 #include "events/EventSource.h"
@@ -239,22 +244,90 @@ inline FuzzTarget directControlTarget()
              } };
 }
 
-// Mutated show files, opened as the program opens them; a show that opens is read and closed.
+namespace inputfuzz
+{
+// A new show with a look, changed by the statements, as bytes.
+inline FuzzBytes showSeed (const juce::File& file, const juce::StringArray& statements)
+{
+    FuzzBytes seed;
+    if (! createShowDatabase (file.getFullPathName()))
+        return seed;
+    LookModel look;
+    look.create ("Warm", "", false, -1);
+    for (auto& statement : statements)
+        HalvixDatabase::getInstance()->execDML (statement);
+    HalvixDatabase::getInstance()->close();
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    seed.assign ((const uint8_t*) block.getData(), (const uint8_t*) block.getData() + block.getSize());
+    return seed;
+}
+
+// The shapes of hostile shows: long separated lists in every text setting,
+// names of a megabyte and the int limits in stored addresses.
+inline juce::StringArray hostileShowStatements (int shape)
+{
+    const auto list = [] (const char* item, int times) { return "'" + juce::String::repeatedString (item, times) + "'"; };
+    if (shape == 0)
+    {
+        const char* separated[] = { "1|", "9,", "1 " };
+        juce::StringArray statements { "DELETE FROM Things WHERE Name <> 'SchemaVersion'" };
+        for (auto* name : { "DmxOutput", "DmxRefreshRate", "AudioMidiSettings", "BtnTabName", "CuelistPlayImmediate",
+                            "DevGridPos", "DeviceWindowZoom", "DevicesGrid", "DevicesWindowTab", "Fonts", "LumetraPos",
+                            "LibraryPos", "MasterTempo", "OscIn", "OscOn", "OscOut", "OscOutAdd", "ShowBeams",
+                            "WindowSnap", "deviceBgImage" })
+            statements.add ("INSERT INTO Things (Name, Value) VALUES ('" + juce::String (name) + "', "
+                            + list (separated[statements.size() % 3], 40000) + ")");
+        statements.add ("INSERT INTO Things (Name, Value) VALUES ('DmxOutput', 'ARTNET|' || " + list ("9", 100000) + ")");
+        statements.add ("INSERT INTO EventMappings (Source, Event, Action, ActionParam) VALUES (1, 'escape', 19, "
+                        + list ("1,", 40000) + ")");
+        return statements;
+    }
+    if (shape == 1)
+    {
+        const auto megabyte = list ("W", 1 << 20);
+        return { "INSERT INTO PatchedFixtures (FixtureModeID, CustomName, DmxUniverse, DmxChannel, DeviceNumber) "
+                 "VALUES (424242, " + megabyte + ", 0, 0, 1)",
+                 "UPDATE Looks SET Name = " + megabyte };
+    }
+    juce::StringArray statements;
+    for (auto* limit : { "2147483647", "-2147483648" })
+        statements.add ("INSERT INTO PatchedFixtures (FixtureModeID, CustomName, DmxUniverse, DmxChannel, DeviceNumber) "
+                        "VALUES (-1, 'edge', " + juce::String (limit) + ", " + limit + ", " + limit + ")");
+    statements.add ("INSERT INTO Things (Name, Value) VALUES ('DmxOutput', 'ARTNET|2147483647|65535|127.0.0.1|2147483647|32767')");
+    return statements;
+}
+
+// Every console line while it exists: a line longer than a shown stored text
+// and its words breaks the rule.
+class ConsoleLineCheck final : public ConsoleTextSink
+{
+public:
+    ConsoleLineCheck() { setConsolePanel (this); }
+    ~ConsoleLineCheck() override { setConsolePanel (nullptr); }
+
+    void appendConsoleText (const juce::String& line) override
+    {
+        if (line.length() > maxLineLength)
+            tooLong = line.substring (0, 80).toStdString();
+    }
+
+    static constexpr int maxLineLength = maxShownOutsideChars + 300;
+    std::string tooLong;
+};
+} // namespace inputfuzz
+
+// Mutated show files, opened as the program opens them; a show that opens is
+// read (its looks, settings, patch, output rows and event mappings) and closed.
 inline FuzzTarget showFileTarget (const juce::File& folder)
 {
-    const auto seedFile = folder.getChildFile ("Seed.lsf");
-    FuzzBytes seed;
-    if (createShowDatabase (seedFile.getFullPathName()))
-    {
-        LookModel look;
-        look.create ("Warm", "", false, -1);
-        HalvixDatabase::getInstance()->close();
-        juce::MemoryBlock block;
-        seedFile.loadFileAsData (block);
-        seed.assign ((const uint8_t*) block.getData(), (const uint8_t*) block.getData() + block.getSize());
-    }
+    using namespace inputfuzz;
+    std::vector<FuzzBytes> seeds { showSeed (folder.getChildFile ("Seed.lsf"), {}) };
+    for (int shape = 0; shape < 3; ++shape)
+        seeds.push_back (showSeed (folder.getChildFile ("Shape" + juce::String (shape) + ".lsf"),
+                                   hostileShowStatements (shape)));
     const auto path = folder.getChildFile ("Mutated.lsf").getFullPathName();
-    FuzzTarget target { "show-files", { seed }, 4096, [path] (const FuzzBytes& p, std::string& why) {
+    FuzzTarget target { "show-files", seeds, 4096, [path] (const FuzzBytes& p, std::string& why) {
                 juce::File (path).replaceWithData (p.data(), p.size());
                 if (! openShowDatabase (path))
                 {
@@ -262,12 +335,33 @@ inline FuzzTarget showFileTarget (const juce::File& folder)
                         why = "a refused show stays open";
                     return false;
                 }
-                (void) LookModel::getCueLooks();
-                inputfuzz::readStructuredSettings (why);
+                {
+                    ConsoleLineCheck console;
+                    (void) LookModel::getCueLooks();
+                    inputfuzz::readStructuredSettings (why);
+                    juce::String unknown;
+                    std::vector<int> unknownModes;
+                    FixtureProxyFactory::getInstance()->recreateProxies (unknown, unknownModes);
+                    FixtureProxyFactory::deleteInstance();
+                    for (auto& line : juce::StringArray::fromLines (unknown))
+                        if (line.length() > ConsoleLineCheck::maxLineLength)
+                            why = "the unknown fixtures' box quotes a name whole";
+                    for (auto& fixture : PatchedFixtureModel::getAll ("DeviceNumber"))
+                        if (fixture.getCustomName().length() > maxShownOutsideChars + 3)
+                            why = "a custom name is shown whole";
+                    for (auto& row : ThingModel::getValues ("DmxOutput"))
+                        if (const auto parsed = DmxOutputRow::parse (row); parsed.kind == DmxOutputRow::Kind::refused)
+                            logToConsole (parsed.refusalLogLine (row));
+                    HalvixEventHandler::loadActionMappings();
+                    HalvixEventHandler::loadActionMappings ({});
+                    if (! console.tooLong.empty())
+                        why = "a console line quotes a stored text whole: " + console.tooLong;
+                }
                 HalvixDatabase::getInstance()->close();
                 return true;
             } };
     target.nestsAndStretches = true;
+    target.cpuSecondsPerInput = 1.0;
     return target;
 }
 

@@ -11,10 +11,12 @@
 #include "database/ThingModel.h"
 #include "database/ShowFileHelpers.h"
 #include "support/FakeSteadyClock.h"
+#include "support/LogCapture.h"
 #include "support/ScriptedDialogService.h"
 #include "OutputTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <array>
 #include <thread>
 
@@ -199,4 +201,27 @@ TEST_F (EngineOutputsFixture, aShowWithoutOutputRowsKeepsItsRateAndHasNoOutputs)
     EXPECT_EQ (engine.getOutputCount(), 0);
     EXPECT_EQ (DmxEngine::getFrameRate(), 24.0);
     EXPECT_EQ (dialogs->count(), 1u);
+}
+
+// A show's rows of any length: the log and the box quote them cut short (the
+// console and the box lay out a long text for minutes), and are read as before.
+TEST_F (EngineOutputsFixture, rowsOfAnyLengthAreQuotedShort)
+{
+    LoopbackReceiver receiver;
+    LogCapture log;
+    ThingModel::addValue ("DmxOutput", "ARTNET|1|" + String (receiver.port()) + "|127.0.0.1|0|0");
+    ThingModel::addValue ("DmxOutput", "ARTNET|" + String::repeatedString ("9", 100000));
+    ThingModel::setStringValue ("DmxRefreshRate", String::repeatedString ("1|", 40000));
+    engine.configureOutputs();
+
+    EXPECT_EQ (engine.getOutputCount(), 1);
+    EXPECT_EQ (DmxEngine::getFrameRate(), 24.0); // not a number: the rate stays
+    ASSERT_EQ (dialogs->count(), 1u);
+    EXPECT_LT (dialogs->boxes()[0].text.length(), 1000);
+    const auto lines = log.lines();
+    for (const char* quoted : { "DMX output row \"", "DMX refresh rate row \"" })
+        EXPECT_TRUE (std::any_of (lines.begin(), lines.end(), [quoted] (const String& l) { return l.startsWith (quoted); }))
+            << quoted;
+    for (auto& line : lines)
+        EXPECT_LT (line.length(), 400) << line.substring (0, 80);
 }
