@@ -8,11 +8,15 @@
 
 namespace
 {
+// One batch: the observers hear the last change once, as after a transaction, instead of
+// reloading (and blanking their views) once per imported row.
 void announceOnMessageThread (const std::vector<WorkerConnection::Change>& changes)
 {
     auto& database = *HalvixDatabase::getInstance();
+    database.suspendNotifications (true);
     for (auto& change : changes)
         database.notify (change.table.toRawUTF8(), change.id, change.kind);
+    database.suspendNotifications (false);
 }
 } // namespace
 
@@ -35,6 +39,7 @@ WorkerConnection::~WorkerConnection()
     if (inTransaction)
         rollback();
     db.close();
+    deliver();
 }
 
 CppSQLite3Query WorkerConnection::query (const juce::String& sql)
@@ -63,7 +68,8 @@ void WorkerConnection::commit()
 {
     db.execDML ("COMMIT");
     inTransaction = false;
-    deliver();
+    committed.insert (committed.end(), uncommitted.begin(), uncommitted.end());
+    uncommitted.clear();
 }
 
 void WorkerConnection::rollback()
@@ -85,17 +91,15 @@ void WorkerConnection::rollback()
 
 void WorkerConnection::announce (const char* table, int id, int kind)
 {
-    uncommitted.push_back ({ table, id, kind });
-    if (! inTransaction)
-        deliver();
+    (inTransaction ? uncommitted : committed).push_back ({ table, id, kind });
 }
 
 void WorkerConnection::deliver()
 {
-    if (uncommitted.empty())
+    if (committed.empty())
         return;
     std::vector<Change> changes;
-    changes.swap (uncommitted);
+    changes.swap (committed);
     if (juce::MessageManager::existsAndIsCurrentThread())
         announceOnMessageThread (changes);
     else
