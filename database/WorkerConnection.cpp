@@ -8,8 +8,8 @@
 
 namespace
 {
-// One batch: the observers hear the last change once, as after a transaction, instead of
-// reloading (and blanking their views) once per imported row.
+// One batch: the observers hear the last change of a committed transaction once, as
+// after a transaction of the show database, instead of reloading once per imported row.
 void announceOnMessageThread (const std::vector<WorkerConnection::Change>& changes)
 {
     auto& database = *HalvixDatabase::getInstance();
@@ -39,7 +39,6 @@ WorkerConnection::~WorkerConnection()
     if (inTransaction)
         rollback();
     db.close();
-    deliver();
 }
 
 CppSQLite3Query WorkerConnection::query (const juce::String& sql)
@@ -68,8 +67,7 @@ void WorkerConnection::commit()
 {
     db.execDML ("COMMIT");
     inTransaction = false;
-    committed.insert (committed.end(), uncommitted.begin(), uncommitted.end());
-    uncommitted.clear();
+    deliver();
 }
 
 void WorkerConnection::rollback()
@@ -91,15 +89,17 @@ void WorkerConnection::rollback()
 
 void WorkerConnection::announce (const char* table, int id, int kind)
 {
-    (inTransaction ? uncommitted : committed).push_back ({ table, id, kind });
+    uncommitted.push_back ({ table, id, kind });
+    if (! inTransaction)
+        deliver();
 }
 
 void WorkerConnection::deliver()
 {
-    if (committed.empty())
+    if (uncommitted.empty())
         return;
     std::vector<Change> changes;
-    changes.swap (committed);
+    changes.swap (uncommitted);
     if (juce::MessageManager::existsAndIsCurrentThread())
         announceOnMessageThread (changes);
     else

@@ -3,9 +3,8 @@
     writes while the message thread goes on using the show database (the
     fixture import): a row id read here is always this connection's own, a
     failure is raised to the worker and never touches the show database's
-    transactions or its alert, and the committed changes are announced to the
-    show database's observers on the message thread in one batch when the
-    connection closes (one import: one announcement).
+    transactions or its alert, and the changes are announced to the show
+    database's observers on the message thread, once they are committed.
 
     Opened on the message thread (it copies the show database's set-up), then
     used by one thread at a time.
@@ -33,14 +32,13 @@ public:
     int insert (const juce::String& sql);
 
     // One transaction: the changes announced inside it reach the observers
-    // once committed and the connection closed, never after rollback().
-    // rollback() raises nothing.
+    // after commit(), as one batch (they hear the last change once), and never
+    // after rollback(). rollback() raises nothing.
     void begin();
     void commit();
     void rollback();
 
-    // Remembers a change for the show database's observers (table, row id, kind);
-    // they hear the last change of the batch once.
+    // Remembers a change for the show database's observers (table, row id, kind).
     void announce (const char* table, int id, int kind);
 
     struct Change
@@ -55,7 +53,7 @@ private:
 
     CppSQLite3DB db;
     bool inTransaction = false;
-    std::vector<Change> uncommitted, committed;
+    std::vector<Change> uncommitted;
 
     JUCE_DECLARE_NON_COPYABLE (WorkerConnection)
 };
