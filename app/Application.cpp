@@ -14,6 +14,7 @@
 #include "app/ShellServices.h"
 #include "app/ShellWindow.h"
 #include "app/TerminateSignal.h"
+#include "app/ToolWindows.h"
 
 #include <optional>
 #include <sys/eventfd.h>
@@ -260,7 +261,8 @@ void LumetraApp::requestQuit (bool ask)
         return;
     }
 
-    if (ask && ! confirmQuit())
+    // The windows' save questions come before anything closes: "Cancel" keeps the program and the work.
+    if (ask && (! confirmQuit() || ! toolWindowsMayClose()))
         return;
 
     // Without a question nobody is there to answer the windows' save questions either:

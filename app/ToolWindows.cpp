@@ -63,6 +63,18 @@ const ToolWindowMaker& getToolWindowMaker (ToolWindowKind kind)
     return makers()[(size_t) kind];
 }
 
+bool toolWindowsMayClose()
+{
+    for (int k = 0; k < toolWindowButtonCount; ++k)
+    {
+        const auto kind = (ToolWindowKind) k;
+        auto& mayClose = getToolWindowMaker (kind).mayClose;
+        if (auto* open = toolWindowSlot (kind); open != nullptr && mayClose && ! mayClose (open))
+            return false;
+    }
+    return true;
+}
+
 void setSavedWorkNotices (ToolWindowKind kind, SavedWorkNotices told)
 {
     notices()[(size_t) kind] = std::move (told);

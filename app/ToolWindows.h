@@ -34,6 +34,10 @@ struct ToolWindowMaker
 void setToolWindowMaker (ToolWindowKind kind, ToolWindowMaker maker);
 const ToolWindowMaker& getToolWindowMaker (ToolWindowKind kind);
 
+// Asks every open tool window that may hold unsaved work (the programmer, the cue
+// list editor) through its mayClose; false when one was cancelled.
+bool toolWindowsMayClose();
+
 // What an open window of a kind is told when a look or cue list was saved
 // (show control reloads the elements that play it); installed by the window's subsystem.
 struct SavedWorkNotices

@@ -20,13 +20,13 @@ void CuelistModel::createTemporary()
     setId (database().execInsert ("INSERT INTO Cuelists(Name, IsTemp) VALUES('TEMP FOR EDITING', 1)"));
 }
 
-void CuelistModel::copyFrom (CuelistModel source)
+bool CuelistModel::copyFrom (CuelistModel source)
 {
     // A copy onto itself would delete the cues it is about to copy.
     if (source.getId() == getId())
-        return;
+        return true;
     // One transaction with the deletes: a failing insert leaves the cue list as it was, not empty.
-    const ScopedTransaction transaction;
+    ScopedTransaction transaction;
     deleteAllCues();
     deleteAudioEvents();
     setStringColumn ("Name", source.getName(), 1);
@@ -44,6 +44,7 @@ void CuelistModel::copyFrom (CuelistModel source)
         if (event.getId() != 0)
             event.copyFrom (sourceEvent.getId());
     }
+    return transaction.commit();
 }
 
 void CuelistModel::deleteCuelist()

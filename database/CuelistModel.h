@@ -35,7 +35,8 @@ public:
     void create (const juce::String& name, const juce::String& folder, int number);
     void createTemporary();
     // Makes this cue list a copy of the source: its name, cues and audio events.
-    void copyFrom (CuelistModel source);
+    // False when it was not stored (the cue list is then as it was).
+    bool copyFrom (CuelistModel source);
     void deleteCuelist();
     void deleteAllCues();
     void deleteAudioEvents();

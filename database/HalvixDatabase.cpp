@@ -220,7 +220,9 @@ bool HalvixDatabase::close()
 
 void HalvixDatabase::reportFailure (const CppSQLite3Exception& e)
 {
-    if (transactionDepth > 0)
+    // Only the thread that holds the transaction marks it failed: a read that fails on
+    // another thread (the export worker, a script) must not roll back a save under way.
+    if (transactionOwner.load() == juce::Thread::getCurrentThreadId())
     {
         failedInTransaction = true;
         // SQLite ends some failed transactions itself (a full disk): the statements
@@ -287,6 +289,7 @@ void HalvixDatabase::beginTransaction()
     if (transactionDepth++ > 0)
         return;
     failedInTransaction = false;
+    transactionOwner = juce::Thread::getCurrentThreadId();
     suspendNotifications (true);
     execQuery ("BEGIN TRANSACTION");
 }
@@ -296,11 +299,26 @@ bool HalvixDatabase::commitTransaction()
     if (--transactionDepth > 0)
         return ! failedInTransaction;
     transactionDepth = 0;
-    const bool failed = failedInTransaction;
+    bool failed = failedInTransaction;
     failedInTransaction = false;
-    if (failed)
+    transactionOwner = nullptr;
+    if (! failed)
     {
-        // SQLite may have ended the transaction itself on the failure: then there is nothing to undo.
+        // A refused COMMIT (a full disk, an I/O error, a deferred constraint) leaves the
+        // transaction open: every later edit would go into it and be lost.
+        try
+        {
+            db.execDML ("COMMIT");
+        }
+        catch (CppSQLite3Exception& e)
+        {
+            failed = true;
+            reportError (e);
+        }
+    }
+    // SQLite may have ended the transaction itself on the failure: then there is nothing to undo.
+    if (failed && db.handle() != nullptr && sqlite3_get_autocommit (db.handle()) == 0)
+    {
         try
         {
             db.execDML ("ROLLBACK");
@@ -308,10 +326,6 @@ bool HalvixDatabase::commitTransaction()
         catch (CppSQLite3Exception&)
         {
         }
-    }
-    else
-    {
-        execQuery ("COMMIT");
     }
     suspendNotifications (false);
     return ! failed;

@@ -17,6 +17,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+
 class HalvixDatabase : public DbObservable
 {
 public:
@@ -55,7 +57,9 @@ public:
     // Nested transactions: only the outermost pair writes. When any statement
     // failed inside, the outermost commit rolls everything back instead, so a
     // failure leaves the show as it was; it returns false then, also for what
-    // was written after the failure.
+    // was written after the failure, and when SQLite refuses the COMMIT itself
+    // (rolled back, so the connection is outside any transaction again). Only a
+    // failure on the thread that began the transaction counts.
     void beginTransaction();
     bool commitTransaction();
     int getTransactionDepth() const { return transactionDepth; }
@@ -100,6 +104,8 @@ private:
     bool writable = false;
     int transactionDepth = 0;
     bool failedInTransaction = false;
+    // The thread that began the outermost transaction; read by every thread that reports a failure.
+    std::atomic<juce::Thread::ThreadID> transactionOwner { nullptr };
     juce::String lastOpenProblem;
 
     JUCE_DECLARE_NON_COPYABLE (HalvixDatabase)

@@ -143,13 +143,13 @@ juce::String LookModel::getDeleteRefusedText() const
            + "\" is still used by cues, show-control elements or other looks and was not deleted.";
 }
 
-void LookModel::copyFrom (LookModel source)
+bool LookModel::copyFrom (LookModel source)
 {
     // A copy onto itself would delete the tweaks it is about to copy.
     if (source.getId() == getId())
-        return;
+        return true;
     // One transaction with the deletes: a failing insert leaves the look as it was, not empty.
-    const ScopedTransaction transaction;
+    ScopedTransaction transaction;
     deleteAllTweaks();
     deletePaletteRefs();
 
@@ -166,6 +166,7 @@ void LookModel::copyFrom (LookModel source)
             GroupModel (tweak.getRecordedGroupId()).setDevices (sourceGroup.getDeviceNumbers());
         tweak.copyContentFrom (sourceTweak);
     }
+    return transaction.commit();
 }
 
 std::vector<LookModel> LookModel::getPalettes()

@@ -60,8 +60,9 @@ public:
     [[nodiscard]] DeleteResult deleteLook();
     static constexpr const char* deleteRefusedTitle = "Delete look";
     juce::String getDeleteRefusedText() const;
-    // Replaces this look's tweaks and palette references by copies of the source's.
-    void copyFrom (LookModel source);
+    // Replaces this look's tweaks and palette references by copies of the source's;
+    // false when that was not stored (the look is then as it was).
+    bool copyFrom (LookModel source);
 
     // The engine's form of the look: renders palettes, tweaks and effect scripts
     // into a scratch layer that never reaches the outputs and caches the result

@@ -8,11 +8,15 @@
 
 namespace
 {
+// One batch: the observers hear the last change of a committed transaction once, as
+// after a transaction of the show database, instead of reloading once per imported row.
 void announceOnMessageThread (const std::vector<WorkerConnection::Change>& changes)
 {
     auto& database = *HalvixDatabase::getInstance();
+    database.suspendNotifications (true);
     for (auto& change : changes)
         database.notify (change.table.toRawUTF8(), change.id, change.kind);
+    database.suspendNotifications (false);
 }
 } // namespace
 

@@ -32,7 +32,8 @@ public:
     int insert (const juce::String& sql);
 
     // One transaction: the changes announced inside it reach the observers
-    // after commit() and never after rollback(). rollback() raises nothing.
+    // after commit(), as one batch (they hear the last change once), and never
+    // after rollback(). rollback() raises nothing.
     void begin();
     void commit();
     void rollback();

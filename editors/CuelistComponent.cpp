@@ -164,14 +164,22 @@ String CuelistComponent::fingerprintOfEditedCuelist() const
            + rowsText ("SELECT * FROM AudioEvents WHERE CuelistID=" + id + " ORDER BY AudioEventID");
 }
 
-void CuelistComponent::askToSaveChanges()
+bool CuelistComponent::askToSaveChanges (bool movingOn)
 {
     if (! changed)
-        return;
-    if (! getDialogService().askOkCancel (DialogService::Icon::none, TRANS ("Save cuelist"),
-                                          TRANS ("Do you want to save changes made to this cuelist?"),
-                                          TRANS ("Yes"), TRANS ("No")))
-        return;
+        return true;
+    // Escape or the box's own close button answer 0: never a discard.
+    const int answer = getDialogService().askChoice (DialogService::Icon::none, TRANS ("Save cuelist"),
+                                                     TRANS ("Do you want to save changes made to this cuelist?"),
+                                                     { TRANS ("Yes"), TRANS ("No") });
+    if (answer == 0)
+        return false;
+    if (answer == 2)
+    {
+        if (movingOn)
+            setSaveEnabled (false);
+        return true;
+    }
 
     // Rows that another window changed since the cue list was opened are not overwritten unasked.
     if (fingerprintOfEditedCuelist() != editedFingerprint
@@ -179,16 +187,20 @@ void CuelistComponent::askToSaveChanges()
                                              TRANS ("This cuelist was changed elsewhere since it was opened. "
                                                     "Overwrite those changes with the edited cuelist?"),
                                              TRANS ("Yes"), TRANS ("No")))
-        return;
+        return false;
 
     CuelistModel edited (editedCuelistId);
+    bool stored = false;
     {
         const ScopedValueSetter<bool> guard (saving, true);
-        edited.copyFrom (CuelistModel (workingCopyId));
+        stored = edited.copyFrom (CuelistModel (workingCopyId));
     }
+    if (! stored)
+        return false;
     editedFingerprint = fingerprintOfEditedCuelist();
     setSaveEnabled (false);
     toolWindowsCuelistSaved (editedCuelistId);
+    return true;
 }
 
 bool CuelistComponent::saveAsNewCuelist (const String& name, const String& folder, int number)
@@ -204,9 +216,20 @@ bool CuelistComponent::saveAsNewCuelist (const String& name, const String& folde
         }
     }
     CuelistModel created;
-    created.create (name, folder, number);
-    created.copyFrom (CuelistModel (workingCopyId));
-    created.setStringColumn ("Name", name, 1);
+    {
+        // The new row with its copy, or nothing: a failed copy leaves no empty cue list behind
+        // and the working copy open.
+        const ScopedValueSetter<bool> guard (saving, true);
+        ScopedTransaction transaction;
+        created.create (name, folder, number);
+        if (created.getId() != 0)
+        {
+            created.copyFrom (CuelistModel (workingCopyId));
+            created.setStringColumn ("Name", name, 1);
+        }
+        if (! transaction.commit() || created.getId() == 0)
+            return false;
+    }
     openCuelist (created.getId());
     return true;
 }
@@ -305,7 +328,7 @@ void CuelistComponent::buttonClicked (Button* button)
     else if (button == advancedTimingsButton)
         showColumnMenu();
     else if (button == saveButton)
-        askToSaveChanges();
+        askToSaveChanges (false);
     else if (button == saveAsButton)
         saveAsDialog();
     else if (button == helpButton)

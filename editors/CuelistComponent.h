@@ -79,7 +79,10 @@ public:
     void engineLayerChanged (DmxEngineLayer* layer, int event, int arg, int timeMs) override;
 
     void openCuelist (int cuelistId);
-    void askToSaveChanges();
+    // Asks whether to save the changed working copy. True when the editor may move on
+    // (nothing changed, saved, or No); false when the question was dismissed or the
+    // save failed: the work is kept. With movingOn, No drops the changes.
+    bool askToSaveChanges (bool movingOn);
     void markChanged();
     // Store the working copy as a new cue list and open that one; false when
     // the number is already used by a saved cue list (nothing is written then).

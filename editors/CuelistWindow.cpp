@@ -66,7 +66,8 @@ CuelistWindow::CuelistWindow (int cuelistId, DmxEngine& e)
 
 CuelistWindow::~CuelistWindow()
 {
-    panel->askToSaveChanges();
+    // Closes that could ask have asked already; this one cannot be cancelled any more.
+    panel->askToSaveChanges (true);
     panel->detachTimeline();
     layer.stop();
     engine.removeLayer (&layer);
@@ -78,13 +79,14 @@ CuelistWindow::~CuelistWindow()
 
 void CuelistWindow::closeButtonPressed()
 {
-    closeToolWindow (this);
+    if (panel->askToSaveChanges (true))
+        closeToolWindow (this);
 }
 
 void CuelistWindow::loadCuelist (int cuelistId, bool askFirst)
 {
-    if (askFirst)
-        panel->askToSaveChanges();
+    if (askFirst && ! panel->askToSaveChanges (true))
+        return;
     panel->openCuelist (cuelistId);
 }
 
@@ -97,6 +99,10 @@ void registerCuelistWindow()
 {
     ToolWindowMaker maker;
     maker.create = [] (int id) -> SnapWindow* { return new CuelistWindow (id); };
+    maker.mayClose = [] (SnapWindow* window) {
+        auto* editor = dynamic_cast<CuelistWindow*> (window);
+        return editor == nullptr || editor->getPanel().askToSaveChanges (true);
+    };
     maker.reopen = [] (SnapWindow* window, int id)
     {
         if (auto* editor = dynamic_cast<CuelistWindow*> (window))

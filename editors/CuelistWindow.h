@@ -26,7 +26,7 @@ public:
     void resized() override;
     void lookAndFeelChanged() override;
     void openCuelist (int cuelistId) { cuelistComponent->openCuelist (cuelistId); }
-    void askToSaveChanges() { cuelistComponent->askToSaveChanges(); }
+    bool askToSaveChanges (bool movingOn) { return cuelistComponent->askToSaveChanges (movingOn); }
     void detachTimeline();
 
     CuelistComponent* cuelistComponent = nullptr;
@@ -47,6 +47,7 @@ public:
     ~CuelistWindow() override;
 
     void closeButtonPressed() override;
+    // Asks first when askFirst; a cancelled question changes nothing.
     void loadCuelist (int cuelistId, bool askFirst);
 
     CuelistVPanel& getPanel() { return *panel; }

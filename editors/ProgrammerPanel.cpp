@@ -127,9 +127,10 @@ bool ProgrammerPanel::askToSaveChanges (bool saveWithoutAsking)
             // A box closed without a choice is a cancel: nothing saved, nothing lost.
             if (choice == 0)
                 return false;
-            hasUnsavedChanges = false;
+            // A cancelled name box, a refusal or a failed save cancels the whole close.
             if (choice == 1 || choice == 2)
-                rightPanel->showSaveAsDialog (choice == 2);
+                return rightPanel->showSaveAsDialog (choice == 2);
+            hasUnsavedChanges = false;
             return true;
         }
 
@@ -137,38 +138,34 @@ bool ProgrammerPanel::askToSaveChanges (bool saveWithoutAsking)
         const int answer = getDialogService().askYesNoCancel (
             DialogService::Icon::question, TRANS ("Save") + " " + kind,
             TRANS ("Do you want to save changes made to this") + " " + kind + "?");
-        if (answer == 0)
+        if (answer == 0 || (answer == 1 && ! saveToEditedLook()))
             return false;
-        if (answer == 1)
-            saveToEditedLook();
     }
-    else
+    else if (! saveToEditedLook())
     {
-        saveToEditedLook();
+        return false;
     }
     hasUnsavedChanges = false;
     enableSaveButton (false);
     return true;
 }
 
-void ProgrammerPanel::saveToEditedLook()
+bool ProgrammerPanel::saveToEditedLook()
 {
-    if (editedLookId == -1)
-        return;
-    LookModel (editedLookId).copyFrom (LookModel (workingLookId));
+    if (editedLookId == -1 || ! LookModel (editedLookId).copyFrom (LookModel (workingLookId)))
+        return false;
     notifyLookSaved (editedLookId);
+    return true;
 }
 
 bool ProgrammerPanel::saveAsNewLookByName (const String& name, bool isPalette)
 {
-    rightPanel->getRecorder().saveAsNewLook (name, {}, isPalette, -1);
-    return true;
+    return rightPanel->getRecorder().saveAsNewLook (name, {}, isPalette, -1);
 }
 
 bool ProgrammerPanel::saveAsNewLookByNumber (int number, bool isPalette)
 {
-    rightPanel->getRecorder().saveAsNewLook ((isPalette ? "Palette " : "Cue ") + String (number), {}, isPalette, number);
-    return true;
+    return rightPanel->getRecorder().saveAsNewLook ((isPalette ? "Palette " : "Cue ") + String (number), {}, isPalette, number);
 }
 
 void ProgrammerPanel::setBlind (bool shouldBeBlind)

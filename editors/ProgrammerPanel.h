@@ -38,7 +38,8 @@ public:
     void loadLook (int lookId);
     void deleteWorkingCopy();
     void renderWorkingLook();
-    // True when the caller may go on (saved, discarded or nothing to save); false when cancelled.
+    // True when the caller may go on (saved, discarded or nothing to save); false when
+    // cancelled or the save failed: the work is kept then.
     bool askToSaveChanges (bool saveWithoutAsking);
     bool saveAsNewLookByName (const String& name, bool isPalette);
     bool saveAsNewLookByNumber (int number, bool isPalette);
@@ -92,7 +93,8 @@ private:
     bool selectionMixesFixtureModes() const;
     void updateTitle();
     // Puts the working copy onto the stored look and tells the show control window.
-    void saveToEditedLook();
+    // False when nothing was stored (no edited look, or the save failed).
+    bool saveToEditedLook();
 
     int workingLookId = -1;
     int editedLookId = -1;

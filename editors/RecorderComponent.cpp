@@ -466,14 +466,22 @@ void RecorderComponent::setBlindMode (bool on)
 }
 
 //==============================================================================
-void RecorderComponent::saveAsNewLook (const String& name, const String& folder, bool isPalette, int number)
+bool RecorderComponent::saveAsNewLook (const String& name, const String& folder, bool isPalette, int number)
 {
     if (programmer == nullptr)
-        return;
+        return false;
     LookModel look;
-    look.create (name, folder, isPalette, number);
-    look.copyFrom (LookModel (programmer->getWorkingLookId()));
+    {
+        // The new row with its copy, or nothing: a failed copy leaves no empty look behind.
+        ScopedTransaction transaction;
+        look.create (name, folder, isPalette, number);
+        if (look.getId() != 0)
+            look.copyFrom (LookModel (programmer->getWorkingLookId()));
+        if (! transaction.commit() || look.getId() == 0)
+            return false;
+    }
     programmer->loadLook (look.getId());
+    return true;
 }
 
 bool RecorderComponent::askNewLookDetails (bool isPalette)
@@ -489,8 +497,7 @@ bool RecorderComponent::askNewLookDetails (bool isPalette)
     if (! getDialogService().askFields (TRANS (title), TRANS (message), fields))
         return false;
     const auto& number = fields[1].value;
-    saveAsNewLook (fields[0].value, fields[2].value, isPalette, number.isEmpty() ? -1 : leadingInt (number));
-    return true;
+    return saveAsNewLook (fields[0].value, fields[2].value, isPalette, number.isEmpty() ? -1 : leadingInt (number));
 }
 
 bool RecorderComponent::showSaveAsCueDialog()

@@ -42,9 +42,10 @@ public:
     // Selects the row of that tweak; a negative id clears the table's selection.
     void showTweak (int tweakId);
 
-    // Stores the working copy as a new look and loads that into the programmer.
-    void saveAsNewLook (const String& name, const String& folder, bool isPalette, int number);
-    // The two save dialogs; false when cancelled or refused.
+    // Stores the working copy as a new look and loads that into the programmer; false
+    // when it was not stored (no new look then, and the working copy stays as it was).
+    bool saveAsNewLook (const String& name, const String& folder, bool isPalette, int number);
+    // The two save dialogs; false when cancelled, refused or not stored.
     bool showSaveAsCueDialog();
     bool showSaveAsPaletteDialog();
 

@@ -99,17 +99,6 @@ void closeAllToolWindows()
     }
 }
 
-bool toolWindowsMayClose()
-{
-    for (auto kind : creationOrder)
-    {
-        auto& mayClose = getToolWindowMaker (kind).mayClose;
-        if (auto* open = toolWindowSlot (kind); open != nullptr && mayClose && ! mayClose (open))
-            return false;
-    }
-    return true;
-}
-
 MainWindow::MainWindow()
     : ShellWindow (0, "Lumetra")
 {
@@ -339,14 +328,11 @@ void MainWindow::buttonClicked (Button* clicked)
     {
         if (open == nullptr)
             return;
-        if (kind == ToolWindowKind::programmer)
+        // The editors' save questions: "Cancel" keeps the window and its work.
+        if (auto& mayClose = getToolWindowMaker (kind).mayClose; mayClose && ! mayClose (open))
         {
-            auto& mayClose = getToolWindowMaker (kind).mayClose;
-            if (mayClose && ! mayClose (open))
-            {
-                button.setToggleState (true, dontSendNotification);
-                return;
-            }
+            button.setToggleState (true, dontSendNotification);
+            return;
         }
         if (kind == ToolWindowKind::showControl && engineHasLayers()
             && ! getDialogService().askOkCancel (DialogService::Icon::warning, TRANS ("Really stop show?"),

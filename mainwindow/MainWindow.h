@@ -118,5 +118,3 @@ MainWindow* getMainWindow();
 void closeAllToolWindows();
 // Registers the makers of every tool window kind (the program's main window does this first).
 void registerToolWindowMakers();
-// Asks every open tool window that may hold unsaved work (the programmer); false when one was cancelled.
-bool toolWindowsMayClose();

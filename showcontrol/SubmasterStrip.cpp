@@ -620,8 +620,9 @@ void SubmasterStrip::popupMenuClickOnTab (int tabIndex, const String&)
 {
     if (isPlayerBuild())
         return;
+    // A rename changes the name only: what the page's faders play keeps playing.
     if (ElementPages::renamePage ("SubmasterTabName", tabIndex))
-        reloadFaders();
+        setTabName (tabIndex, ElementPages::pageName ("SubmasterTabName", tabIndex, TRANS ("Page")));
 }
 
 void SubmasterStrip::lookAndFeelChanged()

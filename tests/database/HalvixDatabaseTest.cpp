@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace
@@ -204,6 +205,47 @@ TEST_F (HalvixDatabaseTest, nothingIsWrittenAfterAFailureInsideATransaction)
 
     EXPECT_EQ (reader.execScalar ("SELECT count(*) FROM Looks"), looks);
     EXPECT_EQ (dialogs->count(), 1u);
+    dialogs->clear();
+}
+
+// A COMMIT that SQLite refuses (here a deferred foreign key; a full disk or an
+// I/O error at COMMIT alike) is a failed save, and the connection is outside
+// any transaction afterwards, so the next edit is written.
+TEST_F (HalvixDatabaseTest, aRefusedCommitIsReportedAndTheNextEditIsWritten)
+{
+    CppSQLite3DB reader;
+    reader.open (show.getFullPathName().toRawUTF8());
+    const int looks = reader.execScalar ("SELECT count(*) FROM Looks");
+
+    ScopedTransaction transaction;
+    db->execDML ("PRAGMA defer_foreign_keys = ON");
+    db->execQuery ("INSERT INTO Tweaks (LookID, GroupID) VALUES (999, 999)");
+    EXPECT_TRUE (dialogs->boxes().empty());
+    EXPECT_FALSE (transaction.commit());
+    ASSERT_EQ (dialogs->count(), 1u);
+    EXPECT_EQ (dialogs->boxes()[0].title, "SQLITE_CONSTRAINT");
+    EXPECT_EQ (db->getTransactionDepth(), 0);
+
+    db->execQuery ("INSERT INTO Looks (Name) VALUES ('after the refused commit')");
+    EXPECT_EQ (reader.execScalar ("SELECT count(*) FROM Looks"), looks + 1);
+    EXPECT_EQ (reader.execScalar ("SELECT count(*) FROM Tweaks WHERE LookID=999"), 0);
+    dialogs->clear();
+}
+
+// A read that fails on another thread (the export worker) is reported, but the
+// transaction the message thread holds meanwhile still commits.
+TEST_F (HalvixDatabaseTest, aFailureOnAnotherThreadLeavesTheOpenTransactionAlone)
+{
+    CppSQLite3DB reader;
+    reader.open (show.getFullPathName().toRawUTF8());
+    const int looks = reader.execScalar ("SELECT count(*) FROM Looks");
+
+    db->beginTransaction();
+    db->execQuery ("INSERT INTO Looks (Name) VALUES ('saved')");
+    std::thread worker ([this] { db->execQuery ("SELECT Nonsense FROM Looks"); });
+    worker.join();
+    EXPECT_TRUE (db->commitTransaction());
+    EXPECT_EQ (reader.execScalar ("SELECT count(*) FROM Looks"), looks + 1);
     dialogs->clear();
 }
 

@@ -76,3 +76,83 @@ TEST_F (CuelistMainWindowTest, TheLibraryRefusesToDeleteTheCuelistOpenInTheEdito
     EXPECT_TRUE (CuelistModel().findByNumber (1));
     dialogs->clear();
 }
+
+// A save question dismissed without a choice (Escape, its own close button) never
+// discards: whichever way the editor was to close, it stays open with its work.
+TEST_F (CuelistMainWindowTest, ADismissedSaveQuestionKeepsTheEditorAndItsCues)
+{
+    getShellServices().engineHasLayers = [] { return false; }; // no "Really close" box before the quit
+    window().openCuelistWindow (1);
+    auto* editor = getCuelistWindow();
+    ASSERT_NE (editor, nullptr);
+    editor->getComponent().addCueAtEnd (1);
+    editor->getComponent().addCueAtEnd (1);
+    const int workingCopy = editor->getComponent().getWorkingCopyId();
+
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        { "its close button", [editor] { editor->closeButtonPressed(); } },
+        { "the main window's button", [this] { window().getButton (ToolWindowKind::cuelist).triggerClick(); } },
+        { "File > Exit", [this] { app.perform (ApplicationCommandTarget::InvocationInfo (exitCommand)); } },
+        { "the main window's close button", [this] { window().closeButtonPressed(); } },
+    };
+    for (auto& [way, close] : ways)
+    {
+        SCOPED_TRACE (way);
+        dialogs->clear();
+        dialogs->answer (0); // Escape
+        close();
+        JuceTestEnvironment::runUntil ([this] { return dialogs->count() > 0; });
+        ASSERT_NE (mainWindow, nullptr);
+        ASSERT_EQ (getCuelistWindow(), editor);
+        EXPECT_EQ (titles(), StringArray ({ "Save cuelist" }));
+        EXPECT_TRUE (window().getButton (ToolWindowKind::cuelist).getToggleState());
+        EXPECT_TRUE (editor->getComponent().hasChanges());
+        EXPECT_EQ (CuelistModel (workingCopy).getCues().size(), 3u);
+    }
+
+    dialogs->clear();
+    dialogs->answer (2); // No: the changes go
+    editor->closeButtonPressed();
+    JuceTestEnvironment::runFor (10);
+    EXPECT_EQ (cuelistWindow, nullptr);
+    EXPECT_EQ (dialogs->count(), 1u);
+    EXPECT_EQ (CuelistModel (1).getCues().size(), 1u);
+    EXPECT_EQ (CuelistModel::getTemporaryCuelists().size(), 0u);
+}
+
+// A save that fails keeps the work and asks again; a failed "save as" leaves no empty cue list.
+TEST_F (CuelistMainWindowTest, AFailedSaveKeepsTheWorkAndLeavesTheLibraryAsItWas)
+{
+    window().openCuelistWindow (1);
+    auto* editor = getCuelistWindow();
+    ASSERT_NE (editor, nullptr);
+    auto& component = editor->getComponent();
+    component.addCueAtEnd (1);
+    auto* db = HalvixDatabase::getInstance();
+    const auto cuelists = [db] { return db->execQuery ("SELECT count(*) FROM Cuelists WHERE IsTemp=0").getIntField (0); };
+    db->execDML ("CREATE TEMP TRIGGER failing BEFORE INSERT ON Cues BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+
+    dialogs->clear();
+    dialogs->answer (1); // save
+    editor->closeButtonPressed();
+    JuceTestEnvironment::runFor (10);
+    ASSERT_EQ (getCuelistWindow(), editor);
+    EXPECT_TRUE (component.hasChanges());
+    EXPECT_EQ (CuelistModel (1).getCues().size(), 1u);
+    EXPECT_TRUE (hasBox ("SQLITE_CONSTRAINT"));
+
+    dialogs->clear();
+    EXPECT_FALSE (component.saveAsNewCuelistByName ("Encore"));
+    EXPECT_EQ (cuelists(), 2);
+    EXPECT_EQ (component.getEditedCuelistId(), 1);
+    EXPECT_TRUE (component.hasChanges());
+    EXPECT_EQ (CuelistModel (component.getWorkingCopyId()).getCues().size(), 2u);
+
+    db->execDML ("DROP TRIGGER failing");
+    dialogs->clear();
+    dialogs->answer (1);
+    editor->closeButtonPressed();
+    JuceTestEnvironment::runFor (10);
+    EXPECT_EQ (cuelistWindow, nullptr);
+    EXPECT_EQ (CuelistModel (1).getCues().size(), 2u);
+}

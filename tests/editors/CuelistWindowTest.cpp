@@ -292,7 +292,7 @@ TEST_F (CuelistWindowTest, ChangesElsewhereReloadAnUneditedCopyAndAreNotOverwrit
     dialogs->clear();
     dialogs->answer (1); // save
     dialogs->answer (0); // do not overwrite
-    editor().askToSaveChanges();
+    EXPECT_FALSE (editor().askToSaveChanges (false));
     ASSERT_EQ (dialogs->count(), 2u);
     EXPECT_EQ (list.getCues()[2].getStringColumn ("Name"), "changed there");
     EXPECT_EQ (list.getCues()[1].getStringColumn ("Name"), "cue 2");

@@ -90,6 +90,68 @@ TEST_F (Programmer, blindKeepsTheWorkingLookOffTheOutput)
     EXPECT_EQ (output (0), 180);
 }
 
+// A save that fails keeps the work and its question; a failed save as a new cue leaves no empty look.
+TEST_F (Programmer, aFailedSaveKeepsTheWorkAndLeavesTheLibraryAsItWas)
+{
+    const int cue = storedCue ("Warm", 100);
+    openProgrammer (cue);
+    setDevice1Dimmer (50);
+    auto* db = HalvixDatabase::getInstance();
+    db->execDML ("CREATE TEMP TRIGGER failing BEFORE INSERT ON Tweaks BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    const int looksBefore = looks();
+
+    dialogs->clear();
+    dialogs->answer (1); // save
+    getProgrammerWindow()->closeButtonPressed();
+    ASSERT_NE (getProgrammerWindow(), nullptr);
+    EXPECT_TRUE (hasBox ("SQLITE_CONSTRAINT"));
+    EXPECT_TRUE (panel().hasChanges());
+    EXPECT_TRUE (panel().isSaveEnabled());
+    EXPECT_EQ (storedDimmer (cue), 100);
+    EXPECT_EQ (storedDimmer (panel().getWorkingLookId()), 50);
+
+    EXPECT_FALSE (programmerSaveAsNewLookByName ("Copy", false));
+    EXPECT_EQ (looks(), looksBefore);
+    EXPECT_EQ (panel().getEditedLookId(), cue);
+    EXPECT_EQ (storedDimmer (panel().getWorkingLookId()), 50);
+    EXPECT_EQ (output (0), 50);
+
+    db->execDML ("DROP TRIGGER failing");
+    dialogs->clear();
+    dialogs->answer (1);
+    getProgrammerWindow()->closeButtonPressed();
+    EXPECT_EQ (programmerWindow, nullptr);
+    EXPECT_EQ (storedDimmer (cue), 50);
+}
+
+// File > Exit and the main window's close button ask the programmer before anything
+// closes: a dismissed question keeps the program running with the work playing.
+TEST_F (Programmer, aQuitAsksToSaveFirstAndCancelKeepsTheProgramAndTheWork)
+{
+    openProgrammer();
+    setDevice1Dimmer (120);
+    getShellServices().engineHasLayers = [] { return true; };
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        { "File > Exit", [this] { app.perform (juce::ApplicationCommandTarget::InvocationInfo (exitCommand)); } },
+        { "the close button", [this] { window().closeButtonPressed(); } },
+    };
+    for (auto& [way, quit] : ways)
+    {
+        SCOPED_TRACE (way);
+        dialogs->clear();
+        dialogs->answer (1); // quit although cues run
+        dialogs->answer (0); // the save question closed without a choice
+        quit();
+        EXPECT_EQ (titles(), juce::StringArray ({ "Really close Lumetra?", "Programmer contents not yet saved" }));
+        ASSERT_NE (mainWindow, nullptr);
+        ASSERT_NE (getProgrammerWindow(), nullptr);
+        EXPECT_TRUE (HalvixDatabase::getInstance()->isOpen());
+        EXPECT_TRUE (panel().hasChanges());
+        EXPECT_EQ (output (0), 120);
+    }
+    getShellServices().engineHasLayers = nullptr;
+}
+
 TEST_F (Programmer, aStoredCueOpensAsACopyAndAnsweringTheSaveQuestion)
 {
     const int cue = storedCue ("Warm", 100);
@@ -144,23 +206,30 @@ TEST_F (Programmer, aSavedLookReplaysTheSameLevelsThroughTheRegistry)
     engine().unloadAll();
 }
 
+// Cancel in the name box, like a closed question, is a cancel of the whole close.
 TEST_F (Programmer, aNewLookAsksToSaveAsCueOrPaletteAndAClosedBoxCancels)
 {
     struct Case
     {
         int choice;
+        bool named; // the name box is answered, else cancelled
         bool closes;
     };
-    for (auto c : { Case { 0, false }, Case { 3, true }, Case { 1, true } })
+    for (auto c : { Case { 0, false, false }, Case { 1, false, false }, Case { 2, false, false }, Case { 3, false, true },
+                    Case { 1, true, true } })
     {
+        SCOPED_TRACE (juce::String (c.choice) + (c.named ? " named" : ""));
         openProgrammer();
         setDevice1Dimmer (90);
         dialogs->clear();
         dialogs->answer (c.choice);
+        if (c.named)
+            dialogs->answerFields ({ "Kept", "", "" });
         getProgrammerWindow()->closeButtonPressed();
         ASSERT_GE (dialogs->count(), 1u);
         EXPECT_EQ (dialogs->boxes()[0].title, "Programmer contents not yet saved");
         EXPECT_EQ (programmerWindow == nullptr, c.closes) << c.choice;
+        EXPECT_EQ (rowCount ("SELECT count(*) FROM Looks WHERE Name='Kept'"), c.named ? 1 : 0);
         if (! c.closes)
         {
             EXPECT_TRUE (panel().hasChanges());

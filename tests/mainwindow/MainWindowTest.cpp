@@ -35,9 +35,13 @@ struct Buttons : MainWindowFixture
         const ToolWindowKind seven[] = { ToolWindowKind::library, ToolWindowKind::devices, ToolWindowKind::programmer,
                                          ToolWindowKind::cuelist, ToolWindowKind::showControl, ToolWindowKind::dmxOutput,
                                          ToolWindowKind::patch };
+        // Only the programmer holds work that a close must ask about here.
         for (auto kind : seven)
             setToolWindowMaker (kind, { [kind] (int) -> SnapWindow* { return new TestToolWindow (kind, 1 + (int) kind); },
-                                        [this] (SnapWindow*) { return programmerMayClose; }, {} });
+                                        kind == ToolWindowKind::programmer
+                                            ? std::function<bool (SnapWindow*)> ([this] (SnapWindow*) { return programmerMayClose; })
+                                            : nullptr,
+                                        {} });
         show = newShowFile ("Show.lsf");
         createWindow();
     }

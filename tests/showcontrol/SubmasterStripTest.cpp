@@ -352,6 +352,18 @@ TEST_F (SubmasterStripTest, noContentPlaysOnOutOfReachAfterADropARenameOrAClear)
     dialogs->answerText ("Songs");
     strip().popupMenuClickOnTab (0, "Page 1");
     EXPECT_EQ (strip().getTabNames()[0], "Songs");
+    // A rename changes the name only: both keep playing at their level.
+    EXPECT_NE (strip().getLayer (1)->getState(), layerIdle);
+    for (int i : { 0, 1 })
+    {
+        auto* layer = strip().getLayer (i);
+        ASSERT_NE (layer, nullptr) << i;
+        EXPECT_FALSE (layer->isStopped()) << i;
+        EXPECT_EQ (layer->getMaster(), 65535) << i;
+        EXPECT_EQ (fader (i).getValue(), 255) << i;
+    }
+    EXPECT_TRUE (outputReaches (1, 128));
+    EXPECT_TRUE (outputReaches (2, 200));
     for (int i : { 0, 1, 2, 4 })
     {
         auto& f = fader (i);
