@@ -5,6 +5,7 @@
 #include "app/ColouredBox.h"
 #include "core/ConsoleLog.h"
 #include "core/DialogService.h"
+#include "core/ModalLoops.h"
 #include "app/DmxMonitorWindow.h"
 #include "app/GuiPalette.h"
 #include "app/Gx2ShowWindow.h"
@@ -297,6 +298,20 @@ void MainWindow::openAndRegister (ToolWindowKind kind, int id)
         return;
     }
     button.setToggleState (true, dontSendNotification);
+    // One closed under a box still holds its kind's layers, observers and links:
+    // the new one is made once it is deleted (that was queued first).
+    if (isToolWindowClosing (kind))
+    {
+        auto openLater = [self = SafePointer<MainWindow> (this), kind, id] {
+            if (self != nullptr && ! self->closing && toolWindowSlot (kind) == nullptr)
+                self->openAndRegister (kind, id);
+        };
+        if (isModalLoopRunning())
+            afterModalLoops (openLater);
+        else
+            MessageManager::callAsync (openLater);
+        return;
+    }
     toolWindowSlot (kind) = maker.create (id);
     if (toolWindowSlot (kind) == nullptr)
         button.setToggleState (false, dontSendNotification);
