@@ -221,8 +221,8 @@ MainWindow::~MainWindow()
     HalvixEventHandler::deleteInstance();
     PendraComms::deleteInstance(); // after the handler has left its observers
     PendraLink::install (nullptr);
-    // A cancelled import may still wait for a page; it writes nothing more, so quitting waits only briefly.
-    ImportJob::waitForAllJobs (1000);
+    // A cancelled import may still wait for a page: no thread may outlive the database.
+    ImportJob::stopAllJobs();
     HalvixDatabase::deleteInstance();
     FixtureProxyFactory::deleteInstance();
     deleteAudioDeviceManager();
