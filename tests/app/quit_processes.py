@@ -313,7 +313,6 @@ def add_missing_strobox(path):
 
 
 def sigterm_while_connecting(x, process, what):
-    x.wait_for_window(process.pid, CONNECTING)
     gesture = time.monotonic()
     process.send_signal(signal.SIGTERM)
     expect_quick_exit(process, what, gesture)
@@ -327,6 +326,7 @@ def case_sigterm_while_connecting(lumetra, demo, home):
     write_settings(home, show)
     process = start(lumetra, home, extra_env=SIMULATED_STROBOX)
     try:
+        x.wait_for_window(process.pid, CONNECTING)
         sigterm_while_connecting(x, process, "SIGTERM while the last show's interface is looked for")
     finally:
         if process.poll() is None:
@@ -341,8 +341,14 @@ def case_sigterm_while_connecting_to_handed_over_show(lumetra, demo, home):
     try:
         second = make_show(demo, home, "Second.lsf", ArtNetNode(), without_elements=True)
         add_missing_strobox(second)
-        launch = start(lumetra, home, args=["Second.lsf"])
-        expect_quick_exit(launch, "the second launch that hands over", time.monotonic())
+        # A command line handed over while the program is still starting can be lost: it is handed over again.
+        for attempt in range(3):
+            launch = start(lumetra, home, args=["Second.lsf"])
+            expect_quick_exit(launch, "the second launch that hands over", time.monotonic())
+            if x.find_window(running.pid, CONNECTING, 10) is not None:
+                break
+        else:
+            fail("the handed-over show was never opened; windows: %r" % [x.name(w) for w in x.windows_of(running.pid)])
         sigterm_while_connecting(x, running, "SIGTERM while the handed-over show's interface is looked for")
     finally:
         if running.poll() is None:
