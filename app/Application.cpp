@@ -4,6 +4,7 @@
 #include "app/AppSettings.h"
 #include "core/ConsoleLog.h"
 #include "core/DialogService.h"
+#include "core/ModalLoops.h"
 #include "core/OutsideText.h"
 #include "core/ProcessLocale.h"
 #include "app/CrashReporter.h"
@@ -248,12 +249,15 @@ void LumetraApp::quitWithoutAsking()
 
 void LumetraApp::requestQuit (bool ask)
 {
-    // A quit that arrives while a box or chooser runs modally (the window manager's close,
-    // a second request) would delete the main window under that box's caller: the boxes
-    // are dismissed first, answering as cancelled, and the quit is asked again once their
-    // callers have returned.
-    if (ModalComponentManager::getInstance()->cancelAllModalComponents())
+    // A quit that arrives while a box, a chooser or a progress window runs its loop (the
+    // window manager's close, a second request, SIGTERM) would delete the main window
+    // under that loop's caller: the boxes are dismissed, answering as cancelled, the
+    // loops are cancelled (each stops its worker first), and the quit is asked again
+    // until no loop runs any more.
+    const bool dismissed = ModalComponentManager::getInstance()->cancelAllModalComponents();
+    if (dismissed || isModalLoopRunning())
     {
+        cancelModalLoops();
         Timer::callAfterDelay (100, [ask] {
             if (auto* app = dynamic_cast<LumetraApp*> (JUCEApplicationBase::getInstance()))
                 app->requestQuit (ask);

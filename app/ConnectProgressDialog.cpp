@@ -1,5 +1,6 @@
 #include "app/ConnectProgressDialog.h"
 #include "app/GuiPalette.h"
+#include "core/ModalLoops.h"
 
 namespace
 {
@@ -29,6 +30,7 @@ private:
 
 void ConnectProgressDialog::runModally (StroboxConnectTask& task, const String& title)
 {
+    ModalLoopScope loop;
     lastTitle = title;
     ProgressWindow window (title);
     window.enterModalState (false); // no clicks reach other windows meanwhile
@@ -36,6 +38,9 @@ void ConnectProgressDialog::runModally (StroboxConnectTask& task, const String& 
     // The message loop keeps running (the window repaints, timers fire) until the task ends.
     while (task.isThreadRunning())
     {
+        // A quit ends the window's modal state: the task stops probing and the loop waits for it.
+        if (loop.isCancelled() || ! window.isCurrentlyModal (false))
+            task.signalThreadShouldExit();
         lastStatus = task.getStatusText();
         window.setStatus (lastStatus);
         MessageManager::getInstance()->runDispatchLoopUntil (20);

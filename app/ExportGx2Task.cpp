@@ -1,5 +1,6 @@
 #include "app/ExportGx2Task.h"
 #include "app/GuiPalette.h"
+#include "core/ModalLoops.h"
 
 namespace
 {
@@ -67,12 +68,17 @@ ExportGx2Task::~ExportGx2Task()
 
 bool ExportGx2Task::runModally()
 {
+    ModalLoopScope loop;
     window = std::make_unique<Window> (*this);
     window->enterModalState (false); // no clicks reach other windows meanwhile
     running = this;
     startThread();
     while (isThreadRunning())
     {
+        // A quit ends the window's modal state: the worker stops at its next check and
+        // the loop waits for it, so nothing it uses is deleted under it.
+        if (loop.isCancelled() || ! window->isCurrentlyModal (false))
+            cancelled.store (true);
         window->update();
         MessageManager::getInstance()->runDispatchLoopUntil (20);
     }

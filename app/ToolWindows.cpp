@@ -2,7 +2,9 @@
 #include "app/ShellWindow.h"
 #include "app/SnapWindow.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 SnapWindow* libraryWindow = nullptr;
 SnapWindow* devicesWindow = nullptr;
@@ -23,6 +25,13 @@ std::array<ToolWindowMaker, 9>& makers()
 std::array<SavedWorkNotices, 9>& notices()
 {
     static std::array<SavedWorkNotices, 9> table;
+    return table;
+}
+
+// The windows closed under a box, by kind, until they are deleted.
+std::array<std::vector<Component::SafePointer<SnapWindow>>, toolWindowButtonCount>& closingWindows()
+{
+    static std::array<std::vector<Component::SafePointer<SnapWindow>>, toolWindowButtonCount> table;
     return table;
 }
 
@@ -112,6 +121,17 @@ void closeToolWindow (SnapWindow* window)
         if (auto* host = getToolWindowHost())
             host->toolWindowClosed (kind, window);
         toolWindowSlot (kind) = nullptr;
+        auto& closing = closingWindows()[(size_t) k];
+        closing.erase (std::remove (closing.begin(), closing.end(), nullptr), closing.end());
+        closing.emplace_back (window);
     }
     deleteAfterModalLoops (window);
+}
+
+bool isToolWindowClosing (ToolWindowKind kind)
+{
+    if ((int) kind >= toolWindowButtonCount)
+        return false;
+    auto& closing = closingWindows()[(size_t) kind];
+    return std::any_of (closing.begin(), closing.end(), [] (auto& w) { return w != nullptr; });
 }

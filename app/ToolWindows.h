@@ -101,3 +101,8 @@ void toolWindowsCuelistSaved (int cuelistId);
 // a box or menu runs, hidden now and deleted once the loops have returned
 // (deleteAfterModalLoops), so the handler that runs the box carries on with a live window.
 void closeToolWindow (SnapWindow* window);
+
+// True while a window of the kind, closed under a box, waits to be deleted: it
+// still holds what its kind holds (engine layers, observers, links), so another
+// one of its kind is opened only once it is gone.
+bool isToolWindowClosing (ToolWindowKind kind);

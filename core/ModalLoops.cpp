@@ -6,6 +6,7 @@
 namespace
 {
 int runningLoops = 0;
+int cancels = 0;
 
 std::vector<std::function<void()>>& waitingActions()
 {
@@ -25,8 +26,14 @@ ModalLoopScope::ModalLoopScope()
     if (onMessageThread())
     {
         counted = true;
+        cancelsAtStart = cancels;
         ++runningLoops;
     }
+}
+
+bool ModalLoopScope::isCancelled() const
+{
+    return counted && cancels != cancelsAtStart;
 }
 
 ModalLoopScope::~ModalLoopScope()
@@ -42,6 +49,12 @@ ModalLoopScope::~ModalLoopScope()
 bool isModalLoopRunning()
 {
     return runningLoops > 0;
+}
+
+void cancelModalLoops()
+{
+    if (runningLoops > 0)
+        ++cancels;
 }
 
 void afterModalLoops (std::function<void()> action)

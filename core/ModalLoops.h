@@ -4,7 +4,9 @@
     OSC still run: whatever they would delete under the loop's caller waits
     here until every loop has returned. The dialog service and the menu
     chooser take a ModalLoopScope for every box and menu they show, so their
-    callers need nothing of their own; code that runs a loop itself takes one.
+    callers need nothing of their own; code that runs a loop itself takes one,
+    and ends its loop (after stopping its worker) once isCancelled() says so:
+    a quit cancels every loop before it deletes anything.
 
     Message thread only; a scope taken on another thread counts nothing
     (boxes from other threads are not shown modally).
@@ -21,11 +23,18 @@ public:
     ModalLoopScope (const ModalLoopScope&) = delete;
     ModalLoopScope& operator= (const ModalLoopScope&) = delete;
 
+    // True once cancelModalLoops was called while this loop ran.
+    bool isCancelled() const;
+
 private:
     bool counted = false;
+    int cancelsAtStart = 0;
 };
 
 bool isModalLoopRunning();
+
+// Asks every loop running now to end (a quit); boxes are ended through their modal state.
+void cancelModalLoops();
 
 // Runs action at once while no loop runs. Otherwise it waits: once the last
 // loop has returned it is posted to the message queue, so the handler that

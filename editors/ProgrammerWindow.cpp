@@ -5,6 +5,7 @@
 #include "editors/ProgrammerPanel.h"
 #include "engine/DmxEngine.h"
 #include "engine/DmxEngineLayer.h"
+#include "engine/scripting/PythonEngine.h"
 #include "engine/EngineLocks.h"
 #include "triggers/PendraComms.h"
 
@@ -55,6 +56,8 @@ void ProgrammerWindow::deleteLayer()
     if (layer == nullptr)
         return;
     panel->setLayer (nullptr); // no Program surface writes into it from here on
+    if (auto* python = PythonEngine::getInstanceWithoutCreating())
+        python->forgetLayer (layer);
     layer->stop();
     if (auto* engine = DmxEngine::getInstanceWithoutCreating())
         engine->removeLayer (layer);

@@ -5,6 +5,7 @@
 #include "app/ColouredBox.h"
 #include "core/ConsoleLog.h"
 #include "core/DialogService.h"
+#include "core/ModalLoops.h"
 #include "app/DmxMonitorWindow.h"
 #include "app/GuiPalette.h"
 #include "app/Gx2ShowWindow.h"
@@ -209,8 +210,8 @@ MainWindow::~MainWindow()
     HalvixEventHandler::deleteInstance();
     PendraComms::deleteInstance(); // after the handler has left its observers
     PendraLink::install (nullptr);
-    // A cancelled import may still wait for a page; it writes nothing more, so quitting waits only briefly.
-    ImportJob::waitForAllJobs (1000);
+    // A cancelled import may still wait for a page: no thread may outlive the database.
+    ImportJob::stopAllJobs();
     HalvixDatabase::deleteInstance();
     FixtureProxyFactory::deleteInstance();
     deleteAudioDeviceManager();
@@ -286,6 +287,20 @@ void MainWindow::openAndRegister (ToolWindowKind kind, int id)
         return;
     }
     button.setToggleState (true, dontSendNotification);
+    // One closed under a box still holds its kind's layers, observers and links:
+    // the new one is made once it is deleted (that was queued first).
+    if (isToolWindowClosing (kind))
+    {
+        auto openLater = [self = SafePointer<MainWindow> (this), kind, id] {
+            if (self != nullptr && ! self->closing && toolWindowSlot (kind) == nullptr)
+                self->openAndRegister (kind, id);
+        };
+        if (isModalLoopRunning())
+            afterModalLoops (openLater);
+        else
+            MessageManager::callAsync (openLater);
+        return;
+    }
     toolWindowSlot (kind) = maker.create (id);
     if (toolWindowSlot (kind) == nullptr)
         button.setToggleState (false, dontSendNotification);

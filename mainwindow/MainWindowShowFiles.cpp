@@ -1,5 +1,6 @@
 // The main window's show-file operations: open, close, new and save-as.
 #include "mainwindow/MainWindow.h"
+#include "fixtures/ImportJob.h"
 #include "app/AppSettings.h"
 #include "app/Application.h"
 #include "app/AudioDeviceSetup.h"
@@ -172,6 +173,8 @@ void MainWindow::closeShow()
 {
     showPath.clear();
     closeAllToolWindows();
+    // An import writes the show's fixture library through a connection of its own.
+    ImportJob::stopAllJobs();
     HalvixDatabase::getInstance()->close();
     // The engine keeps running and sends zero frames without the proxies.
     FixtureProxyFactory::deleteInstance();

@@ -2,6 +2,7 @@
 #include "engine/outputs/StroboxDriver.h"
 #include "core/ConsoleLog.h"
 #include "core/DialogService.h"
+#include "core/ModalLoops.h"
 #include "core/SteadyClock.h"
 
 #include <juce_events/juce_events.h>
@@ -13,18 +14,16 @@ namespace
 {
 std::atomic<ConnectProgressWindow*> progressWindow { nullptr };
 
-void pause (int ms)
-{
-    getSteadyClock().sleepMillis (ms);
-}
-
 // Without a window: wait for the task, running the message loop meanwhile on the message thread.
 void runWithoutWindow (StroboxConnectTask& task)
 {
+    ModalLoopScope loop; // counts on the message thread only
     task.startThread();
     auto* mm = MessageManager::getInstanceWithoutCreating();
     while (task.isThreadRunning())
     {
+        if (loop.isCancelled())
+            task.signalThreadShouldExit(); // a quit: the loop waits for the task to stop probing
         if (mm != nullptr && mm->isThisTheMessageThread())
             mm->runDispatchLoopUntil (10);
         else
@@ -53,6 +52,15 @@ void StroboxConnectTask::setStatusText (const String& text)
 {
     const ScopedLock sl (statusLock);
     statusText = text;
+}
+
+// In short steps, so a cancelled connection ends at once.
+void StroboxConnectTask::pause (int ms)
+{
+    auto& clock = getSteadyClock();
+    const auto end = clock.nowMillis() + ms;
+    for (auto now = clock.nowMillis(); now < end && ! threadShouldExit(); now = clock.nowMillis())
+        clock.sleepMillis (jmin<int64> (20, end - now));
 }
 
 void StroboxConnectTask::run()
@@ -94,7 +102,7 @@ void StroboxConnectTask::run()
             }
             uint8_t reply[4];
             bool replied = false;
-            for (int read = 0; read < 5 && ! replied; ++read)
+            for (int read = 0; read < 5 && ! replied && ! threadShouldExit(); ++read)
             {
                 if (read > 0)
                     pause (500);
@@ -122,7 +130,12 @@ void StroboxConnectTask::run()
             return;
         }
 
-        if (elapsed > 4999 || threadShouldExit())
+        if (threadShouldExit())
+        {
+            stroboxCloseDevice (device); // cancelled (a quit): neither found nor missing
+            return;
+        }
+        if (elapsed > 4999)
         {
             stroboxCloseDevice (device);
             notFound = true;

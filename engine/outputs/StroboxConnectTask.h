@@ -8,6 +8,10 @@
     which the application installs. Without one the caller waits for the task,
     keeping the message loop running when it is the message thread.
 
+    A quit cancels the wait (see ModalLoops.h): the task is told to stop, ends
+    within a short step, and the caller goes on as with no interface found,
+    without the box that says so.
+
     Threads: connectStrobox on the message thread (never while holding the
     output lock); the task's run on its own thread.
 */
@@ -37,6 +41,7 @@ public:
 
 private:
     void setStatusText (const juce::String& text);
+    void pause (int ms);
 
     juce::CriticalSection statusLock;
     juce::String statusText;

@@ -7,6 +7,7 @@
 #include "engine/DmxEngineLayer.h"
 #include "engine/scripting/DmxApi.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -496,10 +497,26 @@ void PythonEngine::releaseTarget()
 
 void PythonEngine::clearScript()
 {
+    // The scripting thread reads the run context while a script runs; under the
+    // lock none runs, and a queued run of this script (a render's) is dropped with it.
+    const ScopedRankedLock sl (scriptingLock);
+    if (scriptPath.isNotEmpty())
+    {
+        scriptQueue.erase (std::remove (scriptQueue.begin(), scriptQueue.end(), scriptPath), scriptQueue.end());
+        queryingParams = false;
+    }
     scriptName.clear();
     scriptPath.clear();
     targetLayer = nullptr;
     deleteParams();
+}
+
+void PythonEngine::forgetLayer (DmxEngineLayer* layer)
+{
+    // Under the lock a running script has ended and the queue is not being taken.
+    const ScopedRankedLock sl (scriptingLock);
+    if (layer != nullptr && targetLayer == layer)
+        clearScript();
 }
 
 void PythonEngine::saveContext()

@@ -105,6 +105,9 @@ public:
     // when a script could not be stopped (the thread keeps the batch meanwhile).
     bool runBatch (std::shared_ptr<const ScriptBatch> batch);
     void clearScript();
+    // Before a layer is freed: waits for a script running against it and drops
+    // the run queued against it (a look's render queues one without waiting).
+    void forgetLayer (DmxEngineLayer* layer);
     // Keeps the current script, tweak, group and device filter across a render;
     // restoring queries that script again on the layer its owner names now.
     void saveContext();

@@ -5,6 +5,7 @@
 #include "support/SceneLook.h"
 #include "app/ExportGx2Task.h"
 #include "app/Gx2ShowWindow.h"
+#include "core/ModalLoops.h"
 #include "database/CuelistModel.h"
 #include "database/FixtureLibraryHelpers.h"
 #include "database/LookModel.h"
@@ -53,23 +54,51 @@ Gx2ShowHeader headerOf (const Bytes& memory)
     return h;
 }
 
-// Presses the progress window's Cancel once the simulated Gx2 holds the export
-// at a chosen command (or, without one, once the status reads renderStatus),
-// then lets the Gx2 go on.
+// The two ways a download is cancelled: its Cancel button, and a quit, which
+// dismisses every modal window and cancels every loop.
+enum class CancelBy { button, quit };
+
+// Cancels the download once the simulated Gx2 holds the export at a chosen
+// command (or, without one, once the status reads renderStatus), then lets the
+// Gx2 go on. A quit that does not end the download within a generous limit is
+// followed by the button, so the test ends and says so.
 struct CancelWhenHeld final : Timer
 {
-    explicit CancelWhenHeld (SimulatedStrobox& s, String whileRendering = {}) : sim (s), renderStatus (whileRendering)
+    explicit CancelWhenHeld (SimulatedStrobox& s, String whileRendering = {}, CancelBy cancelBy = CancelBy::button)
+        : sim (s), renderStatus (whileRendering), by (cancelBy)
     {
         startTimer (5);
     }
     void timerCallback() override
     {
         auto* task = ExportGx2Task::getRunning();
-        if (task == nullptr || (renderStatus.isEmpty() ? ! sim.isHeld() : task->getStatus() != renderStatus))
+        if (task == nullptr || (! quitSent && (renderStatus.isEmpty() ? ! sim.isHeld() : task->getStatus() != renderStatus)))
             return;
+        auto* cancel = task->getCancelButton();
+        if (by == CancelBy::quit)
+        {
+            if (! quitSent)
+            {
+                title = task->getWindowTitle();
+                status = task->getStatus();
+                loopCounted = isModalLoopRunning();
+                ModalComponentManager::getInstance()->cancelAllModalComponents();
+                cancelModalLoops();
+                quitSent = Time::getMillisecondCounter();
+                return;
+            }
+            // The Gx2 goes on once the worker was told to stop.
+            if (task->shouldCancel())
+                sim.releaseHold();
+            else if (Time::getMillisecondCounter() - quitSent > 20000)
+            {
+                buttonNeeded = true;
+                cancel->triggerClick();
+            }
+            return;
+        }
         title = task->getWindowTitle();
         status = task->getStatus();
-        auto* cancel = task->getCancelButton();
         if (cancel->isEnabled())
         {
             cancel->triggerClick();
@@ -80,7 +109,10 @@ struct CancelWhenHeld final : Timer
     }
     SimulatedStrobox& sim;
     String renderStatus;
+    const CancelBy by;
     String title, status;
+    uint32 quitSent = 0;
+    bool loopCounted = false, buttonNeeded = false;
 };
 
 struct Gx2Window : MainWindowFixture
@@ -332,10 +364,14 @@ TEST_F (Gx2Window, cancellingHalfWayLeavesAnEmptyMemoryThatIsReportedAndTheOutpu
         const char* command;
         int occurrence;
         const char* status;
+        CancelBy by;
     };
-    for (const Case& c : { Case { "ERAS", 3, "Resetting Gx2 memory..." }, Case { "WRIT", 2, "Downloading..." } })
+    for (const Case& c : { Case { "ERAS", 3, "Resetting Gx2 memory...", CancelBy::button },
+                           Case { "WRIT", 2, "Downloading...", CancelBy::button },
+                           Case { "ERAS", 3, "Resetting Gx2 memory...", CancelBy::quit },
+                           Case { "WRIT", 2, "Downloading...", CancelBy::quit } })
     {
-        SCOPED_TRACE (c.command);
+        SCOPED_TRACE (String (c.command) + (c.by == CancelBy::quit ? " by a quit" : " by Cancel"));
         sim->setMemory (0, oldShow());
         dialogs->clear();
         openGx2Window();
@@ -343,12 +379,17 @@ TEST_F (Gx2Window, cancellingHalfWayLeavesAnEmptyMemoryThatIsReportedAndTheOutpu
         if (panel().tree->selectedCuelistId <= 0)
             twoCueList();
         sim->holdAtCommand (c.command, c.occurrence);
-        CancelWhenHeld canceller (*sim);
+        CancelWhenHeld canceller (*sim, {}, c.by);
         dialogs->answer (1);
         click (*panel().downloadButton);
 
         EXPECT_EQ (canceller.title, "Download cuelist to Strobox Gx2");
         EXPECT_EQ (canceller.status, c.status);
+        if (c.by == CancelBy::quit)
+        {
+            EXPECT_TRUE (canceller.loopCounted) << "a quit would delete the comms under the worker";
+            EXPECT_FALSE (canceller.buttonNeeded) << "the quit did not stop the worker";
+        }
         const auto boxes = dialogs->boxes();
         ASSERT_EQ (boxes.size(), 2u) << boxTexts().joinIntoString ("\n");
         EXPECT_EQ (boxes[1].title, "Download cancelled");
@@ -375,18 +416,28 @@ TEST_F (Gx2Window, cancellingWhileRenderingLeavesTheStoredShowAndSaysSo)
     connect();
     auto list = twoCueList();
     addCue (list, 3, makeLook ("Hold", 2, 40), 0.0f, 36000.0f); // ten hours to render
-    CancelWhenHeld canceller (*sim, "Rendering cuelist @ full quality");
-    dialogs->answer (1);
-    click (*panel().downloadButton);
+    for (auto by : { CancelBy::button, CancelBy::quit })
+    {
+        SCOPED_TRACE (by == CancelBy::quit ? "by a quit" : "by Cancel");
+        dialogs->clear();
+        CancelWhenHeld canceller (*sim, "Rendering cuelist @ full quality", by);
+        dialogs->answer (1);
+        click (*panel().downloadButton);
 
-    EXPECT_EQ (canceller.status, "Rendering cuelist @ full quality");
-    const auto boxes = dialogs->boxes();
-    ASSERT_EQ (boxes.size(), 2u) << boxTexts().joinIntoString ("\n");
-    EXPECT_EQ (boxes[1].title, "Download cancelled");
-    EXPECT_EQ (boxes[1].text, "The show memory still holds the show 'Old show'.");
-    EXPECT_EQ (sim->commandCount ("ERAS"), 0);
-    EXPECT_FALSE (engine().isExportMode());
-    EXPECT_EQ (DmxEngine::getFrameRate(), 24.0);
+        EXPECT_EQ (canceller.status, "Rendering cuelist @ full quality");
+        if (by == CancelBy::quit)
+        {
+            EXPECT_TRUE (canceller.loopCounted) << "a quit would stop the engine under the render";
+            EXPECT_FALSE (canceller.buttonNeeded) << "the quit did not stop the render";
+        }
+        const auto boxes = dialogs->boxes();
+        ASSERT_EQ (boxes.size(), 2u) << boxTexts().joinIntoString ("\n");
+        EXPECT_EQ (boxes[1].title, "Download cancelled");
+        EXPECT_EQ (boxes[1].text, "The show memory still holds the show 'Old show'.");
+        EXPECT_EQ (sim->commandCount ("ERAS"), 0);
+        EXPECT_FALSE (engine().isExportMode());
+        EXPECT_EQ (DmxEngine::getFrameRate(), 24.0);
+    }
 }
 
 TEST_F (Gx2Window, aCueListThatNeverEndsStopsWithAClearMessageAndKeepsTheStoredShow)

@@ -2,6 +2,8 @@
 // own thread sends frames to a simulated Strobox and Art-Net to 127.0.0.1.
 #include "LoopbackReceiver.h"
 #include "MainWindowFixture.h"
+#include "app/ConnectProgressDialog.h"
+#include "core/ModalLoops.h"
 #include "engine/DmxEngine.h"
 #include "engine/outputs/SimulatedStrobox.h"
 
@@ -60,4 +62,35 @@ TEST_F (ShowOutputs, anArtNetRowMakesTheEngineSendPacketsToTheNode)
     ASSERT_EQ (packet.size(), 530u);
     EXPECT_EQ (juce::String ((const char*) packet.data(), 7), "Art-Net");
     EXPECT_EQ (packet[14] | (packet[15] << 8), 0); // universe 1
+}
+
+// A quit while the show's interface is looked for (the show opening at start-up
+// or handed over) cancels the search: the loop counts as modal, so nothing is
+// deleted under it, the task stops at once, and no box says the interface is missing.
+TEST_F (ShowOutputs, aQuitWhileTheInterfaceIsLookedForStopsTheSearchAndSaysNothingMissing)
+{
+    setenv ("LUMETRA_SIMULATED_STROBOX", "987", 1);
+    const auto show = showWithOutput ("STROBOX|1|55"); // not the interface there is: five seconds of searching
+    createWindow();
+    struct QuitWhenConnecting final : juce::Timer
+    {
+        explicit QuitWhenConnecting (const ConnectProgressDialog& d) : dialog (d) { startTimer (5); }
+        void timerCallback() override
+        {
+            if (dialog.getLastTitle().isEmpty())
+                return;
+            stopTimer();
+            loopCounted = isModalLoopRunning();
+            juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+            cancelModalLoops();
+        }
+        const ConnectProgressDialog& dialog;
+        bool loopCounted = false;
+    } quit (window().getConnectProgress());
+
+    ASSERT_TRUE (window().openShow (show));
+    EXPECT_TRUE (quit.loopCounted);
+    EXPECT_FALSE (hasBox ("Brastel hardware not found"));
+    EXPECT_FALSE (consoleText().contains ("Failed to connect")) << consoleText();
+    EXPECT_FALSE (SimulatedStrobox::find (987)->isOpen());
 }

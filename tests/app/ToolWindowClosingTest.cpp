@@ -213,6 +213,52 @@ TEST_F (ToolWindowClosing, everyToolWindowClosedUnderItsOwnBoxGoesOnceTheBoxHasR
     }
 }
 
+// A window closed under its box still holds what its kind holds (show control's
+// engine layers and event observers, the programmer's links, the DMX monitor):
+// the same kind opened again meanwhile opens once the closed one is gone.
+TEST_F (ToolWindowClosing, aKindClosedUnderItsBoxAndOpenedAgainOpensOnceTheClosedOneIsGone)
+{
+    enum class OpenBy { mainWindowButton, remoteAction };
+    const CloseBy ways[] = { CloseBy::mainWindowButton, CloseBy::remoteAction, CloseBy::ownCloseButton };
+    for (auto& held : heldOpen)
+    {
+        for (auto way : ways)
+        {
+            for (auto openBy : { OpenBy::mainWindowButton, OpenBy::remoteAction })
+            {
+                SCOPED_TRACE (String (held.what) + " closed by its " + name (way) + ", opened again by its "
+                              + (openBy == OpenBy::remoteAction ? "remote action" : "main window's button"));
+                auto* tool = open (held.kind);
+                ASSERT_NE (tool, nullptr);
+                Component::SafePointer<SnapWindow> alive (tool);
+                dialogs->clear();
+
+                bool twoAtOnce = true;
+                duringNextBox ([&] {
+                    close (held.kind, *tool, way);
+                    if (openBy == OpenBy::mainWindowButton)
+                        window().getButton (held.kind).triggerClick();
+                    else
+                        HalvixEventHandler::performAction ({}, remoteAction (held.kind), 1.0f);
+                    JuceTestEnvironment::runFor (30);
+                    twoAtOnce = registered (held.kind) != nullptr;
+                });
+                held.start (*this, *tool);
+                EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return alive == nullptr && registered (held.kind) != nullptr; }));
+                EXPECT_FALSE (twoAtOnce);
+                auto* again = registered (held.kind);
+                ASSERT_NE (again, nullptr);
+                EXPECT_TRUE (again->isVisible());
+                EXPECT_TRUE (window().getButton (held.kind).getToggleState());
+
+                Component::SafePointer<SnapWindow> second (again);
+                close (held.kind, *again, CloseBy::ownCloseButton);
+                EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return second == nullptr; }));
+            }
+        }
+    }
+}
+
 // Found through the running program: the programmer closed while the
 // recorder's effect menu is up, and the chosen effect added after.
 TEST_F (ToolWindowClosing, theProgrammerClosedUnderTheRecordersEffectMenuGoesAfterTheChosenEffectIsAdded)

@@ -6,6 +6,7 @@ the X server's own events, through its XTest extension.
 
 Usage: quit_processes.py CASE LUMETRA PLAYER DEMO_SHOW
 CASE: file-exit | close-button | sigterm | player-quit | player-sigterm | hand-over
+      | sigterm-while-connecting | sigterm-while-connecting-to-handed-over-show
 """
 
 import ctypes
@@ -13,6 +14,7 @@ import ctypes.util
 import os
 import shutil
 import signal
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -299,6 +301,61 @@ def case_hand_over(lumetra, demo, home):
             running.kill()
 
 
+# A simulated interface that is not the show's: the search for the show's one runs
+# its full five seconds, with the progress window up.
+SIMULATED_STROBOX = {"LUMETRA_SIMULATED_STROBOX": "987"}
+CONNECTING = "Connecting to Brastel DMX hardware"
+
+
+def add_missing_strobox(path):
+    with sqlite3.connect(path) as db:
+        db.execute("INSERT INTO Things (Name, Value) VALUES ('DmxOutput', 'STROBOX|2|55')")
+
+
+def sigterm_while_connecting(x, process, what):
+    gesture = time.monotonic()
+    process.send_signal(signal.SIGTERM)
+    expect_quick_exit(process, what, gesture)
+
+
+def case_sigterm_while_connecting(lumetra, demo, home):
+    """The last show's interface is looked for while the program starts."""
+    x = X11()
+    show = make_show(demo, home, "Gala.lsf", ArtNetNode())
+    add_missing_strobox(show)
+    write_settings(home, show)
+    process = start(lumetra, home, extra_env=SIMULATED_STROBOX)
+    try:
+        x.wait_for_window(process.pid, CONNECTING)
+        sigterm_while_connecting(x, process, "SIGTERM while the last show's interface is looked for")
+    finally:
+        if process.poll() is None:
+            process.kill()
+        x.close()
+
+
+def case_sigterm_while_connecting_to_handed_over_show(lumetra, demo, home):
+    """A show handed over by a second launch opens under the running one's windows."""
+    x = X11()
+    running = running_show(lumetra, home, demo, False, extra_env=SIMULATED_STROBOX)
+    try:
+        second = make_show(demo, home, "Second.lsf", ArtNetNode(), without_elements=True)
+        add_missing_strobox(second)
+        # A command line handed over while the program is still starting can be lost: it is handed over again.
+        for attempt in range(3):
+            launch = start(lumetra, home, args=["Second.lsf"])
+            expect_quick_exit(launch, "the second launch that hands over", time.monotonic())
+            if x.find_window(running.pid, CONNECTING, 10) is not None:
+                break
+        else:
+            fail("the handed-over show was never opened; windows: %r" % [x.name(w) for w in x.windows_of(running.pid)])
+        sigterm_while_connecting(x, running, "SIGTERM while the handed-over show's interface is looked for")
+    finally:
+        if running.poll() is None:
+            running.kill()
+        x.close()
+
+
 def main():
     if len(sys.argv) != 5:
         fail(__doc__)
@@ -315,6 +372,9 @@ def main():
                                                     "About to exit Lumetra!", "the player's close button"),
         "player-sigterm": lambda: case_sigterm(player, demo, home, "SIGTERM to the player"),
         "hand-over": lambda: case_hand_over(lumetra, demo, home),
+        "sigterm-while-connecting": lambda: case_sigterm_while_connecting(lumetra, demo, home),
+        "sigterm-while-connecting-to-handed-over-show":
+            lambda: case_sigterm_while_connecting_to_handed_over_show(lumetra, demo, home),
     }
     if case not in cases:
         fail("unknown case " + case)

@@ -222,3 +222,26 @@ TEST_F (Effects, afterAnEffectAndTheProgrammerClosedClosingTheShowAsksNothing)
     EXPECT_TRUE (window().closeShowCommand());
     EXPECT_EQ (dialogs->count(), 0u) << dialogs->boxes()[0].title;
 }
+
+// A render queues the programmer's script again without waiting for it: the
+// programmer closed before that script ran drops it, so it never reaches the freed layer.
+TEST_F (Effects, theProgrammerClosedRightAfterARenderDropsTheScriptQueuedForItsLayer)
+{
+    select ({ 1 });
+    ASSERT_TRUE (panel().createEffect ("Wash", {}));
+    auto* python = PythonEngine::getInstance();
+    ASSERT_TRUE (python->waitUntilIdle());
+    {
+        // Held here, the scripting thread cannot take its queue meanwhile.
+        const ScopedRankedLock sl (getScriptingLock());
+        // How a render ends: the script queued again against the layer, not waited for.
+        python->saveContext();
+        python->restoreContext (panel().getLayer());
+        ASSERT_TRUE (python->isBusy());
+        dialogs->answer (3); // "Discard"
+        getProgrammerWindow()->closeButtonPressed();
+        ASSERT_EQ (programmerWindow, nullptr);
+        EXPECT_FALSE (python->isBusy()) << "a script is still queued against the freed layer";
+    }
+    EXPECT_TRUE (python->waitUntilIdle());
+}
