@@ -8,7 +8,9 @@
 // Prints for each output the interval between frame writes (median, worst)
 // and the frames written late by more than half a period (begun more than
 // 12.5 ms after they were handed over, or never written); then the time a
-// reconnect and a quit take while the input runs.
+// reconnect and a quit take while the input runs. The MIDI source pauses
+// while the new connections are made: a Gx2 whose input streams while it is
+// being connected is not found (its replies are lost among the MIDI messages).
 //   StroboxUsbBench [seconds (30)]
 #include "engine/outputs/DmxOutputBuilder.h"
 #include "engine/outputs/SimulatedStrobox.h"
@@ -142,6 +144,13 @@ double removeOutputs (Outputs& outputs)
 int main (int argc, char** argv)
 {
     const double seconds = argc > 1 ? std::atof (argv[1]) : 30.0;
+    if (auto* load = std::fopen ("/proc/loadavg", "r"))
+    {
+        char text[64] = {};
+        if (std::fgets (text, sizeof (text), load) != nullptr)
+            std::printf ("load average: %s", text);
+        std::fclose (load);
+    }
     SimulatedStrobox::install ("55:latency,901:gx2+latency,902:gx2+latency");
     CountingSink sink;
     setStroboxInputSink (&sink);
@@ -163,7 +172,9 @@ int main (int argc, char** argv)
                  (long long) midiTaken);
 
     const double closeMs = removeOutputs (outputs);
+    clockInput->streamMidi (0);
     const double reopenMs = timed ([&] { connect (outputs); });
+    clockInput->streamMidi (1000);
     std::printf ("reconnect during input: the old connections ended in %.1f ms, the new ones took %.0f ms\n",
                  closeMs, reopenMs);
     for (int serial : serials)

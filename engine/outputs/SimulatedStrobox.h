@@ -23,8 +23,9 @@
     a write returns only after the time its bytes need on the line (10 bits a
     byte at 250 kbaud). Both in real time, whatever the steady clock says.
 
-    Threads: the host side is called by the driver layer under the driver lock;
-    the test side from any thread. Each interface has a mutex of its own.
+    Threads: the host side is called by the driver layer, one call at a time
+    for each interface (under its device lock); the test side from any thread.
+    Each interface has a mutex of its own, never held while a call waits.
 */
 #pragma once
 
@@ -121,7 +122,7 @@ public:
     void setMemory (uint32_t offset, const std::vector<uint8_t>& bytes);
     bool isOpen() const;
 
-    // --- Host side (driver layer, under the driver lock) ----------------------
+    // --- Host side (driver layer, under the device's lock) --------------------
     bool hostOpen();
     void hostClose();
     bool hostWrite (const uint8_t* data, uint32_t length);
