@@ -3,9 +3,10 @@
     The order: scripting lock before the engine layer lock and before the
     database creation lock; Pendra lock before the event-queue lock and the
     console lock; engine layer lock before the rate lock; output lock before an
-    interface's lock and before the event-queue lock before the driver lock; the
-    engine layer lock and the output lock are never held together (equal rank);
-    the console lock last.
+    interface's lock and before the event-queue lock before a USB device's
+    receive lock before that device's lock before the driver lock; the engine
+    layer lock and the output lock are never held together (equal rank); the
+    console lock last.
 
     In debug and sanitizer builds (LUMETRA_LOCK_RANK_CHECK) each thread keeps the
     list of ranked locks it holds, and entering a lock whose rank is not above
@@ -34,6 +35,8 @@ enum class LockRank : int
     rate = 40,
     strobox = 40,
     eventQueue = 50,
+    usbReceive = 55,
+    usbDevice = 57,
     driver = 60,
     databaseCreation = 70,
     console = 80

@@ -2,6 +2,7 @@
 #include "engine/outputs/SimulatedStrobox.h"
 #include "core/DialogService.h"
 
+#include <map>
 #include <memory>
 
 using namespace juce;
@@ -27,7 +28,17 @@ struct Functions
     FtHandleFn close = nullptr;
 };
 
+// One open device: its own lock around each call into the back end for it.
+// The back ends serve different devices from different threads at once, so
+// one interface never waits for another.
+struct OpenDevice
+{
+    RankedLock lock { LockRank::usbDevice, "USB device" };
+    bool closed = false; // under lock
+};
+
 Functions functions;
+std::map<FtHandle, std::shared_ptr<OpenDevice>> openDevices; // under driverLock
 bool resolved = false;
 bool loaded = false;
 int loadCount = 0;
@@ -47,6 +58,29 @@ FtStatus call (Fn fn, auto&&... args)
     if (! resolved || fn == nullptr)
         return ftOtherError;
     return fn (args...);
+}
+
+// A call on one open device, holding only that device's lock (the driver
+// lock just long enough to find it). A handle not open here reaches nothing.
+template <typename Fn>
+FtStatus callOnDevice (Fn Functions::*slot, FtHandle device, auto&&... args)
+{
+    std::shared_ptr<OpenDevice> open;
+    Fn fn = nullptr;
+    {
+        const ScopedRankedLock sl (driverLock);
+        fn = functions.*slot;
+        if (! resolved || fn == nullptr)
+            return ftOtherError;
+        const auto found = openDevices.find (device);
+        if (found == openDevices.end())
+            return ftInvalidHandle;
+        open = found->second;
+    }
+    const ScopedRankedLock sl (open->lock);
+    if (open->closed)
+        return ftInvalidHandle;
+    return fn (device, args...);
 }
 
 // Fills found in the fixed order; the name of the first one missing, or empty.
@@ -152,6 +186,7 @@ void unloadD2xxLibrary()
 {
     const ScopedRankedLock sl (driverLock);
     functions = {};
+    openDevices.clear();
     resolved = false;
     loaded = false;
     backendName = {};
@@ -179,19 +214,19 @@ String getD2xxBackendName()
 FtStatus ftWrite (FtHandle device, const void* data, uint32_t length, uint32_t& written)
 {
     written = 0;
-    return call (functions.write, device, const_cast<void*> (data), length, &written);
+    return callOnDevice (&Functions::write, device, const_cast<void*> (data), length, &written);
 }
 
 FtStatus ftRead (FtHandle device, void* data, uint32_t length, uint32_t& got)
 {
     got = 0;
-    return call (functions.read, device, data, length, &got);
+    return callOnDevice (&Functions::read, device, data, length, &got);
 }
 
 FtStatus ftGetQueueStatus (FtHandle device, uint32_t& waiting)
 {
     waiting = 0;
-    return call (functions.getQueueStatus, device, &waiting);
+    return callOnDevice (&Functions::getQueueStatus, device, &waiting);
 }
 
 FtStatus ftListDevices (uint32_t& count)
@@ -203,38 +238,60 @@ FtStatus ftListDevices (uint32_t& count)
 FtStatus ftOpen (int deviceIndex, FtHandle& device)
 {
     device = nullptr;
-    return call (functions.open, deviceIndex, &device);
+    const ScopedRankedLock sl (driverLock);
+    const auto status = call (functions.open, deviceIndex, &device);
+    if (status == ftOk && device != nullptr)
+        openDevices[device] = std::make_shared<OpenDevice>();
+    return status;
 }
 
-FtStatus ftSetTimeouts (FtHandle device)
+FtStatus ftSetTimeouts (FtHandle device, unsigned long readMs)
 {
-    return call (functions.setTimeouts, device, 500ul, 500ul);
+    return callOnDevice (&Functions::setTimeouts, device, readMs, 500ul);
 }
 
 FtStatus ftSetLatencyTimer (FtHandle device)
 {
-    return call (functions.setLatencyTimer, device, (unsigned char) 16);
+    return callOnDevice (&Functions::setLatencyTimer, device, (unsigned char) 16);
 }
 
 FtStatus ftStopInTask (FtHandle device)
 {
-    return call (functions.stopInTask, device);
+    return callOnDevice (&Functions::stopInTask, device);
 }
 
 FtStatus ftPurge (FtHandle device)
 {
-    return call (functions.purge, device, ftPurgeRxTx);
+    return callOnDevice (&Functions::purge, device, ftPurgeRxTx);
 }
 
 FtStatus ftRestartInTask (FtHandle device)
 {
-    return call (functions.restartInTask, device);
+    return callOnDevice (&Functions::restartInTask, device);
 }
 
 FtStatus ftClose (FtHandle& device)
 {
-    const ScopedRankedLock sl (driverLock);
-    const auto status = call (functions.close, device);
+    std::shared_ptr<OpenDevice> open;
+    FtHandleFn fn = nullptr;
+    {
+        const ScopedRankedLock sl (driverLock);
+        const auto found = openDevices.find (device);
+        if (found != openDevices.end())
+        {
+            open = found->second;
+            openDevices.erase (found);
+        }
+        fn = resolved ? functions.close : nullptr;
+    }
+    auto status = (FtStatus) ftInvalidHandle;
+    if (open != nullptr && fn != nullptr)
+    {
+        // After a call under way on this device; a call waiting for it finds the device closed.
+        const ScopedRankedLock sl (open->lock);
+        status = fn (device);
+        open->closed = true;
+    }
     device = nullptr;
     return status;
 }

@@ -8,11 +8,13 @@
     The library is loaded with the first interface object and unloaded with the
     last (DmxStroboxComms counts them). FT_Reload must resolve but is never called.
 
-    Threads: load and unload run on the message thread. Every call into the
-    back end is made by one of the ft* wrappers below, each holding the driver
-    lock (process-wide, re-entrant, innermost of all locks) around exactly one
-    call. A wrapper called while no back end is resolved returns an error and
-    calls nothing.
+    Threads: load and unload run on the message thread, never while a device
+    is open. Every call into the back end is made by one of the ft* wrappers
+    below. Listing and opening hold the driver lock (process-wide, re-entrant,
+    innermost of all locks) around the call; a call on an open device holds
+    that device's own lock around exactly one call, so interfaces never wait
+    for one another. A wrapper called while no back end is resolved, or with a
+    handle that is not open, returns an error and calls nothing.
 */
 #pragma once
 
@@ -73,7 +75,8 @@ FtStatus ftRead (FtHandle device, void* data, uint32_t length, uint32_t& got);
 FtStatus ftGetQueueStatus (FtHandle device, uint32_t& waiting);
 FtStatus ftListDevices (uint32_t& count);                     // number of devices only
 FtStatus ftOpen (int deviceIndex, FtHandle& device);
-FtStatus ftSetTimeouts (FtHandle device);                     // read 500 ms, write 500 ms
+// Read time-out readMs (how long a read waits for the chip), write 500 ms.
+FtStatus ftSetTimeouts (FtHandle device, unsigned long readMs = 500);
 FtStatus ftSetLatencyTimer (FtHandle device);                 // 16 ms
 FtStatus ftStopInTask (FtHandle device);
 FtStatus ftPurge (FtHandle device);                           // receive and transmit

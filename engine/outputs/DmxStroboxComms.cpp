@@ -36,6 +36,20 @@ bool awaitReply (FtHandle device, uint8 label, uint8* reply, int length, int tri
 constexpr size_t maxPendingInput = 600;
 // Between reads of the device: input reaches the engine within about a frame.
 constexpr int inputPollMs = 10;
+// How long one of the input thread's reads waits for the chip (whose latency
+// timer can hold an empty read for 16 ms or more): the frames to the same
+// device wait for no longer than that.
+constexpr unsigned long inputReadTimeoutMs = 2;
+
+// Stops a thread of this object without ever killing it: killed while it held
+// a device's lock, it would leave every later caller waiting. Each of its
+// waits is short (a read time-out, a write).
+void stopAndWait (Thread& thread)
+{
+    thread.signalThreadShouldExit();
+    thread.notify();
+    thread.waitForThreadToExit (-1);
+}
 
 // Collects the messages the MIDI assembler completes, to post after the driver lock is gone.
 struct MidiCollector
@@ -50,13 +64,14 @@ class DmxStroboxComms::InputReader final : public Thread
 {
 public:
     explicit InputReader (DmxStroboxComms& owner) : Thread ("BrastelDmxInput"), comms (owner) {}
-    ~InputReader() override { stopThread (2000); }
+    ~InputReader() override { stopAndWait (*this); }
 
     void run() override
     {
+        ftSetTimeouts (comms.device, inputReadTimeoutMs);
         while (! threadShouldExit())
         {
-            comms.takeInput();
+            comms.takeInput (*this);
             wait (inputPollMs);
         }
     }
@@ -84,7 +99,7 @@ DmxStroboxComms::DmxStroboxComms (int mask, int wantedSerial, bool midiEnabled)
 DmxStroboxComms::~DmxStroboxComms()
 {
     inputReader.reset(); // before the device closes
-    stopThread (1000);
+    stopAndWait (*this);
     stroboxCloseDevice (device);
     if (--instanceCount == 0)
         unloadD2xxLibrary();
@@ -159,8 +174,9 @@ void DmxStroboxComms::startInputReader()
 }
 
 // MIDI bytes and remote keys share the interface's stream; reading one must not
-// throw the other away, so both are read together.
-void DmxStroboxComms::takeInput()
+// throw the other away, so both are read together. The device is read once a
+// round, however much input streams in, then the queue is taken apart.
+void DmxStroboxComms::takeInput (const Thread& reader)
 {
     size_t midiRoom = 0, keyRoom = 0;
     {
@@ -176,12 +192,14 @@ void DmxStroboxComms::takeInput()
     if (hasRemoteKeys)
         wanted[count++] = { 64, 2 };
 
+    if (! stroboxDrainDevice (device))
+        return;
     std::vector<uint8> midi;
     std::vector<uint16> keys;
     uint8 payload[2];
     int label = -1;
-    while (midi.size() < midiRoom && keys.size() < keyRoom
-           && stroboxReceiveAnyMessage (device, wanted, count, payload, label) > 0)
+    while (midi.size() < midiRoom && keys.size() < keyRoom && ! reader.threadShouldExit()
+           && stroboxReceiveAnyMessage (device, wanted, count, payload, label, false) > 0)
     {
         if (label == 139)
             midi.push_back (payload[0]);

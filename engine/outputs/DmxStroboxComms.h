@@ -6,7 +6,10 @@
     unsent one. Its input thread ("BrastelDmxInput", started for the engine's
     outputs) reads the Gx2's MIDI input and the remote keys from the device
     and hands them over; a read can wait for the chip's latency timer, which
-    the engine thread must never do. It also drives the Gx2 show memory.
+    the engine thread must never do, and its reads give up after a short
+    time-out so that the frames to the device never wait for the chip. It
+    also drives the Gx2 show memory. Both threads are stopped by signalling
+    and waiting, never killed.
 
     Threads: construction and destruction on the message thread, never while
     holding the output lock (connecting can take seconds). setFrame,
@@ -79,7 +82,7 @@ private:
     void writeFrame (const juce::uint8* data, int universes);
     class InputReader;
     // Reads what the device holds (input thread); hands it over under `lock`.
-    void takeInput();
+    void takeInput (const juce::Thread& reader);
     bool sendMemoryCommand (const char* command, const juce::uint8* arguments, int argumentLength);
 
     RankedLock lock { LockRank::strobox, "interface" };

@@ -1,12 +1,14 @@
 // The D2XX calls over libftdi1, for real FTDI-based interfaces when the
 // vendor's library is not in the program's folder. Called only through the
-// ft* wrappers, so always under the driver lock. FT_GetQueueStatus reads
+// ft* wrappers, so one call at a time on each device. FT_GetQueueStatus reads
 // from the chip, which answers an empty read only when its latency timer runs
-// out: only the interfaces' input threads and the Gx2 memory operations call
-// it, never the engine thread.
+// out, or gives up at the read time-out (FT_SetTimeouts): only the
+// interfaces' input threads and the Gx2 memory operations call it, never the
+// engine thread.
 #include "engine/outputs/D2xxLibrary.h"
 
 #include <ftdi.h>
+#include <libusb.h>
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -24,18 +26,30 @@ FtdiDevice* deviceOf (FtHandle handle)
     return static_cast<FtdiDevice*> (handle);
 }
 
-// Moves what the chip holds now into the device's pending bytes.
+// Moves what the chip sends now into the device's pending bytes. Each USB
+// transfer takes one packet (the read buffer is one packet long) and is made
+// only when libftdi's buffer is empty: a transfer that runs into the read
+// time-out then received nothing, so giving up loses no byte.
 bool fillPending (FtdiDevice& device)
 {
+    auto* context = device.context;
     unsigned char chunk[512];
-    for (int rounds = 0; rounds < 8; ++rounds)
+    for (int packets = 0; packets < 16;)
     {
-        const int n = ftdi_read_data (device.context, chunk, (int) sizeof (chunk));
+        const bool buffered = context->readbuffer_remaining > 0;
+        const int wanted = buffered ? (int) std::min<unsigned> (context->readbuffer_remaining, sizeof (chunk)) : 1;
+        const int n = ftdi_read_data (context, chunk, wanted);
+        if (n == LIBUSB_ERROR_TIMEOUT)
+            return true; // the chip sent nothing within the read time-out
         if (n < 0)
             return false;
         device.pending.insert (device.pending.end(), chunk, chunk + n);
-        if (n < (int) sizeof (chunk))
-            break;
+        if (! buffered)
+        {
+            if (n == 0)
+                break; // the chip has nothing more for now
+            ++packets;
+        }
     }
     return true;
 }
@@ -136,6 +150,8 @@ FtStatus ftdiOpen (int index, FtHandle* handle)
         ftdi_free (context);
         return status;
     }
+    // One packet a transfer, so that a read that times out drops nothing (see fillPending).
+    ftdi_read_data_set_chunksize (context, context->max_packet_size > 0 ? context->max_packet_size : 64);
     *handle = new FtdiDevice { context, {} };
     return ftOk;
 }

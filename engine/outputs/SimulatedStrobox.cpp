@@ -64,6 +64,15 @@ int frameSlot (int label)
 {
     return label == 6 ? 0 : label == 163 ? 1 : -1;
 }
+
+int64_t nowMicros()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds> (
+               std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// What a chip holds for the host at most; more input is lost, as on a chip.
+constexpr size_t chipBufferLimit = 65536;
 } // namespace
 
 // --- Registry ---------------------------------------------------------------
@@ -82,6 +91,8 @@ bool SimulatedStrobox::install (const String& list)
                                                                options.contains ("gx2"),
                                                                options.contains ("keys"),
                                                                options.contains ("latency") ? 16 : 0));
+        if (options.contains ("latency"))
+            devices.back()->setLineRate (250000);
     }
     const std::lock_guard<std::mutex> l (registryMutex);
     registry = std::move (devices);
@@ -165,6 +176,47 @@ void SimulatedStrobox::setReadLatency (int ms)
 {
     const std::lock_guard<std::mutex> l (mutex);
     readLatencyMs = std::max (0, ms);
+}
+
+void SimulatedStrobox::setLineRate (int baud)
+{
+    const std::lock_guard<std::mutex> l (mutex);
+    lineRate = std::max (0, baud);
+}
+
+void SimulatedStrobox::streamMidi (int messagesPerSecond)
+{
+    const std::lock_guard<std::mutex> l (mutex);
+    if (open)
+        produceStream();
+    streamRate = std::max (0, messagesPerSecond);
+    streamNextMicros = (double) nowMicros();
+}
+
+int SimulatedStrobox::streamedMidiCount() const
+{
+    const std::lock_guard<std::mutex> l (mutex);
+    return (int) streamed;
+}
+
+int SimulatedStrobox::writesDuringReadLatencyOf (const SimulatedStrobox& reader) const
+{
+    const std::lock_guard<std::mutex> l (mutex);
+    const auto found = writesDuringReads.find (&reader);
+    return found == writesDuringReads.end() ? 0 : found->second;
+}
+
+void SimulatedStrobox::logFrameWrites (bool on)
+{
+    const std::lock_guard<std::mutex> l (mutex);
+    logFrames = on;
+    frameLog.clear();
+}
+
+std::vector<SimulatedStrobox::FrameWrite> SimulatedStrobox::frameWrites() const
+{
+    const std::lock_guard<std::mutex> l (mutex);
+    return frameLog;
 }
 
 int SimulatedStrobox::blockedReadCount() const
@@ -334,6 +386,7 @@ bool SimulatedStrobox::hostOpen()
         return false;
     open = true;
     fromHost.clear();
+    streamNextMicros = std::max (streamNextMicros, (double) nowMicros()); // nothing played while closed
     return true;
 }
 
@@ -343,10 +396,22 @@ void SimulatedStrobox::hostClose()
     open = false;
     fromHost.clear();
     toHost.clear();
+    readTimeoutMs = -1;
+    holdChanged.notify_all(); // a read waiting on the chip ends
 }
 
 bool SimulatedStrobox::hostWrite (const uint8_t* data, uint32_t length)
 {
+    const auto start = nowMicros();
+    // Which chips are holding back a read while this write begins.
+    std::vector<const SimulatedStrobox*> reading;
+    {
+        const std::lock_guard<std::mutex> l (registryMutex);
+        for (auto& d : registry)
+            if (start < d->readLatencyEnds.load())
+                reading.push_back (d.get());
+    }
+
     std::unique_lock<std::mutex> l (mutex);
     if (unplugged)
     {
@@ -356,6 +421,22 @@ bool SimulatedStrobox::hostWrite (const uint8_t* data, uint32_t length)
     }
     if (! open)
         return false;
+    for (auto* d : reading)
+        ++writesDuringReads[d];
+
+    // The bytes leave at the line rate; the host's write returns when they are out.
+    if (lineRate > 0)
+    {
+        const auto lineTime = std::chrono::microseconds ((int64_t) length * 10 * 1000000 / lineRate);
+        l.unlock();
+        std::this_thread::sleep_until (std::chrono::steady_clock::now() + lineTime);
+        l.lock();
+        if (! open)
+            return false;
+    }
+    writeStart = start;
+    writeEnd = nowMicros();
+
     fromHost.insert (fromHost.end(), data, data + length);
     Message m;
     bool hold = false;
@@ -381,17 +462,32 @@ bool SimulatedStrobox::hostQueueStatus (uint32_t& waiting)
     std::unique_lock<std::mutex> l (mutex);
     if (unplugged || ! open)
         return false;
+    produceStream();
     if (toHost.empty() && readLatencyMs > 0)
     {
-        // The chip answers an empty read when its latency timer runs out, in real time.
+        // The chip answers an empty read when its latency timer runs out, in
+        // real time; a host that stops waiting before then gets nothing.
         const auto thread = std::this_thread::get_id();
         if (std::find (blockedThreads.begin(), blockedThreads.end(), thread) == blockedThreads.end())
             blockedThreads.push_back (thread);
         ++blockedReads;
         readBlocked.notify_all();
-        holdChanged.wait_for (l, std::chrono::milliseconds (readLatencyMs), [this] { return ! open; });
+        const auto start = std::chrono::steady_clock::now();
+        const auto chipAnswers = start + std::chrono::milliseconds (readLatencyMs);
+        const auto answers = std::chrono::duration_cast<std::chrono::microseconds> (chipAnswers.time_since_epoch()).count();
+        if (answers > readLatencyEnds.load())
+            readLatencyEnds.store (answers);
+        const bool hostGivesUp = readTimeoutMs >= 0 && readTimeoutMs < readLatencyMs;
+        const auto until = hostGivesUp ? start + std::chrono::milliseconds (readTimeoutMs) : chipAnswers;
+        holdChanged.wait_until (l, until, [this] { return ! open; });
         if (unplugged || ! open)
             return false;
+        if (hostGivesUp)
+        {
+            waiting = 0;
+            return true;
+        }
+        produceStream();
     }
     waiting = (uint32_t) toHost.size();
     return true;
@@ -402,6 +498,7 @@ bool SimulatedStrobox::hostRead (uint8_t* data, uint32_t length, uint32_t& got)
     const std::lock_guard<std::mutex> l (mutex);
     if (unplugged || ! open)
         return false;
+    produceStream();
     got = (uint32_t) std::min<size_t> (length, toHost.size());
     std::copy (toHost.begin(), toHost.begin() + got, data);
     toHost.erase (toHost.begin(), toHost.begin() + got);
@@ -416,6 +513,22 @@ bool SimulatedStrobox::hostPurge()
     toHost.clear();
     fromHost.clear();
     return true;
+}
+
+void SimulatedStrobox::hostSetReadTimeout (int ms)
+{
+    const std::lock_guard<std::mutex> l (mutex);
+    readTimeoutMs = ms;
+}
+
+void SimulatedStrobox::produceStream()
+{
+    if (streamRate <= 0)
+        return;
+    const auto now = (double) nowMicros();
+    for (; streamNextMicros <= now; streamNextMicros += 1000000.0 / streamRate, ++streamed)
+        if (toHost.size() < chipBufferLimit)
+            reply (139, { 0xF8 });
 }
 
 void SimulatedStrobox::reply (int label, const std::vector<uint8_t>& payload)
@@ -442,6 +555,10 @@ void SimulatedStrobox::handleMessage (const Message& m)
                 break;
             frames[slot] = m.payload;
             ++frameCounts[slot];
+            if (logFrames && slot == 0)
+                frameLog.push_back ({ writeStart, writeEnd,
+                                      (uint32_t) m.payload[1] | ((uint32_t) m.payload[2] << 8)
+                                          | ((uint32_t) m.payload[3] << 16) | ((uint32_t) m.payload[4] << 24) });
             frameArrived.notify_all();
             break;
         }
@@ -572,9 +689,12 @@ FtStatus simOpen (int index, FtHandle* handle)
     return ftOk;
 }
 
-FtStatus simSetTimeouts (FtHandle h, unsigned long, unsigned long)
+FtStatus simSetTimeouts (FtHandle h, unsigned long readMs, unsigned long)
 {
-    return h == nullptr ? ftInvalidHandle : ftOk;
+    if (h == nullptr)
+        return ftInvalidHandle;
+    deviceOf (h)->hostSetReadTimeout ((int) std::min (readMs, 60000ul));
+    return ftOk;
 }
 
 FtStatus simSetLatencyTimer (FtHandle h, unsigned char)

@@ -12,22 +12,29 @@
     interfaces separated by ",": each is a decimal serial number, optionally
     followed by ":" and "+"-joined options: "gx2" (second port, MIDI input and
     show memory), "keys" (firmware 111, which reports remote keys), "latency"
-    (reads block as a chip's do with its 16 ms latency timer, below).
+    (a real chip's timing, below).
     Example: LUMETRA_SIMULATED_STROBOX=987:gx2,55:keys+latency
 
-    With a read latency, asking for the waiting bytes while the interface has
-    nothing to send returns only after the latency has passed, as the bulk
-    read of the libftdi back end does with a real chip.
+    A real chip's timing: with a read latency, asking for the waiting bytes
+    while the interface has nothing to send returns only when the chip's
+    latency timer runs out (16 ms), as the bulk read of the libftdi back end
+    does with a real chip, or earlier when the host's read time-out
+    (FT_SetTimeouts) is shorter; the host then gets nothing. With a line rate,
+    a write returns only after the time its bytes need on the line (10 bits a
+    byte at 250 kbaud). Both in real time, whatever the steady clock says.
 
-    Threads: the host side is called by the driver layer under the driver lock;
-    the test side from any thread. Each interface has a mutex of its own.
+    Threads: the host side is called by the driver layer, one call at a time
+    for each interface (under its device lock); the test side from any thread.
+    Each interface has a mutex of its own, never held while a call waits.
 */
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -65,6 +72,25 @@ public:
     void setBusyReplies (int count);              // status replies reporting busy after each erase or write
     void setFirmware (int major, int minor);      // the label 3 reply (5.2 for a Gx2 by default)
     void setReadLatency (int ms);                 // 0: reads never block
+    void setLineRate (int baud);                  // 0: writes take no time
+    // A MIDI source playing into the Gx2's input: MIDI clock (0xF8), one label
+    // 139 message each, messagesPerSecond of them as time passes; 0 stops it.
+    void streamMidi (int messagesPerSecond);
+    int streamedMidiCount() const;
+    // Writes to this interface that began while reader's chip was still
+    // holding back a read (within its latency period).
+    int writesDuringReadLatencyOf (const SimulatedStrobox& reader) const;
+    // With the log on, when each DMX frame on label 6 was written (steady
+    // clock of the C++ library, microseconds) and its channels 1 to 4 as a
+    // little-endian tag.
+    struct FrameWrite
+    {
+        int64_t startMicros = 0;
+        int64_t endMicros = 0;
+        uint32_t tag = 0;
+    };
+    void logFrameWrites (bool on);
+    std::vector<FrameWrite> frameWrites() const;
     // Reads that blocked for the latency so far, and whether the given thread made one.
     int blockedReadCount() const;
     bool hasBlockedIn (std::thread::id thread) const;
@@ -96,18 +122,20 @@ public:
     void setMemory (uint32_t offset, const std::vector<uint8_t>& bytes);
     bool isOpen() const;
 
-    // --- Host side (driver layer, under the driver lock) ----------------------
+    // --- Host side (driver layer, under the device's lock) --------------------
     bool hostOpen();
     void hostClose();
     bool hostWrite (const uint8_t* data, uint32_t length);
     bool hostQueueStatus (uint32_t& waiting);
     bool hostRead (uint8_t* data, uint32_t length, uint32_t& got);
     bool hostPurge();
+    void hostSetReadTimeout (int ms);
 
 private:
     void handleMessage (const Message& m);       // mutex held
     void reply (int label, const std::vector<uint8_t>& payload); // mutex held
     void handleMemoryCommand (const std::vector<uint8_t>& payload); // mutex held
+    void produceStream();                        // mutex held
 
     const int serial;
     const bool gx2;
@@ -132,6 +160,18 @@ private:
     int frameCounts[2] = { 0, 0 };
     int refusedWrites = 0;
     int readLatencyMs = 0;
+    int readTimeoutMs = -1; // none set: a read waits for the chip
+    int lineRate = 0;
+    // When the chip answers the read under way (micros of the library's steady clock).
+    std::atomic<int64_t> readLatencyEnds { 0 };
+    std::map<const SimulatedStrobox*, int> writesDuringReads;
+    int streamRate = 0;
+    double streamNextMicros = 0.0; // when the next stream message is due
+    int64_t streamed = 0;
+    bool logFrames = false;
+    int64_t writeStart = 0;
+    int64_t writeEnd = 0;
+    std::vector<FrameWrite> frameLog;
     int blockedReads = 0;
     std::vector<std::thread::id> blockedThreads;
     mutable std::condition_variable readBlocked;

@@ -3,6 +3,7 @@
 
 #include <deque>
 #include <map>
+#include <memory>
 #include <vector>
 
 using namespace juce;
@@ -16,8 +17,44 @@ constexpr uint8_t endByte = 0xE7;
 constexpr uint32_t readChunk = 600;
 constexpr size_t queueLimit = 65536;
 
-// One queue per open device, so that one interface's bytes never land in another's replies.
-std::map<FtHandle, std::deque<uint8_t>> receiveQueues;
+// One receive queue per open device, so that one interface's bytes never
+// land in another's replies; its lock is held through a whole receive.
+struct ReceiveQueue
+{
+    RankedLock lock { LockRank::usbReceive, "USB receive" };
+    std::deque<uint8_t> bytes;
+};
+std::map<FtHandle, std::shared_ptr<ReceiveQueue>> receiveQueues; // under the driver lock
+
+std::shared_ptr<ReceiveQueue> receiveQueueOf (FtHandle device)
+{
+    const ScopedRankedLock sl (getDriverLock());
+    auto& queue = receiveQueues[device];
+    if (queue == nullptr)
+        queue = std::make_shared<ReceiveQueue>();
+    return queue;
+}
+
+// One round: what the device holds now goes to the queue. The device's lock is
+// held for each call only, and a read waits for the chip at most the read
+// time-out, so frames are written in between. False on a read error.
+bool drainInto (FtHandle device, std::deque<uint8_t>& queue)
+{
+    uint32_t waiting = 0;
+    if (ftGetQueueStatus (device, waiting) != ftOk)
+        return false;
+    while (waiting > 0 && queue.size() < queueLimit)
+    {
+        uint8_t chunk[readChunk];
+        const uint32_t chunkLength = jmin (waiting, readChunk);
+        uint32_t got = 0;
+        if (ftRead (device, chunk, chunkLength, got) != ftOk || got != chunkLength)
+            return false;
+        queue.insert (queue.end(), chunk, chunk + got);
+        waiting -= got;
+    }
+    return true;
+}
 
 void pause (int ms)
 {
@@ -60,30 +97,27 @@ int stroboxReceiveMessage (FtHandle device, uint8_t label, uint8_t* payload, int
     return stroboxReceiveAnyMessage (device, wanted, 1, payload, takenLabel);
 }
 
-int stroboxReceiveAnyMessage (FtHandle device, const StroboxWantedMessage* wanted, int count,
-                              uint8_t* payload, int& takenLabel)
+bool stroboxDrainDevice (FtHandle device)
 {
-    const ScopedRankedLock sl (getDriverLock());
+    if (device == nullptr)
+        return false;
+    const auto receive = receiveQueueOf (device);
+    const ScopedRankedLock sl (receive->lock);
+    return drainInto (device, receive->bytes);
+}
+
+int stroboxReceiveAnyMessage (FtHandle device, const StroboxWantedMessage* wanted, int count,
+                              uint8_t* payload, int& takenLabel, bool drainFirst)
+{
     takenLabel = -1;
     if (device == nullptr || count <= 0)
         return -1;
-    auto& queue = receiveQueues[device];
+    const auto receive = receiveQueueOf (device);
+    const ScopedRankedLock sl (receive->lock);
+    auto& queue = receive->bytes;
 
-    // Drain the device.
-    for (;;)
-    {
-        uint32_t waiting = 0;
-        if (ftGetQueueStatus (device, waiting) != ftOk)
-            return -1;
-        if (waiting == 0 || queue.size() >= queueLimit)
-            break;
-        uint8_t chunk[readChunk];
-        const uint32_t chunkLength = jmin (waiting, readChunk);
-        uint32_t got = 0;
-        if (ftRead (device, chunk, chunkLength, got) != ftOk || got != chunkLength)
-            return -1;
-        queue.insert (queue.end(), chunk, chunk + got);
-    }
+    if (drainFirst && ! drainInto (device, queue))
+        return -1;
 
     // Resynchronise on a start byte.
     while (! queue.empty() && queue.front() != startByte)
@@ -126,10 +160,12 @@ int stroboxReceiveAnyMessage (FtHandle device, const StroboxWantedMessage* wante
 
 void stroboxCloseDevice (FtHandle& device)
 {
-    const ScopedRankedLock sl (getDriverLock());
     if (device == nullptr)
         return;
-    receiveQueues.erase (device);
+    {
+        const ScopedRankedLock sl (getDriverLock());
+        receiveQueues.erase (device);
+    }
     ftClose (device);
 }
 
@@ -145,7 +181,7 @@ int stroboxOpenDevice (FtHandle& device, int deviceIndex, int& firmwareMajor, in
     }
     {
         const ScopedRankedLock sl (getDriverLock());
-        receiveQueues[device].clear();
+        receiveQueues.erase (device);
     }
     pause (100);
     ftSetTimeouts (device);

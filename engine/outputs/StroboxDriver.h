@@ -5,8 +5,9 @@
     stroboxReceiveMessage, the one place where the interface's bytes are
     parsed; it resynchronises on the next 0x7E after anything malformed.
 
-    Threads: any; each call holds the driver lock around its library calls and
-    its use of the receive queue (stroboxReceiveMessage holds it throughout).
+    Threads: any. A receive holds its device's receive lock throughout and
+    the device's lock only for each library call, so a write to the device
+    waits at most for one read (as long as the device's read time-out).
     Never call with an interface's own lock held.
 */
 #pragma once
@@ -28,13 +29,18 @@ int stroboxReceiveMessage (FtHandle device, uint8_t label, uint8_t* payload, int
 
 // The same for the first message of any of count (label, length) pairs: its
 // length, with its label in takenLabel; payload holds the longest of them.
+// Without drainFirst only what is queued already is looked at.
 struct StroboxWantedMessage
 {
     uint8_t label;
     int length;
 };
 int stroboxReceiveAnyMessage (FtHandle device, const StroboxWantedMessage* wanted, int count,
-                              uint8_t* payload, int& takenLabel);
+                              uint8_t* payload, int& takenLabel, bool drainFirst = true);
+
+// Moves what the device holds now into its receive queue (one status call,
+// then reads of what it reported); false on a read error.
+bool stroboxDrainDevice (FtHandle device);
 
 // Opens device index deviceIndex into device (nothing when it is already open) and
 // reads its firmware numbers. 1 or -1.
