@@ -341,13 +341,10 @@ def case_sigterm_while_connecting_to_handed_over_show(lumetra, demo, home):
     try:
         second = make_show(demo, home, "Second.lsf", ArtNetNode(), without_elements=True)
         add_missing_strobox(second)
-        # A command line handed over while the program is still starting can be lost: it is handed over again.
-        for attempt in range(3):
-            launch = start(lumetra, home, args=["Second.lsf"])
-            expect_quick_exit(launch, "the second launch that hands over", time.monotonic())
-            if x.find_window(running.pid, CONNECTING, 10) is not None:
-                break
-        else:
+        # Handed over while the program may still be starting: it is kept until the program can open it.
+        launch = start(lumetra, home, args=["Second.lsf"])
+        expect_quick_exit(launch, "the second launch that hands over", time.monotonic())
+        if x.find_window(running.pid, CONNECTING, 30) is None:
             fail("the handed-over show was never opened; windows: %r" % [x.name(w) for w in x.windows_of(running.pid)])
         sigterm_while_connecting(x, running, "SIGTERM while the handed-over show's interface is looked for")
     finally:
