@@ -435,7 +435,7 @@ TEST_F (TimelineTest, badPathsAndBadFilesNeitherPlayNorStopTheTimeline)
 */
 TEST_F (TimelineTest, DISABLED_Scene)
 {
-    const SceneLook look;
+    const SceneLook sceneLook;
     CueModel (list.getCues()[1].getId()).setFloatColumn ("DimOut", 2.5f, 1);
     CueModel (list.getCues()[3].getId()).setFloatColumn ("FadeOutTime", -1.0f, 1);
     CueModel (list.getCues()[2].getId()).addTrigger (1, "65:0");
