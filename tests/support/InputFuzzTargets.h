@@ -361,7 +361,12 @@ inline FuzzTarget showFileTarget (const juce::File& folder)
                 return true;
             } };
     target.nestsAndStretches = true;
+#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+    // A sanitizer build runs a show several times slower; a freeze still takes minutes.
+    target.cpuSecondsPerInput = 20.0;
+#else
     target.cpuSecondsPerInput = 1.0;
+#endif
     return target;
 }
 
