@@ -7,7 +7,9 @@
 // thread does, 40 a second, each tagged with its number in channels 1 to 4.
 // Prints for each output the interval between frame writes (median, worst)
 // and the frames written late by more than half a period (begun more than
-// 12.5 ms after they were handed over, or never written); then the time a
+// 12.5 ms after they were handed over, or never written); the longest an input
+// thread held a lock that a frame's write takes (a device's lock, the driver
+// lock), which bounds what input can cost a frame; then the time a
 // reconnect and a quit take while the input runs. The MIDI source pauses
 // while the new connections are made: a Gx2 whose input streams while it is
 // being connected is not found (its replies are lost among the MIDI messages).
@@ -15,6 +17,7 @@
 #include "engine/outputs/DmxOutputBuilder.h"
 #include "engine/outputs/SimulatedStrobox.h"
 #include "engine/outputs/StroboxInputSink.h"
+#include "core/RankedLock.h"
 #include "BenchTiming.h"
 
 #include <algorithm>
@@ -46,6 +49,29 @@ int64_t nowMicros()
 {
     using namespace std::chrono;
     return duration_cast<microseconds> (steady_clock::now().time_since_epoch()).count();
+}
+
+// The longest hold, in microseconds, of a lock on the write path by an input thread.
+std::atomic<int64_t> longestInputHold[2] {}; // a device's lock, the driver lock
+
+void noteHold (const RankedLock& lock, int64_t heldMicros)
+{
+    const int which = lock.getRank() == LockRank::usbDevice ? 0 : lock.getRank() == LockRank::driver ? 1 : -1;
+    if (which < 0)
+        return;
+    const auto* thread = juce::Thread::getCurrentThread();
+    if (thread == nullptr || thread->getThreadName() != "BrastelDmxInput")
+        return;
+    auto& longest = longestInputHold[which];
+    for (auto seen = longest.load(); heldMicros > seen && ! longest.compare_exchange_weak (seen, heldMicros);)
+    {
+    }
+}
+
+void reportInputHolds()
+{
+    std::printf ("longest hold by an input thread of a lock a frame's write takes: a device's %.2f ms, the driver's %.2f ms\n",
+                 (double) longestInputHold[0].exchange (0) / 1000.0, (double) longestInputHold[1].exchange (0) / 1000.0);
 }
 
 using Outputs = std::vector<std::unique_ptr<DmxOutput>>;
@@ -80,6 +106,18 @@ std::vector<int64_t> runFrames (Outputs& outputs, double seconds)
         for (auto& o : outputs)
             o->sendFrame (frame.data(), (int) frame.size());
     }
+    // The last frame is still on its way: a write takes most of a period.
+    const auto lastWritten = [&] {
+        for (int serial : serials)
+        {
+            const auto writes = SimulatedStrobox::find (serial)->frameWrites();
+            if (writes.empty() || writes.back().tag != (uint32_t) (count - 1))
+                return false;
+        }
+        return true;
+    };
+    for (int waited = 0; waited < 1000 && ! lastWritten(); ++waited)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
     return handed;
 }
 
@@ -151,6 +189,7 @@ int main (int argc, char** argv)
             std::printf ("load average: %s", text);
         std::fclose (load);
     }
+    RankedLock::setHoldProbe (&noteHold);
     SimulatedStrobox::install ("55:latency,901:gx2+latency,902:gx2+latency");
     CountingSink sink;
     setStroboxInputSink (&sink);
@@ -168,6 +207,7 @@ int main (int argc, char** argv)
     const auto handed = runFrames (outputs, seconds);
     const int64_t midiTaken = sink.midi - midiBefore;
     report (handed);
+    reportInputHolds();
     std::printf ("MIDI messages: %d played into 901, %lld handed over\n", clockInput->streamedMidiCount(),
                  (long long) midiTaken);
 
@@ -182,6 +222,7 @@ int main (int argc, char** argv)
     const auto after = runFrames (outputs, 2.0);
     std::printf ("after the reconnect, 2 s of frames:\n");
     report (after);
+    reportInputHolds();
 
     const double quitMs = removeOutputs (outputs);
     std::printf ("quit during input: the connections ended in %.1f ms\n", quitMs);
