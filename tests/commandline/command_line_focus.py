@@ -169,6 +169,11 @@ def main():
             fail("the line typed after \"1 @ 50\" opened the programmer did not reach the output (active window %r): %r"
                  % (desktop.active_title(), levels))
 
+        # The line raised the programmer too and took the keys back; the operator's hand then
+        # moves to the mouse. An activation before the program has seen its own line's one
+        # is indistinguishable from it (a loaded machine answers late) and is taken back.
+        desktop.wait_until_active("Gala", "the main window, after the line raised the programmer")
+        time.sleep(0.5)
         desktop.run("xdotool", "search", "--name", r"\[Programmer\]", "windowactivate")
         desktop.wait_until_active("[Programmer]", "the programmer, activated by the operator")
 
