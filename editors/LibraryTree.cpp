@@ -1,5 +1,6 @@
 #include "editors/LibraryTree.h"
 #include "app/ToolWindows.h"
+#include "core/OutsideText.h"
 #include "database/CuelistModel.h"
 #include "database/GroupModel.h"
 #include "database/HalvixDatabase.h"
@@ -84,9 +85,10 @@ void setFolderOfRow (const String& description, int id, const String& folder)
 
 //==============================================================================
 LibraryTreeItem::LibraryTreeItem (LibraryTree* owner, int itemKind, int itemId, const String& itemText)
-    : tree (owner), kind (itemKind), id (itemId)
+    : tree (owner), kind (itemKind), id (itemId), folderName (isFolder() ? itemText : String())
 {
-    text = itemText;
+    // Names come from the show file: a long one is shown cut, which the tree draws at once.
+    text = shownOutsideText (itemText);
 }
 
 bool LibraryTreeItem::isSection() const
@@ -179,7 +181,7 @@ void LibraryTreeItem::itemClicked (const MouseEvent&)
 void LibraryTreeItem::itemDropped (const DragAndDropTarget::SourceDetails& details, int)
 {
     const auto description = details.description.toString();
-    const auto folder = isSection() ? String() : text;
+    const auto folder = isSection() ? String() : folderName;
 
     std::vector<int> ids;
     for (auto* item : tree->getSelectedLibraryItems())

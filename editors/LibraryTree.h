@@ -65,6 +65,7 @@ private:
     LibraryTree* tree;
     int kind;
     int id; // the row id of a leaf; 0 for the root, sections and folders
+    String folderName; // a folder's whole name, which drops write into the rows
 };
 
 class LibraryTree final : public HalvixTreeView

@@ -4,6 +4,7 @@
 #include "app/MainWindowFixture.h"
 #include "support/SceneLook.h"
 #include "app/PopupMenuChooser.h"
+#include "core/OutsideText.h"
 #include "database/CuelistModel.h"
 #include "database/LookModel.h"
 #include "editors/LibraryWindow.h"
@@ -178,6 +179,30 @@ TEST_F (LibraryWindowTest, RebuildKeepsOpennessAndRevealsTheChangedRow)
     // A folder without rows is gone.
     LookModel (4).setStringColumn ("Folder", "", 1);
     EXPECT_FALSE (dump().contains ("Colours"));
+}
+
+// Names and folders come from the show file: a megabyte is shown cut, and a drop
+// still writes the folder's whole name.
+TEST_F (LibraryWindowTest, AMegabyteNameOrFolderIsShownCutAndDropsKeepTheWholeFolder)
+{
+    const auto longName = String::repeatedString ("N", 1 << 20);
+    const auto longFolder = String::repeatedString ("F", 1 << 20);
+    LookModel (1).setStringColumn ("Name", longName, 1);
+    LookModel (1).setStringColumn ("Folder", longFolder, 1);
+    for (auto line : StringArray::fromLines (dump()))
+        EXPECT_LE (line.length(), maxShownOutsideChars + 20) << line.substring (0, 40);
+    EXPECT_TRUE (dump().contains (" : NNN")) << dump().substring (0, 2000);
+
+    LibraryTreeItem* folderItem = nullptr;
+    for (int i = 0; i < item ("Cues").getNumSubItems(); ++i)
+        if (auto* child = dynamic_cast<LibraryTreeItem*> (item ("Cues").getSubItem (i)); child->text.startsWith ("FFF"))
+            folderItem = child;
+    ASSERT_NE (folderItem, nullptr) << dump().substring (0, 2000);
+    EXPECT_TRUE (folderItem->isFolder() && folderItem->text.endsWith ("..."));
+    item ("2 : Cold").setSelected (true, true);
+    folderItem->itemDropped ({ "Cue", nullptr, {} }, 0);
+    EXPECT_EQ (text ("SELECT Folder FROM Looks WHERE LookID=2"), longFolder);
+    EXPECT_EQ (text ("SELECT Name FROM Looks WHERE LookID=1"), longName);
 }
 
 TEST_F (LibraryWindowTest, NewCreatesRowsWithTheTypedOrNextNumber)
