@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Every way out of the real programs ends the process: started with a private
 HOME under the test's X display, each program is made to quit one way and must
-end within 2 s with status 0. The operator's clicks and keys reach the program as
+end within 2 s (10 s in a sanitizer build) with status 0. The operator's clicks and keys reach the program as
 the X server's own events, through its XTest extension.
 
 Usage: quit_processes.py CASE LUMETRA PLAYER DEMO_SHOW
@@ -24,7 +24,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from player_processes import (ArtNetNode, fail, make_show, start, wait_for_free_instance_lock,  # noqa: E402
                               write_settings)
 
-QUIT_SECONDS = 2
+# A sanitizer build runs the program several times slower and, as the process ends,
+# searches its whole heap for leaks: its quits get more time, a hang still fails.
+QUIT_SECONDS = 10 if os.environ.get("ASAN_OPTIONS") or os.environ.get("TSAN_OPTIONS") else 2
 # The main window as the framework draws it without a window manager: its own title bar, then the menu bar.
 TITLE_BAR = 26
 MENU_BAR = 20
@@ -59,6 +61,7 @@ class X11:
         self.x.XKeysymToKeycode.restype = ctypes.c_ubyte
         self.x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         self.x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.x.XGetInputFocus.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int)]
         self.x.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong)] \
             + [ctypes.POINTER(ctypes.c_int)] * 2 + [ctypes.POINTER(ctypes.c_uint)] * 4
         self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
@@ -128,6 +131,13 @@ class X11:
                     return w
             time.sleep(0.1)
         return None
+
+    def has_focus(self, window):
+        """Whether the keyboard focus is in the window or one of its children."""
+        self.x.XSync(self.display, False)
+        focus, revert = ctypes.c_ulong(), ctypes.c_int()
+        self.x.XGetInputFocus(self.display, ctypes.byref(focus), ctypes.byref(revert))
+        return focus.value == window or focus.value in self._children(window)
 
     def wait_for_window(self, pid, title_part, timeout=30):
         window = self.find_window(pid, title_part, timeout)
@@ -213,8 +223,14 @@ def expect_quick_exit(process, what, since):
 
 
 def answer_yes(x, pid, title):
-    """The quit question is answered as an operator does: Return on its "Yes"."""
-    time.sleep(0.5)  # the box takes the keyboard focus once it is shown
+    """The quit question is answered as an operator does: Return on its "Yes", once the
+    box has the keyboard (a slow program gives it the focus a while after showing it)."""
+    box = x.wait_for_window(pid, title)
+    end = time.monotonic() + 30
+    while not x.has_focus(box):
+        if time.monotonic() > end:
+            fail("the question %r never took the keyboard" % title)
+        time.sleep(0.1)
     gesture = time.monotonic()
     x.key(XK_RETURN)
     return gesture
