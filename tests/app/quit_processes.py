@@ -359,6 +359,7 @@ SLOW_GX2 = {"LUMETRA_SIMULATED_STROBOX": "987:gx2+slowmemory"}
 GX2_WINDOW = "Strobox Gx2 Standalone Playback"
 GX2_READY = "Strobox Gx2 box ready!"
 DOWNLOADING = "Download cuelist to Strobox Gx2"
+NO_CUELIST = "No cuelist selected"
 # The tool windows' frame as the framework draws it: a 4-pixel border and a 20-pixel title bar.
 TOOL_BORDER = 4
 TOOL_TITLE_BAR = 20
@@ -404,9 +405,15 @@ def has_window(x, process, title_part):
     return any(title_part in x.name(w) for w in x.windows_of(process.pid))
 
 
-def wait_for_connect(x, process, what):
-    """A connection's window stays up a second or more, while its loop takes no clicks."""
-    if x.find_window(process.pid, CONNECTING, 30) is None:
+def wait_for_connect(x, process, what, click=None):
+    """A connection's window stays up a second or more, while its loop takes no clicks.
+    A click that should start one and that the display lost is made again."""
+    for attempt in range(3 if click else 1):
+        if click:
+            click()
+        if x.find_window(process.pid, CONNECTING, 10 if click else 30) is not None:
+            break
+    else:
         fail("%s: the interface was never looked for; windows: %r"
              % (what, [x.name(w) for w in x.windows_of(process.pid)]))
     end = time.monotonic() + 30
@@ -416,26 +423,43 @@ def wait_for_connect(x, process, what):
         time.sleep(0.1)
 
 
+def press_return_until_gone(x, process, title):
+    """Return on the box's default button; a key it got before it had the keyboard focus is pressed again."""
+    for attempt in range(3):
+        x.key(XK_RETURN)
+        end = time.monotonic() + 3
+        while time.monotonic() < end:
+            if not has_window(x, process, title):
+                return
+            time.sleep(0.1)
+    fail("the box %r stayed" % title)
+
+
+def ask_to_download(x, process, window):
+    """The show's only cue list (the tree's first row), then "Download cuelist", until the download
+    question comes; clicks the display lost are made again (without the row's, the program says so)."""
+    for attempt in range(3):
+        click_in_gx2_panel(x, window, lambda w, h: (70, 34 + 8))  # on its text, right of the tree lines
+        click_in_gx2_panel(x, window, gx2_button(350))
+        end = time.monotonic() + 10
+        while time.monotonic() < end:
+            if has_window(x, process, GX2_READY):
+                return
+            if has_window(x, process, NO_CUELIST):
+                press_return_until_gone(x, process, NO_CUELIST)
+                break
+            time.sleep(0.1)
+    fail("no download question; windows: %r" % [x.name(w) for w in x.windows_of(process.pid)])
+
+
 def start_gx2_download(x, process):
-    """Connect, the show's only cue list (the tree's first row), Download, and "Yes"."""
+    """Connect, the cue list, Download, and "Yes"."""
     wait_for_connect(x, process, "the show's output")
     window = open_gx2_window(x, process)
-    click_in_gx2_panel(x, window, gx2_button(34))
-    wait_for_connect(x, process, "Connect to Gx2")
-    click_in_gx2_panel(x, window, lambda w, h: (70, 34 + 8))  # on its text, right of the tree lines
-    click_in_gx2_panel(x, window, gx2_button(350))
-    if x.find_window(process.pid, GX2_READY, 30) is None:
-        fail("no download question; windows: %r" % [x.name(w) for w in x.windows_of(process.pid)])
-    # Return on its "Yes"; a key the box got before it had the keyboard focus is pressed again.
-    end = time.monotonic() + 30
-    while time.monotonic() < end:
-        x.key(XK_RETURN)
-        progress = x.find_window(process.pid, DOWNLOADING, 3)
-        if progress is not None:
-            return progress
-        if not has_window(x, process, GX2_READY):
-            break
-    return x.wait_for_window(process.pid, DOWNLOADING, max(1, end - time.monotonic()))
+    wait_for_connect(x, process, "Connect to Gx2", lambda: click_in_gx2_panel(x, window, gx2_button(34)))
+    ask_to_download(x, process, window)
+    press_return_until_gone(x, process, GX2_READY)  # "Yes"
+    x.wait_for_window(process.pid, DOWNLOADING)
 
 
 def case_sigterm_during_gx2_download(lumetra, demo, home):
