@@ -93,6 +93,8 @@ bool SimulatedStrobox::install (const String& list)
                                                                options.contains ("latency") ? 16 : 0));
         if (options.contains ("latency"))
             devices.back()->setLineRate (250000);
+        if (options.contains ("slowmemory"))
+            devices.back()->memoryCommandMs = 100;
     }
     const std::lock_guard<std::mutex> l (registryMutex);
     registry = std::move (devices);
@@ -439,14 +441,22 @@ bool SimulatedStrobox::hostWrite (const uint8_t* data, uint32_t length)
 
     fromHost.insert (fromHost.end(), data, data + length);
     Message m;
-    bool hold = false;
+    bool hold = false, memoryCommand = false;
     while (takeHostMessage (fromHost, m))
     {
         messages.push_back (m);
         handleMessage (m);
+        memoryCommand = memoryCommand || m.label == 138;
         if (! holdCommand.empty() && m.label == 138 && m.payload.size() >= 4
             && std::string (m.payload.begin(), m.payload.begin() + 4) == holdCommand && --holdOccurrence == 0)
             hold = true;
+    }
+    if (memoryCommand && memoryCommandMs > 0)
+    {
+        const auto commandTime = std::chrono::milliseconds (memoryCommandMs);
+        l.unlock();
+        std::this_thread::sleep_for (commandTime);
+        l.lock();
     }
     if (hold)
     {

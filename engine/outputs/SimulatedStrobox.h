@@ -12,7 +12,9 @@
     interfaces separated by ",": each is a decimal serial number, optionally
     followed by ":" and "+"-joined options: "gx2" (second port, MIDI input and
     show memory), "keys" (firmware 111, which reports remote keys), "latency"
-    (a real chip's timing, below).
+    (a real chip's timing, below), "slowmemory" (the host's write that carries
+    a memory command returns only after 100 ms, as while a flash chip erases,
+    so a download takes seconds).
     Example: LUMETRA_SIMULATED_STROBOX=987:gx2,55:keys+latency
 
     A real chip's timing: with a read latency, asking for the waiting bytes
@@ -162,6 +164,7 @@ private:
     int readLatencyMs = 0;
     int readTimeoutMs = -1; // none set: a read waits for the chip
     int lineRate = 0;
+    int memoryCommandMs = 0; // how long the write that carries a memory command takes
     // When the chip answers the read under way (micros of the library's steady clock).
     std::atomic<int64_t> readLatencyEnds { 0 };
     std::map<const SimulatedStrobox*, int> writesDuringReads;

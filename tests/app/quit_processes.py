@@ -7,6 +7,7 @@ the X server's own events, through its XTest extension.
 Usage: quit_processes.py CASE LUMETRA PLAYER DEMO_SHOW
 CASE: file-exit | close-button | sigterm | player-quit | player-sigterm | hand-over
       | sigterm-while-connecting | sigterm-while-connecting-to-handed-over-show
+      | sigterm-during-gx2-download
 """
 
 import ctypes
@@ -369,6 +370,133 @@ def case_sigterm_while_connecting_to_handed_over_show(lumetra, demo, home):
         x.close()
 
 
+# A Gx2 whose memory commands take a flash chip's time: erasing its memory alone takes seconds.
+SLOW_GX2 = {"LUMETRA_SIMULATED_STROBOX": "987:gx2+slowmemory"}
+GX2_WINDOW = "Strobox Gx2 Standalone Playback"
+GX2_READY = "Strobox Gx2 box ready!"
+DOWNLOADING = "Download cuelist to Strobox Gx2"
+NO_CUELIST = "No cuelist selected"
+# The tool windows' frame as the framework draws it: a 4-pixel border and a 20-pixel title bar.
+TOOL_BORDER = 4
+TOOL_TITLE_BAR = 20
+
+
+def open_gx2_window(x, process):
+    """File > "DMX Strobox Gx2 standalone mode...", the item above the separator before "Exit...".
+    A gesture the display lost (a click while the window was still being laid out) is made again."""
+    main = x.wait_for_window(process.pid, "Gala")
+    mx, my = x.settled(main)[0]
+    for attempt in range(3):
+        if attempt > 0:
+            x.key(XK_ESCAPE)
+        before = set(x.windows_of(process.pid))
+        x.click(mx + 20, my + TITLE_BAR + MENU_BAR // 2)
+        # The menu is a window of its own, and takes the keys once it is there.
+        end = time.monotonic() + 5
+        while time.monotonic() < end and not set(x.windows_of(process.pid)) - before:
+            time.sleep(0.1)
+        for key in (XK_UP, XK_UP, XK_RETURN):
+            x.key(key)
+        window = x.find_window(process.pid, GX2_WINDOW, 5)
+        if window is not None:
+            return window
+    fail("the Gx2 window never opened; windows: %r" % [x.name(w) for w in x.windows_of(process.pid)])
+
+
+def click_in_gx2_panel(x, window, place):
+    """place(width, height) gives a point of the panel laid out at that size."""
+    (wx, wy), (width, height) = x.settled(window)
+    inner_width = width - 2 * TOOL_BORDER
+    inner_height = height - 2 * TOOL_BORDER - TOOL_TITLE_BAR
+    px, py = place(inner_width, inner_height)
+    x.click(wx + TOOL_BORDER + px, wy + TOOL_BORDER + TOOL_TITLE_BAR + py)
+
+
+def gx2_button(top):
+    """The right column's buttons, 40 pixels high: "Connect to Gx2" at 34, "Download" at 350."""
+    return lambda w, h: (w // 2 + 5 + (w - 30) // 4, top + 20)
+
+
+def has_window(x, process, title_part):
+    return any(title_part in x.name(w) for w in x.windows_of(process.pid))
+
+
+def wait_for_connect(x, process, what, click=None):
+    """A connection's window stays up a second or more, while its loop takes no clicks.
+    A click that should start one and that the display lost is made again."""
+    for attempt in range(3 if click else 1):
+        if click:
+            click()
+        if x.find_window(process.pid, CONNECTING, 10 if click else 30) is not None:
+            break
+    else:
+        fail("%s: the interface was never looked for; windows: %r"
+             % (what, [x.name(w) for w in x.windows_of(process.pid)]))
+    end = time.monotonic() + 30
+    while has_window(x, process, CONNECTING):
+        if time.monotonic() > end:
+            fail("%s: the interface was looked for without end" % what)
+        time.sleep(0.1)
+
+
+def press_return_until_gone(x, process, title):
+    """Return on the box's default button; a key it got before it had the keyboard focus is pressed again."""
+    for attempt in range(3):
+        x.key(XK_RETURN)
+        end = time.monotonic() + 3
+        while time.monotonic() < end:
+            if not has_window(x, process, title):
+                return
+            time.sleep(0.1)
+    fail("the box %r stayed" % title)
+
+
+def ask_to_download(x, process, window):
+    """The show's only cue list (the tree's first row), then "Download cuelist", until the download
+    question comes; clicks the display lost are made again (without the row's, the program says so)."""
+    for attempt in range(3):
+        click_in_gx2_panel(x, window, lambda w, h: (70, 34 + 8))  # on its text, right of the tree lines
+        click_in_gx2_panel(x, window, gx2_button(350))
+        end = time.monotonic() + 10
+        while time.monotonic() < end:
+            if has_window(x, process, GX2_READY):
+                return
+            if has_window(x, process, NO_CUELIST):
+                press_return_until_gone(x, process, NO_CUELIST)
+                break
+            time.sleep(0.1)
+    fail("no download question; windows: %r" % [x.name(w) for w in x.windows_of(process.pid)])
+
+
+def start_gx2_download(x, process):
+    """Connect, the cue list, Download, and "Yes"."""
+    wait_for_connect(x, process, "the show's output")
+    window = open_gx2_window(x, process)
+    wait_for_connect(x, process, "Connect to Gx2", lambda: click_in_gx2_panel(x, window, gx2_button(34)))
+    ask_to_download(x, process, window)
+    press_return_until_gone(x, process, GX2_READY)  # "Yes"
+    x.wait_for_window(process.pid, DOWNLOADING)
+
+
+def case_sigterm_during_gx2_download(lumetra, demo, home):
+    """The Gx2 window downloads a cue list while its progress window runs its own loop."""
+    x = X11()
+    show = make_show(demo, home, "Gala.lsf", ArtNetNode())
+    with sqlite3.connect(show) as db:
+        db.execute("INSERT INTO Things (Name, Value) VALUES ('DmxOutput', 'STROBOX2|1|987|0')")
+    write_settings(home, show)
+    process = start(lumetra, home, extra_env=SLOW_GX2)
+    try:
+        start_gx2_download(x, process)
+        gesture = time.monotonic()
+        process.send_signal(signal.SIGTERM)
+        expect_quick_exit(process, "SIGTERM during the Gx2 download", gesture)
+    finally:
+        if process.poll() is None:
+            process.kill()
+        x.close()
+
+
 def main():
     if len(sys.argv) != 5:
         fail(__doc__)
@@ -388,6 +516,7 @@ def main():
         "sigterm-while-connecting": lambda: case_sigterm_while_connecting(lumetra, demo, home),
         "sigterm-while-connecting-to-handed-over-show":
             lambda: case_sigterm_while_connecting_to_handed_over_show(lumetra, demo, home),
+        "sigterm-during-gx2-download": lambda: case_sigterm_during_gx2_download(lumetra, demo, home),
     }
     if case not in cases:
         fail("unknown case " + case)
