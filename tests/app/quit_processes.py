@@ -440,10 +440,17 @@ def wait_for_connect(x, process, what, click=None):
 
 
 def press_return_until_gone(x, process, title):
-    """Return on the box's default button; a key it got before it had the keyboard focus is pressed again."""
+    """Return on the box's default button once the box has the keyboard; a key the box lost
+    is pressed again."""
+    box = x.wait_for_window(process.pid, title)
     for attempt in range(3):
+        end = time.monotonic() + 30
+        while not x.has_focus(box) and has_window(x, process, title):
+            if time.monotonic() > end:
+                fail("the box %r never took the keyboard" % title)
+            time.sleep(0.1)
         x.key(XK_RETURN)
-        end = time.monotonic() + 3
+        end = time.monotonic() + 5
         while time.monotonic() < end:
             if not has_window(x, process, title):
                 return
