@@ -46,17 +46,12 @@ struct ManualExamples : MainWindowFixture
         const auto demo = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("Demo.lsf");
         EXPECT_TRUE (demo.copyFileTo (show));
         createWindow();
-        EXPECT_TRUE (window().openShow (show));
-        devicesWindow = new DevicesWindow();
+        EXPECT_TRUE (window().openShow (show)); // opens the device browser, which the main window owns
+        EXPECT_NE (getDevicesWindow(), nullptr);
         dialogs->clear();
     }
 
-    ~ManualExamples() override
-    {
-        delete devicesWindow;
-        devicesWindow = nullptr;
-        highlightMode = false;
-    }
+    ~ManualExamples() override { highlightMode = false; }
 
     // Runs the line as Return does; returns what it logged.
     juce::String enter (const juce::String& line)
