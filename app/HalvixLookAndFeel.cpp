@@ -92,30 +92,46 @@ void HalvixLookAndFeel::drawButtonBackground (Graphics& g, Button& button, const
     g.strokePath (body, PathStrokeType (1.0f));
 }
 
-Font HalvixLookAndFeel::getTextButtonFont (TextButton& button, int)
+Rectangle<int> HalvixLookAndFeel::getTextButtonTextArea (TextButton& button, const Font& font)
 {
-    auto font = makeFont ((float) GuiPalette::smallFontSize);
-    // A word wider than the button even at the narrowest squeeze of fitted text is set
-    // smaller rather than cut short ("Program..."), down to a readable size. The indents
-    // are the ones the text is drawn with.
-    const int cornerSize = jmin (button.getWidth(), button.getHeight()) / 2;
-    const int indent = jmin (roundToInt (font.getHeight() * 0.6f), 2 + cornerSize / 2);
-    const float room = (float) (button.getWidth() - 2 * indent) / Font::getDefaultMinimumHorizontalScaleFactor();
-    const auto words = StringArray::fromTokens (button.getButtonText(), " ", {});
-    auto widest = [&words] (const Font& f) {
+    const int yIndent = jmin (4, button.proportionOfHeight (0.3f));
+    const int cornerSize = jmin (button.getHeight(), button.getWidth()) / 2;
+    const int fontIndent = roundToInt (font.getHeight() * 0.6f);
+    const int leftIndent = jmin (fontIndent, 2 + cornerSize / (button.isConnectedOnLeft() ? 4 : 2));
+    const int rightIndent = jmin (fontIndent, 2 + cornerSize / (button.isConnectedOnRight() ? 4 : 2));
+    return { leftIndent, yIndent, button.getWidth() - leftIndent - rightIndent, button.getHeight() - yIndent * 2 };
+}
+
+Font HalvixLookAndFeel::fitAcross (TextButton& button, Font font, const StringArray& pieces, float squeeze)
+{
+    auto widest = [&pieces] (const Font& f) {
         float w = 0.0f;
-        for (auto& word : words)
-            w = jmax (w, f.getStringWidthFloat (word));
+        for (auto& piece : pieces)
+            w = jmax (w, f.getStringWidthFloat (piece.trim()));
         return w;
     };
-    while (room > 0.0f && font.getHeight() > 9.0f && widest (font) > room)
-        font.setHeight (jmax (9.0f, font.getHeight() - 0.5f));
+    auto room = [&button, squeeze] (const Font& f) { return (float) getTextButtonTextArea (button, f).getWidth() / squeeze; };
+    while (room (font) > 0.0f && font.getHeight() > readableFontHeight && widest (font) > room (font))
+        font.setHeight (jmax (readableFontHeight, font.getHeight() - 0.5f));
     return font;
 }
 
-void HalvixLookAndFeel::drawButtonText (Graphics& g, TextButton& button, bool isMouseOverButton, bool isButtonDown)
+Font HalvixLookAndFeel::getTextButtonFont (TextButton& button, int)
 {
-    LookAndFeel_V2::drawButtonText (g, button, isMouseOverButton, isButtonDown);
+    // A word wider than the button even at the narrowest squeeze of fitted text is set
+    // smaller rather than cut short ("Program...").
+    return fitAcross (button, makeFont ((float) GuiPalette::smallFontSize),
+                      StringArray::fromTokens (button.getButtonText(), " ", {}), Font::getDefaultMinimumHorizontalScaleFactor());
+}
+
+void HalvixLookAndFeel::drawButtonText (Graphics& g, TextButton& button, bool, bool)
+{
+    const auto font = getTextButtonFont (button, button.getHeight());
+    g.setFont (font);
+    g.setColour (button.findColour (button.getToggleState() ? TextButton::textColourOnId : TextButton::textColourOffId)
+                     .withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
+    if (const auto area = getTextButtonTextArea (button, font); area.getWidth() > 0)
+        g.drawFittedText (button.getButtonText(), area, Justification::centred, 2);
 }
 
 void HalvixLookAndFeel::drawToggleButton (Graphics& g, ToggleButton& button, bool isMouseOverButton, bool isButtonDown)
@@ -314,12 +330,20 @@ void HalvixLookAndFeel::drawPropertyComponentLabel (Graphics& g, int, int, Prope
                       Justification::centredLeft, 2);
 }
 
-Font ShowControlLookAndFeel::getTextButtonFont (TextButton&, int buttonHeight)
+Font ShowControlLookAndFeel::getTextButtonFont (TextButton& button, int buttonHeight)
 {
-    // Rows of buttons in a low window are shorter than the chosen size: the words are
-    // set smaller so that they stay whole, down to a readable size.
-    const auto fitting = jmax (9.0f, (float) buttonHeight - 3.0f);
-    return makeFont (jmin ((float) GuiPalette::showControlFontSize, fitting));
+    // Rows of buttons in a low window are shorter than the chosen size: the words are set
+    // smaller so that every line (the triggers above the name) stays whole. The framework
+    // squeezes a text of one line and breaks it at its blanks; the lines of a text of
+    // several it neither squeezes nor keeps whole when they are wider than the button.
+    const auto& text = button.getButtonText();
+    const auto lines = StringArray::fromLines (text);
+    const int count = jmax (1, lines.size());
+    const auto font = makeFont (jmin ((float) GuiPalette::showControlFontSize,
+                                      jmax (readableFontHeight, ((float) buttonHeight - 3.0f) / (float) count)));
+    if (count > 1)
+        return fitAcross (button, font, lines, 1.0f);
+    return fitAcross (button, font, StringArray::fromTokens (text, " ", {}), Font::getDefaultMinimumHorizontalScaleFactor());
 }
 
 Label* ShowControlLookAndFeel::createSliderTextBox (Slider& slider)

@@ -23,6 +23,8 @@ public:
                                bool isMouseOverButton, bool isButtonDown) override;
     Font getTextButtonFont (TextButton&, int buttonHeight) override;
     void drawButtonText (Graphics&, TextButton&, bool isMouseOverButton, bool isButtonDown) override;
+    // Where drawButtonText fits a text button's words set in this font: the base look's indents.
+    static Rectangle<int> getTextButtonTextArea (TextButton&, const Font&);
     void drawToggleButton (Graphics&, ToggleButton&, bool isMouseOverButton, bool isButtonDown) override;
     void drawTickBox (Graphics&, Component&, float x, float y, float w, float h, bool ticked,
                       bool isEnabled, bool isMouseOverButton, bool isButtonDown) override;
@@ -45,14 +47,24 @@ public:
     void drawPropertyComponentBackground (Graphics&, int width, int height, PropertyComponent&) override;
     void drawPropertyComponentLabel (Graphics&, int width, int height, PropertyComponent&) override;
 
+    // Button words are set no smaller than this when they are made to fit.
+    static constexpr float readableFontHeight = 9.0f;
+
     // darker(a) and brighter(a) as this look computes them (alpha unchanged).
     static Colour darkerBy (Colour c, float amount);
     static Colour brighterBy (Colour c, float amount);
+
+protected:
+    // The font made smaller, down to the readable height, until the widest of the pieces
+    // fits across the button's text area widened by the squeeze the framework may apply.
+    static Font fitAcross (TextButton&, Font, const StringArray& pieces, float squeeze);
 };
 
 class ShowControlLookAndFeel : public HalvixLookAndFeel
 {
 public:
+    // The show-control size, smaller where the button is too low for all its lines or too
+    // narrow for its words, down to the readable height.
     Font getTextButtonFont (TextButton&, int buttonHeight) override;
     Label* createSliderTextBox (Slider&) override;
 };

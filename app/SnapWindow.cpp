@@ -155,10 +155,12 @@ std::optional<Rectangle<int>> SnapWindow::getDefaultBounds (int kind, Rectangle<
         case 1: return Rectangle<int> (X + W - g, Y, g, H);
         case 2: return Rectangle<int> (X, Y + H * 3 / 10, d, H * 7 / 10);
         // The programmer, cue list and show control share the middle column one above the
-        // other, so that opening one does not hide another.
-        case 3: return Rectangle<int> (X + d, Y, h, H * 35 / 100);
-        case 4: return Rectangle<int> (X + d, Y + H * 35 / 100, h, H * 60 / 100 - H * 35 / 100);
-        case 5: return Rectangle<int> (X + d, Y + H * 60 / 100, h, H - H * 60 / 100);
+        // other, so that opening one does not hide another. Show control takes the lower
+        // half: on a 1000-pixel desktop its ten rows of buttons are just high enough for a
+        // trigger line above a name at a readable size.
+        case 3: return Rectangle<int> (X + d, Y, h, H * 25 / 100);
+        case 4: return Rectangle<int> (X + d, Y + H * 25 / 100, h, H * 50 / 100 - H * 25 / 100);
+        case 5: return Rectangle<int> (X + d, Y + H * 50 / 100, h, H - H * 50 / 100);
         case 7: return Rectangle<int> (X + d, Y, h, H);
         case 6: return Rectangle<int> (X + d, Y + H * 5 / 10, h, H * 5 / 10);
         default: return std::nullopt;

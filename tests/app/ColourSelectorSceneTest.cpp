@@ -12,8 +12,9 @@
 
 TEST (DISABLED_ColourSelectorScene, programmerAndStripSelectors)
 {
-    const SceneLook look;
+    // The environment first: the look opens the display, whose error handling the environment sets.
     WindowTestEnvironment env;
+    const SceneLook look;
     ColouredBox panel (GuiPalette::baseColour);
     panel.setBounds (0, 0, 640, 420);
 

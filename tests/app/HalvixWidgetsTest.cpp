@@ -96,6 +96,14 @@ TEST (ShowControlLookAndFeel, buttonWordsTakeTheChosenSizeWhereTheyFitAndShrinkW
     };
     for (auto [height, fontHeight] : cases)
         EXPECT_EQ (showControl.getTextButtonFont (button, height).getHeight(), fontHeight) << height;
+
+    // The fader strip's narrow "+" was shortened to "..": it is set smaller until it fits across.
+    TextButton plus ("+");
+    plus.setSize (16, 20);
+    const auto font = showControl.getTextButtonFont (plus, plus.getHeight());
+    EXPECT_LT (font.getHeight(), (float) GuiPalette::showControlFontSize);
+    EXPECT_LE (font.getStringWidthFloat ("+") * Font::getDefaultMinimumHorizontalScaleFactor(),
+               (float) HalvixLookAndFeel::getTextButtonTextArea (plus, font).getWidth());
 }
 
 // The main window's seven buttons share 480 px: a long single word ("Programmer") is set

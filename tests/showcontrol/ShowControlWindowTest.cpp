@@ -2,12 +2,15 @@
 // main window, the elements in the engine's registry, the panels the settings
 // choose, and the notifications of edited looks and cue lists.
 #include "ShowControlFixture.h"
+#include "app/HalvixLookAndFeel.h"
 #include "app/LoopbackReceiver.h"
 #include "database/ShowControlModel.h"
 #include "database/ThingModel.h"
 #include "editors/Timeline.h"
 #include "showcontrol/ShowControlSettings.h"
 #include "events/RemoteActionTargets.h"
+
+#include <set>
 
 namespace
 {
@@ -193,6 +196,36 @@ TEST_F (ShowControlWindowTest, resetOutputStopsEveryButtonAtOnce)
     EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return ! button (3).getToggleState(); }));
     EXPECT_TRUE (outputReaches (0, 0));
     EXPECT_TRUE (outputReaches (2, 0));
+}
+
+// A button with a trigger shows two lines (the demo show's "F1\nWarm wash"). In the
+// default layout of the desktops the manual shows, both lines stay whole inside the
+// button's body at a readable size: they were set for one line and cut at both edges.
+TEST_F (ShowControlWindowTest, aTriggerLineAndTheNameStayWholeInTheDefaultLayout)
+{
+    auto& sc = open (buttonsSql + juce::String ("UPDATE ShowControls SET Name = 'Warm wash' WHERE ShowControlID = 1;"
+                                                "INSERT INTO Triggers (ShowControlID, Source, Params) VALUES (1, 1, '268435646:0');"));
+    auto& b = button (0);
+    ASSERT_EQ (b.getButtonText(), "F1\nWarm wash");
+    for (auto desktop : { juce::Rectangle<int> (0, 0, 1600, 1000), juce::Rectangle<int> (0, 0, 1920, 1080) })
+    {
+        SCOPED_TRACE (desktop.toString());
+        sc.setBounds (*SnapWindow::getDefaultBounds (sc.getWindowKind(), desktop));
+        // The words as the button draws them: its look's font, fitted into its look's text area.
+        const auto font = b.getLookAndFeel().getTextButtonFont (b, b.getHeight());
+        const auto area = HalvixLookAndFeel::getTextButtonTextArea (b, font).toFloat();
+        juce::GlyphArrangement words;
+        words.addFittedText (font, b.getButtonText(), area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                             juce::Justification::centred, 2);
+        EXPECT_GE (font.getHeight(), 9.0f);
+        const auto drawn = words.getBoundingBox (0, -1, true);
+        EXPECT_TRUE (b.getLocalBounds().toFloat().reduced (1.0f).contains (drawn))
+            << drawn.toString() << " in a button of " << b.getLocalBounds().toString();
+        std::set<float> baselines;
+        for (auto& glyph : words)
+            baselines.insert (glyph.getBaselineY());
+        EXPECT_EQ (baselines.size(), 2u) << "no line wrapped";
+    }
 }
 
 TEST_F (ShowControlWindowTest, theSettingsChooseTheGridSizeAndTheBottomTabs)
