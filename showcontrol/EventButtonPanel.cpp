@@ -1,4 +1,5 @@
 #include "showcontrol/EventButtonPanel.h"
+#include "core/OutsideText.h"
 #include "showcontrol/ElementPages.h"
 #include "showcontrol/ElementTriggers.h"
 #include "app/GuiPalette.h"
@@ -582,7 +583,7 @@ void EventButtonPanel::dropLibraryItems (const String& kind, int target, const s
         }
         button.setRow (std::make_unique<ShowControlModel> (row.getId()), true);
         button.setBodyColours (button.getBodyColour (false), GuiPalette::lightestColour);
-        button.setButtonText (cuelists ? CuelistModel (id).getName() : LookModel (id).getStringColumn ("Name"));
+        button.setButtonText (shownOutsideText (cuelists ? CuelistModel (id).getName() : LookModel (id).getStringColumn ("Name")));
         loadButton (row, key, true);
     });
 }

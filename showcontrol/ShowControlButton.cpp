@@ -1,4 +1,5 @@
 #include "showcontrol/ShowControlButton.h"
+#include "core/OutsideText.h"
 #include "app/Application.h"
 #include "showcontrol/ElementTriggers.h"
 #include "app/GuiPalette.h"
@@ -170,7 +171,7 @@ void ShowControlButton::refresh()
         setBodyColours (offColour, GuiPalette::lightestColour);
         if (name.isEmpty())
             name = hasLook() ? LookModel (lookId).getStringColumn ("Name") : CuelistModel (cuelistId).getName();
-        setButtonText (triggerText + name);
+        setButtonText (triggerText + shownOutsideText (name));
     }
 
     if (radioGroup != 0)

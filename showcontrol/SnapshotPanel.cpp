@@ -1,4 +1,5 @@
 #include "showcontrol/SnapshotPanel.h"
+#include "core/OutsideText.h"
 #include "app/Application.h"
 #include "app/GuiPalette.h"
 #include "core/DialogService.h"
@@ -80,7 +81,7 @@ void SnapshotButton::refresh()
     }
     triggers = ElementTriggers::build (*snapshot);
     const auto name = snapshot->getStringColumn ("Name");
-    setButtonText (ElementTriggers::describe (*snapshot) + name);
+    setButtonText (ElementTriggers::describe (*snapshot) + shownOutsideText (name));
     setEnabled (true);
     setColour (TextButton::buttonOnColourId, GuiPalette::lightestColour);
     osc()->sendString (getLabelAddress(), name);

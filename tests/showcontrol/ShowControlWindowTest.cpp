@@ -2,6 +2,7 @@
 // main window, the elements in the engine's registry, the panels the settings
 // choose, and the notifications of edited looks and cue lists.
 #include "ShowControlFixture.h"
+#include "core/OutsideText.h"
 #include "app/HalvixLookAndFeel.h"
 #include "app/LoopbackReceiver.h"
 #include "database/ShowControlModel.h"
@@ -225,6 +226,20 @@ TEST_F (ShowControlWindowTest, aTriggerLineAndTheNameStayWholeInTheDefaultLayout
         for (auto& glyph : words)
             baselines.insert (glyph.getBaselineY());
         EXPECT_EQ (baselines.size(), 2u) << "no line wrapped";
+    }
+}
+
+// A name of a megabyte from the show file, the element's own or its look's, is shown cut:
+// the framework lays out a button's whole text on every paint.
+TEST_F (ShowControlWindowTest, aMegabyteNameIsShownCut)
+{
+    const auto megabyte = juce::String::repeatedString ("W", 1 << 20);
+    open (buttonsSql + juce::String ("UPDATE ShowControls SET Name = '") + megabyte + "' WHERE ShowControlID = 2;"
+          + "UPDATE Looks SET Name = '" + megabyte + "' WHERE LookID = 1;");
+    for (int index : { 0, 1 })
+    {
+        EXPECT_TRUE (button (index).getButtonText().startsWith ("WWW")) << index;
+        EXPECT_LE (button (index).getButtonText().length(), maxShownOutsideChars + 20) << index;
     }
 }
 
