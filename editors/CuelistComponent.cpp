@@ -146,7 +146,7 @@ void CuelistComponent::openCuelist (int cuelistId)
 
     for (auto* c = getParentComponent(); c != nullptr; c = c->getParentComponent())
         if (auto* window = dynamic_cast<CuelistWindow*> (c))
-            window->setName ("[" + TRANS ("Cuelist") + "] '" + edited.getName() + "'");
+            window->setName ("[" + TRANS ("Cuelist") + "] '" + shownOutsideText (edited.getName()) + "'");
 
     deleteButton->setEnabled (false);
     editCueButton->setEnabled (false);

@@ -1,6 +1,7 @@
 // The cue table part of CuelistComponent: columns, cell texts, painting,
 // clicks, cell dialogs, wheel edits, the column menu and cue drops.
 #include "app/GuiPalette.h"
+#include "core/OutsideText.h"
 #include "core/DialogService.h"
 #include "editors/CuelistComponent.h"
 #include "editors/CuelistWindow.h"
@@ -116,8 +117,9 @@ void CuelistComponent::reload (bool timingsOnly)
     for (auto& cue : cues)
     {
         cellTexts[0].add (cue.getNumberText());
-        cellTexts[1].add (cue.getLook().getStringColumn ("Name"));
-        cellTexts[2].add (cue.getStringColumn ("Name"));
+        // Names come from the show file: a long one is shown cut, which the table draws at once.
+        cellTexts[1].add (shownOutsideText (cue.getLook().getStringColumn ("Name")));
+        cellTexts[2].add (shownOutsideText (cue.getStringColumn ("Name")));
         cellTexts[3].add (cue.getTriggerText());
         cellTexts[4].add (cue.getFinishActionText());
         const auto timings = cue.getTimings();
@@ -301,7 +303,9 @@ void CuelistComponent::doubleClickCell (int row, int column)
         }
         case 3:
         {
-            std::vector<Field> fields { { Field::Kind::text, "Cue description", {}, current, {} } };
+            // The whole stored text: the cell may show it cut.
+            const auto description = cues[(size_t) row].getStringColumn ("Name");
+            std::vector<Field> fields { { Field::Kind::text, "Cue description", {}, description, {} } };
             if (dialogs.askForm (TRANS ("Description"), TRANS ("Enter a description:"), fields, okCancel()) != 1)
                 return;
             const auto ids = selectedCueIds();

@@ -1,4 +1,5 @@
 #include "editors/ProgrammerPanel.h"
+#include "core/OutsideText.h"
 #include "app/GuiPalette.h"
 #include "app/ToolWindows.h"
 #include "core/DialogService.h"
@@ -73,7 +74,7 @@ void ProgrammerPanel::updateTitle()
         return;
     const LookModel edited (editedLookId);
     const auto kind = edited.isPalette() ? TRANS ("[Programmer] Palette") : TRANS ("[Programmer] Cue");
-    top->setName (kind + " '" + (editedLookId != -1 ? edited.getStringColumn ("Name") : String()) + "'");
+    top->setName (kind + " '" + (editedLookId != -1 ? shownOutsideText (edited.getStringColumn ("Name")) : String()) + "'");
 }
 
 void ProgrammerPanel::deleteWorkingCopy()

@@ -3,6 +3,7 @@
 // wheel turns synthesized on the table, and the Cues rows checked after.
 #include "mainwindow/MainWindow.h"
 #include "support/SceneLook.h"
+#include "core/OutsideText.h"
 #include "database/CuelistModel.h"
 #include "database/LookModel.h"
 #include "database/PatchedFixtureModel.h"
@@ -191,6 +192,27 @@ TEST_F (CuelistWindowTest, CellDialogsWriteTheSelectedCues)
         delete window;
         window = nullptr;
     }
+}
+
+// Names of a megabyte from the show file are shown cut; an edit that keeps the text keeps it whole.
+TEST_F (CuelistWindowTest, AMegabyteNameIsShownCutAndAnUnchangedEditKeepsItWhole)
+{
+    const auto megabyte = String::repeatedString ("N", 1 << 20);
+    list.setStringColumn ("Name", megabyte, 1);
+    red.setStringColumn ("Name", megabyte, 1);
+    list.getCues()[0].setStringColumn ("Name", megabyte, 1);
+    open();
+    EXPECT_LE (window->getName().length(), maxShownOutsideChars + 20);
+    for (int column : { 2, 3 })
+    {
+        EXPECT_TRUE (editor().getCellText (0, column).startsWith ("NNN"));
+        EXPECT_LE (editor().getCellText (0, column).length(), maxShownOutsideChars + 20) << column;
+    }
+
+    select ({ 0 }, 3);
+    dialogs->answerForm (1);
+    editor().doubleClickCell (0, 3);
+    EXPECT_EQ (workingCue (0).getStringColumn ("Name"), megabyte);
 }
 
 TEST_F (CuelistWindowTest, NoFadeOutShowsAsNoFadeAndItsTextIsNotANumber)
