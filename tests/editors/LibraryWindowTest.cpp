@@ -91,13 +91,15 @@ struct LibraryWindowTest : MainWindowFixture
         const auto at = top->getLocalPoint (&tree(), Point<int> (row.getX() + 10, row.getY() + target.getItemHeight() / 2));
         // The framework reads the keyboard modifiers of a mouse event from the current modifiers.
         ModifierKeys::currentModifiers = mods;
+        // The events carry their own times, 10 ms apart: a slow machine still makes a double click.
+        const auto start = Time::currentTimeMillis();
         for (int c = 0; c < clicks; ++c)
             for (bool down : { true, false })
             {
                 top->getPeer()->handleMouseEvent (MouseInputSource::InputSourceType::mouse, at.toFloat(),
                                                   down ? mods.withFlags (ModifierKeys::leftButtonModifier) : mods,
                                                   MouseInputSource::defaultPressure, MouseInputSource::defaultOrientation,
-                                                  Time::currentTimeMillis() + c * 10);
+                                                  start + c * 10 + (down ? 0 : 5));
                 JuceTestEnvironment::runFor (5);
             }
         ModifierKeys::currentModifiers = {};
