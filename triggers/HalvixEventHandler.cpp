@@ -316,6 +316,9 @@ bool HalvixEventHandler::keyPressed (const KeyStroke& key)
 
     keysDown[code] = key;
     appendKey (HalvixEventKbd (key, true));
+    // At once, not on the next tick: the window may already hold the keys typed after this
+    // one, and they must find what this key's action did (Escape gives the command line the keys).
+    dispatchPending();
     return false;
 }
 
@@ -386,6 +389,17 @@ int HalvixEventHandler::getPendingMidiCount() const
 
 void HalvixEventHandler::timerCallback()
 {
+    dispatchPending();
+}
+
+void HalvixEventHandler::dispatchPending()
+{
+    // An action that runs a nested message loop may bring the next key in: it waits for
+    // the tick after this dispatch, so events keep their order.
+    if (dispatching)
+        return;
+    const juce::ScopedValueSetter<bool> inDispatch (dispatching, true);
+
     queueReleasesOfKeysNoLongerDown();
 
     std::vector<HalvixEventPendra> pendra;

@@ -5,7 +5,8 @@
     and posted keys from anywhere (the Gx2 remote keys from the engine
     thread). Input threads only append to three pending lists under the
     event-queue lock; a 10 ms timer on the message thread takes them out and
-    dispatches Pendra events, then keys, then MIDI: first to the show's event
+    dispatches Pendra events, then keys, then MIDI (a window's key press, which
+    arrives on the message thread, at once): first to the show's event
     mappings, and when no mapping takes an event, to the observers, newest
     first, until one keeps it. While the show switches OSC on, the handler
     also receives OSC messages (its OscInput's thread reads and checks them,
@@ -105,7 +106,7 @@ public:
     // PendraObserver (Pendra comms thread).
     void pendraEventReceived (const PendraEvent& event) override;
 
-    // The 10 ms dispatch.
+    // The 10 ms dispatch; a key from a window is dispatched as it arrives.
     void timerCallback() override;
 
     // Where the key state of a key code comes from: the shell installs the
@@ -119,6 +120,7 @@ private:
 
     void queueReleasesOfKeysNoLongerDown();
     void appendKey (const HalvixEventKbd& event);
+    void dispatchPending();
     void dispatch (const HalvixEvent& event);
     void notifyObservers (const HalvixEvent& event);
     MidiInputPort& midiPort();
@@ -132,6 +134,7 @@ private:
 
     // Keys seen going down and not yet released, by key code (message thread).
     std::map<int, KeyStroke> keysDown;
+    bool dispatching = false;
     std::function<bool (int)> isKeyDown;
 
     juce::StringArray midiInputs; // identifiers of the inputs the handler listens to

@@ -152,8 +152,8 @@ def main():
             fail("the program sent no Art-Net for its show")
 
         desktop.wait_until_active("Gala", "the main window")
+        # Typed at once: Escape's move to the command line is done before the next key is handled.
         desktop.key("Escape")
-        time.sleep(0.5)
         desktop.type("1 @ 50")
         desktop.key("Return")
         ok, levels = wait_for_levels(node, {1: 127}, 10)
@@ -177,8 +177,8 @@ def main():
         desktop.run("xdotool", "search", "--name", r"\[Programmer\]", "windowactivate")
         desktop.wait_until_active("[Programmer]", "the programmer, activated by the operator")
 
+        # Typed at once again, before the window manager has activated the main window.
         desktop.key("Escape")
-        time.sleep(0.5)  # the operator's hand moves on; the window manager has activated the main window
         desktop.type("6 @ .5")
         desktop.key("Return")
         ok, levels = wait_for_levels(node, {1: 127, 41: 127, 42: 127}, 10)

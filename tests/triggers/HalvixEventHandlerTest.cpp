@@ -343,6 +343,22 @@ TEST_F (HalvixEventHandlerTest, aMappedKeyActsOncePerPressAndItsReleaseIsTakenTo
     EXPECT_EQ (observer.seen, juce::StringArray { "press P" });
 }
 
+// A slow program takes a window's keys in one batch: Escape's action must be done before
+// the window is handed the key typed after it, and what was posted before goes first.
+TEST_F (HalvixEventHandlerTest, aWindowsKeyActsBeforeTheNextKeyReachesAWindow)
+{
+    openAllTargets();
+    map (EventSource::keyboard, "escape", RemoteAction::focusCommandLine);
+    observer.onEvent = [this] { targets.calls.add ("observer"); };
+
+    handler->postKeyPress (KeyStroke ('a', 0, 'a'));
+    keysHeld.insert (KeyStroke::escapeKey);
+    handler->keyPressed (KeyStroke (KeyStroke::escapeKey));
+
+    EXPECT_EQ (targets.calls, (juce::StringArray { "observer", "focus" }));
+    EXPECT_EQ (observer.seen, juce::StringArray { "press A" });
+}
+
 TEST_F (HalvixEventHandlerTest, aPlainKeyMappingFiresWhateverModifiersAreHeld)
 {
     openAllTargets();
