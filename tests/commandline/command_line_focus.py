@@ -101,6 +101,20 @@ class Desktop:
         if not self.until(lambda: title_part in self.active_title(), 30):
             fail("%s never became the active window; active: %r" % (what, self.active_title()))
 
+    def window_id(self, name_pattern, what):
+        """The window whose name matches. A search walks every window on the display and gives
+        up when one of them vanishes on the way (the window manager's come and go): it is
+        asked again."""
+        ids = []
+
+        def found():
+            ids[:] = self.run("xdotool", "search", "--name", name_pattern).split()
+            return bool(ids)
+
+        if not self.until(found, 30):
+            fail("%s was not found on the display" % what)
+        return ids[0]
+
     def key(self, name):
         self.run("xdotool", "key", name)
 
@@ -169,12 +183,12 @@ def main():
             fail("the line typed after \"1 @ 50\" opened the programmer did not reach the output (active window %r): %r"
                  % (desktop.active_title(), levels))
 
-        # The line raised the programmer too and took the keys back; the operator's hand then
-        # moves to the mouse. An activation before the program has seen its own line's one
+        # The first line's programmer was activated and the keys taken back; the operator's hand
+        # then moves to the mouse. An activation before the program has seen its own line's one
         # is indistinguishable from it (a loaded machine answers late) and is taken back.
         desktop.wait_until_active("Gala", "the main window, after the line raised the programmer")
         time.sleep(0.5)
-        desktop.run("xdotool", "search", "--name", r"\[Programmer\]", "windowactivate")
+        desktop.run("xdotool", "windowactivate", desktop.window_id(r"\[Programmer\]", "the programmer"))
         desktop.wait_until_active("[Programmer]", "the programmer, activated by the operator")
 
         # Typed at once again, before the window manager has activated the main window.
