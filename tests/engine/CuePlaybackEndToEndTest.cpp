@@ -9,6 +9,7 @@
 #include "engine/DmxEngineLayer.h"
 #include "engine/outputs/ArtNetOutput.h"
 #include "fixtures/FixtureProxyFactory.h"
+#include "support/LogCapture.h"
 #include "support/ScriptedDialogService.h"
 
 #include <gtest/gtest.h>
@@ -109,7 +110,8 @@ protected:
 
     // Art-Net packets of universe 1 for a while. Each one is placed on the engine's
     // frame grid by its Sequence (one step a frame), not by when it arrived: layer
-    // clocks advance a fixed step a frame, so this stays exact on a busy machine.
+    // clocks advance a fixed step a frame, so this stays exact on a busy machine,
+    // unless the engine falls so far behind that it drops frames (skippedMs).
     std::vector<Packet> receiveFor (double durationMs)
     {
         std::vector<Packet> packets;
@@ -132,8 +134,20 @@ protected:
         return packets;
     }
 
+    // The time the engine's clocks jumped by: when it falls far behind, it drops frames
+    // and keeps the cue clocks with the wall clock (it says so on the console).
+    double skippedMs() const
+    {
+        double total = 0;
+        for (auto& line : log.lines())
+            if (line.contains ("Frame clock re-based after falling"))
+                total += line.fromFirstOccurrenceOf ("falling ", false, false).getDoubleValue();
+        return total;
+    }
+
     int lastSequence = -1;
     long frameIndex = 0;
+    LogCapture log;
 
     ScopedScriptedDialogs dialogs;
     juce::File library = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Fixtures.lsf");
@@ -185,13 +199,15 @@ TEST_F (CuePlaybackEndToEndTest, aCueListPlaysFromTheShowFileToArtNet)
     ASSERT_GT (packets.end() - firstLit, 90);
 
     int checked = 0;
+    const double skipped = skippedMs();
     for (auto& p : packets)
     {
         const double t = p.timeMs - startMs;
         if (t > 4100)
             break;
-        // Within one frame of the expected time (plus a little scheduling slack).
-        const double from = t - frameMs - 10, to = t + frameMs + 10;
+        // Within one frame of the expected time (plus a little scheduling slack), or
+        // ahead by what the engine skipped.
+        const double from = t - frameMs - 10, to = t + frameMs + 10 + skipped;
         for (auto [name, value, profile] : { std::tuple { "red", p.red, &redProfile },
                                              std::tuple { "green", p.green, &greenProfile },
                                              std::tuple { "dimmer", p.dimmer, &dimmerProfile } })
