@@ -126,11 +126,13 @@ juce::String textFromOutsideBytes (const char* bytes, int length)
     if (isWellFormedUtf8 (reinterpret_cast<const uint8_t*> (bytes), size))
         return juce::String::fromUTF8 (bytes, size);
 
-    juce::String text;
-    text.preallocateBytes ((size_t) size * 2);
+    // Otherwise each byte is one character; built in one piece, a page may be megabytes.
+    std::vector<juce::juce_wchar> characters;
+    characters.reserve ((size_t) size + 1);
     for (int i = 0; i < size; ++i)
-        text += juce::String::charToString ((juce::juce_wchar) (uint8_t) bytes[i]);
-    return text;
+        characters.push_back ((juce::juce_wchar) (uint8_t) bytes[i]);
+    characters.push_back (0);
+    return juce::String (juce::CharPointer_UTF32 (characters.data()));
 }
 
 namespace

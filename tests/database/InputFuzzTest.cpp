@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 std::string hex (const FuzzBytes& bytes)
@@ -21,8 +23,17 @@ std::string hex (const FuzzBytes& bytes)
     return text;
 }
 
-void fuzz (const FuzzTarget& target, uint64_t inputs)
+#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+// A sanitizer build records the whole stack of every allocation: a quarter of the
+// inputs keeps each target within a minute or two on a busy machine.
+constexpr uint64_t inputShare = 4;
+#else
+constexpr uint64_t inputShare = 1;
+#endif
+
+void fuzz (const FuzzTarget& target, uint64_t allInputs)
 {
+    const auto inputs = std::max<uint64_t> (1, allInputs / inputShare);
     const auto figures = fuzzInput (target, 20261213, 0.0, [] (const FuzzBytes& bytes, const std::string& why) {
         ADD_FAILURE() << why << ": " << hex (bytes);
     }, inputs);
