@@ -394,12 +394,6 @@ void HalvixEventHandler::timerCallback()
 
 void HalvixEventHandler::dispatchPending()
 {
-    // An action that runs a nested message loop may bring the next key in: it waits for
-    // the tick after this dispatch, so events keep their order.
-    if (dispatching)
-        return;
-    const juce::ScopedValueSetter<bool> inDispatch (dispatching, true);
-
     queueReleasesOfKeysNoLongerDown();
 
     std::vector<HalvixEventPendra> pendra;

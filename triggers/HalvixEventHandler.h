@@ -134,7 +134,6 @@ private:
 
     // Keys seen going down and not yet released, by key code (message thread).
     std::map<int, KeyStroke> keysDown;
-    bool dispatching = false;
     std::function<bool (int)> isKeyDown;
 
     juce::StringArray midiInputs; // identifiers of the inputs the handler listens to
