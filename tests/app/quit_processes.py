@@ -223,6 +223,13 @@ def expect_quick_exit(process, what, since):
     print("%s: ended with 0 after %.2f s" % (what, time.monotonic() - since), flush=True)
 
 
+def sigterm_and_expect_quick_exit(process, what):
+    """A log-out: SIGTERM, and the process must end as quickly as after any other quit."""
+    gesture = time.monotonic()
+    process.send_signal(signal.SIGTERM)
+    expect_quick_exit(process, what, gesture)
+
+
 def answer_yes(x, pid, title):
     """The quit question is answered as an operator does: Return on its "Yes", once the
     box has the keyboard (a slow program gives it the focus a while after showing it)."""
@@ -297,9 +304,7 @@ def player_window(x, process):
 
 def case_sigterm(program, demo, home, what):
     process = running_show(program, home, demo, True)
-    gesture = time.monotonic()
-    process.send_signal(signal.SIGTERM)
-    expect_quick_exit(process, what, gesture)
+    sigterm_and_expect_quick_exit(process, what)
 
 
 def case_hand_over(lumetra, demo, home):
@@ -310,9 +315,7 @@ def case_hand_over(lumetra, demo, home):
         expect_quick_exit(launch, "the second launch that hands over", gesture)
         if running.poll() is not None:
             fail("the running instance ended")
-        gesture = time.monotonic()
-        running.send_signal(signal.SIGTERM)
-        expect_quick_exit(running, "the running instance after the hand-over", gesture)
+        sigterm_and_expect_quick_exit(running, "the running instance after the hand-over")
     finally:
         if running.poll() is None:
             running.kill()
@@ -329,12 +332,6 @@ def add_missing_strobox(path):
         db.execute("INSERT INTO Things (Name, Value) VALUES ('DmxOutput', 'STROBOX|2|55')")
 
 
-def sigterm_while_connecting(x, process, what):
-    gesture = time.monotonic()
-    process.send_signal(signal.SIGTERM)
-    expect_quick_exit(process, what, gesture)
-
-
 def case_sigterm_while_connecting(lumetra, demo, home):
     """The last show's interface is looked for while the program starts."""
     x = X11()
@@ -344,7 +341,7 @@ def case_sigterm_while_connecting(lumetra, demo, home):
     process = start(lumetra, home, extra_env=SIMULATED_STROBOX)
     try:
         x.wait_for_window(process.pid, CONNECTING)
-        sigterm_while_connecting(x, process, "SIGTERM while the last show's interface is looked for")
+        sigterm_and_expect_quick_exit(process, "SIGTERM while the last show's interface is looked for")
     finally:
         if process.poll() is None:
             process.kill()
@@ -363,7 +360,7 @@ def case_sigterm_while_connecting_to_handed_over_show(lumetra, demo, home):
         expect_quick_exit(launch, "the second launch that hands over", time.monotonic())
         if x.find_window(running.pid, CONNECTING, 30) is None:
             fail("the handed-over show was never opened; windows: %r" % [x.name(w) for w in x.windows_of(running.pid)])
-        sigterm_while_connecting(x, running, "SIGTERM while the handed-over show's interface is looked for")
+        sigterm_and_expect_quick_exit(running, "SIGTERM while the handed-over show's interface is looked for")
     finally:
         if running.poll() is None:
             running.kill()
@@ -495,9 +492,7 @@ def case_sigterm_during_gx2_download(lumetra, demo, home):
     process = start(lumetra, home, extra_env=SLOW_GX2)
     try:
         start_gx2_download(x, process)
-        gesture = time.monotonic()
-        process.send_signal(signal.SIGTERM)
-        expect_quick_exit(process, "SIGTERM during the Gx2 download", gesture)
+        sigterm_and_expect_quick_exit(process, "SIGTERM during the Gx2 download")
     finally:
         if process.poll() is None:
             process.kill()
