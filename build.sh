@@ -39,7 +39,7 @@ PACKAGES=(
     libsqlite3-dev sqlite3 libpython3-dev python3 swig qlcplus-data
     libboost-dev libboost-system-dev libftdi1-dev
     libpng-dev libjpeg-dev zlib1g-dev libflac-dev libvorbis-dev libogg-dev libcurl4-openssl-dev libasound2-dev
-    libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev
+    libfreetype-dev libfontconfig1-dev libx11-dev libxtst-dev libxrandr-dev libxinerama-dev
     libxcursor-dev libxext-dev libxcomposite-dev libgl-dev libgtk-3-dev
     libgtest-dev googletest
     xvfb xauth x11-utils imagemagick openbox xdotool

@@ -16,6 +16,7 @@
 #include "app/ShellWindow.h"
 #include "app/TerminateSignal.h"
 #include "app/ToolWindows.h"
+#include "app/XEventWake.h"
 
 #include <optional>
 #include <sys/eventfd.h>
@@ -60,6 +61,7 @@ bool isPlayerCommand (CommandID id)
 bool initialised = false;
 std::unique_ptr<InstanceHandover> handover;
 std::unique_ptr<TerminateSignal> terminateSignal;
+std::unique_ptr<XEventWake> xEventWake;
 
 // The framework's loop waits for one more event after a quit that a message received
 // while it was still being dispatched after a modal loop ran inside it (the File menu's
@@ -141,6 +143,7 @@ void LumetraApp::initialise (const String&)
 {
     // First, so a log-out during start-up also quits in order; nobody can answer a question then.
     terminateSignal = std::make_unique<TerminateSignal> (quitOnMessageThread);
+    xEventWake = std::make_unique<XEventWake>();
 
     const auto reportFolder = getAppDataFolder();
     reportFolder.createDirectory();
@@ -229,6 +232,7 @@ void LumetraApp::shutdown()
     if (splash != nullptr)
         delete splash.getComponent();
     deleteApplicationLookAndFeel();
+    xEventWake = nullptr; // before the framework closes the display
 }
 
 void LumetraApp::anotherInstanceStarted (const String& commandLine)

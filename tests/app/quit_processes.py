@@ -199,7 +199,6 @@ class X11:
 
 XK_RETURN = 0xFF0D
 XK_UP = 0xFF52
-XK_ESCAPE = 0xFF1B
 
 
 def threads_of(pid):
@@ -269,20 +268,13 @@ def open_show_control(x, process):
 
 def quit_through_windows(program, demo, home, prepare, ask, question, what):
     """After prepare, the ask gesture brings up the quit question, which is answered "Yes";
-    the process must then end. A gesture the display lost (a click while the window was
-    still being laid out) is made again."""
+    the process must then end."""
     x = X11()
     process = running_show(program, home, demo, True)
     try:
         window = prepare(x, process)
-        for attempt in range(3):
-            if attempt > 0:
-                x.key(XK_ESCAPE)
-            ask(x, window)
-            if x.find_window(process.pid, question, 5) is not None:
-                break
-        else:
-            fail("the question %r never came; windows: %r" % (question, [x.name(w) for w in x.windows_of(process.pid)]))
+        ask(x, window)
+        x.wait_for_window(process.pid, question)
         expect_quick_exit(process, what, answer_yes(x, process.pid, question))
     finally:
         if process.poll() is None:
@@ -379,25 +371,20 @@ TOOL_TITLE_BAR = 20
 
 
 def open_gx2_window(x, process):
-    """File > "DMX Strobox Gx2 standalone mode...", the item above the separator before "Exit...".
-    A gesture the display lost (a click while the window was still being laid out) is made again."""
+    """File > "DMX Strobox Gx2 standalone mode...", the item above the separator before "Exit..."."""
     main = x.wait_for_window(process.pid, "Gala")
     mx, my = x.settled(main)[0]
-    for attempt in range(3):
-        if attempt > 0:
-            x.key(XK_ESCAPE)
-        before = set(x.windows_of(process.pid))
-        x.click(mx + 20, my + TITLE_BAR + MENU_BAR // 2)
-        # The menu is a window of its own, and takes the keys once it is there.
-        end = time.monotonic() + 5
-        while time.monotonic() < end and not set(x.windows_of(process.pid)) - before:
-            time.sleep(0.1)
-        for key in (XK_UP, XK_UP, XK_RETURN):
-            x.key(key)
-        window = x.find_window(process.pid, GX2_WINDOW, 5)
-        if window is not None:
-            return window
-    fail("the Gx2 window never opened; windows: %r" % [x.name(w) for w in x.windows_of(process.pid)])
+    before = set(x.windows_of(process.pid))
+    x.click(mx + 20, my + TITLE_BAR + MENU_BAR // 2)
+    # The menu is a window of its own, and takes the keys once it is there.
+    end = time.monotonic() + 30
+    while not set(x.windows_of(process.pid)) - before:
+        if time.monotonic() > end:
+            fail("the File menu never opened")
+        time.sleep(0.1)
+    for key in (XK_UP, XK_UP, XK_RETURN):
+        x.key(key)
+    return x.wait_for_window(process.pid, GX2_WINDOW)
 
 
 def click_in_gx2_panel(x, window, place):
@@ -419,14 +406,10 @@ def has_window(x, process, title_part):
 
 
 def wait_for_connect(x, process, what, click=None):
-    """A connection's window stays up a second or more, while its loop takes no clicks.
-    A click that should start one and that the display lost is made again."""
-    for attempt in range(3 if click else 1):
-        if click:
-            click()
-        if x.find_window(process.pid, CONNECTING, 10 if click else 30) is not None:
-            break
-    else:
+    """A connection's window stays up a second or more, while its loop takes no clicks."""
+    if click:
+        click()
+    if x.find_window(process.pid, CONNECTING, 30) is None:
         fail("%s: the interface was never looked for; windows: %r"
              % (what, [x.name(w) for w in x.windows_of(process.pid)]))
     end = time.monotonic() + 30
@@ -437,39 +420,32 @@ def wait_for_connect(x, process, what, click=None):
 
 
 def press_return_until_gone(x, process, title):
-    """Return on the box's default button once the box has the keyboard; a key the box lost
-    is pressed again."""
+    """Return on the box's default button once the box has the keyboard; the box then goes."""
     box = x.wait_for_window(process.pid, title)
-    for attempt in range(3):
-        end = time.monotonic() + 30
-        while not x.has_focus(box) and has_window(x, process, title):
-            if time.monotonic() > end:
-                fail("the box %r never took the keyboard" % title)
-            time.sleep(0.1)
-        x.key(XK_RETURN)
-        end = time.monotonic() + 5
-        while time.monotonic() < end:
-            if not has_window(x, process, title):
-                return
-            time.sleep(0.1)
-    fail("the box %r stayed" % title)
+    end = time.monotonic() + 30
+    while not x.has_focus(box) and has_window(x, process, title):
+        if time.monotonic() > end:
+            fail("the box %r never took the keyboard" % title)
+        time.sleep(0.1)
+    x.key(XK_RETURN)
+    end = time.monotonic() + 30
+    while has_window(x, process, title):
+        if time.monotonic() > end:
+            fail("the box %r stayed" % title)
+        time.sleep(0.1)
 
 
 def ask_to_download(x, process, window):
-    """The show's only cue list (the tree's first row), then "Download cuelist", until the download
-    question comes; clicks the display lost are made again (without the row's, the program says so)."""
-    for attempt in range(3):
-        click_in_gx2_panel(x, window, lambda w, h: (70, 34 + 8))  # on its text, right of the tree lines
-        click_in_gx2_panel(x, window, gx2_button(350))
-        end = time.monotonic() + 10
-        while time.monotonic() < end:
-            if has_window(x, process, GX2_READY):
-                return
-            if has_window(x, process, NO_CUELIST):
-                press_return_until_gone(x, process, NO_CUELIST)
-                break
-            time.sleep(0.1)
-    fail("no download question; windows: %r" % [x.name(w) for w in x.windows_of(process.pid)])
+    """The show's only cue list (the tree's first row), then "Download cuelist": the download question."""
+    click_in_gx2_panel(x, window, lambda w, h: (70, 34 + 8))  # on its text, right of the tree lines
+    click_in_gx2_panel(x, window, gx2_button(350))
+    end = time.monotonic() + 30
+    while not has_window(x, process, GX2_READY):
+        if has_window(x, process, NO_CUELIST):
+            fail("the click on the cue list was lost: the program says none is selected")
+        if time.monotonic() > end:
+            fail("no download question; windows: %r" % [x.name(w) for w in x.windows_of(process.pid)])
+        time.sleep(0.1)
 
 
 def start_gx2_download(x, process):
