@@ -229,15 +229,21 @@ def sigterm_and_expect_quick_exit(process, what):
     expect_quick_exit(process, what, gesture)
 
 
+def wait_until(condition, failure, timeout=30):
+    """Polls condition until it holds; after timeout seconds fails with failure() (made then,
+    so it can list what is on the display)."""
+    end = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() > end:
+            fail(failure())
+        time.sleep(0.1)
+
+
 def answer_yes(x, pid, title):
     """The quit question is answered as an operator does: Return on its "Yes", once the
     box has the keyboard (a slow program gives it the focus a while after showing it)."""
     box = x.wait_for_window(pid, title)
-    end = time.monotonic() + 30
-    while not x.has_focus(box):
-        if time.monotonic() > end:
-            fail("the question %r never took the keyboard" % title)
-        time.sleep(0.1)
+    wait_until(lambda: x.has_focus(box), lambda: "the question %r never took the keyboard" % title)
     gesture = time.monotonic()
     x.key(XK_RETURN)
     return gesture
@@ -377,11 +383,7 @@ def open_gx2_window(x, process):
     before = set(x.windows_of(process.pid))
     x.click(mx + 20, my + TITLE_BAR + MENU_BAR // 2)
     # The menu is a window of its own, and takes the keys once it is there.
-    end = time.monotonic() + 30
-    while not set(x.windows_of(process.pid)) - before:
-        if time.monotonic() > end:
-            fail("the File menu never opened")
-        time.sleep(0.1)
+    wait_until(lambda: set(x.windows_of(process.pid)) - before, lambda: "the File menu never opened")
     for key in (XK_UP, XK_UP, XK_RETURN):
         x.key(key)
     return x.wait_for_window(process.pid, GX2_WINDOW)
@@ -412,40 +414,27 @@ def wait_for_connect(x, process, what, click=None):
     if x.find_window(process.pid, CONNECTING, 30) is None:
         fail("%s: the interface was never looked for; windows: %r"
              % (what, [x.name(w) for w in x.windows_of(process.pid)]))
-    end = time.monotonic() + 30
-    while has_window(x, process, CONNECTING):
-        if time.monotonic() > end:
-            fail("%s: the interface was looked for without end" % what)
-        time.sleep(0.1)
+    wait_until(lambda: not has_window(x, process, CONNECTING),
+               lambda: "%s: the interface was looked for without end" % what)
 
 
 def press_return_until_gone(x, process, title):
     """Return on the box's default button once the box has the keyboard; the box then goes."""
     box = x.wait_for_window(process.pid, title)
-    end = time.monotonic() + 30
-    while not x.has_focus(box) and has_window(x, process, title):
-        if time.monotonic() > end:
-            fail("the box %r never took the keyboard" % title)
-        time.sleep(0.1)
+    wait_until(lambda: x.has_focus(box) or not has_window(x, process, title),
+               lambda: "the box %r never took the keyboard" % title)
     x.key(XK_RETURN)
-    end = time.monotonic() + 30
-    while has_window(x, process, title):
-        if time.monotonic() > end:
-            fail("the box %r stayed" % title)
-        time.sleep(0.1)
+    wait_until(lambda: not has_window(x, process, title), lambda: "the box %r stayed" % title)
 
 
 def ask_to_download(x, process, window):
     """The show's only cue list (the tree's first row), then "Download cuelist": the download question."""
     click_in_gx2_panel(x, window, lambda w, h: (70, 34 + 8))  # on its text, right of the tree lines
     click_in_gx2_panel(x, window, gx2_button(350))
-    end = time.monotonic() + 30
-    while not has_window(x, process, GX2_READY):
-        if has_window(x, process, NO_CUELIST):
-            fail("the click on the cue list was lost: the program says none is selected")
-        if time.monotonic() > end:
-            fail("no download question; windows: %r" % [x.name(w) for w in x.windows_of(process.pid)])
-        time.sleep(0.1)
+    wait_until(lambda: has_window(x, process, GX2_READY) or has_window(x, process, NO_CUELIST),
+               lambda: "no download question; windows: %r" % [x.name(w) for w in x.windows_of(process.pid)])
+    if has_window(x, process, NO_CUELIST):
+        fail("the click on the cue list was lost: the program says none is selected")
 
 
 def start_gx2_download(x, process):
