@@ -89,24 +89,26 @@ void LookModel::deletePaletteRef (int uniqueId)
     database().execQuery ("DELETE FROM CuesHavePalettes WHERE UniqueID=" + juce::String (uniqueId));
 }
 
-TweakModel LookModel::findTweak (int groupId, const std::vector<int>& deviceNumbers) const
+std::vector<TweakModel> LookModel::findTweaks (int groupId, const std::vector<int>& deviceNumbers) const
 {
+    std::vector<TweakModel> found;
     for (auto& tweak : getTweaks())
     {
         if (tweak.hasEffect())
             continue;
         auto group = tweak.getGroup();
-        if (groupId == -1)
-        {
-            if (group.isLibraryGroup() != 1 && group.getDeviceNumbers() == deviceNumbers)
-                return tweak;
-        }
-        else if (group.getId() == groupId)
-        {
-            return tweak;
-        }
+        if (groupId == -1 ? (group.isLibraryGroup() != 1 && group.getDeviceNumbers() == deviceNumbers)
+                          : group.getId() == groupId)
+            found.push_back (tweak);
     }
-    return TweakModel (0);
+    return found;
+}
+
+TweakModel LookModel::findTweak (int groupId, const std::vector<int>& deviceNumbers) const
+{
+    // The last one wins on replay, so it is the one an edit goes to.
+    auto found = findTweaks (groupId, deviceNumbers);
+    return found.empty() ? TweakModel (0) : found.back();
 }
 
 void LookModel::deleteAllTweaks()

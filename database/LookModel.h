@@ -50,7 +50,10 @@ public:
     void deletePaletteRefs();
     void deletePaletteRef (int uniqueId);
 
-    // groupId -1: the first attribute tweak whose private group holds exactly these devices in order.
+    // The attribute tweaks of a selection, in tweak order: those of library group groupId or,
+    // for groupId -1, those whose private group holds exactly these devices in order.
+    std::vector<TweakModel> findTweaks (int groupId, const std::vector<int>& deviceNumbers) const;
+    // The last of them (id 0: none).
     TweakModel findTweak (int groupId, const std::vector<int>& deviceNumbers) const;
     void deleteAllTweaks();
     // What deleteLook did: deleted the look, or refused (nothing deleted) because it is still used.

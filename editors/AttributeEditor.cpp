@@ -103,14 +103,10 @@ void AttributeEditor::buttonClicked (Button* button)
     {
         const ScopedTransaction transaction;
         for (auto* proxy : getProxies())
-        {
-            auto tweak = p.findTweakOfSelection();
-            if (tweak.getId() <= 0)
-                continue;
-            for (auto [channel, value] : p.getAttributeChannelValues (proxy))
-                if (tweak.removeAttributeValue (channel))
-                    break; // the emptied tweak is gone
-        }
+            for (auto& tweak : p.findTweaksOfSelection())
+                for (auto [channel, value] : p.getAttributeChannelValues (proxy))
+                    if (tweak.removeAttributeValue (channel))
+                        break; // the emptied tweak is gone
     }
     if (auto* l = layer())
         l->stop();

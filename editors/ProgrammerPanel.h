@@ -50,6 +50,8 @@ public:
     bool hasAttributeTweak (AttributeProxy* attribute) const;
     // The working copy's tweak of the selection (id 0: none, or the device browser is closed).
     TweakModel findTweakOfSelection() const;
+    // Every attribute tweak of the selection: an edit may have left earlier values in an earlier one.
+    std::vector<TweakModel> findTweaksOfSelection() const;
     void showTweakOfSelection();
     void rebuildAttributeEditors();
     // The device numbers of the selected fixtures that have no dimmer, left as they were.
@@ -91,6 +93,11 @@ private:
     void enableSaveButton (bool enabled);
     // The selected fixtures are of more than one fixture mode.
     bool selectionMixesFixtureModes() const;
+    // Stores channel values in the tweak of a selection (a library group, or for -1 these devices).
+    void recordTweakValues (int groupId, const std::vector<int>& devices, const std::vector<std::pair<int, int>>& values);
+    // The tweak that an edit of its recorded channel identifiers goes to, placed after every
+    // tweak that would override them on its devices; id 0 when a new last tweak must take them.
+    TweakModel placeEditAfterOverrides (TweakModel tweak, const std::vector<int>& recorded);
     void updateTitle();
     // Puts the working copy onto the stored look and tells the show control window.
     // False when nothing was stored (no edited look, or the save failed).

@@ -16,6 +16,9 @@
 #include "triggers/PendraComms.h"
 #include "fixtures/FixtureProxy.h"
 
+#include <map>
+#include <set>
+
 namespace
 {
 int readLayer (const DmxEngineLayer* layer, const AttributeProxy& attribute, int offset)
@@ -94,6 +97,45 @@ std::vector<std::pair<int, int>> ProgrammerPanel::getAttributeChannelValues (Att
     return pairs;
 }
 
+namespace
+{
+// The channels, counted from the fixture's first, that tweak channel identifiers set on
+// a fixture: -1 is its dimmer.
+std::set<int> channelsOn (const FixtureProxy& fixture, const std::vector<int>& identifiers)
+{
+    std::set<int> channels;
+    for (int identifier : identifiers)
+        if (identifier != -1)
+            channels.insert (identifier);
+        else if (fixture.dimmer != nullptr)
+            channels.insert (fixture.dimmer->getChannelOffset());
+    return channels;
+}
+
+// Whether a tweak that replays after the edited one sets, on a fixture of the selection,
+// one of the channels just recorded: an effect may set any of them.
+bool overridesOnSelection (const TweakModel& later, const std::vector<FixtureProxy*>& selection,
+                           const std::vector<int>& recorded)
+{
+    const auto devices = later.getGroup().getDeviceNumbers();
+    std::vector<int> laterIdentifiers;
+    for (auto& value : later.getChannelValues())
+        laterIdentifiers.push_back (value.channel);
+    for (const auto* fixture : selection)
+    {
+        if (std::find (devices.begin(), devices.end(), fixture->deviceNumber) == devices.end())
+            continue;
+        if (later.hasEffect())
+            return true;
+        const auto mine = channelsOn (*fixture, recorded);
+        const auto theirs = channelsOn (*fixture, laterIdentifiers);
+        if (std::any_of (mine.begin(), mine.end(), [&] (int c) { return theirs.count (c) != 0; }))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 TweakModel ProgrammerPanel::findTweakOfSelection() const
 {
     auto* window = getDevicesWindow();
@@ -102,33 +144,84 @@ TweakModel ProgrammerPanel::findTweakOfSelection() const
     return LookModel (workingLookId).findTweak (window->currentGroupId, window->getSelectedDeviceNumbers());
 }
 
+std::vector<TweakModel> ProgrammerPanel::findTweaksOfSelection() const
+{
+    auto* window = getDevicesWindow();
+    if (window == nullptr || workingLookId == -1)
+        return {};
+    return LookModel (workingLookId).findTweaks (window->currentGroupId, window->getSelectedDeviceNumbers());
+}
+
+// Tweaks replay in order, the later over the earlier. An edit must end up after every
+// tweak that would override what it just set, so the stage shows it and a recorded cue
+// replays it. A tweak holding nothing else moves there; one holding other values stays
+// where it is (later tweaks may override those) and gives the edited ones to a new last tweak.
+TweakModel ProgrammerPanel::placeEditAfterOverrides (TweakModel tweak, const std::vector<int>& recorded)
+{
+    const auto tweaks = LookModel (workingLookId).getTweaks();
+    auto at = std::find_if (tweaks.begin(), tweaks.end(), [&] (const TweakModel& t) { return t.getId() == tweak.getId(); });
+    if (at == tweaks.end())
+        return tweak;
+    const auto devices = tweak.getGroup().getDeviceNumbers();
+    std::vector<FixtureProxy*> selection;
+    for (auto* fixture : attributePanel->getFixtures())
+        if (std::find (devices.begin(), devices.end(), fixture->deviceNumber) != devices.end())
+            selection.push_back (fixture);
+    if (std::none_of (std::next (at), tweaks.end(),
+                      [&] (const TweakModel& later) { return overridesOnSelection (later, selection, recorded); }))
+        return tweak;
+
+    const auto values = tweak.getChannelValues();
+    if (std::all_of (values.begin(), values.end(), [&] (const TweakModel::ChannelValue& v) {
+            return std::find (recorded.begin(), recorded.end(), v.channel) != recorded.end();
+        }))
+    {
+        tweak.setSortPosition ((int) tweaks.size());
+        return tweak;
+    }
+    for (int channel : recorded)
+        tweak.removeAttributeValue (channel);
+    return TweakModel (0);
+}
+
 void ProgrammerPanel::recordAttributeTweak (AttributeProxy* attribute)
 {
     auto* window = getDevicesWindow();
     if (window == nullptr || attribute == nullptr)
         return;
-    const auto pairs = getAttributeChannelValues (attribute);
-    auto tweak = findTweakOfSelection();
+    recordTweakValues (window->currentGroupId, window->getSelectedDeviceNumbers(), getAttributeChannelValues (attribute));
+}
+
+void ProgrammerPanel::recordTweakValues (int groupId, const std::vector<int>& devices,
+                                         const std::vector<std::pair<int, int>>& values)
+{
+    std::vector<int> recorded;
+    for (auto& value : values)
+        recorded.push_back (value.first);
+    auto tweak = LookModel (workingLookId).findTweak (groupId, devices);
+    if (tweak.getId() > 0)
+        tweak = placeEditAfterOverrides (tweak, recorded);
     if (tweak.getId() <= 0)
     {
         tweak = TweakModel();
-        tweak.create (workingLookId, window->currentGroupId, -1);
-        if (window->currentGroupId == -1)
-            tweak.addGroupDevices (window->getSelectedDeviceNumbers());
+        tweak.create (workingLookId, groupId, -1);
+        if (groupId == -1)
+            tweak.addGroupDevices (devices);
     }
-    for (auto [channel, value] : pairs)
+    for (auto [channel, value] : values)
         tweak.setAttributeValue (channel, value);
 }
 
 bool ProgrammerPanel::hasAttributeTweak (AttributeProxy* attribute) const
 {
-    if (getDevicesWindow() == nullptr || attribute == nullptr)
-        return false;
-    const auto tweak = findTweakOfSelection();
-    if (tweak.getId() <= 0)
+    if (attribute == nullptr)
         return false;
     const auto pairs = getAttributeChannelValues (attribute);
-    return ! pairs.empty() && tweak.hasAttributeValue (pairs.front().first);
+    if (pairs.empty())
+        return false;
+    const auto tweaks = findTweaksOfSelection();
+    return std::any_of (tweaks.begin(), tweaks.end(),
+                        [&] (const TweakModel& t) { return t.hasAttributeValue (pairs.front().first); });
 }
 
 void ProgrammerPanel::showTweakOfSelection()
@@ -164,27 +257,46 @@ std::vector<int> ProgrammerPanel::setDimmerLevel (bool percent, bool add, bool s
         return plain != nullptr && (plain->name == "Dimmer" || plain->category == AttributeCategory::dimmer);
     };
 
+    // A relative level leaves devices at different levels, but a tweak holds one level per
+    // channel: the levels most devices share go to the selection's tweak, the others to
+    // tweaks of the devices that share them, after it.
+    std::map<std::vector<std::pair<int, int>>, std::vector<int>> devicesByLevels;
+    std::vector<std::pair<int, int>> selectionLevels;
+    size_t mostDevices = 0;
+    for (auto* fixture : fixtures)
+    {
+        std::vector<std::pair<int, int>> levels;
+        for (auto* attribute : fixture->attributes)
+        {
+            if (! isLevelChannel (*fixture, attribute))
+                continue;
+            auto* plain = static_cast<SimpleProxy*> (attribute);
+            double v = readLayer (layer, *plain, plain->getChannelOffset()) / 255.0;
+            v = add ? v + amount : (subtract ? v - amount : amount);
+            const int value = jlimit (0, 255, (int) (jlimit (0.0, 1.0, v) * 255.0));
+            if (layer != nullptr && plain->universe >= 0 && plain->startChannel >= 0)
+                layer->setValueAt (plain->universe, plain->startChannel + plain->getChannelOffset(), value);
+            for (auto& pair : getAttributeChannelValues (plain))
+                levels.push_back (pair);
+        }
+        if (levels.empty())
+        {
+            withoutDimmer.push_back (fixture->deviceNumber);
+            continue;
+        }
+        auto& devices = devicesByLevels[levels];
+        devices.push_back (fixture->deviceNumber);
+        if (devices.size() > mostDevices)
+            mostDevices = devices.size(), selectionLevels = levels;
+    }
+
+    if (auto* window = getDevicesWindow(); window != nullptr && ! devicesByLevels.empty())
     {
         const ScopedTransaction transaction;
-        for (auto* fixture : fixtures)
-        {
-            bool found = false;
-            for (auto* attribute : fixture->attributes)
-            {
-                if (! isLevelChannel (*fixture, attribute))
-                    continue;
-                found = true;
-                auto* plain = static_cast<SimpleProxy*> (attribute);
-                double v = readLayer (layer, *plain, plain->getChannelOffset()) / 255.0;
-                v = add ? v + amount : (subtract ? v - amount : amount);
-                const int value = jlimit (0, 255, (int) (jlimit (0.0, 1.0, v) * 255.0));
-                if (layer != nullptr && plain->universe >= 0 && plain->startChannel >= 0)
-                    layer->setValueAt (plain->universe, plain->startChannel + plain->getChannelOffset(), value);
-                recordAttributeTweak (plain);
-            }
-            if (! found)
-                withoutDimmer.push_back (fixture->deviceNumber);
-        }
+        recordTweakValues (window->currentGroupId, window->getSelectedDeviceNumbers(), selectionLevels);
+        for (auto& [levels, devices] : devicesByLevels)
+            if (levels != selectionLevels)
+                recordTweakValues (-1, devices, levels);
     }
     // Written without re-rendering, but an edit all the same: turning the programmer off asks.
     markEffectChanged();

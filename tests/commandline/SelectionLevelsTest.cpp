@@ -5,6 +5,7 @@
 #include "../editors/ProgrammerFixture.h"
 #include "commandline/CliPanel.h"
 #include "commandline/CmdText.h"
+#include "database/CuelistModel.h"
 #include "database/LookModel.h"
 #include "editors/AttributeEditors.h"
 #include "mainwindow/MainWindow.h"
@@ -143,4 +144,105 @@ TEST_F (SelectionLevels, aLevelReachesTheDimmerOfEverySelectedDeviceAndNothingEl
             panel().loadLook (cue.getId());
             EXPECT_EQ (outputs(), expected) << "replayed";
         }
+}
+
+// What the operator sets last is what the stage shows, whichever earlier tweak it edits,
+// and the recorded cue replays those bytes in the programmer and from a cue list.
+TEST_F (SelectionLevels, theValueSetLastIsWhatTheStageShowsAndTheCueReplays)
+{
+    // A step is a command line, or a colour set on a selection with the colour editor,
+    // or (level >= 0) the dimmer editor dragged on a selection.
+    struct Step
+    {
+        const char* line = nullptr;
+        std::vector<int> devices {};
+        juce::Colour colour {};
+        int level = -1;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+        std::map<int, int> expected; // channel -> level, after the last step
+    };
+    const Case cases[] = {
+        { "a level on a selection whose tweak a later one overrode",
+          { { "4 + 7 @ FULL" }, { "1/8 @ 0" }, { "4 + 7 @ FULL" } },
+          { { 40, 255 }, { 41, 255 }, { 0, 0 }, { 10, 0 } } },
+        { "history runs the first line again",
+          { { "1/7 @ 50" }, { "4 @ +10" }, { "1/7 @ 50" } },
+          { { 40, 127 }, { 41, 127 }, { 0, 127 } } },
+        { "the dimmer editor on a selection whose tweak a later one overrode",
+          { { "1 + 2 @ FULL" }, { "1/8 @ 0" }, { nullptr, { 1, 2 }, {}, 255 } },
+          { { 0, 255 }, { 10, 255 }, { 40, 0 } } },
+        { "a later colour of one device stays when the pair's level is set again",
+          { { nullptr, { 1, 2 }, juce::Colour (255, 0, 0) },
+            { "1 + 2 @ FULL" },
+            { nullptr, { 1 }, juce::Colour (0, 0, 255) },
+            { "1/8 @ 0" },
+            { "1 + 2 @ FULL" } },
+          { { 0, 255 }, { 1, 0 }, { 3, 255 }, { 10, 255 }, { 11, 255 }, { 13, 0 }, { 40, 0 } } },
+        { "a level after a colour of the same devices keeps the colour",
+          { { "1 + 2 @ 40" }, { nullptr, { 1, 2 }, juce::Colour (0, 255, 0) }, { "1/8 @ 0" }, { "1 + 2 @ 60" } },
+          { { 0, 153 }, { 2, 255 }, { 10, 153 }, { 12, 255 } } },
+    };
+
+    int cueNumber = 70;
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        resetProgrammer();
+        ASSERT_EQ (outputs(), idle);
+        for (auto& step : c.steps)
+        {
+            if (step.line != nullptr)
+            {
+                enter (step.line);
+                continue;
+            }
+            select (step.devices);
+            if (step.level >= 0)
+            {
+                auto* dimmer = dimmerEditor();
+                ASSERT_NE (dimmer, nullptr);
+                dimmer->getSlider().setValue (step.level, juce::sendNotificationSync);
+                continue;
+            }
+            for (auto* editor : panel().getAttributePanel().getEditors())
+                if (auto* colour = dynamic_cast<ColourEditor*> (editor))
+                {
+                    colour->getSelector().setColourValues (step.colour.getRed(), step.colour.getGreen(),
+                                                           step.colour.getBlue(), 0, 0, 0, 0, 0,
+                                                           juce::dontSendNotification);
+                    colour->getSelector().sendSynchronousChangeMessage();
+                }
+        }
+        const auto live = outputs();
+        for (auto [channel, level] : c.expected)
+            EXPECT_EQ (live[(size_t) channel], level) << "live, channel " << channel;
+
+        enter ("record cue " + juce::String (++cueNumber));
+        LookModel cue;
+        ASSERT_TRUE (cue.findByNumber (cueNumber, false));
+        resetProgrammer();
+        ASSERT_EQ (outputs(), idle);
+        panel().loadLook (cue.getId());
+        EXPECT_EQ (outputs(), live) << "replayed in the programmer";
+
+        resetProgrammer();
+        auto* db = HalvixDatabase::getInstance();
+        db->execDML ("INSERT INTO Cuelists (Name, Number) VALUES ('Replay', " + juce::String (cueNumber) + ")");
+        CuelistModel list;
+        ASSERT_TRUE (list.findByNumber (cueNumber));
+        db->execDML ("INSERT INTO Cues (CuelistID, LookID, NumberMajor, FadeInTime, HoldTime, FadeOutTime) VALUES ("
+                     + juce::String (list.getId()) + ", " + juce::String (cue.getId()) + ", 1, 0, 3600, 0)");
+        DmxEngineLayer layer (&engine());
+        list.loadIntoLayer (layer);
+        layer.setStopped (false);
+        engine().addLayer (&layer);
+        layer.go();
+        EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return outputs() == live; })) << "replayed from a cue list";
+        engine().removeLayer (&layer);
+        engine().restoreDefaultLevels(); // channels no layer drives hold their last level
+    }
 }
