@@ -3,6 +3,7 @@
 #include "assembly/LookContentBuilder.h"
 
 #include "core/ConsoleLog.h"
+#include "database/FdFixtureModeModel.h"
 #include "database/HalvixDatabase.h"
 #include "database/LookModel.h"
 #include "database/PatchedFixtureModel.h"
@@ -32,18 +33,6 @@ int dimmerOffsetOf (const FixtureProxy* proxy)
     return proxy->dimmer->getChannelOffset();
 }
 
-// Every channel that sets the fixture's level, counted from its first channel.
-std::vector<int> levelOffsetsOf (const FixtureProxy* proxy)
-{
-    std::vector<int> offsets;
-    if (proxy != nullptr)
-        for (auto* attribute : proxy->attributes)
-            if (auto* plain = dynamic_cast<const SimpleProxy*> (attribute))
-                if (plain->name == "Dimmer" || plain->category == AttributeCategory::dimmer)
-                    offsets.push_back (plain->getChannelOffset());
-    return offsets;
-}
-
 // Where a device's channels start, looked up once per render: the show does
 // not change while it renders.
 struct Plan
@@ -51,7 +40,6 @@ struct Plan
     struct Place
     {
         int universe, channel, dimmerOffset, fixtureModeId;
-        std::vector<int> levelOffsets;
     };
 
     const Place* findDevice (int number)
@@ -65,34 +53,71 @@ struct Plan
             {
                 const auto* proxy = FixtureProxyFactory::getInstance()->getFixtureProxy (fixture.getId());
                 entry->second = Place { fixture.getDmxUniverse(), fixture.getDmxChannel(), dimmerOffsetOf (proxy),
-                                        fixture.getFixtureModeId(), levelOffsetsOf (proxy) };
+                                        fixture.getFixtureModeId() };
             }
         }
         return entry->second ? &*entry->second : nullptr;
     }
 
+    int channelCountOf (int fixtureModeId)
+    {
+        auto [entry, added] = channelCounts.try_emplace (fixtureModeId, 0);
+        if (added)
+            entry->second = (int) FdFixtureModeModel (fixtureModeId).getChannels().size();
+        return entry->second;
+    }
+
     ScriptBatch batch;
     std::map<int, std::optional<Place>> places;
+    std::map<int, int> channelCounts;
 };
 
-// Whether the group's patched devices are of more than one fixture mode.
-bool mixesFixtureModes (Plan& plan, const std::vector<int>& groupDevices)
+// The fixture mode whose channels a tweak's offsets name. Offsets are recorded from one
+// kind of fixture, but the group may hold other kinds since (a device re-patched, a
+// library group edited) and no row says which it was. So: of the group's modes whose
+// channels hold every stored offset (all of them when none does), the mode of most
+// devices; on a tie the mode of the earliest device, the first of the selection it was
+// recorded on.
+std::optional<int> recordedFixtureMode (Plan& plan, const std::vector<int>& groupDevices,
+                                        const std::vector<TweakModel::ChannelValue>& values)
 {
-    std::optional<int> mode;
+    struct Mode
+    {
+        int id, devices;
+    };
+    std::vector<Mode> modes; // in the order of their first device
     for (int number : groupDevices)
         if (const auto* place = plan.findDevice (number))
         {
-            if (mode && *mode != place->fixtureModeId)
-                return true;
-            mode = place->fixtureModeId;
+            auto mode = std::find_if (modes.begin(), modes.end(),
+                                      [place] (const Mode& m) { return m.id == place->fixtureModeId; });
+            if (mode == modes.end())
+                modes.push_back ({ place->fixtureModeId, 1 });
+            else
+                ++mode->devices;
         }
-    return false;
+    if (modes.size() < 2)
+        return modes.empty() ? std::nullopt : std::optional<int> (modes.front().id);
+
+    int highest = -1;
+    for (auto& value : values)
+        highest = std::max (highest, value.channel);
+    std::vector<Mode> fitting;
+    std::copy_if (modes.begin(), modes.end(), std::back_inserter (fitting),
+                  [&] (const Mode& m) { return highest < plan.channelCountOf (m.id); });
+    const auto& candidates = fitting.empty() ? modes : fitting;
+
+    // max_element keeps the first of equals.
+    return std::max_element (candidates.begin(), candidates.end(),
+                             [] (const Mode& a, const Mode& b) { return a.devices < b.devices; })
+        ->id;
 }
 
 std::vector<ScriptBatchStep::Level> attributeLevels (Plan& plan, TweakModel& tweak, const std::vector<int>& devices,
-                                                     bool mixedModes)
+                                                     const std::vector<int>& groupDevices)
 {
     const auto values = tweak.getChannelValues();
+    const auto recordedMode = recordedFixtureMode (plan, groupDevices, values);
 
     std::vector<ScriptBatchStep::Level> levels;
     for (int number : devices)
@@ -105,12 +130,9 @@ std::vector<ScriptBatchStep::Level> attributeLevels (Plan& plan, TweakModel& twe
         }
         for (auto value : values)
         {
-            // An offset names a channel of one fixture mode. A selection of several modes
-            // records only levels, so in its tweak an offset is a dimmer of some of its
-            // fixtures: it reaches a device only where that device has a dimmer too.
-            if (mixedModes && value.channel != -1
-                && std::find (place->levelOffsets.begin(), place->levelOffsets.end(), value.channel)
-                       == place->levelOffsets.end())
+            // An offset means that channel only on the kind it was recorded from; "dimmer" (-1)
+            // means each device's own dimmer.
+            if (value.channel != -1 && place->fixtureModeId != recordedMode)
                 continue;
             if (value.channel == -1)
             {
@@ -171,7 +193,7 @@ void planLook (Plan& plan, int sequence, const std::shared_ptr<DmxEngineLayer>& 
         }
         else
         {
-            step.levels = attributeLevels (plan, tweak, devices, mixesFixtureModes (plan, groupDevices));
+            step.levels = attributeLevels (plan, tweak, devices, groupDevices);
         }
         plan.batch.push_back (std::move (step));
     }

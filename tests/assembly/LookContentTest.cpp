@@ -197,6 +197,50 @@ TEST_F (LookContentTest, aTweakOfSeveralKindsReachesOnlyTheDimmers)
     EXPECT_EQ (levelsOf (look.getContent()), (Levels { { 0, 50 }, { 2, 60 }, { 15, 127 }, { 40, 127 } }));
 }
 
+// A tweak recorded on one kind keeps every value on that kind when a device of its group
+// is re-patched to another; the other kind gets only the "dimmer" value (-1). The kind is
+// the one whose channels hold every offset, of most devices, the earliest on a tie.
+TEST_F (LookContentTest, aGroupThatBecameMixedKeepsTheValuesOfTheKindItWasRecordedOn)
+{
+    patch (movingHead, 0, 50, 6);
+    patch (movingHead, 0, 70, 7);
+    FixtureProxyFactory::getInstance()->reload();
+
+    struct Case
+    {
+        std::vector<int> group;
+        std::vector<std::pair<int, int>> values;
+        Levels expected;
+    };
+    const Case cases[] = {
+        // Heads on 10 and 50 (pan 0, dimmer 5); device 7 becomes an RGBW par on 70 (dimmer 0, strobe 5).
+        { { 2, 6, 7 }, { { 0, 77 }, { 5, 200 } }, { { 10, 77 }, { 15, 200 }, { 50, 77 }, { 55, 200 } } },
+        { { 2, 6, 7 }, { { 0, 77 }, { -1, 99 } }, { { 10, 77 }, { 15, 99 }, { 50, 77 }, { 55, 99 }, { 70, 99 } } },
+        // One of each, the par first: the colour wheel's offset 7 lies beyond the par's six channels.
+        { { 7, 2 }, { { 0, 77 }, { 2, 88 }, { 7, 30 } }, { { 10, 77 }, { 12, 88 }, { 17, 30 } } },
+    };
+    std::vector<LookModel> looks;
+    for (auto& c : cases)
+    {
+        looks.push_back (makeLook());
+        addTweak (looks.back(), c.group, c.values);
+    }
+    // The palette's tweak keeps its kind where a limit group leaves only the par.
+    auto palette = makeLook (true);
+    addTweak (palette, { 2, 6, 7 }, { { 0, 77 }, { 5, 200 } });
+    auto limited = makeLook();
+    limited.addPaletteRef (palette.getId(), libraryGroup ({ 7 }), 0);
+
+    PatchedFixtureModel replaced;
+    replaced.findByDeviceNumber (7);
+    replaced.setIntColumn ("FixtureModeID", rgbwPar, 1);
+    FixtureProxyFactory::getInstance()->reload();
+
+    for (size_t i = 0; i < looks.size(); ++i)
+        EXPECT_EQ (levelsOf (looks[i].getContent()), cases[i].expected) << "case " << i;
+    EXPECT_TRUE (limited.getContent().levels.empty());
+}
+
 TEST_F (LookContentTest, dimmerAliasAndUnpatchedDevices)
 {
     auto look = makeLook();

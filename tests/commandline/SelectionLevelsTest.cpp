@@ -1,7 +1,8 @@
 // Dimmer levels on selections of one and of several kinds of fixture, typed on
 // the command line and set with the programmer's "Dimmer" editor: the level
 // reaches the dimmer of every selected device and no other channel, live and
-// again when the recorded cue plays in the programmer.
+// again when the recorded cue plays in the programmer. A device re-patched to
+// another kind after the recording takes only a level stored as "dimmer".
 #include "../editors/ProgrammerFixture.h"
 #include "commandline/CliPanel.h"
 #include "commandline/CmdText.h"
@@ -51,6 +52,17 @@ struct SelectionLevels : ProgrammerFixture
         return consoleText();
     }
 
+    // Gives the device another fixture mode at the same address, as a replacement unit does;
+    // returns the mode it had.
+    static int repatch (int device, int mode)
+    {
+        PatchedFixtureModel row;
+        row.findByDeviceNumber (device);
+        const int old = row.getFixtureModeId();
+        row.setIntColumn ("FixtureModeID", mode, 1);
+        return old;
+    }
+
     void resetProgrammer()
     {
         resetProgrammerLayer();
@@ -82,6 +94,11 @@ TEST_F (SelectionLevels, aLevelReachesTheDimmerOfEverySelectedDeviceAndNothingEl
         std::vector<int> devices;
         std::vector<int> alsoLevelled {}; // channels beyond the devices' dimmers
         bool dimmerEditor = true;         // the selection shows an editor titled "Dimmer"
+        struct
+        {
+            int device = 0, mode = 0;
+            std::vector<int> dimmers; // the device's channels levelled on replay
+        } repatched {};               // after recording, the group becomes mixed
     };
     const Case cases[] = {
         { "4 + 7", { 4, 7 } },
@@ -93,6 +110,10 @@ TEST_F (SelectionLevels, aLevelReachesTheDimmerOfEverySelectedDeviceAndNothingEl
         { "4 + 3", { 4, 3 } },
         { "1 + 3 + 7", { 1, 3, 7 } },
         { "1/8", { 1, 2, 3, 4, 5, 6, 7, 8 } },
+        // Recorded on one kind: "dimmer" reaches the spot's own; the generic dimmers' channel 0
+        // is not the five-channel par's.
+        { "1 + 2", { 1, 2 }, {}, true, { 2, spot, { 15 } } },
+        { "4 + 7", { 4, 7 }, {}, true, { 7, parRgb5, {} } },
     };
     const int level = 102; // 40 %
     const juce::String noDimmerNote ("Devices without a dimmer were left as they are: 8");
@@ -105,13 +126,17 @@ TEST_F (SelectionLevels, aLevelReachesTheDimmerOfEverySelectedDeviceAndNothingEl
             resetProgrammer();
             ASSERT_EQ (outputs(), idle);
 
-            auto expected = idle;
-            for (int channel : c.alsoLevelled)
-                expected[(size_t) channel] = level;
-            for (int device : c.devices)
-                if (dimmers.count (device) != 0)
-                    for (int channel : dimmers.at (device))
-                        expected[(size_t) channel] = level;
+            // The output with the level on the case's channels, the devices' dimmers as given.
+            auto levelled = [&] (std::vector<int> out, const std::map<int, std::vector<int>>& dimmersOf) {
+                for (int channel : c.alsoLevelled)
+                    out[(size_t) channel] = level;
+                for (int device : c.devices)
+                    if (dimmersOf.count (device) != 0)
+                        for (int channel : dimmersOf.at (device))
+                            out[(size_t) channel] = level;
+                return out;
+            };
+            auto expected = levelled (idle, dimmers);
 
             if (editor)
             {
@@ -139,10 +164,27 @@ TEST_F (SelectionLevels, aLevelReachesTheDimmerOfEverySelectedDeviceAndNothingEl
             enter ("record cue " + juce::String (++cueNumber));
             LookModel cue;
             ASSERT_TRUE (cue.findByNumber (cueNumber, false));
+            const auto& repatched = c.repatched;
+            int patchedMode = 0;
+            if (repatched.device != 0)
+                patchedMode = repatch (repatched.device, repatched.mode);
             resetProgrammer();
-            ASSERT_EQ (outputs(), idle);
+            if (repatched.device != 0)
+            {
+                // The new mode's channels rest at their own defaults.
+                auto dimmersNow = dimmers;
+                dimmersNow[repatched.device] = repatched.dimmers;
+                expected = levelled (outputs(), dimmersNow);
+            }
+            else
+            {
+                ASSERT_EQ (outputs(), idle);
+            }
             panel().loadLook (cue.getId());
             EXPECT_EQ (outputs(), expected) << "replayed";
+
+            if (repatched.device != 0)
+                repatch (repatched.device, patchedMode);
         }
 }
 
