@@ -169,7 +169,7 @@ void LumetraApp::initialise (const String&)
     logToConsole (TRANS ("Ready!"));
 
     initialised = true;
-    handover = std::make_unique<InstanceHandover> (InstanceHandover::getMailbox (getApplicationName()),
+    handover = std::make_unique<InstanceHandover> (InstanceHandover::openMailbox (getApplicationName()),
                                                    [this] (const String& commandLine) { anotherInstanceStarted (commandLine); },
                                                    launchedAtTicks);
 
@@ -215,9 +215,10 @@ void LumetraApp::shutdown()
     if (! initialised)
     {
         // A second launch: its command line goes to the running instance.
-        InstanceHandover::post (InstanceHandover::getMailbox (getApplicationName()),
-                                InstanceHandover::resolveCommandLine (getCommandLineParameters(),
-                                                                      File::getCurrentWorkingDirectory()));
+        if (! InstanceHandover::handOver (getApplicationName(),
+                                          InstanceHandover::resolveCommandLine (getCommandLineParameters(),
+                                                                                File::getCurrentWorkingDirectory())))
+            setApplicationReturnValue (1);
         return;
     }
     handover = nullptr;

@@ -1,8 +1,11 @@
 #include "app/InstanceHandover.h"
+#include "support/LogCapture.h"
 #include "support/WindowTestEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -14,6 +17,48 @@ struct MailboxFixture : ::testing::Test
     MailboxFixture() { mailbox.createDirectory(); }
     ~MailboxFixture() override { mailbox.deleteRecursively(); }
 };
+
+// XDG_RUNTIME_DIR for one test; the test program's own comes back after it.
+struct ScopedRuntimeFolder
+{
+    explicit ScopedRuntimeFolder (const std::optional<String>& value)
+    {
+        if (value)
+            ::setenv ("XDG_RUNTIME_DIR", value->toRawUTF8(), 1);
+        else
+            ::unsetenv ("XDG_RUNTIME_DIR");
+    }
+    ~ScopedRuntimeFolder()
+    {
+        if (saved)
+            ::setenv ("XDG_RUNTIME_DIR", saved->toRawUTF8(), 1);
+        else
+            ::unsetenv ("XDG_RUNTIME_DIR");
+    }
+    std::optional<String> saved = std::getenv ("XDG_RUNTIME_DIR") != nullptr
+                                      ? std::optional<String> (std::getenv ("XDG_RUNTIME_DIR"))
+                                      : std::nullopt;
+};
+
+void makeFolder (const File& folder, mode_t mode)
+{
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), mode), 0);
+}
+
+void makeSymlink (const File& link, const File& target)
+{
+    ASSERT_EQ (::symlink (target.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+}
+
+// A folder of another user's, as only root can make one in a test.
+bool makeOthersFolder (const File& folder)
+{
+    if (::getuid() != 0)
+        return false;
+    makeFolder (folder, 0700);
+    return ::chown (folder.getFullPathName().toRawUTF8(), 65534, 65534) == 0;
+}
 } // namespace
 
 TEST_F (MailboxFixture, aSecondLaunchReachesTheRunningInstanceInOrderAndOnlyOnce)
@@ -37,7 +82,8 @@ TEST_F (MailboxFixture, aSecondLaunchReachesTheRunningInstanceInOrderAndOnlyOnce
 
 TEST_F (MailboxFixture, anOversizedMessageIsDroppedAndTheOthersStillArrive)
 {
-    mailbox.getChildFile ("00000000000000000001-1-00000000.cmd").replaceWithText (String::repeatedString ("x", 70000));
+    mailbox.getChildFile ("00000000000000000001-" + InstanceHandover::getBootId() + "-1-00000000.cmd")
+        .replaceWithText (String::repeatedString ("x", 70000));
     ASSERT_TRUE (InstanceHandover::post (mailbox, "/shows/Gala.lsf"));
 
     EXPECT_EQ (InstanceHandover::collect (mailbox), StringArray ({ "/shows/Gala.lsf" }));
@@ -98,4 +144,117 @@ TEST_F (MailboxFixture, nothingIsHandedOverWhileABoxRunsModally)
     box.exitModalState (0);
     EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return ! received.isEmpty(); }));
     EXPECT_EQ (received, StringArray ({ "/shows/Gala.lsf" }));
+}
+
+TEST_F (MailboxFixture, aMessageFromBeforeTheMachineStartedIsNeverTakenForNew)
+{
+    EXPECT_EQ (InstanceHandover::getBootId().length(), 36) << InstanceHandover::getBootId();
+
+    // The clock starts again at boot: a message left from before a restart may carry more ticks than today's.
+    const auto launched = Time::getHighResolutionTicks();
+    const auto later = String::formatted ("%020lld-", (long long) launched + Time::secondsToHighResolutionTicks (3600.0));
+    mailbox.getChildFile (later + "00000000-0000-0000-0000-000000000000-1-00000000.cmd").replaceWithText ("/shows/Old.lsf");
+    ASSERT_TRUE (InstanceHandover::post (mailbox, "/shows/New.lsf"));
+
+    EXPECT_EQ (InstanceHandover::collect (mailbox, launched), StringArray ({ "/shows/New.lsf" }));
+    EXPECT_TRUE (mailbox.findChildFiles (File::findFiles, false).isEmpty());
+}
+
+TEST_F (MailboxFixture, theMailboxesLiveInTheUsersOwnRuntimeFolderWhenThereIsOne)
+{
+    const auto own = mailbox.getChildFile ("run");
+    makeFolder (own, 0700);
+    const auto file = mailbox.getChildFile ("file");
+    ASSERT_TRUE (file.replaceWithText ("x"));
+    const auto tmp = "/tmp/lumetra-" + String ((int) ::getuid());
+
+    struct Case { const char* what; std::optional<String> runtime; String folder; };
+    std::vector<Case> cases {
+        { "the user's own", own.getFullPathName(), own.getFullPathName() + "/lumetra" },
+        { "none", std::nullopt, tmp },
+        { "empty", String(), tmp },
+        { "relative", String ("run"), tmp },
+        { "missing", own.getFullPathName() + "/missing", tmp },
+        { "a file", file.getFullPathName(), tmp },
+    };
+    // su keeps the other user's runtime folder in the environment.
+    if (const auto others = mailbox.getChildFile ("others"); makeOthersFolder (others))
+        cases.push_back ({ "another user's", others.getFullPathName(), tmp });
+
+    for (auto& c : cases)
+    {
+        const ScopedRuntimeFolder runtime (c.runtime);
+        EXPECT_EQ (InstanceHandover::getMailboxFolder(), c.folder) << c.what;
+    }
+}
+
+TEST_F (MailboxFixture, aFolderThatCannotBeMadePrivateIsRefusedAndNamed)
+{
+    // Where a symlink points: nothing may be made there.
+    const auto target = mailbox.getChildFile ("target");
+    makeFolder (target, 0700);
+
+    struct Case { const char* folder; std::function<void (const File&)> make; const char* refused; };
+    std::vector<Case> cases {
+        { "new", [] (const File&) {}, nullptr },
+        { "own, others may read", [] (const File& f) { makeFolder (f, 0755); }, nullptr },
+        { "a symlink", [&] (const File& f) { makeSymlink (f, target); }, "" },
+        { "a file", [] (const File& f) { ASSERT_TRUE (f.replaceWithText ("x")); }, "" },
+        { "program folder a symlink",
+          [&] (const File& f) {
+              makeFolder (f, 0700);
+              makeSymlink (f.getChildFile ("Lumetra"), target);
+          },
+          "/Lumetra" },
+    };
+    if (makeOthersFolder (mailbox.getChildFile ("another user's")))
+        cases.push_back ({ "another user's", [] (const File&) {}, "" });
+
+    for (auto& c : cases)
+    {
+        const auto base = mailbox.getChildFile (c.folder);
+        c.make (base);
+        String refused;
+        const auto box = InstanceHandover::getMailbox ("Lumetra", base.getFullPathName(), &refused);
+        if (c.refused == nullptr)
+        {
+            EXPECT_EQ (box, base.getChildFile ("Lumetra")) << c.folder;
+            EXPECT_EQ (refused, String()) << c.folder;
+            for (auto& folder : { base, box })
+            {
+                struct stat info {};
+                ASSERT_EQ (::lstat (folder.getFullPathName().toRawUTF8(), &info), 0) << c.folder;
+                EXPECT_EQ (info.st_mode & 0777, 0700u) << folder.getFullPathName();
+            }
+        }
+        else
+        {
+            EXPECT_EQ (box, File()) << c.folder;
+            EXPECT_EQ (refused, base.getFullPathName() + c.refused) << c.folder;
+        }
+    }
+    EXPECT_TRUE (target.findChildFiles (File::findFilesAndDirectories, false).isEmpty());
+}
+
+TEST_F (MailboxFixture, theRunningInstanceSaysWhenItsMailboxCannotBeUsed)
+{
+    const auto runtime = mailbox.getChildFile ("run");
+    makeFolder (runtime, 0700);
+    const ScopedRuntimeFolder environment (runtime.getFullPathName());
+    {
+        LogCapture log;
+        EXPECT_EQ (InstanceHandover::openMailbox ("Lumetra"), runtime.getChildFile ("lumetra/Lumetra"));
+        EXPECT_TRUE (log.lines().isEmpty()) << log.lines().joinIntoString ("\n");
+    }
+
+    const auto target = mailbox.getChildFile ("target");
+    makeFolder (target, 0700);
+    ASSERT_TRUE (runtime.getChildFile ("lumetra").deleteRecursively());
+    makeSymlink (runtime.getChildFile ("lumetra"), target);
+    LogCapture log;
+    EXPECT_EQ (InstanceHandover::openMailbox ("Lumetra"), File());
+    EXPECT_EQ (log.lines(), StringArray ("[Hand-over] The folder " + runtime.getFullPathName()
+                                         + "/lumetra cannot be made private to this user: a show launched while "
+                                           "Lumetra runs is not handed over to it"));
+    EXPECT_TRUE (target.findChildFiles (File::findFilesAndDirectories, false).isEmpty());
 }

@@ -2,10 +2,12 @@
 """The real programs, started as processes with a private HOME under the test's
 X display: the player plays the last show and quits through the quit sequence
 without touching the show's window positions; a second launch of either
-program hands its command line to the running one and ends.
+program hands its command line to the running one and ends, or, when the
+mailbox folder is not the user's own, says so and ends with a failure.
 
 Usage: player_processes.py CASE LUMETRA PLAYER DEMO_SHOW
 CASE: starts-and-quits | lumetra-hands-over-to-player | player-hands-over-to-lumetra
+      | hand-over-refused
 """
 
 import fcntl
@@ -100,15 +102,19 @@ def read_settings(home):
         return f.read()
 
 
-def start(program, home, args=(), extra_env=None):
+def start(program, home, args=(), extra_env=None, stderr=None):
     env = dict(os.environ)
     env["HOME"] = home
+    # The hand-over mailboxes in a runtime folder of the run's own: not the user's, nor /tmp's.
+    runtime = os.path.join(home, "run")
+    os.makedirs(runtime, mode=0o700, exist_ok=True)
+    env["XDG_RUNTIME_DIR"] = runtime
     env.pop("XDG_CONFIG_HOME", None)
     env.pop("LUMETRA_AUTOQUIT_MS", None)
     # The surface comms poll 127.0.0.1 instead of broadcasting.
     env["LUMETRA_PENDRA_LOOPBACK_POLL_PORT"] = "9"
     env.update(extra_env or {})
-    return subprocess.Popen([program, *args], env=env, cwd=home)
+    return subprocess.Popen([program, *args], env=env, cwd=home, stderr=stderr)
 
 
 def wait_exit(process, timeout, what):
@@ -172,6 +178,42 @@ def hands_over(first, second, demo, home, first_name, second_name):
             end_running(running, first_name)
 
 
+def hand_over_refused(first, second, demo, home):
+    """The mailbox folder is a symlink, as anyone could have left in /tmp."""
+    node = ArtNetNode()
+    show = make_show(demo, home, "First.lsf", node, without_elements=True)
+    write_settings(home, show)
+    runtime = os.path.join(home, "run")
+    os.makedirs(runtime, mode=0o700)
+    target = tempfile.mkdtemp(dir=home)
+    link = os.path.join(runtime, "lumetra")
+    os.symlink(target, link)
+
+    running = start(first, home)
+    try:
+        if not node.wait_for_packet(30):
+            fail("the player sent no Art-Net for its last show")
+        launch = start(second, home, args=["Second.lsf"], stderr=subprocess.PIPE)
+        try:
+            _, err = launch.communicate(timeout=30)
+        except subprocess.TimeoutExpired:
+            launch.kill()
+            fail("the second launch did not end within 30 s")
+        err = err.decode("utf-8", "replace")
+        if launch.returncode == 0:
+            fail("the second launch ended with 0 having handed over nothing; stderr: %r" % err)
+        expected = ['could not be handed "%s"' % os.path.join(home, "Second.lsf"), link]
+        if not all(part in err for part in expected):
+            fail("the second launch did not say what went wrong: %r" % err)
+        if os.listdir(target):
+            fail("something was written through the symlink: %r" % os.listdir(target))
+        if running.poll() is not None:
+            fail("the player ended")
+    finally:
+        if running.poll() is None:
+            end_running(running, "the player")
+
+
 def main():
     if len(sys.argv) != 5:
         fail(__doc__)
@@ -185,6 +227,8 @@ def main():
             hands_over(player, lumetra, demo, home, "the player", "Lumetra")
         elif case == "player-hands-over-to-lumetra":
             hands_over(lumetra, player, demo, home, "Lumetra", "the player")
+        elif case == "hand-over-refused":
+            hand_over_refused(player, lumetra, demo, home)
         else:
             fail("unknown case " + case)
     finally:

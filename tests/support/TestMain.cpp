@@ -1,5 +1,6 @@
 // Every test process gets its own temporary HOME, so no test reads or writes
-// the user's settings, and parallel test processes never share one.
+// the user's settings, and parallel test processes never share one; and its own
+// runtime folder, so that no test posts into a running program's mailbox.
 #include "engine/DmxEngine.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // The player's test program is built with LUMETRA_PLAYER, as the player is.
@@ -21,7 +23,12 @@ int main (int argc, char** argv)
     char pattern[] = "/tmp/lumetra-test-home-XXXXXX";
     const char* home = ::mkdtemp (pattern);
     if (home != nullptr)
+    {
         ::setenv ("HOME", home, 1);
+        const auto runtime = std::string (home) + "/run";
+        if (::mkdir (runtime.c_str(), 0700) == 0)
+            ::setenv ("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    }
 
     ::testing::InitGoogleTest (&argc, argv);
     const int result = RUN_ALL_TESTS();
