@@ -82,6 +82,8 @@ public:
     void showRecordedLevels() override;
     int getWorkingLookId() const { return workingLookId; }
     int getEditedLookId() const { return editedLookId; }
+    // The window's title: the kind and name of the edited look.
+    void updateTitle();
     bool hasChanges() const { return hasUnsavedChanges; }
     AttributePanel& getAttributePanel() const { return *attributePanel; }
     LeftTabbedArea& getLeftTabbedArea() const { return *leftTabbedArea; }
@@ -91,7 +93,6 @@ private:
     void enableSaveButton (bool enabled);
     // The selected fixtures are of more than one fixture mode.
     bool selectionMixesFixtureModes() const;
-    void updateTitle();
     // Puts the working copy onto the stored look and tells the show control window.
     // False when nothing was stored (no edited look, or the save failed).
     bool saveToEditedLook();
