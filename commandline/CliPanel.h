@@ -122,6 +122,13 @@ private:
     void addOrRemoveDevice (int number);
     void resetObjects (CommandKind newKind);
 
+    // The recorded command of the line, by kind.
+    bool executeCommand();
+    // Levels and effects work in the programmer (opened when closed).
+    static bool needsProgrammer (CommandKind kind);
+    // A line that needs the programmer while a closed one waits to be deleted runs
+    // once that one is gone (the programmer opened then, or the reason logged).
+    void runOnceProgrammerMayOpen (const String& text, const ParsedCommand& line);
     bool executeLevel();
     bool executeHighlight();
     bool executeEffect();

@@ -3,6 +3,7 @@
 #include "commandline/CliPanel.h"
 #include "commandline/CommandWindows.h"
 #include "app/ToolWindows.h"
+#include "core/ModalLoops.h"
 #include "database/HalvixDatabase.h"
 #include "database/PatchedFixtureModel.h"
 #include "engine/DmxEngine.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -43,6 +45,49 @@ bool CliPanel::execute (const String& text)
         return false;
     }
 
+    const bool waits = needsProgrammer (command.kind) && programmerIsClosing();
+    if (waits)
+        runOnceProgrammerMayOpen (text, command);
+    const bool result = ! waits && executeCommand();
+    pushBrowserSelection (command.selectedDevices);
+    lookups.clear();
+    return result;
+}
+
+bool CliPanel::needsProgrammer (CommandKind kind)
+{
+    return kind == CommandKind::Level || kind == CommandKind::Fx;
+}
+
+void CliPanel::runOnceProgrammerMayOpen (const String& text, const ParsedCommand& line)
+{
+    // Queued behind the closed programmer's deletion (and the new one's opening, when asked for).
+    auto run = [self = SafePointer<CliPanel> (this), text, line] {
+        if (self == nullptr)
+            return;
+        if (programmerIsClosing())
+        {
+            self->runOnceProgrammerMayOpen (text, line);
+            return;
+        }
+        const auto windowsBefore = desktopWindowsBackToFront();
+        const bool entryHadTheKeys = self->entry.hasKeyboardFocus (false);
+        // The line runs as typed, whatever is typed meanwhile.
+        const auto typed = std::exchange (self->command, line);
+        const bool done = self->executeCommand();
+        self->command = typed;
+        if (done)
+            logToConsole (text, false);
+        self->watchWindowsRaisedSince (windowsBefore, entryHadTheKeys);
+    };
+    if (isModalLoopRunning())
+        afterModalLoops (std::move (run));
+    else
+        MessageManager::callAsync (std::move (run));
+}
+
+bool CliPanel::executeCommand()
+{
     bool result = false;
     switch (command.kind)
     {
@@ -57,9 +102,6 @@ bool CliPanel::execute (const String& text)
         case CommandKind::Select:
         case CommandKind::None:      break;
     }
-
-    pushBrowserSelection (command.selectedDevices);
-    lookups.clear();
     return result;
 }
 

@@ -40,6 +40,7 @@ bool openProgrammerForCommand()
 }
 
 bool programmerIsOpen() { return getProgrammerWindow() != nullptr; }
+bool programmerIsClosing() { return isToolWindowClosing (ToolWindowKind::programmer); }
 std::vector<int> programmerSetLevel (bool percent, bool add, bool subtract, double level)
 {
     auto withoutDimmer = programmerSetDimmerLevel (percent, add, subtract, level);

@@ -25,6 +25,8 @@ bool recordBrowserSelectionAsGroup (const juce::String& name);
 // Programmer (opened with an empty new look when it is closed).
 bool openProgrammerForCommand();
 bool programmerIsOpen();
+// A programmer closed under a box still waits to be deleted: a new one opens only once it is gone.
+bool programmerIsClosing();
 // The selected devices that have no dimmer.
 std::vector<int> programmerSetLevel (bool percent, bool add, bool subtract, double level);
 bool programmerCreateEffect (const juce::String& name, const std::vector<float>& parameters);

@@ -4,6 +4,7 @@
 #include "app/ToolWindows.h"
 #include "core/DialogService.h"
 #include "core/OutsideText.h"
+#include "database/LookModel.h"
 #include "database/ThingModel.h"
 #include "database/TweakModel.h"
 #include "editors/CuelistWindow.h"
@@ -144,9 +145,7 @@ void CuelistComponent::openCuelist (int cuelistId)
     reload (false);
     showUsedColumns();
 
-    for (auto* c = getParentComponent(); c != nullptr; c = c->getParentComponent())
-        if (auto* window = dynamic_cast<CuelistWindow*> (c))
-            window->setName ("[" + TRANS ("Cuelist") + "] '" + shownOutsideText (edited.getName()) + "'");
+    showTitle();
 
     deleteButton->setEnabled (false);
     editCueButton->setEnabled (false);
@@ -301,8 +300,46 @@ void CuelistComponent::dbChanged (const char* tableName, int id, int kind)
             return;
         }
     }
+    if (strcmp (tableName, "Looks") == 0)
+    {
+        showLookName (id);
+        return;
+    }
+    if (strcmp (tableName, "Cuelists") == 0 && id == editedCuelistId)
+        followRename();
     if (editorTable || strcmp (tableName, "Cuelists") == 0)
         editedChangedElsewhere = true;
+}
+
+void CuelistComponent::showLookName (int lookId)
+{
+    // A look renamed in the library: its cues show the new name; the working copy is unchanged.
+    for (size_t row = 0; row < cues.size() && (int) row < cellTexts[1].size(); ++row)
+        if (cues[row].getIntColumn ("LookID") == lookId)
+        {
+            cellTexts[1].set ((int) row, shownOutsideText (LookModel (lookId).getStringColumn ("Name")));
+            table->repaint();
+        }
+}
+
+void CuelistComponent::followRename()
+{
+    // The working copy takes the new name too, so that saving it keeps the rename.
+    const auto name = CuelistModel (editedCuelistId).getName();
+    CuelistModel workingCopy (workingCopyId);
+    if (workingCopy.getName() != name)
+    {
+        const ScopedValueSetter<bool> guard (loading, true);
+        workingCopy.setStringColumn ("Name", name, 1);
+    }
+    showTitle();
+}
+
+void CuelistComponent::showTitle()
+{
+    for (auto* c = getParentComponent(); c != nullptr; c = c->getParentComponent())
+        if (auto* window = dynamic_cast<CuelistWindow*> (c))
+            window->setName ("[" + TRANS ("Cuelist") + "] '" + shownOutsideText (CuelistModel (editedCuelistId).getName()) + "'");
 }
 
 void CuelistComponent::followTweakChange (int tweakId)

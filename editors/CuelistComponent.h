@@ -90,6 +90,10 @@ public:
     bool saveAsNewCuelistByNumber (int number);
     void reload (bool timingsOnly);
     void clearRowCaches();
+    // Renames made elsewhere: a look that cues show, the edited cue list.
+    void showLookName (int lookId);
+    void followRename();
+    void showTitle();
     static int columnCategory (int column);
     void showUsedColumns();
     // The column menu's choice (1 show all, 2 show used, 3 hide all, 4..11 a category's columns).

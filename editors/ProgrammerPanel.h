@@ -84,6 +84,8 @@ public:
     void showRecordedLevels() override;
     int getWorkingLookId() const { return workingLookId; }
     int getEditedLookId() const { return editedLookId; }
+    // The window's title: the kind and name of the edited look.
+    void updateTitle();
     bool hasChanges() const { return hasUnsavedChanges; }
     AttributePanel& getAttributePanel() const { return *attributePanel; }
     LeftTabbedArea& getLeftTabbedArea() const { return *leftTabbedArea; }
@@ -98,7 +100,6 @@ private:
     // The tweak that an edit of its recorded channel identifiers goes to, placed after every
     // tweak that would override them on its devices; id 0 when a new last tweak must take them.
     TweakModel placeEditAfterOverrides (TweakModel tweak, const std::vector<int>& recorded);
-    void updateTitle();
     // Puts the working copy onto the stored look and tells the show control window.
     // False when nothing was stored (no edited look, or the save failed).
     bool saveToEditedLook();

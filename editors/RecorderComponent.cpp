@@ -55,6 +55,12 @@ RecorderComponent::RecorderComponent (ProgrammerPanel* owner)
     HalvixDatabase::getInstance()->addObserver (this);
 }
 
+void RecorderComponent::dbChanged (const char* changedTable, int id, int)
+{
+    if (programmer != nullptr && id != -1 && id == programmer->getEditedLookId() && String (changedTable) == "Looks")
+        programmer->updateTitle();
+}
+
 RecorderComponent::~RecorderComponent()
 {
     // The programmer is already being torn down here (it deletes its children last):

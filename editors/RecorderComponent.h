@@ -64,8 +64,9 @@ public:
     var getDragSourceDescription (const SparseSet<int>& selectedRows) override;
 
     void buttonClicked (Button* button) override;
-    // Refreshed explicitly by the programmer; database changes are not followed.
-    void dbChanged (const char*, int, int) override {}
+    // Refreshed explicitly by the programmer; of database changes only a rename of
+    // the edited look is followed (the programmer's title).
+    void dbChanged (const char* changedTable, int id, int kind) override;
 
     // DragAndDropTarget: recorder rows and palettes from the library window.
     bool isInterestedInDragSource (const SourceDetails& details) override;

@@ -6,8 +6,154 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <string>
+#include <vector>
+
 namespace
 {
+// What matters of a C++ source here: names, string literals (escapes resolved)
+// and single punctuation marks; comments, character literals and numbers are dropped.
+struct Token
+{
+    enum class Kind { name, text, mark } kind;
+    std::string value;
+};
+
+std::vector<Token> tokenize (const std::string& s)
+{
+    std::vector<Token> tokens;
+    for (size_t i = 0; i < s.size();)
+    {
+        const char c = s[i];
+        if (s.compare (i, 2, "//") == 0)
+        {
+            i = s.find ('\n', i);
+            continue;
+        }
+        if (s.compare (i, 2, "/*") == 0)
+        {
+            i = s.find ("*/", i + 2);
+            i = i == std::string::npos ? i : i + 2;
+            continue;
+        }
+        if (c == '"' || c == '\'')
+        {
+            std::string text;
+            for (++i; i < s.size() && s[i] != c; ++i)
+            {
+                if (s[i] == '\\' && i + 1 < s.size())
+                {
+                    const char e = s[++i];
+                    text += e == 'n' ? '\n' : e == 't' ? '\t' : e == 'r' ? '\r' : e;
+                }
+                else
+                    text += s[i];
+            }
+            ++i;
+            if (c == '"')
+                tokens.push_back ({ Token::Kind::text, text });
+            continue;
+        }
+        const auto isNamePart = [&s] (size_t j) { return j < s.size() && (std::isalnum ((unsigned char) s[j]) || s[j] == '_'); };
+        if (isNamePart (i))
+        {
+            size_t end = i;
+            while (isNamePart (end) || (end < s.size() && s[end] == '.' && std::isdigit ((unsigned char) c)))
+                ++end;
+            if (! std::isdigit ((unsigned char) c))
+                tokens.push_back ({ Token::Kind::name, s.substr (i, end - i) });
+            i = end;
+            continue;
+        }
+        if (! std::isspace ((unsigned char) c))
+            tokens.push_back ({ Token::Kind::mark, std::string (1, c) });
+        ++i;
+    }
+    return tokens;
+}
+
+// The text of an argument written as literals only ("a" "b"), or the two
+// literal alternatives of a condition (c ? "a" : "b"); nothing for any other.
+std::vector<std::string> literalTexts (const std::vector<Token>& argument)
+{
+    auto joined = [] (auto first, auto last, std::vector<std::string>& out) {
+        std::string text;
+        if (first == last)
+            return false;
+        for (auto t = first; t != last; ++t)
+        {
+            if (t->kind != Token::Kind::text)
+                return false;
+            text += t->value;
+        }
+        out.push_back (text);
+        return true;
+    };
+    std::vector<std::string> texts;
+    auto question = std::find_if (argument.begin(), argument.end(), [] (auto& t) { return t.value == "?" && t.kind == Token::Kind::mark; });
+    if (question == argument.end())
+    {
+        joined (argument.begin(), argument.end(), texts);
+        return texts;
+    }
+    auto colon = std::find_if (question, argument.end(), [] (auto& t) { return t.value == ":" && t.kind == Token::Kind::mark; });
+    if (colon == argument.end() || ! joined (question + 1, colon, texts) || ! joined (colon + 1, argument.end(), texts))
+        texts.clear();
+    return texts;
+}
+
+// Every text that the program's sources hand, as written, to the translation
+// function, or to a helper that translates its text (with the tag it puts before
+// it), with the file it is in. Texts put together at run time are not seen.
+std::map<std::string, std::string> translatedTextsOfTheSources()
+{
+    const std::map<std::string, std::string> translating {
+        { "TRANS", "" }, { "translate", "" },
+        // Helpers that pass their text arguments through the translation function.
+        { "logError", "" }, { "showError", "" }, { "logWithArgument", "" }, { "HeaderCanvas", "" },
+        { "makeButton", "" }, { "checkWholeNumber", "" },
+        { "logLine", "[Event handler] " }, { "logDirectControl", "[Event handler] " },
+    };
+    std::map<std::string, std::string> texts;
+    const File root (LUMETRA_SOURCE_DIR);
+    for (const auto& entry : RangedDirectoryIterator (root, true, "*.cpp;*.h"))
+    {
+        const auto path = entry.getFile().getRelativePathFrom (root);
+        const auto top = path.upToFirstOccurrenceOf ("/", false, false);
+        if (top == "tests" || top == "bench" || top.startsWith ("build") || top.startsWith ("."))
+            continue;
+        const auto tokens = tokenize (entry.getFile().loadFileAsString().toStdString());
+        for (size_t i = 0; i + 1 < tokens.size(); ++i)
+        {
+            const auto helper = translating.find (tokens[i].value);
+            if (tokens[i].kind != Token::Kind::name || helper == translating.end() || tokens[i + 1].value != "(")
+                continue;
+            std::vector<std::vector<Token>> arguments (1);
+            int depth = 0;
+            for (size_t j = i + 1; j < tokens.size(); ++j)
+            {
+                const auto& t = tokens[j];
+                const bool mark = t.kind == Token::Kind::mark;
+                if (mark && (t.value == "(" || t.value == "[" || t.value == "{") && depth++ == 0)
+                    continue;
+                if (mark && (t.value == ")" || t.value == "]" || t.value == "}") && --depth == 0)
+                    break;
+                if (mark && t.value == "," && depth == 1)
+                    arguments.emplace_back();
+                else
+                    arguments.back().push_back (t);
+            }
+            for (auto& argument : arguments)
+                for (auto& text : literalTexts (argument))
+                    texts.emplace (helper->second + text, path.toStdString());
+        }
+    }
+    return texts;
+}
+
 struct LanguageFixture : ::testing::Test
 {
     JuceTestEnvironment env;
@@ -71,6 +217,21 @@ TEST_F (LanguageFixture, savedGermanIsLoadedAndTranslatesEveryName)
         EXPECT_TRUE (LocalisedStrings::getCurrentMappings()->getMappings().getAllValues().contains (info.description)) << id;
         EXPECT_EQ (info.categoryName, "General");
     }
+}
+
+// Texts added after the last translation pass had no German; a text put together
+// at run time cannot be looked up whole and is not seen here.
+TEST_F (LanguageFixture, everyTextTheSourcesTranslateHasAGermanEntry)
+{
+    setLanguageFile (File (getLanguagesFolder() + "German.language"));
+    ASSERT_NE (LocalisedStrings::getCurrentMappings(), nullptr);
+    const auto german = LocalisedStrings::getCurrentMappings()->getMappings().getAllKeys();
+
+    const auto texts = translatedTextsOfTheSources();
+    ASSERT_EQ (texts.count ("Devices without a dimmer were left as they are: $1"), 1u);
+    ASSERT_EQ (texts.count ("[Event handler] $1 is not open"), 1u);
+    for (auto& [text, file] : texts)
+        EXPECT_TRUE (german.contains (String::fromUTF8 (text.c_str()))) << file << ": \"" << text << "\"";
 }
 
 TEST_F (LanguageFixture, switchingFromTheMenuStoresTheChoice)

@@ -284,6 +284,37 @@ TEST_F (ToolWindowClosing, theProgrammerClosedUnderTheRecordersEffectMenuGoesAft
         EXPECT_EQ (box.title, "Programmer contents not yet saved") << box.text;
 }
 
+// A level typed while the programmer closed under its box waits to be deleted
+// runs once that one is gone, in a new programmer.
+TEST_F (ToolWindowClosing, aLevelTypedWhileTheClosedProgrammerWaitsRunsOnceItIsGone)
+{
+    open (ToolWindowKind::devices);
+    auto* programmer = open (ToolWindowKind::programmer);
+    ASSERT_NE (programmer, nullptr);
+    Component::SafePointer<SnapWindow> alive (programmer);
+    auto& panel = window().getConsolePanel();
+    dialogs->clear();
+    panel.timerCallback();
+    const auto before = consoleText();
+
+    bool openUnderTheBox = true;
+    duringNextBox ([&] {
+        close (ToolWindowKind::programmer, *programmer, CloseBy::mainWindowButton);
+        panel.getEntryField().setText ("1 @ 40", false);
+        panel.getEntryField().returnPressed();
+        openUnderTheBox = registered (ToolWindowKind::programmer) != nullptr;
+    });
+    findButton (*programmer, "reset...")->triggerClick();
+
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return alive == nullptr && output (0) == 102; }));
+    EXPECT_FALSE (openUnderTheBox);
+    EXPECT_NE (getProgrammerWindow(), nullptr);
+    panel.timerCallback();
+    const auto logged = consoleText().substring (before.length());
+    EXPECT_TRUE (logged.contains ("1 @ 40\n")) << logged;
+    EXPECT_FALSE (logged.contains ("Error")) << logged;
+}
+
 // The default mapping: Program surface key 6 is "Show/hide patch window".
 TEST_F (ToolWindowClosing, aSurfaceKeyClosesThePatchWindowUnderItsDeviceNumberBoxOnceTheBoxHasReturned)
 {

@@ -95,7 +95,7 @@ class X11:
             self.x.XFree(children)
         return result
 
-    def _pid(self, window):
+    def pid(self, window):
         atom = self.x.XInternAtom(self.display, b"_NET_WM_PID", False)
         kind, fmt, items, after = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), ctypes.c_ulong()
         data = ctypes.c_void_p()
@@ -122,7 +122,7 @@ class X11:
 
     def windows_of(self, pid):
         self.x.XSync(self.display, False)
-        return [w for w in self._children(self.root) if self._pid(w) == pid]
+        return [w for w in self._children(self.root) if self.pid(w) == pid]
 
     def find_window(self, pid, title_part, timeout):
         end = time.monotonic() + timeout
@@ -288,10 +288,18 @@ def quit_through_windows(program, demo, home, prepare, ask, question, what):
         x.close()
 
 
+def open_file_menu(x, main):
+    """Clicks "File" in the main window's menu bar. The menu is a window of its own, and
+    takes the keys once it is there."""
+    pid = x.pid(main)
+    mx, my = x.settled(main)[0]
+    before = set(x.windows_of(pid))
+    x.click(mx + 20, my + TITLE_BAR + MENU_BAR // 2)
+    wait_until(lambda: set(x.windows_of(pid)) - before, lambda: "the File menu never opened")
+
+
 def file_exit(x, main):
-    mx, my = x.origin(main)
-    x.click(mx + 20, my + TITLE_BAR + MENU_BAR // 2)  # "File" in the menu bar
-    time.sleep(0.5)
+    open_file_menu(x, main)
     x.key(XK_UP)  # from the top the menu wraps to its last item, "Exit..."
     x.key(XK_RETURN)
 
@@ -378,12 +386,7 @@ TOOL_TITLE_BAR = 20
 
 def open_gx2_window(x, process):
     """File > "DMX Strobox Gx2 standalone mode...", the item above the separator before "Exit..."."""
-    main = x.wait_for_window(process.pid, "Gala")
-    mx, my = x.settled(main)[0]
-    before = set(x.windows_of(process.pid))
-    x.click(mx + 20, my + TITLE_BAR + MENU_BAR // 2)
-    # The menu is a window of its own, and takes the keys once it is there.
-    wait_until(lambda: set(x.windows_of(process.pid)) - before, lambda: "the File menu never opened")
+    open_file_menu(x, x.wait_for_window(process.pid, "Gala"))
     for key in (XK_UP, XK_UP, XK_RETURN):
         x.key(key)
     return x.wait_for_window(process.pid, GX2_WINDOW)

@@ -4,6 +4,7 @@
 #include "database/CuelistModel.h"
 #include "editors/CuelistWindow.h"
 #include "editors/LibraryWindow.h"
+#include "editors/ProgrammerWindow.h"
 
 namespace
 {
@@ -75,6 +76,57 @@ TEST_F (CuelistMainWindowTest, TheLibraryRefusesToDeleteTheCuelistOpenInTheEdito
     EXPECT_EQ (CuelistModel (1).getCues().size(), 1u);
     EXPECT_TRUE (CuelistModel().findByNumber (1));
     dialogs->clear();
+}
+
+// A rename in the library reaches the open editors that show the renamed row:
+// the cue list editor's cue names and title, and the programmer's title.
+TEST_F (CuelistMainWindowTest, OpenEditorsFollowRenamesInTheLibrary)
+{
+    registerLibraryWindow();
+    registerProgrammerWindow();
+    window().getButton (ToolWindowKind::library).triggerClick();
+    ASSERT_TRUE (JuceTestEnvironment::runUntil ([] { return libraryWindow != nullptr; }));
+    window().openCuelistWindow (1);
+    window().openProgrammerWindow (1);
+    auto* editor = getCuelistWindow();
+    ASSERT_NE (editor, nullptr);
+    ASSERT_NE (getProgrammerWindow(), nullptr);
+    auto& component = editor->getComponent();
+
+    auto rename = [this] (int section, int id, const String& name) {
+        auto& tree = getLibraryWindow()->getPanel().getTree();
+        tree.rebuild (0);
+        auto* items = tree.getSection (section);
+        for (int i = 0; i < items->getNumSubItems(); ++i)
+            if (auto* item = dynamic_cast<LibraryTreeItem*> (items->getSubItem (i)); item->getId() == id)
+                item->setSelected (true, true);
+        dialogs->clear();
+        dialogs->answerFields ({ name, "", "" });
+        getLibraryWindow()->getPanel().editSelectedItem();
+    };
+
+    ASSERT_EQ (component.getCellText (0, 2), "Warm");
+    rename (LibraryTreeItem::cueSection, 1, "Opening");
+    EXPECT_EQ (component.getCellText (0, 2), "Opening");
+    EXPECT_EQ (getProgrammerWindow()->getName(), "[Programmer] Cue 'Opening'");
+    EXPECT_FALSE (component.hasChanges());
+
+    rename (LibraryTreeItem::cuelistSection, 1, "Prologue");
+    EXPECT_EQ (editor->getName(), "[Cuelist] 'Prologue'");
+
+    // An edited working copy keeps its cues, and its save keeps the new name.
+    component.addCueAtEnd (1);
+    rename (LibraryTreeItem::cuelistSection, 1, "Act 1");
+    EXPECT_EQ (editor->getName(), "[Cuelist] 'Act 1'");
+    EXPECT_EQ (component.getCellText (1, 2), "Opening");
+    ASSERT_TRUE (component.hasChanges());
+    dialogs->clear();
+    dialogs->answer (1); // save
+    dialogs->answer (1); // overwrite what changed elsewhere
+    EXPECT_TRUE (component.askToSaveChanges (false));
+    EXPECT_EQ (CuelistModel (1).getName(), "Act 1");
+    EXPECT_EQ (CuelistModel (1).getCues().size(), 2u);
+    EXPECT_EQ (editor->getName(), "[Cuelist] 'Act 1'");
 }
 
 // A save question dismissed without a choice (Escape, its own close button) never
