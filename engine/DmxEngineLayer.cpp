@@ -714,12 +714,14 @@ void DmxEngineLayer::writeFadeLevel (const ChannelFade& fade)
     }
     else
     {
-        // A later fade of the channel adds its change from the default level;
-        // the sum is kept in range so a hand-over never wraps into a flash.
-        level = baseLevel[(size_t) c] * 256 + (hasFine ? baseLevel[(size_t) f] : 0);
-        level = std::clamp (level + v - fade.startLevel, 0, 65535);
+        // A later fade of the channel adds its change from the default level
+        // to the whole 16-bit sum, so the fine part an 8-bit channel does not
+        // keep is not lost: a level both fades share stays exact. The sum is
+        // kept in range so a hand-over never wraps into a flash.
+        level = std::clamp (fadeSum[(size_t) c] + v - fade.startLevel, 0, 65535);
     }
 
+    fadeSum[(size_t) c] = (uint16_t) level;
     baseLevel[(size_t) c] = (uint8_t) (level >> 8);
     if (hasFine)
         baseLevel[(size_t) f] = (uint8_t) (level & 0xFF);

@@ -180,6 +180,8 @@ private:
     std::array<int16_t, 4096> effectOffset {};
     DrivenChannelSet drivenChannels;
     DrivenChannelSet writtenThisTick;
+    // The 16-bit level the fades of each channel in writtenThisTick sum to.
+    std::array<uint16_t, 4096> fadeSum {};
     CuelistData cuelist;
     OscillatorBank oscillators;
     std::unique_ptr<LayerMasterFade> masterFade;

@@ -289,6 +289,48 @@ TEST_F (LayerFixture, speedMasterDoublesTheCueClock)
     EXPECT_EQ (layer.getCurrentCue(), 1);
 }
 
+TEST_F (LayerFixture, aLevelBothCuesHoldStaysPutThroughTheirCrossfades)
+{
+    const int levels[] = { 1, 127, 254, 255 };
+    struct Timing { double framesPerSecond; int fadeMs, holdMs; };
+    for (auto [framesPerSecond, fadeMs, holdMs] : { Timing { 24.0, 1000, 1000 }, { 24.0, 2500, 500 },
+                                                    { 40.0, 300, 700 }, { 24.0, 10, 200 } })
+    {
+        DmxEngine::setFrameRate (framesPerSecond);
+        // Each timing plays on a layer of its own with dimmers of their own.
+        auto& player = addLayer();
+        const int first = (int) layers.size() * 4;
+        auto cue = makeCue (first, levels[0], fadeMs, holdMs, fadeMs);
+        for (int i = 1; i < 4; ++i)
+            cue.levels.push_back ({ (uint16_t) (first + i), (uint8_t) levels[i] });
+        for (int i = 0; i < 4; ++i)
+            engine.setCategory (first + i, AttributeCategory::dimmer);
+        CuelistData list;
+        list.cues = { cue, cue };
+        player.loadCuelist (list);
+        player.go();
+
+        // From the end of the first fade-in through two rounds of the list,
+        // so through cue 1 taking over from cue 0 and cue 0 from cue 1.
+        const int64_t stepUs = (int64_t) (1'000'000 / framesPerSecond);
+        const int64_t fromUs = fadeMs * 1000LL, toUs = fromUs + 4LL * (fadeMs + holdMs) * 1000;
+        int lowest[4] = { 255, 255, 255, 255 }, highest[4] = {};
+        for (int64_t clockUs = 0; clockUs <= toUs; clockUs += stepUs)
+        {
+            frames (1); // shows the levels at clockUs
+            for (int i = 0; clockUs >= fromUs && i < 4; ++i)
+            {
+                lowest[i] = std::min (lowest[i], out (first + i));
+                highest[i] = std::max (highest[i], out (first + i));
+            }
+        }
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE (lowest[i] == levels[i] && highest[i] == levels[i])
+                << "level " << levels[i] << " at " << framesPerSecond << " frames a second, fades of " << fadeMs
+                << " ms: read " << lowest[i] << " to " << highest[i];
+    }
+}
+
 TEST_F (LayerFixture, aLayerStoppingItselfDoesNotAdvanceOtherLayersTwice)
 {
     auto& other = addLayer();

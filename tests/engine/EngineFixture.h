@@ -25,6 +25,8 @@ protected:
         for (auto& layer : layers)
             engine.removeLayer (layer.get());
         setPatchLoaded (false);
+        // The speed master is process-wide: tests after this one play at normal speed.
+        engine.setSpeed (10000);
     }
 
     // A playing layer at the top of the list.
