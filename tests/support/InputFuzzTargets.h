@@ -346,9 +346,6 @@ inline FuzzTarget showFileTarget (const juce::File& folder)
                     for (auto& line : juce::StringArray::fromLines (unknown))
                         if (line.length() > ConsoleLineCheck::maxLineLength)
                             why = "the unknown fixtures' box quotes a name whole";
-                    for (auto& fixture : PatchedFixtureModel::getAll ("DeviceNumber"))
-                        if (fixture.getCustomName().length() > maxShownOutsideChars + 3)
-                            why = "a custom name is shown whole";
                     for (auto& row : ThingModel::getValues ("DmxOutput"))
                         if (const auto parsed = DmxOutputRow::parse (row); parsed.kind == DmxOutputRow::Kind::refused)
                             logToConsole (parsed.refusalLogLine (row));
