@@ -6,7 +6,6 @@
 */
 #pragma once
 
-#include "core/OutsideText.h"
 #include "database/DbModel.h"
 
 class PatchedFixtureModel : public DbModel
@@ -25,8 +24,8 @@ public:
     int getDmxChannel() const { return getIntColumn ("DmxChannel"); }
     int getFixtureModeId() const { return getIntColumn ("FixtureModeID"); }
     int getDeviceNumber() const { return getIntColumn ("DeviceNumber"); }
-    // The name is only ever shown: bounded as every shown stored text.
-    juce::String getCustomName() const { return shownOutsideText (getStringColumn ("CustomName")); }
+    // The stored name, whole: views cut it where they draw it (shownOutsideText).
+    juce::String getCustomName() const { return getStringColumn ("CustomName"); }
 
     // "universe:channel", both counted from 1.
     juce::String getAddressText() const;

@@ -1,5 +1,6 @@
 #include "editors/DeviceGrid.h"
 #include "app/GuiPalette.h"
+#include "core/OutsideText.h"
 #include "database/HalvixDatabase.h"
 #include "database/PatchedFixtureModel.h"
 #include "database/ThingModel.h"
@@ -107,7 +108,7 @@ void DeviceGrid::rebuild()
         auto cell = std::make_unique<GridCell>();
         cell->patchedFixtureId = row.getId();
         cell->deviceNumber = row.getDeviceNumber();
-        cell->customName = row.getCustomName();
+        cell->customName = shownOutsideText (row.getCustomName());
         cells.push_back (cell.get());
         owned.push_back (std::move (cell));
     }

@@ -97,7 +97,7 @@ struct GridCell
     int x = 10, y = 10, width = 35, height = 35;
     int patchedFixtureId = 0;
     int deviceNumber = 0;
-    String customName;
+    String customName; // as shown: a long one cut
     bool selected = false;
 };
 

@@ -1,5 +1,6 @@
 #include "editors/DevicePhysical.h"
 #include "app/GuiPalette.h"
+#include "core/OutsideText.h"
 #include "database/HalvixDatabase.h"
 #include "database/PatchedFixtureModel.h"
 #include "database/ThingModel.h"
@@ -117,7 +118,7 @@ void buildDeviceIconImages (float zoom)
 
 //==============================================================================
 DeviceIcon::DeviceIcon (int fixtureId, int number, const String& name, float iconZoom)
-    : patchedFixtureId (fixtureId), deviceNumber (number), customName (name), zoom (iconZoom)
+    : patchedFixtureId (fixtureId), deviceNumber (number), customName (shownOutsideText (name)), zoom (iconZoom)
 {
     labelWidth = (int) std::ceil (labelFont (1.0f).getStringWidthFloat (customName));
     buildDeviceIconImages (zoom);

@@ -47,7 +47,7 @@ struct DeviceIcon
 
     int patchedFixtureId;
     int deviceNumber;
-    String customName;
+    String customName; // as shown: a long one cut
     int labelWidth = 0;
     int x = 5, y = 25, width = 35, height = 35;
     bool selected = false;

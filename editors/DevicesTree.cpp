@@ -1,4 +1,5 @@
 #include "editors/DevicesTree.h"
+#include "core/OutsideText.h"
 #include "database/PatchedFixtureModel.h"
 #include "editors/DevicesWindow.h"
 
@@ -7,7 +8,8 @@
 DevicesTreeItem::DevicesTreeItem (DevicesTree& tree, int fixtureId, int number, const String& customName)
     : owner (tree), patchedFixtureId (fixtureId), deviceNumber (number)
 {
-    text = number == 0 ? customName : String (number) + ":" + customName;
+    // A custom name comes from the show file: a long one is shown cut.
+    text = number == 0 ? customName : String (number) + ":" + shownOutsideText (customName);
 }
 
 void DevicesTreeItem::itemClicked (const MouseEvent& e)

@@ -1,6 +1,7 @@
 #include "editors/PatchedFixturesTbl.h"
 #include "app/GuiPalette.h"
 #include "core/DialogService.h"
+#include "core/OutsideText.h"
 #include "database/FdFixtureModeModel.h"
 #include "database/PatchedFixtureModel.h"
 #include "fixtures/PatchOperations.h"
@@ -64,7 +65,7 @@ void PatchedFixturesTbl::refresh()
         {
             columnTexts[0].add (row.getDeviceNumberText());
             columnTexts[1].add (FdFixtureModeModel (row.getFixtureModeId()).getFullName());
-            columnTexts[2].add (row.getCustomName());
+            columnTexts[2].add (shownOutsideText (row.getCustomName()));
             columnTexts[3].add (row.getDmxUniverse() == -1 ? TRANS ("Not Patched") : row.getAddressText());
             columnTexts[4].add (inversionText (row.getIntColumn ("PanMode")));
             columnTexts[5].add (inversionText (row.getIntColumn ("TiltMode")));
@@ -132,7 +133,9 @@ void PatchedFixturesTbl::cellClicked (int row, int column, const MouseEvent&)
 
 void PatchedFixturesTbl::editCustomName (int row)
 {
-    std::vector<DialogService::Field> fields { { "Custom name:", {}, columnTexts[2][row] } };
+    // The whole stored name: the cell may show it cut.
+    const auto name = PatchedFixtureModel (rowIds[(size_t) row]).getCustomName();
+    std::vector<DialogService::Field> fields { { "Custom name:", {}, name } };
     const SafePointer<PatchedFixturesTbl> alive (this);
     if (! getDialogService().askFields (DialogService::Icon::none, {}, TRANS ("Enter a custom name:"), fields,
                                         TRANS ("OK"), TRANS ("Cancel"))

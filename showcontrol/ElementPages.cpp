@@ -1,6 +1,7 @@
 #include "showcontrol/ElementPages.h"
 #include "app/GuiPalette.h"
 #include "core/DialogService.h"
+#include "core/OutsideText.h"
 #include "database/ShowControlModel.h"
 #include "database/ThingModel.h"
 
@@ -21,6 +22,11 @@ String pageName (const char* setting, int page, const String& word)
 {
     const auto name = ThingModel::getValueForIdentifier (setting, page);
     return name.isNotEmpty() ? name : word + " " + String (page + 1);
+}
+
+String shownPageName (const char* setting, int page, const String& word)
+{
+    return shownOutsideText (pageName (setting, page, word));
 }
 
 bool renamePage (const char* setting, int page)

@@ -24,6 +24,8 @@ void recolour (TabbedComponent& panel, const std::vector<ColouredBox*>& pages);
 
 // The name stored for the page (from 0) under the show setting, else word and the page's number from 1.
 String pageName (const char* setting, int page, const String& word);
+// The same as its tab shows it: a long stored name cut (the tab bar lays out its whole text).
+String shownPageName (const char* setting, int page, const String& word);
 // A click on the page's tab: asks for a new name, proposing the stored one or
 // "Page" and its number, and stores the answer; false when cancelled.
 bool renamePage (const char* setting, int page);

@@ -106,7 +106,7 @@ EventButtonPanel::~EventButtonPanel()
 void EventButtonPanel::reloadButtons (bool loadIntoEngine)
 {
     for (int p = 0; p < pages; ++p)
-        setTabName (p, ElementPages::pageName ("BtnTabName", p, TRANS ("Page")));
+        setTabName (p, ElementPages::shownPageName ("BtnTabName", p, TRANS ("Page")));
 
     const LoadingNotice notice;
     const auto rowsOfShow = ShowControlModel::getAllButtons();

@@ -2,6 +2,7 @@
 #include "app/Application.h"
 #include "app/GuiPalette.h"
 #include "app/ToolWindows.h"
+#include "core/OutsideText.h"
 #include "database/CuelistModel.h"
 #include "editors/LibraryWindow.h"
 #include "database/LookModel.h"
@@ -79,17 +80,16 @@ void ShowControlSlider::refresh()
     String name = row->getStringColumn ("Name");
     if (name.isEmpty())
         name = hasLook() ? LookModel (lookId).getStringColumn ("Name") : CuelistModel (cuelistId).getName();
-    if (hasLook())
+    // The fader draws its label at every paint: a long name is shown cut, OSC gets it whole.
+    auto oscLabel = label;
+    if (hasLook() || hasCuelist())
     {
+        const String separator = hasLook() ? " " : "";
         setEnabled (true);
-        setLabel (triggerText + " " + name);
+        setLabel (triggerText + separator + shownOutsideText (name));
+        oscLabel = triggerText + separator + name;
     }
-    else if (hasCuelist())
-    {
-        setEnabled (true);
-        setLabel (triggerText + name);
-    }
-    osc->sendString (getLabelAddress(), label);
+    osc->sendString (getLabelAddress(), oscLabel);
     osc->sendFloat (getLevelAddress(), {}, (float) (getValue() / 255.0));
 }
 

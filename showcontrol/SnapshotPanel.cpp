@@ -186,7 +186,7 @@ SnapshotPanel::~SnapshotPanel()
 void SnapshotPanel::loadSnapshots()
 {
     for (int p = 0; p < pages; ++p)
-        setTabName (p, ElementPages::pageName ("SnapshotBtnTabName", p, TRANS ("Snapshots")));
+        setTabName (p, ElementPages::shownPageName ("SnapshotBtnTabName", p, TRANS ("Snapshots")));
     for (auto* button : buttons)
         button->makeEmpty();
     for (auto& row : SnapshotModel::getAll())

@@ -119,7 +119,7 @@ void SubmasterStrip::buildFaders()
 void SubmasterStrip::reloadFaders()
 {
     for (int p = 0; p < pageCount; ++p)
-        setTabName (p, ElementPages::pageName ("SubmasterTabName", p, TRANS ("Page")));
+        setTabName (p, ElementPages::shownPageName ("SubmasterTabName", p, TRANS ("Page")));
     if (pageCount == 1 && getTabBarDepth() != 0)
         setTabBarDepth (0);
 
@@ -622,7 +622,7 @@ void SubmasterStrip::popupMenuClickOnTab (int tabIndex, const String&)
         return;
     // A rename changes the name only: what the page's faders play keeps playing.
     if (ElementPages::renamePage ("SubmasterTabName", tabIndex))
-        setTabName (tabIndex, ElementPages::pageName ("SubmasterTabName", tabIndex, TRANS ("Page")));
+        setTabName (tabIndex, ElementPages::shownPageName ("SubmasterTabName", tabIndex, TRANS ("Page")));
 }
 
 void SubmasterStrip::lookAndFeelChanged()

@@ -5,6 +5,7 @@
 #include "../app/MainWindowFixture.h"
 #include "support/SceneLook.h"
 #include "core/AttributeCategory.h"
+#include "core/OutsideText.h"
 #include "database/FdFixtureModeModel.h"
 #include "database/PatchedFixtureModel.h"
 #include "editors/PatchWindow.h"
@@ -333,6 +334,39 @@ TEST_F (PatchWindowTest, tableEditsApplyToEverySelectedRow)
     clickTwice (1, PatchedFixturesTbl::customNameColumn);
     EXPECT_EQ (tableRows()[1][2], "Front");
     EXPECT_EQ (tableRows()[0][2], "Wash 1");
+}
+
+// A long custom name from the show file is shown cut in the table and on the grid; the
+// name box starts from the stored name, so OK on it unchanged keeps the name whole,
+// for one row and, numbered, for several.
+TEST_F (PatchWindowTest, aLongCustomNameIsShownCutAndAnUnchangedEditKeepsItWhole)
+{
+    const auto longName = String::repeatedString ("L", 250);
+    for (int device : { 1, 2 })
+    {
+        patchGenericDimmer (device, 0, (device - 1) * 16);
+        PatchedFixtureModel row;
+        row.findByDeviceNumber (device);
+        row.setStringColumn ("CustomName", longName, 1);
+    }
+    const auto stored = [this] (int row) { return PatchedFixtureModel (table().getRowId (row)).getStringColumn ("CustomName"); };
+    ASSERT_EQ (table().getNumRows(), 2);
+    EXPECT_EQ (tableRows()[0][2], shownOutsideText (longName));
+    ASSERT_EQ (grid().getBlocks().size(), 2u);
+    EXPECT_EQ (grid().getBlocks()[0].label, "1:" + shownOutsideText (longName));
+
+    auto& rows = table().getTable();
+    rows.selectRow (0);
+    dialogs->answerFields ({});
+    clickTwice (0, PatchedFixturesTbl::customNameColumn);
+    EXPECT_EQ (dialogs->lastFields()[0].value, longName);
+    EXPECT_EQ (stored (0), longName);
+
+    rows.selectRangeOfRows (0, 1);
+    dialogs->answerFields ({});
+    clickTwice (1, PatchedFixturesTbl::customNameColumn);
+    EXPECT_EQ (stored (0), longName + " 1");
+    EXPECT_EQ (stored (1), longName + " 2");
 }
 
 TEST_F (PatchWindowTest, patchEditsGoStraightFromTheOldPatchToTheNewWithoutAsking)

@@ -9,6 +9,9 @@
 #include "database/ThingModel.h"
 #include "editors/Timeline.h"
 #include "showcontrol/ShowControlSettings.h"
+#include "showcontrol/ShowControlSlider.h"
+#include "showcontrol/SnapshotPanel.h"
+#include "showcontrol/SubmasterStrip.h"
 #include "events/RemoteActionTargets.h"
 
 #include <set>
@@ -230,17 +233,31 @@ TEST_F (ShowControlWindowTest, aTriggerLineAndTheNameStayWholeInTheDefaultLayout
 }
 
 // A name of a megabyte from the show file, the element's own or its look's, is shown cut:
-// the framework lays out a button's whole text on every paint.
+// the framework lays out a button's whole text on every paint. So are a fader's look
+// name and page names on the tabs; a page's rename box starts from the whole stored name.
 TEST_F (ShowControlWindowTest, aMegabyteNameIsShownCut)
 {
     const auto megabyte = juce::String::repeatedString ("W", 1 << 20);
-    open (buttonsSql + juce::String ("UPDATE ShowControls SET Name = '") + megabyte + "' WHERE ShowControlID = 2;"
-          + "UPDATE Looks SET Name = '" + megabyte + "' WHERE LookID = 1;");
+    auto& sc = open (buttonsSql + juce::String ("UPDATE ShowControls SET Name = '") + megabyte + "' WHERE ShowControlID = 2;"
+                     + "UPDATE Looks SET Name = '" + megabyte + "' WHERE LookID IN (1, 2);"
+                     + "INSERT INTO Things (Name, Identifier, Value) VALUES ('BtnTabName', 1, '" + megabyte + "'),"
+                     + " ('SubmasterTabName', 0, '" + megabyte + "'), ('SnapshotBtnTabName', 0, '" + megabyte + "');");
+    const auto isCut = [] (const juce::String& text) {
+        return text.contains ("WWW") && text.length() <= maxShownOutsideChars + 20;
+    };
     for (int index : { 0, 1 })
-    {
-        EXPECT_TRUE (button (index).getButtonText().startsWith ("WWW")) << index;
-        EXPECT_LE (button (index).getButtonText().length(), maxShownOutsideChars + 20) << index;
-    }
+        EXPECT_TRUE (isCut (button (index).getButtonText())) << index;
+    auto& fader = *sc.getSubmasterStrip().getFaders()[0];
+    EXPECT_TRUE (isCut (fader.getTextFromValue (fader.getValue())));
+    ASSERT_NE (snapshotPanel, nullptr);
+    EXPECT_TRUE (isCut (grid().getTabNames()[1]));
+    EXPECT_TRUE (isCut (sc.getSubmasterStrip().getTabNames()[0]));
+    EXPECT_TRUE (isCut (snapshotPanel->getTabNames()[0]));
+
+    dialogs->clear();
+    sc.getSubmasterStrip().popupMenuClickOnTab (0, {});
+    ASSERT_EQ (dialogs->count(), 1u);
+    EXPECT_EQ (dialogs->boxes()[0].proposal, megabyte);
 }
 
 TEST_F (ShowControlWindowTest, theSettingsChooseTheGridSizeAndTheBottomTabs)

@@ -264,7 +264,8 @@ inline FuzzBytes showSeed (const juce::File& file, const juce::StringArray& stat
 }
 
 // The shapes of hostile shows: long separated lists in every text setting,
-// names of a megabyte and the int limits in stored addresses.
+// names of a megabyte (a device, a look on a fader, a fader page) and the int
+// limits in stored addresses.
 inline juce::StringArray hostileShowStatements (int shape)
 {
     const auto list = [] (const char* item, int times) { return "'" + juce::String::repeatedString (item, times) + "'"; };
@@ -288,7 +289,10 @@ inline juce::StringArray hostileShowStatements (int shape)
         const auto megabyte = list ("W", 1 << 20);
         return { "INSERT INTO PatchedFixtures (FixtureModeID, CustomName, DmxUniverse, DmxChannel, DeviceNumber) "
                  "VALUES (424242, " + megabyte + ", 0, 0, 1)",
-                 "UPDATE Looks SET Name = " + megabyte };
+                 "UPDATE Looks SET Name = " + megabyte,
+                 "INSERT INTO ShowControls (LookID, CuelistID, PositionInGrid, IsButton, Name) "
+                 "SELECT LookID, -1, 0, 0, '' FROM Looks", // a fader named by its look
+                 "INSERT INTO Things (Name, Identifier, Value) VALUES ('SubmasterTabName', 0, " + megabyte + ")" };
     }
     juce::StringArray statements;
     for (auto* limit : { "2147483647", "-2147483648" })
@@ -346,9 +350,6 @@ inline FuzzTarget showFileTarget (const juce::File& folder)
                     for (auto& line : juce::StringArray::fromLines (unknown))
                         if (line.length() > ConsoleLineCheck::maxLineLength)
                             why = "the unknown fixtures' box quotes a name whole";
-                    for (auto& fixture : PatchedFixtureModel::getAll ("DeviceNumber"))
-                        if (fixture.getCustomName().length() > maxShownOutsideChars + 3)
-                            why = "a custom name is shown whole";
                     for (auto& row : ThingModel::getValues ("DmxOutput"))
                         if (const auto parsed = DmxOutputRow::parse (row); parsed.kind == DmxOutputRow::Kind::refused)
                             logToConsole (parsed.refusalLogLine (row));
