@@ -248,6 +248,7 @@ TEST_F (Attributes, aDragThatCannotBeRecordedShowsWhatTheStageHas)
     dimmer.getSlider().setValue (200, juce::sendNotificationSync);
     EXPECT_EQ (output (0), 200); // the drag plays at once
     dimmer.sliderDragEnded (&dimmer.getSlider());
+    dialogs->closeNotices();
 
     ASSERT_EQ (dialogs->count(), 1u);
     EXPECT_EQ (dialogs->boxes()[0].text, "The programmer change was not recorded: the disk is full");
@@ -257,5 +258,4 @@ TEST_F (Attributes, aDragThatCannotBeRecordedShowsWhatTheStageHas)
     EXPECT_EQ (dimmer.getSlider().getValue(), 90.0);
     EXPECT_FALSE (dimmer.isActive());
     EXPECT_FALSE (dimmer.getTitleButton().getToggleState());
-    dialogs->closeNotices();
 }

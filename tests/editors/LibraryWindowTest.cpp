@@ -316,6 +316,7 @@ TEST_F (LibraryWindowTest, EditThatCannotBeStoredIsAskedAgainWithWhatWasTyped)
     };
     panel().editSelectedItem();
     dialogs->whileShown = nullptr;
+    dialogs->closeNotices();
 
     const auto boxes = dialogs->boxes();
     ASSERT_EQ (boxes.size(), 3u);
@@ -329,7 +330,6 @@ TEST_F (LibraryWindowTest, EditThatCannotBeStoredIsAskedAgainWithWhatWasTyped)
     EXPECT_EQ (asked, typed);
     EXPECT_EQ (text ("SELECT Name || '/' || Number || '/' || Folder FROM Looks WHERE LookID=2"),
                "Cold wash for the second act/7/Blue hour");
-    dialogs->closeNotices();
 }
 
 TEST_F (LibraryWindowTest, DeleteAsksForEachItemAndRefusesRowsInUse)

@@ -343,6 +343,7 @@ TEST_F (SnapshotsTest, aPageNameThatCannotBeStoredIsAskedAgainAndTheOldOneStays)
     const juce::String typed = "Verses and choruses of the second set";
     dialogs->answerText (typed);
     panel().popupMenuClickOnTab (0, "Verses"); // the second box is cancelled
+    dialogs->closeNotices();
 
     const auto boxes = dialogs->boxes();
     ASSERT_EQ (boxes.size(), 3u) << titles().joinIntoString (", ");
@@ -351,5 +352,4 @@ TEST_F (SnapshotsTest, aPageNameThatCannotBeStoredIsAskedAgainAndTheOldOneStays)
     EXPECT_EQ (boxes[2].proposal, typed);
     EXPECT_EQ (ThingModel::getValueForIdentifier ("SnapshotBtnTabName", 0), "Verses");
     EXPECT_EQ (panel().getTabNames()[0], "Verses");
-    dialogs->closeNotices();
 }
