@@ -9,6 +9,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <utility>
 
 namespace
 {
@@ -21,6 +22,10 @@ std::atomic<HalvixDatabase*> instance { nullptr };
 bool creationInProgress = false;
 // A failure box is up: later failures of the same run (a full disk) join it instead of stacking boxes.
 std::atomic<bool> failureBoxShown { false };
+
+// What the thread's current action stores (ScopedSaveContext), and whether its failure was logged.
+thread_local juce::String saveContextText;
+thread_local bool saveContextLogged = false;
 
 juce::File& fixtureLibraryOverride()
 {
@@ -80,11 +85,44 @@ void HalvixDatabase::deleteInstance()
 
 void HalvixDatabase::reportError (const CppSQLite3Exception& e)
 {
+    auto text = textFromOutsideBytes (e.errorMessage());
+    if (const auto described = ScopedSaveContext::describeFailure (e); described.isNotEmpty())
+    {
+        // One line per action: the statements after the first failure fail for the same reason.
+        if (! std::exchange (saveContextLogged, true))
+            logToConsole ("[Show database] " + described + " (" + text + ")");
+        text = described;
+    }
     // Never a modal box: its loop would let timers, OSC and MIDI write into the failed transaction.
     if (failureBoxShown.exchange (true))
         return;
-    getDialogService().showNotice (CppSQLite3Exception::errorCodeAsString (e.errorCode()),
-                                   textFromOutsideBytes (e.errorMessage()), [] { failureBoxShown = false; });
+    getDialogService().showNotice (CppSQLite3Exception::errorCodeAsString (e.errorCode()), text,
+                                   [] { failureBoxShown = false; });
+}
+
+ScopedSaveContext::ScopedSaveContext (const juce::String& notStoredText)
+{
+    // The outermost action is the one the operator took.
+    if (notStoredText.isEmpty() || saveContextText.isNotEmpty())
+        return;
+    saveContextText = notStoredText;
+    saveContextLogged = false;
+    set = true;
+}
+
+ScopedSaveContext::~ScopedSaveContext()
+{
+    if (set)
+        saveContextText.clear();
+}
+
+juce::String ScopedSaveContext::describeFailure (const CppSQLite3Exception& e)
+{
+    if (saveContextText.isEmpty())
+        return {};
+    // Extended result codes carry the primary one in their low byte.
+    const bool full = (e.errorCode() & 0xff) == SQLITE_FULL;
+    return saveContextText + ": " + (full ? TRANS ("the disk is full") : textFromOutsideBytes (e.errorMessage()));
 }
 
 void HalvixDatabase::closeConnection()
@@ -331,7 +369,11 @@ bool HalvixDatabase::commitTransaction()
     return ! failed;
 }
 
-ScopedTransaction::ScopedTransaction()
+ScopedTransaction::ScopedTransaction() : ScopedTransaction (juce::String())
+{
+}
+
+ScopedTransaction::ScopedTransaction (const juce::String& notStoredText) : context (notStoredText)
 {
     HalvixDatabase::getInstance()->beginTransaction();
 }

@@ -84,6 +84,8 @@ public:
 
     // Shows the alert of a database failure (title: the code's name) without
     // waiting for it; while it is up, further failures are not shown again.
+    // Under a ScopedSaveContext of the thread the text says what was not
+    // stored and why, and the console gets a line.
     static void reportError (const CppSQLite3Exception& e);
 
 private:
@@ -111,6 +113,25 @@ private:
     JUCE_DECLARE_NON_COPYABLE (HalvixDatabase)
 };
 
+// Names what the operator's action stores, for a failure while it lives on
+// this thread: the box says "<what was not stored>: <why>" (e.g. "The cue was
+// not recorded: the disk is full") instead of the bare SQLite message, and the
+// console gets one line. The outermost context of the thread counts; an empty
+// text sets none. The text is given translated.
+class ScopedSaveContext
+{
+public:
+    explicit ScopedSaveContext (const juce::String& notStoredText);
+    ~ScopedSaveContext();
+
+    // The text a failure shows under the thread's context; empty without one.
+    static juce::String describeFailure (const CppSQLite3Exception& e);
+
+private:
+    bool set = false;
+    JUCE_DECLARE_NON_COPYABLE (ScopedSaveContext)
+};
+
 // One nested transaction of the show database for a scope: begins it, and
 // commits it at commit() or when the scope ends. A statement that failed
 // inside makes the outermost commit roll everything back (see commitTransaction).
@@ -118,12 +139,15 @@ class ScopedTransaction
 {
 public:
     ScopedTransaction();
+    // With a ScopedSaveContext around it, the commit included.
+    explicit ScopedTransaction (const juce::String& notStoredText);
     ~ScopedTransaction();
 
     // Commits now; false when a statement failed inside the outermost transaction.
     bool commit();
 
 private:
+    ScopedSaveContext context;
     bool open = true;
     JUCE_DECLARE_NON_COPYABLE (ScopedTransaction)
 };

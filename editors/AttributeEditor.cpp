@@ -75,6 +75,19 @@ void AttributeEditor::markActive()
     active = true;
 }
 
+void AttributeEditor::refreshFromLayer()
+{
+    if (active)
+        loadFromLayer();
+}
+
+void AttributeEditor::showStoredState()
+{
+    active = programmer().hasAttributeTweak (getFirstProxy());
+    titleButton.setToggleState (active, dontSendNotification);
+    loadFromLayer();
+}
+
 void AttributeEditor::updateActive()
 {
     if (! active && programmer().hasAttributeTweak (getFirstProxy()))
@@ -100,28 +113,36 @@ void AttributeEditor::buttonClicked (Button* button)
     titleButton.setToggleState (false, dontSendNotification);
 
     auto& p = programmer();
+    bool stored = true;
     {
-        const ScopedTransaction transaction;
+        ScopedTransaction transaction (TRANS ("The programmer change was not recorded"));
         for (auto* proxy : getProxies())
             for (auto& tweak : p.findTweaksOfSelection())
                 for (auto [channel, value] : p.getAttributeChannelValues (proxy))
                     if (tweak.removeAttributeValue (channel))
                         break; // the emptied tweak is gone
+        stored = transaction.commit();
     }
     if (auto* l = layer())
         l->stop();
     p.renderWorkingLook();
     p.showTweakOfSelection();
+    if (! stored)
+        showStoredState();
 }
 
 void AttributeEditor::record()
 {
     auto& p = programmer();
+    bool stored = true;
     {
-        const ScopedTransaction transaction;
+        ScopedTransaction transaction (TRANS ("The programmer change was not recorded"));
         for (auto* proxy : getProxies())
             p.recordAttributeTweak (proxy);
+        stored = transaction.commit();
     }
     p.showTweakOfSelection();
     p.renderWorkingLook();
+    if (! stored)
+        showStoredState();
 }

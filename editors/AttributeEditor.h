@@ -28,7 +28,7 @@ public:
     // Appends the attribute (ignores null); lights the title when the selection's tweak stores it.
     virtual void addProxy (AttributeProxy* proxy);
     // Loads the controls from the programmer's layer (first attribute) when active.
-    virtual void refreshFromLayer() = 0;
+    void refreshFromLayer();
 
     void buttonClicked (Button* button) override;
     void mouseDown (const MouseEvent& event) override;
@@ -52,8 +52,13 @@ public:
 protected:
     ProgrammerPanel& programmer() const;
     DmxEngineLayer* layer() const;
+    // Loads the controls from the programmer's layer (first attribute).
+    virtual void loadFromLayer() = 0;
     // Records every attribute in one transaction, shows the selection's tweak and renders the look.
     void record();
+    // After a write that was not stored, the rendered layer holds the look as stored:
+    // the title and the controls show that, not what was dragged.
+    void showStoredState();
 
     AttributePanel* panel;
     String attributeName;

@@ -88,10 +88,8 @@ void SimpleEditor::addProxy (AttributeProxy* proxy)
             slider.setValue (plain->getValue (layer()), dontSendNotification);
 }
 
-void SimpleEditor::refreshFromLayer()
+void SimpleEditor::loadFromLayer()
 {
-    if (! active)
-        return;
     if (auto* plain = dynamic_cast<SimpleProxy*> (getFirstProxy()))
         slider.setValue (readStatic (layer(), *plain, plain->getChannelOffset()), dontSendNotification);
 }
@@ -177,10 +175,8 @@ void EnumEditor::addProxy (AttributeProxy* proxy)
             loadControls (*stepped);
 }
 
-void EnumEditor::refreshFromLayer()
+void EnumEditor::loadFromLayer()
 {
-    if (! active)
-        return;
     if (auto* stepped = dynamic_cast<EnumProxy*> (getFirstProxy()))
         loadControls (*stepped);
 }
@@ -200,8 +196,9 @@ void EnumEditor::comboBoxChanged (ComboBox*)
     markActive();
     const int index = comboBox->getSelectedId() - 1;
     auto& p = programmer();
+    bool stored = true;
     {
-        const ScopedTransaction transaction;
+        ScopedTransaction transaction (TRANS ("The programmer change was not recorded"));
         for (auto* proxy : getProxies())
         {
             auto* stepped = dynamic_cast<EnumProxy*> (proxy);
@@ -214,9 +211,12 @@ void EnumEditor::comboBoxChanged (ComboBox*)
             }
             p.recordAttributeTweak (stepped);
         }
+        stored = transaction.commit();
     }
     p.showTweakOfSelection();
     p.renderWorkingLook();
+    if (! stored)
+        showStoredState();
 }
 
 void EnumEditor::sliderValueChanged (Slider*)
@@ -261,7 +261,7 @@ ColourEditor::~ColourEditor()
     selector.removeChangeListener (this);
 }
 
-void ColourEditor::loadSelector()
+void ColourEditor::loadFromLayer()
 {
     auto* rgb = dynamic_cast<RgbProxy*> (getFirstProxy());
     if (rgb == nullptr)
@@ -276,13 +276,7 @@ void ColourEditor::addProxy (AttributeProxy* proxy)
 {
     AttributeEditor::addProxy (proxy);
     if (getProxyCount() == 1 && active)
-        loadSelector();
-}
-
-void ColourEditor::refreshFromLayer()
-{
-    if (active)
-        loadSelector();
+        loadFromLayer();
 }
 
 void ColourEditor::resized()
@@ -484,12 +478,6 @@ void PanTiltEditor::addProxy (AttributeProxy* proxy)
 {
     AttributeEditor::addProxy (proxy);
     if (getProxyCount() == 1 && active)
-        loadFromLayer();
-}
-
-void PanTiltEditor::refreshFromLayer()
-{
-    if (active)
         loadFromLayer();
 }
 

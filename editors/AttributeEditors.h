@@ -42,7 +42,7 @@ public:
     ~SimpleEditor() override;
 
     void addProxy (AttributeProxy* proxy) override;
-    void refreshFromLayer() override;
+    void loadFromLayer() override;
     void resized() override;
     void sliderValueChanged (Slider* slider) override;
     void sliderDragStarted (Slider* slider) override;
@@ -64,7 +64,7 @@ public:
     ~EnumEditor() override;
 
     void addProxy (AttributeProxy* proxy) override;
-    void refreshFromLayer() override;
+    void loadFromLayer() override;
     void resized() override;
     void sliderValueChanged (Slider* slider) override;
     void sliderDragStarted (Slider* slider) override;
@@ -91,7 +91,7 @@ public:
     ~ColourEditor() override;
 
     void addProxy (AttributeProxy* proxy) override;
-    void refreshFromLayer() override;
+    void loadFromLayer() override;
     void resized() override;
     void changeListenerCallback (ChangeBroadcaster* source) override;
     void mouseUp (const MouseEvent& event) override;
@@ -99,8 +99,6 @@ public:
     LumetraColourSelector& getSelector() { return selector; }
 
 private:
-    void loadSelector();
-
     LumetraColourSelector selector;
 };
 
@@ -157,7 +155,7 @@ public:
     ~PanTiltEditor() override;
 
     void addProxy (AttributeProxy* proxy) override;
-    void refreshFromLayer() override;
+    void loadFromLayer() override;
     void resized() override;
     void sliderValueChanged (Slider* slider) override;
     void sliderDragEnded (Slider* slider) override;
@@ -174,8 +172,6 @@ public:
     DmxEngineLayer* getLayer() const { return layer(); }
 
 private:
-    void loadFromLayer();
-
     bool fine;
     bool loadingValues = false;
     PanTiltCanvas canvas;

@@ -59,6 +59,17 @@ bool askRowDetails (const RowDialog& dialog, String& name, String& number, Strin
     return true;
 }
 
+// One transaction: the three columns change together or not at all. False when nothing was stored.
+bool storeRowDetails (DbModel& row, const String& name, const String& numberText, const String& folder)
+{
+    ScopedTransaction transaction (TRANS ("The changed details were not stored"));
+    row.setStringColumn ("Name", name, 1);
+    if (numberText.isNotEmpty())
+        row.setIntColumn ("Number", leadingInt (numberText), 1);
+    row.setStringColumn ("Folder", folder, 1);
+    return transaction.commit();
+}
+
 // The row behind a leaf, through the model of its table.
 std::unique_ptr<DbModel> rowModelOf (int kind, int id)
 {
@@ -279,14 +290,9 @@ void LibraryPanel::editSelectedItem()
     String folder = row->getStringColumn ("Folder");
     if (! askRowDetails (*dialog, name, numberText, folder))
         return;
-
-    // One transaction: the three columns change together or not at all.
+    // A change the show could not store (a full disk) is asked again with what was typed.
+    while (! storeRowDetails (*row, name, numberText, folder) && askRowDetails (*dialog, name, numberText, folder))
     {
-        const ScopedTransaction transaction;
-        row->setStringColumn ("Name", name, 1);
-        if (numberText.isNotEmpty())
-            row->setIntColumn ("Number", leadingInt (numberText), 1);
-        row->setStringColumn ("Folder", folder, 1);
     }
     tree->rebuild (0);
 }

@@ -153,7 +153,11 @@ bool ProgrammerPanel::askToSaveChanges (bool saveWithoutAsking)
 
 bool ProgrammerPanel::saveToEditedLook()
 {
-    if (editedLookId == -1 || ! LookModel (editedLookId).copyFrom (LookModel (workingLookId)))
+    if (editedLookId == -1)
+        return false;
+    LookModel edited (editedLookId);
+    const ScopedSaveContext context (edited.isPalette() ? TRANS ("The palette was not saved") : TRANS ("The cue was not saved"));
+    if (! edited.copyFrom (LookModel (workingLookId)))
         return false;
     notifyLookSaved (editedLookId);
     return true;

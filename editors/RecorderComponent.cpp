@@ -479,7 +479,7 @@ bool RecorderComponent::saveAsNewLook (const String& name, const String& folder,
     LookModel look;
     {
         // The new row with its copy, or nothing: a failed copy leaves no empty look behind.
-        ScopedTransaction transaction;
+        ScopedTransaction transaction (isPalette ? TRANS ("The palette was not recorded") : TRANS ("The cue was not recorded"));
         look.create (name, folder, isPalette, number);
         if (look.getId() != 0)
             look.copyFrom (LookModel (programmer->getWorkingLookId()));

@@ -2,6 +2,7 @@
 #include "database/HalvixDatabase.h"
 #include "database/ThingModel.h"
 #include "database/ShowOpening.h"
+#include "support/LogCapture.h"
 #include "support/ScriptedDialogService.h"
 #include "ShowFileHelpers.h"
 
@@ -263,6 +264,64 @@ TEST_F (HalvixDatabaseTest, aRunOfFailuresShowsOneBoxAtATime)
     db->execQuery ("INSERT INTO NoSuchTable VALUES (9)");
     EXPECT_EQ (dialogs->count(), 2u);
     dialogs->closeNotices();
+    dialogs->clear();
+}
+
+// On a full disk a save says what was not stored and why, in its box and in one
+// console line, however many of its statements failed; the outermost action names it.
+TEST_F (HalvixDatabaseTest, aSaveOnAFullDiskSaysWhatWasNotStored)
+{
+    LogCapture log;
+    const juce::String newLook = "INSERT INTO Looks (Name, Number) VALUES ('Front wash', 12)";
+    fillUpDisk ({ "INSERT INTO Looks (IsTemp) VALUES (1)" });
+    const int looks = scalarOf (show, "SELECT count(*) FROM Looks");
+    dialogs->holdNotices = true; // the box stays up while the save goes on
+    {
+        ScopedTransaction transaction ("The cue was not recorded");
+        const ScopedSaveContext inner ("The look was not copied");
+        EXPECT_EQ (db->execInsert (newLook), 0);
+        db->execQuery (newLook);
+        EXPECT_FALSE (transaction.commit());
+    }
+    dialogs->closeNotices();
+    dialogs->holdNotices = false;
+    EXPECT_EQ (scalarOf (show, "SELECT count(*) FROM Looks"), looks);
+    ASSERT_EQ (dialogs->count(), 1u);
+    EXPECT_EQ (dialogs->boxes()[0].title, "SQLITE_FULL");
+    EXPECT_EQ (dialogs->boxes()[0].text, "The cue was not recorded: the disk is full");
+    EXPECT_EQ (log.lines(), juce::StringArray ({ "[Show database] The cue was not recorded: the disk is full "
+                                                 "(SQLITE_FULL[13]: database or disk is full)" }));
+
+    // Without a context of its own thread, the box is the plain one and nothing is logged.
+    struct Case
+    {
+        const char* context;
+        bool otherThread;
+        const char* sql;
+        const char* text; // how the box's text begins
+    };
+    const Case cases[] = {
+        { "", false, "INSERT INTO Looks (Name) VALUES ('x')", "SQLITE_FULL[13]: database or disk is full" },
+        { "The cue was not recorded", true, "INSERT INTO Looks (Name) VALUES ('x')",
+          "SQLITE_FULL[13]: database or disk is full" },
+        { "The cue was not recorded", false, "INSERT INTO NoSuchTable VALUES (1)",
+          "The cue was not recorded: SQLITE_ERROR[1]" },
+    };
+    for (auto& c : cases)
+    {
+        dialogs->clear();
+        const auto linesBefore = log.lines().size();
+        {
+            const ScopedSaveContext context (c.context);
+            if (c.otherThread)
+                std::thread ([&] { db->execQuery (c.sql); }).join();
+            else
+                db->execQuery (c.sql);
+        }
+        ASSERT_EQ (dialogs->count(), 1u) << c.sql;
+        EXPECT_TRUE (dialogs->boxes()[0].text.startsWith (c.text)) << dialogs->boxes()[0].text;
+        EXPECT_EQ (log.lines().size(), linesBefore + (juce::String (c.context).isEmpty() || c.otherThread ? 0 : 1));
+    }
     dialogs->clear();
 }
 

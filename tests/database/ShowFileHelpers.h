@@ -68,6 +68,38 @@ inline bool hasTable (const juce::File& file, const juce::String& table)
     return scalarOf (file, "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='" + table + "'") > 0;
 }
 
+// A full disk for the open show: the show database's connection may not grow
+// the file any more (it stays readable and usable), and the last page of each
+// table named by a filler insert is filled with the smallest rows that insert
+// makes, so that any new row there, or one grown by more than such a row, needs
+// a page the file cannot get. SQLite reports it as SQLITE_FULL[13].
+inline void fillUpDisk (const juce::StringArray& fillerInserts)
+{
+    auto* db = HalvixDatabase::getInstance();
+    CppSQLite3DB filler;
+    filler.open (db->getShowPath().toRawUTF8());
+    const juce::String pages (filler.execScalar ("PRAGMA page_count"));
+    filler.execQuery (("PRAGMA max_page_count = " + pages).toRawUTF8());
+    for (auto& insert : fillerInserts)
+    {
+        for (int rows = 0;; ++rows)
+        {
+            try
+            {
+                filler.execDML (insert.toRawUTF8());
+            }
+            catch (CppSQLite3Exception& e)
+            {
+                ASSERT_EQ (e.errorCode(), SQLITE_FULL) << e.errorMessage() << " in " << insert;
+                break;
+            }
+            ASSERT_LT (rows, 100000) << "the file keeps growing: " << insert;
+        }
+    }
+    filler.close();
+    db->execQuery ("PRAGMA max_page_count = " + pages);
+}
+
 // A new show with a few rows that the upgrade must carry over.
 inline void makeNewShow (const juce::File& file)
 {

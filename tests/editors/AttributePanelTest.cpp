@@ -229,3 +229,33 @@ TEST_F (Attributes, editorsLookProxiesUpAgainAfterAPatchReload)
     editor<SimpleEditor>().getSlider().setValue (60, juce::sendNotificationSync);
     EXPECT_EQ (output (0), 60);
 }
+
+// A drag whose record fails on a full disk leaves the look and the stage as they
+// were, and the editor shows what the stage has, not the value that was dropped.
+TEST_F (Attributes, aDragThatCannotBeRecordedShowsWhatTheStageHas)
+{
+    select ({ 1, 2 });
+    editor<SimpleEditor>().getSlider().setValue (90, juce::sendNotificationSync); // a tweak of both
+    select ({ 1 });
+    auto& dimmer = editor<SimpleEditor>();
+    ASSERT_FALSE (dimmer.isActive());
+    ASSERT_EQ (output (0), 90);
+    fillUpDisk ({ "INSERT INTO Tweaks (GroupID) VALUES (0)" }); // device 1 alone needs a tweak of its own
+    dialogs->clear();
+    dialogs->holdNotices = true; // the failure's box stays up while the record goes on
+
+    dimmer.sliderDragStarted (&dimmer.getSlider());
+    dimmer.getSlider().setValue (200, juce::sendNotificationSync);
+    EXPECT_EQ (output (0), 200); // the drag plays at once
+    dimmer.sliderDragEnded (&dimmer.getSlider());
+    dialogs->closeNotices();
+
+    ASSERT_EQ (dialogs->count(), 1u);
+    EXPECT_EQ (dialogs->boxes()[0].text, "The programmer change was not recorded: the disk is full");
+    EXPECT_EQ (storedValues().joinIntoString (","), "-1=90");
+    EXPECT_EQ (output (0), 90);
+    EXPECT_EQ (output (10), 90);
+    EXPECT_EQ (dimmer.getSlider().getValue(), 90.0);
+    EXPECT_FALSE (dimmer.isActive());
+    EXPECT_FALSE (dimmer.getTitleButton().getToggleState());
+}

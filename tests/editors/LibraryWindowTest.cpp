@@ -295,6 +295,43 @@ TEST_F (LibraryWindowTest, EditChangesNameNumberAndFolderOfTheOneSelectedRow)
     EXPECT_EQ (allRows(), before);
 }
 
+// An edit the full disk refused is asked again with what was typed, so the
+// operator can try once more; nothing of it is stored meanwhile.
+TEST_F (LibraryWindowTest, EditThatCannotBeStoredIsAskedAgainWithWhatWasTyped)
+{
+    fillUpDisk ({ "INSERT INTO Looks (IsTemp) VALUES (1)" });
+    dialogs->holdNotices = true; // the failure's box stays up while the save goes on
+    item ("2 : Cold").setSelected (true, true);
+    const StringArray typed { "Cold wash for the second act", "7", "Blue hour" };
+    dialogs->answerFields (typed);
+    String storedMeanwhile;
+    dialogs->whileShown = [&]
+    {
+        // The box asked again: the operator has made room meanwhile and takes what it shows.
+        if (dialogs->count() != 2)
+            return;
+        storedMeanwhile = text ("SELECT Name || '/' || Number || '/' || Folder FROM Looks WHERE LookID=2");
+        HalvixDatabase::getInstance()->execQuery ("PRAGMA max_page_count = 1000000");
+        dialogs->answerFields (typed);
+    };
+    panel().editSelectedItem();
+    dialogs->whileShown = nullptr;
+    dialogs->closeNotices();
+
+    const auto boxes = dialogs->boxes();
+    ASSERT_EQ (boxes.size(), 3u);
+    EXPECT_EQ (boxes[1].title, "SQLITE_FULL");
+    EXPECT_EQ (boxes[1].text, "The changed details were not stored: the disk is full");
+    EXPECT_EQ (boxes[2].title, "Editing cue...");
+    EXPECT_EQ (storedMeanwhile, "Cold/2/");
+    StringArray asked;
+    for (auto& field : dialogs->lastFields())
+        asked.add (field.value);
+    EXPECT_EQ (asked, typed);
+    EXPECT_EQ (text ("SELECT Name || '/' || Number || '/' || Folder FROM Looks WHERE LookID=2"),
+               "Cold wash for the second act/7/Blue hour");
+}
+
 TEST_F (LibraryWindowTest, DeleteAsksForEachItemAndRefusesRowsInUse)
 {
     runSql (show, "INSERT INTO Cues (CuelistID, LookID) VALUES (4, 5);"); // Spare plays in Finale

@@ -169,6 +169,32 @@ TEST_F (Recorder, savingAsANewCueOrPaletteStoresRowsThatReplayTheSameOutput)
     }
 }
 
+// On a full disk the recorder stores nothing and says what was not recorded, in
+// its box and in the console; the programmer keeps its work.
+TEST_F (Recorder, savingOnAFullDiskSaysWhatWasNotRecorded)
+{
+    openProgrammer();
+    setDevice1Dimmer (200);
+    fillUpDisk ({ "INSERT INTO Looks (IsTemp) VALUES (1)" });
+    const int looks = rowCount ("SELECT count(*) FROM Looks");
+    struct Case { bool palette; const char* text; };
+    for (auto c : { Case { false, "The cue was not recorded: the disk is full" },
+                    Case { true, "The palette was not recorded: the disk is full" } })
+    {
+        dialogs->clear();
+        dialogs->answerFields ({ "Recorded", "", "" });
+        EXPECT_FALSE (c.palette ? recorder().showSaveAsPaletteDialog() : recorder().showSaveAsCueDialog());
+        ASSERT_EQ (dialogs->count(), 2u);
+        EXPECT_EQ (dialogs->boxes()[1].title, "SQLITE_FULL");
+        EXPECT_EQ (dialogs->boxes()[1].text, c.text);
+        const auto line = "[Show database] " + String (c.text) + " (SQLITE_FULL[13]: database or disk is full)";
+        EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return consoleText().contains (line); }));
+        EXPECT_EQ (rowCount ("SELECT count(*) FROM Looks"), looks);
+        EXPECT_EQ (panel().getEditedLookId(), -1);
+        EXPECT_EQ (output (0), 200);
+    }
+}
+
 TEST_F (Recorder, aLookWithPalettesIsNotSavedAsAPalette)
 {
     const int cue = newLook ("Scene", false);

@@ -6,6 +6,7 @@
 #include "ShowControlFixture.h"
 #include "database/ShowControlModel.h"
 #include "database/SnapshotModel.h"
+#include "database/ThingModel.h"
 #include "editors/EventWindow.h"
 #include "showcontrol/ShowControlSlider.h"
 #include "showcontrol/SnapshotPanel.h"
@@ -329,4 +330,26 @@ TEST_F (SnapshotsTest, theOverwriteAndPageNameBoxesAskAsAnOperatorExpects)
     ASSERT_GE (dialogs->count(), 1u);
     EXPECT_EQ (dialogs->boxes()[0].title, "Edit Tab Name");
     EXPECT_EQ (dialogs->boxes()[0].proposal, "Page 1");
+}
+
+// A page name the full disk refused is asked again as it was typed, and the name
+// stored before stays: the old one is not deleted without the new one.
+TEST_F (SnapshotsTest, aPageNameThatCannotBeStoredIsAskedAgainAndTheOldOneStays)
+{
+    open (elementsSql + juce::String ("INSERT INTO Things (Name, Identifier, Value) VALUES ('SnapshotBtnTabName', 0, 'Verses');"));
+    fillUpDisk ({ "INSERT INTO Things (Name) VALUES ('')" });
+    dialogs->clear();
+    dialogs->holdNotices = true; // the failure's box stays up while the save goes on
+    const juce::String typed = "Verses and choruses of the second set";
+    dialogs->answerText (typed);
+    panel().popupMenuClickOnTab (0, "Verses"); // the second box is cancelled
+    dialogs->closeNotices();
+
+    const auto boxes = dialogs->boxes();
+    ASSERT_EQ (boxes.size(), 3u) << titles().joinIntoString (", ");
+    EXPECT_EQ (boxes[1].text, "The tab name was not stored: the disk is full");
+    EXPECT_EQ (boxes[2].title, "Edit Tab Name");
+    EXPECT_EQ (boxes[2].proposal, typed);
+    EXPECT_EQ (ThingModel::getValueForIdentifier ("SnapshotBtnTabName", 0), "Verses");
+    EXPECT_EQ (panel().getTabNames()[0], "Verses");
 }
