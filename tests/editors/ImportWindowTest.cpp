@@ -57,7 +57,7 @@ struct ImportWindowTest : MainWindowFixture
             auto* window = getOpenImportWindow();
             // The manufacturer list is awaited first, behind a window of its own.
             if (window == nullptr && Component::getCurrentlyModalComponent() != nullptr)
-                return whileImportWindowIsOpen (steps);
+                return Timer::callAfterDelay (20, [this, steps] { whileImportWindowIsOpen (steps); });
             ASSERT_NE (window, nullptr);
             EXPECT_TRUE (window->isCurrentlyModal());
             steps (window->getPanel());
