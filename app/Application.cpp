@@ -17,6 +17,7 @@
 #include "app/TerminateSignal.h"
 #include "app/ToolWindows.h"
 #include "app/XEventWake.h"
+#include "fixtures/OnlineFixtureLibrary.h"
 
 #include <optional>
 #include <sys/eventfd.h>
@@ -154,6 +155,10 @@ void LumetraApp::initialise (const String&)
 
     showSplash();
     writeLogBanner();
+
+    // Test seam: lets automated runs point the online fixture library at a server of their own.
+    if (auto libraryRoot = SystemStats::getEnvironmentVariable ("LUMETRA_FIXTURE_LIBRARY_ROOT", {}); libraryRoot.isNotEmpty())
+        OnlineFixtureLibrary::setRootAddress (libraryRoot);
 
     loadSavedLanguage();
     applyLookAndFeel();

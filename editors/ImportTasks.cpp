@@ -23,8 +23,8 @@ bool ImportTaskBase::runThread()
     job = ImportJob::start (makeWork());
     window->enterModalState();
     startTimer (100);
-    // The Cancel button ends the window's modal state; nothing here waits for the job's thread.
-    while (! job->hasEnded() && window->isCurrentlyModal (false))
+    // The Cancel button or a quit ends the window's modal state; nothing here waits for the job's thread.
+    while (! job->hasEnded() && window->isCurrentlyModal (false) && ! loop.isCancelled())
         MessageManager::getInstance()->runDispatchLoopUntil (5);
     stopTimer();
 
@@ -74,10 +74,28 @@ ImportJob::Work ImportAllTask::makeWork() const
     return [] (WorkerConnection& connection, ImportProgress& sink) { return importAllFixtures (connection, sink); };
 }
 
+LibraryRequestTask::LibraryRequestTask (std::function<void()> toRun, Component* centreAround)
+    : ImportTaskBase (TRANS ("Contacting the online fixture library..."), centreAround), request (std::move (toRun))
+{
+}
+
+ImportJob::Work LibraryRequestTask::makeWork() const
+{
+    return [request = request] (WorkerConnection&, ImportProgress& sink) {
+        sink.setProgress (-1.0); // the bar shows that it waits, with no share done
+        request();
+        return ImportResult::finished;
+    };
+}
+
 void registerFixtureImportWindow()
 {
     setFixtureImportRunner ([] (const String& manufacturer, const String& fixture, int fixtureId) {
         ImportOneTask task (manufacturer, fixture, fixtureId);
         task.runThread();
+    });
+    setLibraryRequestRunner ([] (std::function<void()> request) {
+        LibraryRequestTask task (std::move (request));
+        return task.runThread();
     });
 }

@@ -1,11 +1,12 @@
 /*
     The fixture import's tasks with their modal progress windows: ImportOneTask
-    imports one online fixture, ImportAllTask the whole online library. The
-    import runs as an ImportJob on a thread of its own; runThread() shows the
-    window on the message thread until the job ends or the user presses
-    Cancel. Cancel closes the window at once and only asks the job to stop: a
-    job waiting for a page ends by itself, writing nothing more, and is never
-    stopped by force while it writes the fixture library.
+    imports one online fixture, ImportAllTask the whole online library,
+    LibraryRequestTask fetches one list for the import window. The work runs
+    as an ImportJob on a thread of its own; runThread() shows the window on
+    the message thread until the job ends or the user presses Cancel (or a
+    quit ends the window). Cancel closes the window at once and ends the page
+    the job waits for; the job writes nothing more and is never stopped by
+    force while it writes the fixture library.
     Message thread only; the task may be deleted while a cancelled job still runs.
 */
 #pragma once
@@ -61,5 +62,30 @@ private:
     ImportJob::Work makeWork() const override;
 };
 
-// Makes the fixture-proxy factory's import of missing fixtures show ImportOneTask's window.
+// One request to the online library (a list for the import window) behind a waiting window.
+class LibraryRequestTask final : public ImportTaskBase
+{
+public:
+    // request may outlive the task: it owns what it refers to.
+    explicit LibraryRequestTask (std::function<void()> request, Component* centreAround = nullptr);
+
+    // Runs request behind the window; false (reply untouched) when it was cancelled.
+    template <typename Reply>
+    static bool fetch (std::function<Reply()> request, Reply& reply, Component* centreAround)
+    {
+        auto answer = std::make_shared<Reply>();
+        LibraryRequestTask task ([request, answer] { *answer = request(); }, centreAround);
+        if (! task.runThread())
+            return false;
+        reply = std::move (*answer);
+        return true;
+    }
+
+private:
+    ImportJob::Work makeWork() const override;
+
+    const std::function<void()> request;
+};
+
+// Makes the fixture-proxy factory's import of missing fixtures show ImportOneTask's and LibraryRequestTask's windows.
 void registerFixtureImportWindow();

@@ -16,6 +16,24 @@ const char* const descriptionText =
     "Brastel support. If you find any problems, please log into the library and leave feedback against the fixture "
     "so we can resolve issues promptly.\n\nThe quality of the library relies on your feedback - so thanks in "
     "advance for your support!";
+
+// Fetches a list on a thread of its own behind the waiting window; false when it was cancelled.
+template <typename Record, typename Fetch>
+bool fetchList (Fetch fetch, std::vector<Record>& records, bool& failed, Component* centreAround)
+{
+    using Reply = std::pair<std::vector<Record>, bool>;
+    Reply reply;
+    const std::function<Reply()> request = [fetch] {
+        Reply fetched;
+        fetched.first = fetch (fetched.second);
+        return fetched;
+    };
+    if (! LibraryRequestTask::fetch (request, reply, centreAround))
+        return false;
+    records = std::move (reply.first);
+    failed = reply.second;
+    return true;
+}
 } // namespace
 
 void showLibraryUnreachable()
@@ -37,8 +55,20 @@ void ImportTreeItem::itemOpennessChanged (bool isNowOpen)
     if (level != 1 || ! isNowOpen || childrenLoaded)
         return;
     bool failed = false;
-    const auto fixtures = OnlineFixtureLibrary::getInstance().getFixtures (OnlineManufacturerModel (onlineId, text),
-                                                                           userName, password, failed);
+    std::vector<OnlineFixtureModel> fixtures;
+    const Component::SafePointer<ImportPanel> panel (&owner);
+    const bool answered = fetchList (
+        [manufacturer = OnlineManufacturerModel (onlineId, text), user = userName, pass = password] (bool& unusable) {
+            return OnlineFixtureLibrary::getInstance().getFixtures (manufacturer, user, pass, unusable);
+        },
+        fixtures, failed, &owner);
+    if (panel == nullptr)
+        return;
+    if (! answered)
+    {
+        setOpen (false); // cancelled: the next opening asks again
+        return;
+    }
     if (failed)
     {
         showLibraryUnreachable(); // the next opening asks again
@@ -99,7 +129,15 @@ bool ImportPanel::loadManufacturers (const String& userName, const String& passw
     tree.setRootItem (root.get());
 
     bool failed = false;
-    const auto manufacturers = OnlineFixtureLibrary::getInstance().getManufacturers (userName, password, failed);
+    std::vector<OnlineManufacturerModel> manufacturers;
+    const Component::SafePointer<ImportPanel> panel (this);
+    if (! fetchList (
+            [user = userName, pass = password] (bool& unusable) {
+                return OnlineFixtureLibrary::getInstance().getManufacturers (user, pass, unusable);
+            },
+            manufacturers, failed, this)
+        || panel == nullptr)
+        return false; // cancelled: no window, no error
     if (failed)
     {
         showLibraryUnreachable();

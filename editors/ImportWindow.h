@@ -3,9 +3,11 @@
     patch window's "Get new fixtures..." button starts it: the optional
     library log-in, then a modal window in which the user browses the online
     library as a tree (manufacturers, then their fixtures, fetched when opened)
-    and imports one fixture at a time with its progress window. The log-in is
-    kept only by the tree's items while the window is open: it is never stored,
-    logged or shown. Message thread only.
+    and imports one fixture at a time with its progress window. Every list is
+    fetched on a thread of its own behind a waiting window with Cancel, so the
+    windows go on while the server answers. The log-in is kept only by the
+    tree's items (and a request on its way) while the window is open: it is
+    never stored, logged or shown. Message thread only.
 */
 #pragma once
 
@@ -42,7 +44,8 @@ public:
     ImportPanel();
     ~ImportPanel() override;
 
-    // Rebuilds the tree from the online manufacturer list; false (after an error box) when it is unusable.
+    // Rebuilds the tree from the online manufacturer list; false when it is unusable (after an error
+    // box) or the wait for it was cancelled.
     bool loadManufacturers (const String& userName, const String& password);
 
     void resized() override;

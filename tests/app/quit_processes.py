@@ -7,7 +7,7 @@ the X server's own events, through its XTest extension.
 Usage: quit_processes.py CASE LUMETRA PLAYER DEMO_SHOW
 CASE: file-exit | close-button | sigterm | player-quit | player-sigterm | hand-over
       | sigterm-while-connecting | sigterm-while-connecting-to-handed-over-show
-      | sigterm-during-gx2-download
+      | sigterm-during-gx2-download | sigterm-during-library-lookup
 """
 
 import ctypes
@@ -15,6 +15,7 @@ import ctypes.util
 import os
 import shutil
 import signal
+import socket
 import sqlite3
 import subprocess
 import sys
@@ -467,6 +468,46 @@ def case_sigterm_during_gx2_download(lumetra, demo, home):
         x.close()
 
 
+class SilentServer:
+    """A server on 127.0.0.1 that accepts connections and never answers."""
+
+    def __init__(self):
+        self.listener = socket.create_server(("127.0.0.1", 0))
+        self.root = "http://127.0.0.1:%d/" % self.listener.getsockname()[1]
+
+    def wait_for_request(self, timeout=30):
+        self.listener.settimeout(timeout)
+        try:
+            self.client, _ = self.listener.accept()
+        except socket.timeout:
+            fail("no request reached the fixture library's server")
+
+    def close(self):
+        self.listener.close()
+
+
+def case_sigterm_during_library_lookup(lumetra, demo, home):
+    """The last show has a fixture the local library lacks; its look-up waits for a server that does not answer."""
+    x = X11()
+    server = SilentServer()
+    show = make_show(demo, home, "Gala.lsf", ArtNetNode(), without_elements=True)
+    with sqlite3.connect(show) as db:
+        db.execute("INSERT INTO PatchedFixtures (FixtureModeID, CustomName, DmxUniverse, DmxChannel, DeviceNumber) "
+                   "VALUES (987654, 'Unknown spot', 0, 500, 999)")
+    write_settings(home, show)
+    process = start(lumetra, home, extra_env={"LUMETRA_FIXTURE_LIBRARY_ROOT": server.root})
+    try:
+        answer_yes(x, process.pid, "Unknown fixtures")
+        server.wait_for_request()
+        x.wait_for_window(process.pid, "Contacting the online fixture library")
+        sigterm_and_expect_quick_exit(process, "SIGTERM while the fixture library does not answer")
+    finally:
+        if process.poll() is None:
+            process.kill()
+        server.close()
+        x.close()
+
+
 def main():
     if len(sys.argv) != 5:
         fail(__doc__)
@@ -487,6 +528,7 @@ def main():
         "sigterm-while-connecting-to-handed-over-show":
             lambda: case_sigterm_while_connecting_to_handed_over_show(lumetra, demo, home),
         "sigterm-during-gx2-download": lambda: case_sigterm_during_gx2_download(lumetra, demo, home),
+        "sigterm-during-library-lookup": lambda: case_sigterm_during_library_lookup(lumetra, demo, home),
     }
     if case not in cases:
         fail("unknown case " + case)

@@ -36,6 +36,7 @@ struct ImportWindowTest : MainWindowFixture
         deleteWindow();
         DmxEngine::deleteInstance();
         setFixtureImportRunner ({});
+        setLibraryRequestRunner ({});
         HalvixDatabase::setFixtureLibraryFile ({});
     }
 
@@ -54,6 +55,9 @@ struct ImportWindowTest : MainWindowFixture
     {
         MessageManager::callAsync ([this, steps] {
             auto* window = getOpenImportWindow();
+            // The manufacturer list is awaited first, behind a window of its own.
+            if (window == nullptr && Component::getCurrentlyModalComponent() != nullptr)
+                return Timer::callAfterDelay (20, [this, steps] { whileImportWindowIsOpen (steps); });
             ASSERT_NE (window, nullptr);
             EXPECT_TRUE (window->isCurrentlyModal());
             steps (window->getPanel());
@@ -173,6 +177,40 @@ TEST_F (ImportWindowTest, cancelWhileAPageStallsClosesTheProgressWindowAtOnceAnd
     auto modes = HalvixDatabase::getInstance()->execQuery ("SELECT count(*) FROM FdFixtureModes WHERE FixtureModeID IN (777, 778)");
     EXPECT_EQ (modes.getIntField (0, -1), 0);
     EXPECT_FALSE (titles().contains ("Error")); // a cancel is no failure
+}
+
+// A server that accepts and does not answer: the windows go on, and Cancel ends the wait and the request.
+TEST_F (ImportWindowTest, theManufacturerListIsAwaitedBehindAWindowWhoseCancelEndsTheRequestAtOnce)
+{
+    ASSERT_TRUE (window().openShow (newShowFile ("Import.lsf")));
+    dialogs->clear();
+    server.stallPage ("/fd_manufacturers2.php?n=&p=");
+    dialogs->answer (0); // "No thanks"
+    bool cancelledWhileStalled = false;
+    MessageManager::callAsync ([this, &cancelledWhileStalled] {
+        // Runs while the list is awaited: the message thread is not held by the request.
+        if (auto* importWindow = getOpenImportWindow())
+            return importWindow->closeButtonPressed(); // the list came: nothing waited behind a window
+        ASSERT_TRUE (server.waitUntilStalled (10000));
+        auto* waiting = dynamic_cast<AlertWindow*> (Component::getCurrentlyModalComponent());
+        ASSERT_NE (waiting, nullptr);
+        EXPECT_EQ (waiting->getName(), "Contacting the online fixture library...");
+        for (auto* c : waiting->getChildren())
+            if (auto* button = dynamic_cast<TextButton*> (c); button != nullptr && button->getButtonText() == "Cancel")
+                button->triggerClick();
+        cancelledWhileStalled = server.isStalled();
+    });
+    pressGetNewFixtures();
+    EXPECT_TRUE (cancelledWhileStalled);
+    EXPECT_EQ (getOpenImportWindow(), nullptr);
+    // The request itself has ended, though the server has still not answered.
+    EXPECT_TRUE (ImportJob::waitForAllJobs (10000));
+    EXPECT_TRUE (server.isStalled());
+    server.releaseStall();
+
+    const auto boxes = dialogs->boxes();
+    ASSERT_EQ (boxes.size(), 1u); // the log-in; a cancel is no failure
+    EXPECT_EQ (boxes[0].title, "[Optional] Fixture Library Log-In");
 }
 
 TEST_F (ImportWindowTest, noThanksAsksForThePublicFixturesAndAnUnusableListShowsNoWindow)
