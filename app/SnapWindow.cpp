@@ -131,6 +131,8 @@ SnapWindow::SnapWindow (int kind, const String& title)
     if (auto* listener = getEventHandlerKeyListener())
         addKeyListener (listener);
 
+    addMouseListener (&clickWatch, true);
+
     positionKey = title.removeCharacters (" ") + "Pos";
     restorePosition (false);
     startTimer (250);
@@ -139,6 +141,7 @@ SnapWindow::SnapWindow (int kind, const String& title)
 SnapWindow::~SnapWindow()
 {
     stopTimer();
+    removeMouseListener (&clickWatch);
     snapWindows.removeFirstMatchingValue (this);
     setConstrainer (nullptr);
     delete constrainer;
@@ -241,9 +244,29 @@ void SnapWindow::lookAndFeelChanged()
     repaint();
 }
 
+void SnapWindow::ClickWatch::mouseDown (const MouseEvent&)
+{
+    // Told after the clicked component has taken the keys.
+    auto* focused = getCurrentlyFocusedComponent();
+    window.keysChosenByClick = focused != &window && window.isParentOf (focused) ? focused : nullptr;
+}
+
+void SnapWindow::focusGained (FocusChangeType cause)
+{
+    DocumentWindow::focusGained (cause);
+    // Taken straight after a click chose a component here: the framework catching up with the X focus.
+    auto* chosen = keysChosenByClick.getComponent();
+    keysChosenByClick = nullptr;
+    if (cause == focusChangedDirectly && chosen != nullptr && chosen->isShowing() && chosen->isEnabled()
+        && chosen->getWantsKeyboardFocus())
+        chosen->grabKeyboardFocus();
+}
+
 void SnapWindow::focusOfChildComponentChanged (FocusChangeType cause)
 {
     DocumentWindow::focusOfChildComponentChanged (cause);
+    if (! hasKeyboardFocus (true))
+        keysChosenByClick = nullptr;
     if (hasKeyboardFocus (true) && snapWindowActivated != nullptr)
         snapWindowActivated (*this, cause == focusChangedByMouseClick || cause == focusChangedByTabKey);
 }

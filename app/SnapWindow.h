@@ -60,6 +60,7 @@ public:
     static Rectangle<int> keepOnDisplays (Rectangle<int> bounds, const Array<Rectangle<int>>& userAreas);
 
     void lookAndFeelChanged() override;
+    void focusGained (FocusChangeType cause) override;
     void focusOfChildComponentChanged (FocusChangeType cause) override;
     void resized() override;
     void moved() override;
@@ -70,6 +71,20 @@ protected:
     bool positionChanged = false;
     String positionKey;
     int windowKind;
+
+private:
+    // Without a window manager a click into a window that does not hold the X focus makes it
+    // the X focus itself, and the framework learns of that only after the click has given
+    // the keys to a component: it then hands them to the window. The click's choice stands:
+    // the component that held the keys after the last click here, until they leave the window.
+    struct ClickWatch final : MouseListener
+    {
+        explicit ClickWatch (SnapWindow& w) : window (w) {}
+        void mouseDown (const MouseEvent&) override;
+        SnapWindow& window;
+    };
+    ClickWatch clickWatch { *this };
+    Component::SafePointer<Component> keysChosenByClick;
 };
 
 // Every live SnapWindow, in construction order.
