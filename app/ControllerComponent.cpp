@@ -73,7 +73,7 @@ void ControllerComponent::refresh()
         Mapping m { row.getId(), row.getIntColumn ("Source"), row.getIntColumn ("Action"),
                     row.getStringColumn ("Event"), row.getStringColumn ("ActionParam") };
         columnTexts[0].add (EventSource::getName (m.source));
-        columnTexts[1].add (describeEvent (m));
+        columnTexts[1].add (shownOutsideText (describeEvent (m)));
         columnTexts[2].add (RemoteAction::getName (m.action));
         columnTexts[3].add (shownOutsideText (m.param));
         mappings.push_back (m);
@@ -190,8 +190,8 @@ void ControllerComponent::editRow (int row)
         return;
     const auto m = mappings[(size_t) row];
     const auto title = m.source == EventSource::midi || m.source == EventSource::pendra
-                           ? describeEvent (m)
-                           : EventSource::getName (m.source) + " " + m.event;
+                           ? shownOutsideText (describeEvent (m))
+                           : EventSource::getName (m.source) + " " + shownOutsideText (m.event);
     int action = m.action;
     String param = m.param;
     if (! showActionDialog (title, action, param))

@@ -4,6 +4,7 @@
 #include "app/GuiPalette.h"
 #include "app/ShellServices.h"
 #include "core/DialogService.h"
+#include "core/OutsideText.h"
 #include "database/CuelistModel.h"
 #include "database/HalvixDatabase.h"
 #include "engine/DmxEngine.h"
@@ -90,7 +91,7 @@ void CuelistTree::fill (int openCuelistId)
         {
             const auto folder = list.getStringColumn ("Folder");
             auto* item = new CuelistTreeItem (*this, CuelistTreeItem::cuelistItem, list.getId(),
-                                              list.getStringColumn ("Number") + " : " + list.getName());
+                                              list.getStringColumn ("Number") + " : " + shownOutsideText (list.getName()));
             if (list.getId() == selectedCuelistId)
             {
                 item->setSelected (true, true, dontSendNotification);
@@ -103,7 +104,7 @@ void CuelistTree::fill (int openCuelistId)
             }
             auto& folderItem = folders[folder.toStdString()];
             if (folderItem == nullptr)
-                folderItem = new CuelistTreeItem (*this, CuelistTreeItem::folderItem, 0, folder);
+                folderItem = new CuelistTreeItem (*this, CuelistTreeItem::folderItem, 0, shownOutsideText (folder));
             folderItem->addSubItem (item);
             if (list.getId() == openCuelistId)
                 folderToOpen = folderItem;

@@ -1,6 +1,7 @@
 #include "assembly/TimelineAudioEventLoader.h"
 
 #include "core/ConsoleLog.h"
+#include "core/OutsideText.h"
 #include "database/AudioEventModel.h"
 #include "engine/MediaFolder.h"
 
@@ -26,7 +27,7 @@ TimelineAudioEvent loadTimelineAudioEvent (int audioEventId, const juce::File& m
     juce::File file;
     if (! MediaFolder::resolve (mediaFolder, storedPath, file))
     {
-        logToConsole ("Audio event " + juce::String (audioEventId) + ": the path '" + storedPath
+        logToConsole ("Audio event " + juce::String (audioEventId) + ": the path '" + shownOutsideText (storedPath)
                       + "' leaves the show's media folder; the event is not played");
         event.outsideMediaFolder = true;
         event.displayName = "!!" + displayNameOf (storedPath.replaceCharacter ('\\', '/'));

@@ -120,7 +120,7 @@ void CuelistComponent::reload (bool timingsOnly)
         // Names come from the show file: a long one is shown cut, which the table draws at once.
         cellTexts[1].add (shownOutsideText (cue.getLook().getStringColumn ("Name")));
         cellTexts[2].add (shownOutsideText (cue.getStringColumn ("Name")));
-        cellTexts[3].add (cue.getTriggerText());
+        cellTexts[3].add (shownOutsideText (cue.getTriggerText()));
         cellTexts[4].add (cue.getFinishActionText());
         const auto timings = cue.getTimings();
         auto timing = [&timings] (const String& name) { return timings.count (name) != 0 ? timings.at (name) : 0.0f; };

@@ -9,7 +9,7 @@ DevicesTreeItem::DevicesTreeItem (DevicesTree& tree, int fixtureId, int number, 
     : owner (tree), patchedFixtureId (fixtureId), deviceNumber (number)
 {
     // A custom name comes from the show file: a long one is shown cut.
-    text = number == 0 ? customName : String (number) + ":" + shownOutsideText (customName);
+    text = number == 0 ? shownOutsideText (customName) : String (number) + ":" + shownOutsideText (customName);
 }
 
 void DevicesTreeItem::itemClicked (const MouseEvent& e)

@@ -2,6 +2,7 @@
 #include "app/GuiPalette.h"
 #include "app/PopupMenuChooser.h"
 #include "core/DialogService.h"
+#include "core/OutsideText.h"
 #include "database/CuelistModel.h"
 #include "database/GroupModel.h"
 #include "database/HalvixDatabase.h"
@@ -83,13 +84,14 @@ std::unique_ptr<DbModel> rowModelOf (int kind, int id)
     }
 }
 
+// The name as a box's title shows it.
 String rowNameOf (int kind, int id)
 {
     if (kind == LibraryTreeItem::cuelistItem)
-        return CuelistModel (id).getName();
+        return shownOutsideText (CuelistModel (id).getName());
     if (kind == LibraryTreeItem::groupItem)
-        return GroupModel (id).getName();
-    return LookModel (id).getStringColumn ("Name");
+        return shownOutsideText (GroupModel (id).getName());
+    return shownOutsideText (LookModel (id).getStringColumn ("Name"));
 }
 
 // Why the row cannot be deleted now; empty when it can.

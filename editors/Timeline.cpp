@@ -2,6 +2,7 @@
 
 #include "app/GuiPalette.h"
 #include "core/DialogService.h"
+#include "core/OutsideText.h"
 #include "database/CuelistModel.h"
 #include "database/ThingModel.h"
 #include "engine/DmxEngine.h"
@@ -101,7 +102,7 @@ void Timeline::attachCuelist (int newCuelistId, DmxEngineLayer* newLayer)
     if (newLayer != nullptr)
     {
         const CuelistData data = newLayer->getCuelistData();
-        cuelistName = data.name;
+        cuelistName = shownOutsideText (data.name);
         float start = 0.0f;
         for (const auto& cue : data.cues)
             buildCueBar (cue, start);
@@ -113,7 +114,7 @@ void Timeline::attachCuelist (int newCuelistId, DmxEngineLayer* newLayer)
 void Timeline::buildCueBar (const CueData& cue, float& startSeconds)
 {
     CueBar bar;
-    bar.label = cue.numberText + ": " + cue.name;
+    bar.label = cue.numberText + ": " + shownOutsideText (cue.name);
     bar.cueId = cue.cueId;
     bar.triggerMark = ! cue.triggers.empty();
     bar.timings = cue.timings;
@@ -263,9 +264,9 @@ void Timeline::showMissingFileBox (const TimelineAudioEvent& event)
     const File file (event.fullPath);
     // A box that does not wait: a missing file must not hold up the show.
     getDialogService().showNotice ("Could not find media file",
-                                   TRANS ("Audio file '$1' not found.").replace ("$1", file.getFileName()) + "\n\n"
+                                   TRANS ("Audio file '$1' not found.").replace ("$1", shownOutsideText (file.getFileName())) + "\n\n"
                                        + TRANS ("Please copy this file manually into the media folder:") + "\n\n"
-                                       + file.getParentDirectory().getFullPathName());
+                                       + shownOutsideText (file.getParentDirectory().getFullPathName()));
 }
 
 //==============================================================================
@@ -577,7 +578,7 @@ void Timeline::paintAudioTrack (Graphics& g, double)
         }
         g.setColour (GuiPalette::textColour);
         g.setFont (arial (GuiPalette::smallFontSize, true));
-        g.drawText (events[(size_t) i].displayName, Rectangle<int> (r.getX() + 5, top + 5, 1000, 40), Justification::centredLeft, false);
+        g.drawText (getAudioEventLabel (i), Rectangle<int> (r.getX() + 5, top + 5, 1000, 40), Justification::centredLeft, false);
     }
     if (dropX >= 0)
     {
@@ -586,11 +587,22 @@ void Timeline::paintAudioTrack (Graphics& g, double)
     }
 }
 
-void Timeline::paintStatus (Graphics& g)
+String Timeline::getAudioEventLabel (int index) const
+{
+    return shownOutsideText (getAudioEvents()[(size_t) index].displayName);
+}
+
+String Timeline::getStatusText() const
 {
     String text = cuelistName;
     if (const auto* layer = transport.getLayer())
         text << " " << DmxEngineLayer::getStateText (layer->getState()) << " " << clockText (clockMs());
+    return text;
+}
+
+void Timeline::paintStatus (Graphics& g)
+{
+    const auto text = getStatusText();
     g.setColour (GuiPalette::textColour);
     g.setFont (arial (GuiPalette::smallFontSize));
     g.drawText (text, Rectangle<int> (cueArea.getX() + 190, 9, 300, 28), Justification::centredLeft, true);

@@ -67,6 +67,10 @@ public:
     int getCuelistId() const { return cuelistId; }
     int getCueCount() const { return (int) cueBars.size(); }
     const TimelineEvent& getCueBar (int index) const { return cueBars[(size_t) index].event; }
+    // The texts as drawn: a cue bar's label, an audio event's name, the status line.
+    const String& getCueLabel (int index) const { return cueBars[(size_t) index].label; }
+    String getAudioEventLabel (int index) const;
+    String getStatusText() const;
     const std::vector<TimelineAudioEvent>& getAudioEvents() const { return transport.getAudioEvents(); }
     TimelineWaveform* getWaveform (int index) const { return waveforms[(size_t) index].get(); }
     int getSelectedAudioEvent() const { return audioEventSelected ? selectedAudioEvent : -1; }

@@ -2,6 +2,7 @@
 // key, MIDI message and surface event; mappings are edited and deleted, and
 // the event handler reloads them after every change.
 #include "PreferencesTestSupport.h"
+#include "core/OutsideText.h"
 #include "events/EventSource.h"
 #include "triggers/HalvixEventHandler.h"
 
@@ -132,5 +133,22 @@ TEST_F (RemotePage, cancellingStoresNothingAndRowsAreEditedAndDeleted)
     EXPECT_EQ (controller().getNumRows(), rows - 1);
     EXPECT_EQ (rowOf ("ctrl + L"), -1);
     EXPECT_FALSE (handlerHasMapping (EventSource::keyboard, "it's 50"));
+}
+// An event text of a megabyte from the show file is shown cut, in the table and the edit dialog's title.
+TEST_F (RemotePage, aMegabyteEventIsShownCut)
+{
+    const auto megabyte = String::repeatedString ("K", 1 << 20);
+    HalvixDatabase::getInstance()->execDML ("INSERT INTO EventMappings (Source, Event, Action, ActionParam) VALUES ("
+                                            + String (EventSource::keyboard) + ", '" + megabyte + "', 0, '')");
+    controller().refresh();
+    const int r = rowOf (shownOutsideText (megabyte));
+    ASSERT_GE (r, 0);
+    ModalScript edit;
+    edit.then<AlertWindow> ([] (AlertWindow& dialog) {
+        EXPECT_LE (dialog.getName().length(), maxShownOutsideChars + 20);
+        dialog.exitModalState (0);
+    });
+    controller().cellDoubleClicked (r, 2, clickOn (controller().getTable()));
+    EXPECT_TRUE (edit.finished());
 }
 } // namespace

@@ -6,6 +6,7 @@
 #include "app/ExportGx2Task.h"
 #include "app/Gx2ShowWindow.h"
 #include "core/ModalLoops.h"
+#include "core/OutsideText.h"
 #include "database/CuelistModel.h"
 #include "database/FixtureLibraryHelpers.h"
 #include "database/LookModel.h"
@@ -562,6 +563,25 @@ TEST_F (Gx2Window, theTreeListsLooseCueListsThenFoldersByName)
     EXPECT_EQ (panel().tree->selectedCuelistId, 0);
     click (*panel().downloadButton);
     EXPECT_EQ (titles(), StringArray ({ "No cuelist selected" }));
+}
+
+// A name and a folder of a megabyte from the show file are shown cut in the tree.
+TEST_F (Gx2Window, aMegabyteNameAndFolderAreShownCut)
+{
+    openGx2Window();
+    const auto megabyte = String::repeatedString ("W", 1 << 20);
+    for (auto* folderName : { "", "in a folder" })
+    {
+        CuelistModel list;
+        list.create (megabyte, folderName[0] == 0 ? String() : megabyte, -1);
+    }
+    auto& root = panel().tree->getRoot();
+    ASSERT_EQ (root.getNumSubItems(), 2);
+    auto textOf = [] (TreeViewItem* item) { return dynamic_cast<CuelistTreeItem*> (item)->text; };
+    EXPECT_TRUE (textOf (root.getSubItem (0)).endsWith (" : " + shownOutsideText (megabyte)));
+    EXPECT_EQ (textOf (root.getSubItem (1)), shownOutsideText (megabyte));
+    ASSERT_EQ (root.getSubItem (1)->getNumSubItems(), 1);
+    EXPECT_TRUE (textOf (root.getSubItem (1)->getSubItem (0)).endsWith (" : " + shownOutsideText (megabyte)));
 }
 
 TEST_F (Gx2Window, aCueListGoneWithItsShowIsNotDownloaded)

@@ -15,6 +15,7 @@
 #include "editors/Timeline.h"
 #include "engine/DmxEngine.h"
 #include "engine/PatchLoadedFlag.h"
+#include "events/EventSource.h"
 #include "support/ScriptedDialogService.h"
 #include "support/WindowTestEnvironment.h"
 
@@ -194,18 +195,20 @@ TEST_F (CuelistWindowTest, CellDialogsWriteTheSelectedCues)
     }
 }
 
-// Names of a megabyte from the show file are shown cut; an edit that keeps the text keeps it whole.
+// Names and trigger texts of a megabyte from the show file are shown cut; an edit
+// that keeps the text keeps it whole.
 TEST_F (CuelistWindowTest, AMegabyteNameIsShownCutAndAnUnchangedEditKeepsItWhole)
 {
     const auto megabyte = String::repeatedString ("N", 1 << 20);
     list.setStringColumn ("Name", megabyte, 1);
     red.setStringColumn ("Name", megabyte, 1);
     list.getCues()[0].setStringColumn ("Name", megabyte, 1);
+    list.getCues()[0].addTrigger (EventSource::audio, megabyte);
     open();
     EXPECT_LE (window->getName().length(), maxShownOutsideChars + 20);
-    for (int column : { 2, 3 })
+    for (int column : { 2, 3, 4 })
     {
-        EXPECT_TRUE (editor().getCellText (0, column).startsWith ("NNN"));
+        EXPECT_TRUE (editor().getCellText (0, column).contains ("NNN")) << column;
         EXPECT_LE (editor().getCellText (0, column).length(), maxShownOutsideChars + 20) << column;
     }
 

@@ -6,6 +6,7 @@
 #include "database/LookModel.h"
 #include "database/ShowOpening.h"
 #include "editors/Timeline.h"
+#include "core/OutsideText.h"
 #include "engine/DmxEngine.h"
 #include "engine/MediaFolder.h"
 #include "engine/PatchLoadedFlag.h"
@@ -426,6 +427,33 @@ TEST_F (TimelineTest, badPathsAndBadFilesNeitherPlayNorStopTheTimeline)
     for (int i : { 0, 1, 2, 3, 4 })
         EXPECT_EQ (timeline->getWaveform (i)->getThumbnail().getTotalLength(), 0.0) << i;
     EXPECT_FALSE (media.getChildFile ("notes.wav.lumetra").exists());
+    paintOnce();
+}
+
+// Names of a megabyte from the show file (the cue list's, a cue's, audio paths in and
+// out of the media folder) are drawn, boxed and logged cut: the framework lays out a
+// text whole at each paint.
+TEST_F (TimelineTest, megabyteNamesAreShownCut)
+{
+    const auto megabyte = String::repeatedString ("W", 1 << 20);
+    list.setStringColumn ("Name", megabyte, 1);
+    addCue (6, 1.0f, 1.0f, 1.0f).setStringColumn ("Name", megabyte, 1);
+    addAudio (megabyte, 0, 1000);
+    addAudio ("../" + megabyte, 1000, 1000);
+    showTimeline (false);
+
+    const auto isCut = [] (const String& text) { return text.contains ("WWW") && text.length() <= maxShownOutsideChars + 40; };
+    ASSERT_EQ (timeline->getCueCount(), 6);
+    EXPECT_TRUE (isCut (timeline->getCueLabel (5)));
+    EXPECT_TRUE (isCut (timeline->getStatusText()));
+    ASSERT_EQ (timeline->getAudioEvents().size(), 2u);
+    for (int i : { 0, 1 })
+        EXPECT_TRUE (isCut (timeline->getAudioEventLabel (i))) << i;
+    ASSERT_EQ (dialogs->count(), 1u);
+    EXPECT_LE (dialogs->boxes()[0].text.length(), 3 * maxShownOutsideChars);
+    ASSERT_EQ (countOf (log.lines().joinIntoString ("\n"), "leaves the show's media folder"), 1);
+    for (auto& line : log.lines())
+        EXPECT_LE (line.length(), 2 * maxShownOutsideChars);
     paintOnce();
 }
 

@@ -1,9 +1,11 @@
-// The show-file fuzz seed of megabyte names (a device, a look on a fader, a
-// fader page) opened in every tool window: the framework lays out a widget's
-// whole text at each paint, so every text it shows from the show is cut.
+// The show-file fuzz seed of megabyte names (devices, a look on a fader, a
+// fader page) opened in every tool window and every view of the device
+// browser: the framework lays out a widget's whole text at each paint, so
+// every text it shows from the show is cut.
 #include "app/MainWindowFixture.h"
 #include "app/HalvixTreeView.h"
 #include "core/OutsideText.h"
+#include "editors/DevicesWindow.h"
 #include "support/InputFuzzTargets.h"
 
 namespace
@@ -73,6 +75,20 @@ TEST_F (LongNamesShow, everyWindowShowsTheShowsNamesCut)
     ASSERT_TRUE (window().openShow (show));
     JuceTestEnvironment::runFor (20);
     EXPECT_EQ (firstLongText(), juce::String()) << "library and device browser";
+
+    // The device browser makes a view when its tab is shown.
+    auto* devices = getDevicesWindow();
+    ASSERT_NE (devices, nullptr);
+    auto* tabs = dynamic_cast<juce::TabbedComponent*> (devices->getContentComponent());
+    ASSERT_NE (tabs, nullptr);
+    const int shownTab = tabs->getCurrentTabIndex();
+    for (int i = 0; i < tabs->getNumTabs(); ++i)
+    {
+        tabs->setCurrentTabIndex (i);
+        JuceTestEnvironment::runFor (20);
+        EXPECT_EQ (firstLongText(), juce::String()) << tabs->getTabNames()[i];
+    }
+    tabs->setCurrentTabIndex (shownTab);
 
     // The patch window is never open with the windows after it.
     click (ToolWindowKind::patch);

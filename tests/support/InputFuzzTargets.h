@@ -264,7 +264,7 @@ inline FuzzBytes showSeed (const juce::File& file, const juce::StringArray& stat
 }
 
 // The shapes of hostile shows: long separated lists in every text setting,
-// names of a megabyte (a device, a look on a fader, a fader page) and the int
+// names of a megabyte (devices numbered 1 and 0, a look on a fader, a fader page) and the int
 // limits in stored addresses.
 inline juce::StringArray hostileShowStatements (int shape)
 {
@@ -288,7 +288,7 @@ inline juce::StringArray hostileShowStatements (int shape)
     {
         const auto megabyte = list ("W", 1 << 20);
         return { "INSERT INTO PatchedFixtures (FixtureModeID, CustomName, DmxUniverse, DmxChannel, DeviceNumber) "
-                 "VALUES (424242, " + megabyte + ", 0, 0, 1)",
+                 "VALUES (424242, " + megabyte + ", 0, 0, 1), (424242, " + megabyte + ", 0, 0, 0)",
                  "UPDATE Looks SET Name = " + megabyte,
                  "INSERT INTO ShowControls (LookID, CuelistID, PositionInGrid, IsButton, Name) "
                  "SELECT LookID, -1, 0, 0, '' FROM Looks", // a fader named by its look
