@@ -1,5 +1,6 @@
 #include "editors/FxStrip.h"
 #include "app/GuiPalette.h"
+#include "core/OutsideText.h"
 #include "database/EffectModel.h"
 #include "editors/ProgrammerPanel.h"
 #include "engine/DmxEngine.h"
@@ -114,7 +115,7 @@ void FxStrip::populate (TweakModel effectTweak, const std::vector<PythonParam*>&
     const auto stored = effectRow.getParameters();
     const bool useStored = ! stored.empty() && stored.size() == params.size();
 
-    header = new Label ("FxName", effectRow.getStringColumn ("Name"));
+    header = new Label ("FxName", shownOutsideText (effectRow.getStringColumn ("Name")));
     header->setColour (Label::textColourId, GuiPalette::highlightColour);
     header->setFont (Font (30.0f));
     header->setJustificationType (Justification::centred);

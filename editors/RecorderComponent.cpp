@@ -3,6 +3,7 @@
 #include "app/HtmlHelpWindow.h"
 #include "app/PopupMenuChooser.h"
 #include "core/DialogService.h"
+#include "core/OutsideText.h"
 #include "database/HalvixDatabase.h"
 #include "database/LookModel.h"
 #include "editors/AttributePanel.h"
@@ -57,8 +58,15 @@ RecorderComponent::RecorderComponent (ProgrammerPanel* owner)
 
 void RecorderComponent::dbChanged (const char* changedTable, int id, int)
 {
-    if (programmer != nullptr && id != -1 && id == programmer->getEditedLookId() && String (changedTable) == "Looks")
+    const String changed (changedTable);
+    if (programmer != nullptr && id != -1 && id == programmer->getEditedLookId() && changed == "Looks")
         programmer->updateTitle();
+    // A palette or group the rows name, renamed elsewhere (the library window).
+    if ((changed == "Looks" && namedLookIds.count (id) != 0) || (changed == "Groups" && namedGroupIds.count (id) != 0))
+    {
+        fillRows (true);
+        table->repaint();
+    }
 }
 
 RecorderComponent::~RecorderComponent()
@@ -103,34 +111,53 @@ void RecorderComponent::showLook (int lookId)
     refreshTable (true);
 }
 
-void RecorderComponent::refreshTable (bool selectNow)
+void RecorderComponent::fillRows (bool textsOnly)
 {
-    selectionTexts.clear();
-    actionTexts.clear();
-    rowIds.clear();
+    std::vector<String> selections, actions;
+    std::vector<int> ids;
+    std::set<int> lookIds, groupIds;
 
+    // Names come from the show file: a long one is shown cut, which the table draws at once.
     const LookModel look (shownLookId);
     const auto refs = look.getPaletteRefs();
-    paletteRowCount = rowCount = (int) refs.size();
     for (auto& ref : refs)
     {
         const GroupModel group (ref.getIntColumn ("GroupID"));
-        const auto groupName = group.getId() != 0 ? group.getDisplayName() : String();
-        selectionTexts.push_back (TRANS ("Palette") + " '" + LookModel (ref.getIntColumn ("PaletteLookID")).getStringColumn ("Name") + "'");
-        actionTexts.push_back (groupName.isNotEmpty() ? TRANS ("Only apply to devices '") + groupName + "'"
-                                                      : TRANS ("Apply entire palette"));
-        rowIds.push_back (ref.getId());
+        const auto groupName = group.getId() != 0 ? shownOutsideText (group.getDisplayName()) : String();
+        const int paletteId = ref.getIntColumn ("PaletteLookID");
+        selections.push_back (TRANS ("Palette") + " '" + shownOutsideText (LookModel (paletteId).getStringColumn ("Name")) + "'");
+        actions.push_back (groupName.isNotEmpty() ? TRANS ("Only apply to devices '") + groupName + "'"
+                                                  : TRANS ("Apply entire palette"));
+        ids.push_back (ref.getId());
+        lookIds.insert (paletteId);
+        groupIds.insert (group.getId());
     }
 
     const auto tweaks = look.getTweaks();
-    rowCount += (int) tweaks.size();
     for (auto& tweak : tweaks)
     {
-        selectionTexts.push_back (tweak.getGroup().getDisplayName());
-        actionTexts.push_back (tweak.getSummaryText());
-        rowIds.push_back (tweak.getId());
+        const auto group = tweak.getGroup();
+        selections.push_back (shownOutsideText (group.getDisplayName()));
+        actions.push_back (shownOutsideText (tweak.getSummaryText()));
+        ids.push_back (tweak.getId());
+        groupIds.insert (group.getId());
     }
 
+    // Rows that came or went meanwhile wait for the programmer's own refresh.
+    if (textsOnly && ids != rowIds)
+        return;
+    selectionTexts = std::move (selections);
+    actionTexts = std::move (actions);
+    rowIds = std::move (ids);
+    namedLookIds = std::move (lookIds);
+    namedGroupIds = std::move (groupIds);
+    paletteRowCount = (int) refs.size();
+    rowCount = (int) rowIds.size();
+}
+
+void RecorderComponent::refreshTable (bool selectNow)
+{
+    fillRows (false);
     table->updateContent();
     table->repaint();
     table->resized();

@@ -16,6 +16,7 @@
 #include "app/NewHalvixToolbar.h"
 #include "database/DbObserver.h"
 
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -64,8 +65,8 @@ public:
     var getDragSourceDescription (const SparseSet<int>& selectedRows) override;
 
     void buttonClicked (Button* button) override;
-    // Refreshed explicitly by the programmer; of database changes only a rename of
-    // the edited look is followed (the programmer's title).
+    // Refreshed explicitly by the programmer; of database changes only renames are
+    // followed: of the edited look (the programmer's title), of the palettes and groups the rows name.
     void dbChanged (const char* changedTable, int id, int kind) override;
 
     // DragAndDropTarget: recorder rows and palettes from the library window.
@@ -92,6 +93,9 @@ public:
     Button& getButton (const String& command) const;
 
 private:
+    // The rows and their texts from the shown look; textsOnly: only the texts, and
+    // only while the rows are the same.
+    void fillRows (bool textsOnly);
     // After rows were deleted: the selection and editors go, the working look is rendered again.
     void afterRowsDeleted();
     bool askNewLookDetails (bool isPalette);
@@ -102,6 +106,7 @@ private:
     int selectedRow = -1;
     std::vector<String> selectionTexts, actionTexts;
     std::vector<int> rowIds;
+    std::set<int> namedLookIds, namedGroupIds; // whose names the rows show
     int rowCount = 0;
     int paletteRowCount = 0;
     HalvixTableListBox* table = nullptr; // owned child

@@ -3,11 +3,14 @@
 // the programmer's layer, with a real embedded Python over a Macros folder
 // of the tests' own.
 #include "ProgrammerFixture.h"
+#include "core/OutsideText.h"
 #include "database/EffectModel.h"
 #include "database/EffectParameterModel.h"
 #include "database/LookModel.h"
 #include "editors/FxStrip.h"
 #include "editors/LeftTabbedArea.h"
+#include "editors/RecorderComponent.h"
+#include "editors/RightPanel.h"
 #include "engine/scripting/PythonEngine.h"
 #include "support/MacrosFolder.h"
 
@@ -122,6 +125,33 @@ TEST_F (Effects, aParameterChangeRerunsTheScriptAndTheDragEndStoresIt)
     EXPECT_EQ (output (1), 79);
     EXPECT_EQ (storedParameters (tweakId)[1], "79");
     EXPECT_TRUE (panel().hasChanges());
+}
+
+// An effect name of a megabyte from the show file is shown cut, in the strip and the recorder's row.
+TEST_F (Effects, aMegabyteEffectNameIsShownCut)
+{
+    select ({ 1 });
+    ASSERT_TRUE (panel().createEffect ("Wash", {}));
+    const int tweakId = effectTweakId();
+    const auto megabyte = juce::String::repeatedString ("W", 1 << 20);
+    TweakModel (tweakId).getEffect().setStringColumn ("Name", megabyte, 1);
+    auto& recorder = panel().getRightPanel().getRecorder();
+    recorder.refreshTable (false);
+    const auto& ids = recorder.getRowIds();
+    const int row = (int) (std::find (ids.begin(), ids.end(), tweakId) - ids.begin());
+    ASSERT_LT (row, (int) ids.size());
+    recorder.selectRow (row);
+
+    EXPECT_EQ (recorder.getActionTexts()[(size_t) row], shownOutsideText ("Effect=" + megabyte));
+    juce::StringArray labels;
+    std::function<void (juce::Component&)> collect = [&] (juce::Component& c) {
+        if (auto* label = dynamic_cast<juce::Label*> (&c))
+            labels.add (label->getText());
+        for (auto* child : c.getChildren())
+            collect (*child);
+    };
+    collect (strip());
+    EXPECT_TRUE (labels.contains (shownOutsideText (megabyte))) << labels.joinIntoString ("|").substring (0, 200);
 }
 
 TEST_F (Effects, aStripRunsAndStoresItsOwnEffectAfterAnotherWindowRenderedALookWithAnotherEffect)

@@ -6,6 +6,7 @@
 #include "ProgrammerFixture.h"
 #include "support/SceneLook.h"
 #include "app/PopupMenuChooser.h"
+#include "core/OutsideText.h"
 #include "database/LookModel.h"
 #include "editors/AttributeEditors.h"
 #include "editors/LibraryWindow.h"
@@ -84,6 +85,20 @@ struct Recorder : ProgrammerFixture
         recorder().itemDropped ({ "Palette", nullptr, {} });
     }
 
+    // Renames the row through the library window's edit dialog, as the user does.
+    void renameInLibrary (int section, int id, const String& name)
+    {
+        auto& tree = getLibraryWindow()->getPanel().getTree();
+        tree.rebuild (0);
+        auto* items = tree.getSection (section);
+        for (int i = 0; i < items->getNumSubItems(); ++i)
+            if (auto* item = dynamic_cast<LibraryTreeItem*> (items->getSubItem (i)); item->getId() == id)
+                item->setSelected (true, true);
+        dialogs->clear();
+        dialogs->answerFields ({ name, "", "" });
+        getLibraryWindow()->getPanel().editSelectedItem();
+    }
+
     static void selectPaletteInLibrary (int paletteId)
     {
         auto& tree = getLibraryWindow()->getPanel().getTree();
@@ -128,6 +143,34 @@ TEST_F (Recorder, rowsShowPaletteReferencesFirstThenTweaksAndTheLastTweakIsShown
     LookModel (onlyPalettes).addPaletteRef (red, 0, -1);
     getProgrammerWindow()->loadLook (onlyPalettes, false);
     EXPECT_EQ (recorder().getTable().getNumSelectedRows(), 0);
+}
+
+// Palettes and library groups renamed in the library window are shown by their new
+// names; a megabyte name is shown cut.
+TEST_F (Recorder, rowsFollowRenamesInTheLibraryAndShowLongNamesCut)
+{
+    const int cue = newLook ("Scene", false);
+    const int red = newLook ("Red", true);
+    const int front = libraryGroup ("Front", { 2, 1 });
+    LookModel (cue).addPaletteRef (red, front, -1);
+    addDimmerTweak (cue, front, {}, 50);
+    openDevicesWindow();
+    openLibrary();
+    openProgrammer (cue);
+    ASSERT_EQ (rows(), "Palette 'Red' | Only apply to devices 'Front'\n"
+                       "Front | Dimmer=20% \n");
+
+    renameInLibrary (LibraryTreeItem::paletteSection, red, "Crimson");
+    renameInLibrary (LibraryTreeItem::groupSection, front, "Stage");
+    EXPECT_EQ (rows(), "Palette 'Crimson' | Only apply to devices 'Stage'\n"
+                       "Stage | Dimmer=20% \n");
+
+    const auto megabyte = String::repeatedString ("W", 1 << 20);
+    const auto cut = shownOutsideText (megabyte);
+    renameInLibrary (LibraryTreeItem::paletteSection, red, megabyte);
+    renameInLibrary (LibraryTreeItem::groupSection, front, megabyte);
+    EXPECT_EQ (rows(), "Palette '" + cut + "' | Only apply to devices '" + cut + "'\n" + cut + " | Dimmer=20% \n");
+    EXPECT_EQ (LookModel (red).getStringColumn ("Name"), megabyte);
 }
 
 TEST_F (Recorder, savingAsANewCueOrPaletteStoresRowsThatReplayTheSameOutput)
