@@ -7,7 +7,8 @@ the X server's own events, through its XTest extension.
 Usage: quit_processes.py CASE LUMETRA PLAYER DEMO_SHOW
 CASE: file-exit | close-button | sigterm | player-quit | player-sigterm | hand-over
       | sigterm-while-connecting | sigterm-while-connecting-to-handed-over-show
-      | sigterm-during-gx2-download | sigterm-during-library-lookup
+      | sigterm-during-gx2-download | sigterm-during-library-lookup | close-during-library-lookup
+      | file-exit-after-cancelled-library-lookup
 """
 
 import ctypes
@@ -32,6 +33,13 @@ QUIT_SECONDS = 10 if os.environ.get("ASAN_OPTIONS") or os.environ.get("TSAN_OPTI
 # The main window as the framework draws it without a window manager: its own title bar, then the menu bar.
 TITLE_BAR = 26
 MENU_BAR = 20
+
+
+class XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5),
+                ("pad", ctypes.c_long * 12)]  # to the size of an XEvent
 
 
 class X11:
@@ -59,6 +67,7 @@ class X11:
                                                  ctypes.c_int, ctypes.POINTER(ctypes.c_int),
                                                  ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong)]
         self.x.XFlush.argtypes = [ctypes.c_void_p]
+        self.x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
         self.x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         self.x.XKeysymToKeycode.restype = ctypes.c_ubyte
         self.x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
@@ -189,6 +198,15 @@ class X11:
             self.xtst.XTestFakeButtonEvent(self.display, 1, down, 0)
             self.x.XFlush(self.display)
             time.sleep(0.1)
+
+    def ask_to_close(self, window):
+        """The close request a window manager's close button sends (WM_DELETE_WINDOW); it reaches the
+        program also while a box is up, which keeps the clicks from the window's own title bar."""
+        event = XClientMessageEvent(type=33, window=window, format=32,  # ClientMessage
+                                    message_type=self.x.XInternAtom(self.display, b"WM_PROTOCOLS", False))
+        event.data[0] = self.x.XInternAtom(self.display, b"WM_DELETE_WINDOW", False)
+        self.x.XSendEvent(self.display, window, False, 0, ctypes.byref(event))
+        self.x.XFlush(self.display)
 
     def key(self, keysym):
         code = self.x.XKeysymToKeycode(self.display, keysym)
@@ -486,8 +504,12 @@ class SilentServer:
         self.listener.close()
 
 
-def case_sigterm_during_library_lookup(lumetra, demo, home):
-    """The last show has a fixture the local library lacks; its look-up waits for a server that does not answer."""
+LIBRARY_WAIT = "Contacting the online fixture library"
+
+
+def quit_during_library_lookup(lumetra, demo, home, quit_while_waiting):
+    """The last show has a fixture the local library lacks; its look-up waits for a server that does
+    not answer, behind its waiting window, when quit_while_waiting(x, process) quits."""
     x = X11()
     server = SilentServer()
     show = make_show(demo, home, "Gala.lsf", ArtNetNode(), without_elements=True)
@@ -499,13 +521,35 @@ def case_sigterm_during_library_lookup(lumetra, demo, home):
     try:
         answer_yes(x, process.pid, "Unknown fixtures")
         server.wait_for_request()
-        x.wait_for_window(process.pid, "Contacting the online fixture library")
-        sigterm_and_expect_quick_exit(process, "SIGTERM while the fixture library does not answer")
+        x.wait_for_window(process.pid, LIBRARY_WAIT)
+        quit_while_waiting(x, process)
     finally:
         if process.poll() is None:
             process.kill()
         server.close()
         x.close()
+
+
+def close_main_window_while_waiting(x, process):
+    # The show is still opening: the main window has its plain title, as the splash has (which
+    # ignores the request) when it is still up.
+    unnamed = [w for w in x.windows_of(process.pid) if x.name(w) == "Lumetra"]
+    if not unnamed:
+        fail("no main window; windows: %r" % [x.name(w) for w in x.windows_of(process.pid)])
+    gesture = time.monotonic()
+    for window in unnamed:
+        x.ask_to_close(window)
+    expect_quick_exit(process, "the main window's close while the fixture library does not answer", gesture)
+
+
+def cancel_then_file_exit(x, process):
+    """Cancel in the waiting window, then File > Exit at once: the cancelled request holds nothing,
+    and no failure box stands in the way."""
+    press_return_until_gone(x, process, LIBRARY_WAIT)  # its one button, "Cancel"
+    main = x.wait_for_window(process.pid, "Gala")
+    file_exit(x, main)
+    gesture = time.monotonic()
+    expect_quick_exit(process, "File > Exit after a cancelled look-up", gesture)
 
 
 def main():
@@ -528,7 +572,13 @@ def main():
         "sigterm-while-connecting-to-handed-over-show":
             lambda: case_sigterm_while_connecting_to_handed_over_show(lumetra, demo, home),
         "sigterm-during-gx2-download": lambda: case_sigterm_during_gx2_download(lumetra, demo, home),
-        "sigterm-during-library-lookup": lambda: case_sigterm_during_library_lookup(lumetra, demo, home),
+        "sigterm-during-library-lookup": lambda: quit_during_library_lookup(
+            lumetra, demo, home,
+            lambda x, process: sigterm_and_expect_quick_exit(process, "SIGTERM while the fixture library does not answer")),
+        "close-during-library-lookup": lambda: quit_during_library_lookup(lumetra, demo, home,
+                                                                          close_main_window_while_waiting),
+        "file-exit-after-cancelled-library-lookup": lambda: quit_during_library_lookup(lumetra, demo, home,
+                                                                                       cancel_then_file_exit),
     }
     if case not in cases:
         fail("unknown case " + case)
