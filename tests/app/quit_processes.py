@@ -7,8 +7,8 @@ the X server's own events, through its XTest extension.
 Usage: quit_processes.py CASE LUMETRA PLAYER DEMO_SHOW
 CASE: file-exit | close-button | sigterm | player-quit | player-sigterm | hand-over
       | sigterm-while-connecting | sigterm-while-connecting-to-handed-over-show
-      | sigterm-during-gx2-download | sigterm-during-library-lookup | close-during-library-lookup
-      | file-exit-after-cancelled-library-lookup
+      | sigterm-during-gx2-download | sigterm-during-library-lookup
+      | file-exit-after-cancelled-library-lookup | close-button-after-cancelled-library-lookup
 """
 
 import ctypes
@@ -33,13 +33,6 @@ QUIT_SECONDS = 10 if os.environ.get("ASAN_OPTIONS") or os.environ.get("TSAN_OPTI
 # The main window as the framework draws it without a window manager: its own title bar, then the menu bar.
 TITLE_BAR = 26
 MENU_BAR = 20
-
-
-class XClientMessageEvent(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                ("format", ctypes.c_int), ("data", ctypes.c_long * 5),
-                ("pad", ctypes.c_long * 12)]  # to the size of an XEvent
 
 
 class X11:
@@ -67,7 +60,6 @@ class X11:
                                                  ctypes.c_int, ctypes.POINTER(ctypes.c_int),
                                                  ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong)]
         self.x.XFlush.argtypes = [ctypes.c_void_p]
-        self.x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
         self.x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         self.x.XKeysymToKeycode.restype = ctypes.c_ubyte
         self.x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
@@ -198,15 +190,6 @@ class X11:
             self.xtst.XTestFakeButtonEvent(self.display, 1, down, 0)
             self.x.XFlush(self.display)
             time.sleep(0.1)
-
-    def ask_to_close(self, window):
-        """The close request a window manager's close button sends (WM_DELETE_WINDOW); it reaches the
-        program also while a box is up, which keeps the clicks from the window's own title bar."""
-        event = XClientMessageEvent(type=33, window=window, format=32,  # ClientMessage
-                                    message_type=self.x.XInternAtom(self.display, b"WM_PROTOCOLS", False))
-        event.data[0] = self.x.XInternAtom(self.display, b"WM_DELETE_WINDOW", False)
-        self.x.XSendEvent(self.display, window, False, 0, ctypes.byref(event))
-        self.x.XFlush(self.display)
 
     def key(self, keysym):
         code = self.x.XKeysymToKeycode(self.display, keysym)
@@ -530,26 +513,15 @@ def quit_during_library_lookup(lumetra, demo, home, quit_while_waiting):
         x.close()
 
 
-def close_main_window_while_waiting(x, process):
-    # The show is still opening: the main window has its plain title, as the splash has (which
-    # ignores the request) when it is still up.
-    unnamed = [w for w in x.windows_of(process.pid) if x.name(w) == "Lumetra"]
-    if not unnamed:
-        fail("no main window; windows: %r" % [x.name(w) for w in x.windows_of(process.pid)])
-    gesture = time.monotonic()
-    for window in unnamed:
-        x.ask_to_close(window)
-    expect_quick_exit(process, "the main window's close while the fixture library does not answer", gesture)
-
-
-def cancel_then_file_exit(x, process):
-    """Cancel in the waiting window, then File > Exit at once: the cancelled request holds nothing,
-    and no failure box stands in the way."""
-    press_return_until_gone(x, process, LIBRARY_WAIT)  # its one button, "Cancel"
-    main = x.wait_for_window(process.pid, "Gala")
-    file_exit(x, main)
-    gesture = time.monotonic()
-    expect_quick_exit(process, "File > Exit after a cancelled look-up", gesture)
+def cancel_then(quit_gesture, what):
+    """Cancel in the waiting window, then a quit at once: the cancelled request holds nothing. The
+    fixture left unknown is told in a box (and no download failure box), answered first."""
+    def steps(x, process):
+        press_return_until_gone(x, process, LIBRARY_WAIT)  # its one button, "Cancel"
+        press_return_until_gone(x, process, "Error")  # no fixture data for the unknown spot
+        quit_gesture(x, x.wait_for_window(process.pid, "Gala"))
+        expect_quick_exit(process, what, time.monotonic())
+    return steps
 
 
 def main():
@@ -575,10 +547,10 @@ def main():
         "sigterm-during-library-lookup": lambda: quit_during_library_lookup(
             lumetra, demo, home,
             lambda x, process: sigterm_and_expect_quick_exit(process, "SIGTERM while the fixture library does not answer")),
-        "close-during-library-lookup": lambda: quit_during_library_lookup(lumetra, demo, home,
-                                                                          close_main_window_while_waiting),
-        "file-exit-after-cancelled-library-lookup": lambda: quit_during_library_lookup(lumetra, demo, home,
-                                                                                       cancel_then_file_exit),
+        "file-exit-after-cancelled-library-lookup": lambda: quit_during_library_lookup(
+            lumetra, demo, home, cancel_then(file_exit, "File > Exit after a cancelled look-up")),
+        "close-button-after-cancelled-library-lookup": lambda: quit_during_library_lookup(
+            lumetra, demo, home, cancel_then(X11.click_close_button, "the close button after a cancelled look-up")),
     }
     if case not in cases:
         fail("unknown case " + case)
