@@ -92,7 +92,7 @@ void registerFixtureImportWindow()
 {
     setFixtureImportRunner ([] (const String& manufacturer, const String& fixture, int fixtureId) {
         ImportOneTask task (manufacturer, fixture, fixtureId);
-        task.runThread();
+        return task.runThread();
     });
     setLibraryRequestRunner ([] (std::function<void()> request) {
         LibraryRequestTask task (std::move (request));

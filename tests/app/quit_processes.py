@@ -8,6 +8,7 @@ Usage: quit_processes.py CASE LUMETRA PLAYER DEMO_SHOW
 CASE: file-exit | close-button | sigterm | player-quit | player-sigterm | hand-over
       | sigterm-while-connecting | sigterm-while-connecting-to-handed-over-show
       | sigterm-during-gx2-download | sigterm-during-library-lookup
+      | file-exit-after-cancelled-library-lookup | close-button-after-cancelled-library-lookup
 """
 
 import ctypes
@@ -486,8 +487,12 @@ class SilentServer:
         self.listener.close()
 
 
-def case_sigterm_during_library_lookup(lumetra, demo, home):
-    """The last show has a fixture the local library lacks; its look-up waits for a server that does not answer."""
+LIBRARY_WAIT = "Contacting the online fixture library"
+
+
+def quit_during_library_lookup(lumetra, demo, home, quit_while_waiting):
+    """The last show has a fixture the local library lacks; its look-up waits for a server that does
+    not answer, behind its waiting window, when quit_while_waiting(x, process) quits."""
     x = X11()
     server = SilentServer()
     show = make_show(demo, home, "Gala.lsf", ArtNetNode(), without_elements=True)
@@ -499,13 +504,24 @@ def case_sigterm_during_library_lookup(lumetra, demo, home):
     try:
         answer_yes(x, process.pid, "Unknown fixtures")
         server.wait_for_request()
-        x.wait_for_window(process.pid, "Contacting the online fixture library")
-        sigterm_and_expect_quick_exit(process, "SIGTERM while the fixture library does not answer")
+        x.wait_for_window(process.pid, LIBRARY_WAIT)
+        quit_while_waiting(x, process)
     finally:
         if process.poll() is None:
             process.kill()
         server.close()
         x.close()
+
+
+def cancel_then(quit_gesture, what):
+    """Cancel in the waiting window, then a quit at once: the cancelled request holds nothing. The
+    fixture left unknown is told in a box (and no download failure box), answered first."""
+    def steps(x, process):
+        press_return_until_gone(x, process, LIBRARY_WAIT)  # its one button, "Cancel"
+        press_return_until_gone(x, process, "Error")  # no fixture data for the unknown spot
+        quit_gesture(x, x.wait_for_window(process.pid, "Gala"))
+        expect_quick_exit(process, what, time.monotonic())
+    return steps
 
 
 def main():
@@ -528,7 +544,13 @@ def main():
         "sigterm-while-connecting-to-handed-over-show":
             lambda: case_sigterm_while_connecting_to_handed_over_show(lumetra, demo, home),
         "sigterm-during-gx2-download": lambda: case_sigterm_during_gx2_download(lumetra, demo, home),
-        "sigterm-during-library-lookup": lambda: case_sigterm_during_library_lookup(lumetra, demo, home),
+        "sigterm-during-library-lookup": lambda: quit_during_library_lookup(
+            lumetra, demo, home,
+            lambda x, process: sigterm_and_expect_quick_exit(process, "SIGTERM while the fixture library does not answer")),
+        "file-exit-after-cancelled-library-lookup": lambda: quit_during_library_lookup(
+            lumetra, demo, home, cancel_then(file_exit, "File > Exit after a cancelled look-up")),
+        "close-button-after-cancelled-library-lookup": lambda: quit_during_library_lookup(
+            lumetra, demo, home, cancel_then(X11.click_close_button, "the close button after a cancelled look-up")),
     }
     if case not in cases:
         fail("unknown case " + case)

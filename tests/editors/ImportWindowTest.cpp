@@ -72,6 +72,18 @@ struct ImportWindowTest : MainWindowFixture
         treeAndSlider.buttonClicked (&treeAndSlider.getNewFixtures);
     }
 
+    // Presses Cancel in the modal progress or waiting window; its title.
+    static String pressCancelInModalWindow()
+    {
+        auto* shown = dynamic_cast<AlertWindow*> (Component::getCurrentlyModalComponent());
+        if (shown == nullptr)
+            return {};
+        for (auto* c : shown->getChildren())
+            if (auto* button = dynamic_cast<TextButton*> (c); button != nullptr && button->getButtonText() == "Cancel")
+                button->triggerClick();
+        return shown->getName();
+    }
+
     int requests (const String& path)
     {
         return server.getRequestedPaths().indexOf (path) >= 0 ? 1 : 0;
@@ -192,12 +204,7 @@ TEST_F (ImportWindowTest, theManufacturerListIsAwaitedBehindAWindowWhoseCancelEn
         if (auto* importWindow = getOpenImportWindow())
             return importWindow->closeButtonPressed(); // the list came: nothing waited behind a window
         ASSERT_TRUE (server.waitUntilStalled (10000));
-        auto* waiting = dynamic_cast<AlertWindow*> (Component::getCurrentlyModalComponent());
-        ASSERT_NE (waiting, nullptr);
-        EXPECT_EQ (waiting->getName(), "Contacting the online fixture library...");
-        for (auto* c : waiting->getChildren())
-            if (auto* button = dynamic_cast<TextButton*> (c); button != nullptr && button->getButtonText() == "Cancel")
-                button->triggerClick();
+        EXPECT_EQ (pressCancelInModalWindow(), "Contacting the online fixture library...");
         cancelledWhileStalled = server.isStalled();
     });
     pressGetNewFixtures();
@@ -248,6 +255,32 @@ TEST_F (ImportWindowTest, openingAShowWithAnUnknownModeImportsIt)
     ASSERT_NE (fixture, nullptr);
     EXPECT_TRUE (fixture->valid);
     EXPECT_EQ (DmxEngine::getInstance()->getCategory (100), AttributeCategory::position); // the pan channel
+}
+// Cancel is the operator's choice: the fixtures left unknown bring no download failure box. A real
+// failure still does (FixtureImportTest).
+TEST_F (ImportWindowTest, aLookUpCancelledAtShowOpeningEndsWithoutTheDownloadFailureBox)
+{
+    const auto show = newShowFile ("Unknown.lsf");
+    runSql (show, "INSERT INTO PatchedFixtures (FixtureModeID, CustomName, DmxUniverse, DmxChannel, DeviceNumber) "
+                  "VALUES (777, 'Spot left', 0, 99, 4)");
+    server.stallPage ("/fd_lookupfixturemode.php?ID=777");
+    dialogs->answer (1); // import the missing fixtures now
+    String cancelled;
+    MessageManager::callAsync ([this, &cancelled] {
+        ASSERT_TRUE (server.waitUntilStalled (10000));
+        cancelled = pressCancelInModalWindow();
+    });
+    ASSERT_TRUE (window().openShow (show));
+    EXPECT_EQ (cancelled, "Contacting the online fixture library...");
+    EXPECT_TRUE (ImportJob::waitForAllJobs (10000));
+    server.releaseStall();
+
+    EXPECT_EQ (dialogs->boxes()[0].title, "Unknown fixtures");
+    for (auto& box : dialogs->boxes())
+        EXPECT_FALSE (box.text.startsWith ("Failed to download")) << box.text;
+    PatchedFixtureModel row;
+    row.findByDeviceNumber (4);
+    EXPECT_FALSE (FixtureProxyFactory::getInstance()->getFixtureProxy (row.getId())->valid);
 }
 } // namespace
 
