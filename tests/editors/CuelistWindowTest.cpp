@@ -15,6 +15,7 @@
 #include "editors/Timeline.h"
 #include "engine/DmxEngine.h"
 #include "engine/PatchLoadedFlag.h"
+#include "database/ShowFileHelpers.h"
 #include "support/ScriptedDialogService.h"
 #include "support/WindowTestEnvironment.h"
 
@@ -213,6 +214,29 @@ TEST_F (CuelistWindowTest, AMegabyteNameIsShownCutAndAnUnchangedEditKeepsItWhole
     dialogs->answerForm (1);
     editor().doubleClickCell (0, 3);
     EXPECT_EQ (workingCue (0).getStringColumn ("Name"), megabyte);
+}
+
+// A description the full disk refused is asked again as it was typed; no selected cue takes it.
+TEST_F (CuelistWindowTest, ADescriptionThatCannotBeStoredIsAskedAgainAsTyped)
+{
+    open();
+    select ({ 0, 1 }, 3);
+    fillUpDisk ({ "INSERT INTO Cues (CuelistID, LookID) VALUES (-5, 0)" });
+    dialogs->clear();
+    dialogs->holdNotices = true; // the failure's box stays up while the save goes on
+    const String typed = "House lights out, the strings begin the second act";
+    dialogs->answerForm (1, { typed });
+    editor().doubleClickCell (0, 3); // the second box is cancelled
+    dialogs->closeNotices();
+
+    const auto boxes = dialogs->boxes();
+    ASSERT_EQ (boxes.size(), 3u);
+    EXPECT_EQ (boxes[1].text, "The cue description was not stored: the disk is full");
+    EXPECT_EQ (boxes[2].title, "Description");
+    ASSERT_EQ (dialogs->formsShown.size(), 2u);
+    EXPECT_EQ (dialogs->formsShown[1][0].value, typed);
+    EXPECT_EQ (workingCue (0).getStringColumn ("Name"), "cue 1");
+    EXPECT_EQ (workingCue (1).getStringColumn ("Name"), "cue 2");
 }
 
 TEST_F (CuelistWindowTest, NoFadeOutShowsAsNoFadeAndItsTextIsNotANumber)
