@@ -359,6 +359,34 @@ TEST_F (CuelistWindowTest, ACueOfAnotherListDoesNotMarkTheEditorChanged)
     EXPECT_FALSE (saveButton->isEnabled());
 }
 
+// A save as a new cue list the full disk refused is asked again with what was
+// typed; nothing is created and the editor stays on its list.
+TEST_F (CuelistWindowTest, SaveAsThatCannotBeStoredIsAskedAgainWithWhatWasTyped)
+{
+    open();
+    const int lists = count ("SELECT COUNT(*) FROM Cuelists WHERE IsTemp=0");
+    fillUpDisk ({ "INSERT INTO Cuelists (IsTemp) VALUES (1)", "INSERT INTO Cues (CuelistID, LookID) VALUES (-5, 0)" });
+    dialogs->clear();
+    dialogs->holdNotices = true; // the failure's box stays up while the save goes on
+    const StringArray typed { "Songs for the second set, acoustic", "", "Encores" };
+    dialogs->answerForm (1, typed);
+    saveAsButton->triggerClick();
+    JuceTestEnvironment::runUntil ([&] { return dialogs->count() >= 3; });
+    dialogs->closeNotices();
+
+    const auto boxes = dialogs->boxes();
+    ASSERT_EQ (boxes.size(), 3u);
+    EXPECT_EQ (boxes[1].text, "The cuelist was not saved: the disk is full");
+    EXPECT_EQ (boxes[2].title, "Save contents as a new cuelist...");
+    ASSERT_EQ (dialogs->formsShown.size(), 2u);
+    StringArray asked;
+    for (auto& field : dialogs->formsShown[1])
+        asked.add (field.value);
+    EXPECT_EQ (asked, typed);
+    EXPECT_EQ (count ("SELECT COUNT(*) FROM Cuelists WHERE IsTemp=0"), lists);
+    EXPECT_EQ (editor().getEditedCuelistId(), list.getId());
+}
+
 TEST_F (CuelistWindowTest, SaveAsRefusesANumberInUseAndOpensTheNewList)
 {
     open();
