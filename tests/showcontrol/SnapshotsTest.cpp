@@ -395,6 +395,28 @@ TEST_F (SnapshotsTest, anOverwriteThatCannotBeStoredIsAskedAgainWithTheTypedName
     EXPECT_EQ (SnapshotModel (1).getElements().size(), 4u);
 }
 
+// A new snapshot the full disk refused is asked again with the typed name; no button is stored.
+TEST_F (SnapshotsTest, aNewSnapshotThatCannotBeStoredIsAskedAgainWithTheTypedName)
+{
+    open (elementsSql);
+    fillUpDisk ({ "INSERT INTO Snapshots (Name, PositionInGrid) VALUES ('', 9999)" });
+    dialogs->clear();
+    dialogs->holdNotices = true; // the failure's box stays up while the save goes on
+    const juce::String typed = "Second set, verses with the strings";
+    dialogs->answerText (typed);
+    snap (2).triggerClick(); // the second box is cancelled
+    JuceTestEnvironment::runUntil ([&] { return dialogs->count() >= 3; });
+    dialogs->closeNotices();
+
+    const auto boxes = dialogs->boxes();
+    ASSERT_EQ (boxes.size(), 3u) << titles().joinIntoString (", ");
+    EXPECT_EQ (boxes[1].text, "The snapshot was not stored: the disk is full");
+    EXPECT_EQ (boxes[2].title, "Create Snapshot");
+    EXPECT_EQ (boxes[2].proposal, typed);
+    EXPECT_FALSE (snap (2).isStored());
+    EXPECT_EQ (HalvixDatabase::getInstance()->execQuery ("SELECT count(*) FROM Snapshots WHERE PositionInGrid < 9999").getIntField (0), 0);
+}
+
 // A name typed into the element properties that the full disk refused stays in
 // the box for another try, the box says what was not stored, and the old name stays.
 TEST_F (SnapshotsTest, anElementNameThatCannotBeStoredStaysInTheBox)
