@@ -219,7 +219,7 @@ bool CuelistComponent::saveAsNewCuelist (const String& name, const String& folde
         // The new row with its copy, or nothing: a failed copy leaves no empty cue list behind
         // and the working copy open.
         const ScopedValueSetter<bool> guard (saving, true);
-        ScopedTransaction transaction;
+        ScopedTransaction transaction (TRANS ("The cuelist was not saved"));
         created.create (name, folder, number);
         if (created.getId() != 0)
         {
@@ -253,14 +253,19 @@ void CuelistComponent::saveAsDialog()
         { TRANS ("OK"), 1, DialogService::FormButton::Key::returnKey },
         { TRANS ("Cancel"), 0, DialogService::FormButton::Key::escapeKey },
     };
-    if (getDialogService().askForm (TRANS ("Save contents as a new cuelist..."), TRANS ("Enter new cuelist details:"),
-                                    fields, buttons) != 1)
-        return;
-
-    int number = -1;
-    if (fields[1].value.isNotEmpty() && ! parseLeadingInt (fields[1].value.toRawUTF8(), number))
-        number = 0;
-    saveAsNewCuelist (fields[0].value, fields[2].value, number);
+    // The box's fields keep what was typed: a copy the show could not store (a full disk) is asked again.
+    while (getDialogService().askForm (TRANS ("Save contents as a new cuelist..."), TRANS ("Enter new cuelist details:"),
+                                       fields, buttons) == 1)
+    {
+        int number = -1;
+        if (fields[1].value.isNotEmpty() && ! parseLeadingInt (fields[1].value.toRawUTF8(), number))
+            number = 0;
+        if (saveAsNewCuelist (fields[0].value, fields[2].value, number))
+            return;
+        // A number in use was refused with a box of its own.
+        if (number != -1 && CuelistModel::isNumberInUse (number))
+            return;
+    }
 }
 
 //==============================================================================

@@ -3,6 +3,7 @@
 #include "app/GuiPalette.h"
 #include "core/OutsideText.h"
 #include "core/DialogService.h"
+#include "database/AskUntilStored.h"
 #include "editors/CuelistComponent.h"
 #include "editors/CuelistWindow.h"
 #include "editors/EventWindow.h"
@@ -304,17 +305,24 @@ void CuelistComponent::doubleClickCell (int row, int column)
         case 3:
         {
             // The whole stored text: the cell may show it cut.
-            const auto description = cues[(size_t) row].getStringColumn ("Name");
-            std::vector<Field> fields { { Field::Kind::text, "Cue description", {}, description, {} } };
-            if (dialogs.askForm (TRANS ("Description"), TRANS ("Enter a description:"), fields, okCancel()) != 1)
+            auto description = cues[(size_t) row].getStringColumn ("Name");
+            // A text the show refused (a full disk) is asked again as it was typed.
+            if (! askUntilStored (
+                    TRANS ("The cue description was not stored"),
+                    [&] {
+                        std::vector<Field> fields { { Field::Kind::text, "Cue description", {}, description, {} } };
+                        if (dialogs.askForm (TRANS ("Description"), TRANS ("Enter a description:"), fields, okCancel()) != 1)
+                            return false;
+                        description = fields[0].value;
+                        return true;
+                    },
+                    [&] {
+                        const auto ids = selectedCueIds();
+                        for (size_t i = 0; i < ids.size(); ++i)
+                            CueModel (ids[i]).setStringColumn (
+                                "Name", ids.size() > 1 ? description + " " + String (i + 1) : description, 1);
+                    }))
                 return;
-            const auto ids = selectedCueIds();
-            {
-                ScopedTransaction transaction;
-                for (size_t i = 0; i < ids.size(); ++i)
-                    CueModel (ids[i]).setStringColumn ("Name", ids.size() > 1 ? fields[0].value + " " + String (i + 1)
-                                                                              : fields[0].value, 1);
-            }
             reload (false);
             return;
         }

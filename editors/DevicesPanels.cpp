@@ -3,6 +3,7 @@
 #include "app/GuiPalette.h"
 #include "app/HtmlHelpWindow.h"
 #include "core/DialogService.h"
+#include "database/AskUntilStored.h"
 #include "database/GroupModel.h"
 #include "app/PopupMenuChooser.h"
 #include "database/ThingModel.h"
@@ -20,31 +21,47 @@ DevicesGridPanel* devicesGridPanel = nullptr;
 
 void saveSelectionAsGroup (const DeviceSelectionView& view, const String& title, const String& message)
 {
-    std::vector<DialogService::Field> fields { { "Group name", TRANS ("Name"), {} },
-                                               { "Group number", TRANS ("Number (optional)"), {} },
-                                               { "Group folder", TRANS ("Library folder (optional)"), {} } };
-    if (! getDialogService().askFields (DialogService::Icon::none, title, message, fields, TRANS ("OK"), TRANS ("Cancel")))
-        return;
-    const auto& name = fields[0].value;
-    const auto& numberText = fields[1].value;
-    const auto& folder = fields[2].value;
-
-    // Only a library group is replaced: a look's own groups have no name and are no one's to overwrite.
+    String name, numberText, folder;
     GroupModel group;
-    if (group.findLibraryGroupByName (name))
+    bool replace = false, created = false;
+    auto ask = [&]
     {
-        if (getDialogService().askOkCancel (DialogService::Icon::none, TRANS ("Save group"),
-                                            TRANS ("Group already exists. Do you want to overwrite it with the current selection?"),
-                                            TRANS ("Yes"), TRANS ("No")))
+        std::vector<DialogService::Field> fields { { "Group name", TRANS ("Name"), name },
+                                                   { "Group number", TRANS ("Number (optional)"), numberText },
+                                                   { "Group folder", TRANS ("Library folder (optional)"), folder } };
+        if (! getDialogService().askFields (DialogService::Icon::none, title, message, fields, TRANS ("OK"), TRANS ("Cancel")))
+            return false;
+        name = fields[0].value;
+        numberText = fields[1].value;
+        folder = fields[2].value;
+        // Only a library group is replaced: a look's own groups have no name and are no one's to overwrite.
+        group = GroupModel();
+        replace = false;
+        if (group.findLibraryGroupByName (name))
+            replace = getDialogService().askOkCancel (DialogService::Icon::none, TRANS ("Save group"),
+                                                      TRANS ("Group already exists. Do you want to overwrite it with the current selection?"),
+                                                      TRANS ("Yes"), TRANS ("No"));
+        return true;
+    };
+    auto store = [&]
+    {
+        created = group.getId() == 0;
+        if (created)
+        {
+            group.create (true, name, folder, view.getSelectedDeviceNumbers(),
+                          numberText.isEmpty() ? -1 : numberText.getIntValue());
+            return;
+        }
+        if (replace)
             group.setDevices (view.getSelectedDeviceNumbers());
         group.setStringColumn ("Name", name, 1);
         if (numberText.isNotEmpty())
             group.setIntColumn ("Number", numberText.getIntValue(), 1);
         group.setStringColumn ("Folder", folder, 1);
-        return;
-    }
-    group.create (true, name, folder, view.getSelectedDeviceNumbers(), numberText.isEmpty() ? -1 : numberText.getIntValue());
-    refreshLibraryTree();
+    };
+    // A save the show refused (a full disk) asks again with what was typed.
+    if (askUntilStored (TRANS ("The group was not stored"), ask, store) && created)
+        refreshLibraryTree();
 }
 
 DevicesPanelBase::DevicesPanelBase()

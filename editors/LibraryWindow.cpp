@@ -3,6 +3,7 @@
 #include "app/PopupMenuChooser.h"
 #include "core/DialogService.h"
 #include "core/OutsideText.h"
+#include "database/AskUntilStored.h"
 #include "database/CuelistModel.h"
 #include "database/GroupModel.h"
 #include "database/HalvixDatabase.h"
@@ -60,15 +61,13 @@ bool askRowDetails (const RowDialog& dialog, String& name, String& number, Strin
     return true;
 }
 
-// One transaction: the three columns change together or not at all. False when nothing was stored.
-bool storeRowDetails (DbModel& row, const String& name, const String& numberText, const String& folder)
+// Under the caller's transaction: the three columns change together or not at all.
+void writeRowDetails (DbModel& row, const String& name, const String& numberText, const String& folder)
 {
-    ScopedTransaction transaction (TRANS ("The changed details were not stored"));
     row.setStringColumn ("Name", name, 1);
     if (numberText.isNotEmpty())
         row.setIntColumn ("Number", leadingInt (numberText), 1);
     row.setStringColumn ("Folder", folder, 1);
-    return transaction.commit();
 }
 
 // The row behind a leaf, through the model of its table.
@@ -263,14 +262,18 @@ void LibraryPanel::newItem()
 
     const RowDialog& dialog = choice == 1 ? newCuelistDialog : choice == 2 ? newCueDialog : newPaletteDialog;
     String name, numberText, folder;
-    if (! askRowDetails (dialog, name, numberText, folder))
+    const auto notStored = choice == 1 ? TRANS ("The cuelist was not created")
+                         : choice == 2 ? TRANS ("The cue was not created")
+                                       : TRANS ("The palette was not created");
+    if (! askUntilStored (notStored, [&] { return askRowDetails (dialog, name, numberText, folder); },
+                          [&] {
+                              const int number = numberText.isEmpty() ? -1 : leadingInt (numberText);
+                              if (choice == 1)
+                                  CuelistModel().create (name, folder, number);
+                              else
+                                  LookModel().create (name, folder, choice == 3, number);
+                          }))
         return;
-
-    const int number = numberText.isEmpty() ? -1 : leadingInt (numberText);
-    if (choice == 1)
-        CuelistModel().create (name, folder, number);
-    else
-        LookModel().create (name, folder, choice == 3, number);
     tree->rebuild (0);
 }
 
@@ -290,13 +293,10 @@ void LibraryPanel::editSelectedItem()
     String name = row->getStringColumn ("Name");
     String numberText (row->getIntColumn ("Number"));
     String folder = row->getStringColumn ("Folder");
-    if (! askRowDetails (*dialog, name, numberText, folder))
-        return;
-    // A change the show could not store (a full disk) is asked again with what was typed.
-    while (! storeRowDetails (*row, name, numberText, folder) && askRowDetails (*dialog, name, numberText, folder))
-    {
-    }
-    tree->rebuild (0);
+    if (askUntilStored (TRANS ("The changed details were not stored"),
+                        [&] { return askRowDetails (*dialog, name, numberText, folder); },
+                        [&] { writeRowDetails (*row, name, numberText, folder); }))
+        tree->rebuild (0);
 }
 
 void LibraryPanel::deleteSelectedItems()

@@ -2,6 +2,7 @@
 #include "app/GuiPalette.h"
 #include "core/DialogService.h"
 #include "core/OutsideText.h"
+#include "database/AskUntilStored.h"
 #include "database/FdFixtureModeModel.h"
 #include "database/PatchedFixtureModel.h"
 #include "fixtures/PatchOperations.h"
@@ -134,21 +135,25 @@ void PatchedFixturesTbl::cellClicked (int row, int column, const MouseEvent&)
 void PatchedFixturesTbl::editCustomName (int row)
 {
     // The whole stored name: the cell may show it cut.
-    const auto name = PatchedFixtureModel (rowIds[(size_t) row]).getCustomName();
-    std::vector<DialogService::Field> fields { { "Custom name:", {}, name } };
+    auto name = PatchedFixtureModel (rowIds[(size_t) row]).getCustomName();
     const SafePointer<PatchedFixturesTbl> alive (this);
-    if (! getDialogService().askFields (DialogService::Icon::none, {}, TRANS ("Enter a custom name:"), fields,
-                                        TRANS ("OK"), TRANS ("Cancel"))
-        || alive == nullptr)
-        return;
-
-    const auto ids = selectedIds();
-    auto& database = *HalvixDatabase::getInstance();
-    database.suspendNotifications (true);
-    for (size_t k = 0; k < ids.size(); ++k)
-        PatchedFixtureModel (ids[k]).setStringColumn (
-            "CustomName", ids.size() > 1 ? fields[0].value + " " + String ((int) k + 1) : fields[0].value, 1);
-    database.suspendNotifications (false);
+    // One transaction for the selected rows; a name the show refused (a full disk) is asked again as typed.
+    askUntilStored (
+        TRANS ("The custom name was not stored"),
+        [&] {
+            std::vector<DialogService::Field> fields { { "Custom name:", {}, name } };
+            if (! getDialogService().askFields (DialogService::Icon::none, {}, TRANS ("Enter a custom name:"), fields,
+                                                TRANS ("OK"), TRANS ("Cancel"))
+                || alive == nullptr)
+                return false;
+            name = fields[0].value;
+            return true;
+        },
+        [&] {
+            const auto ids = selectedIds();
+            for (size_t k = 0; k < ids.size(); ++k)
+                PatchedFixtureModel (ids[k]).setStringColumn ("CustomName", ids.size() > 1 ? name + " " + String ((int) k + 1) : name, 1);
+        });
 }
 
 void PatchedFixturesTbl::editAddress()

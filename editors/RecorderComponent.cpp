@@ -520,17 +520,27 @@ bool RecorderComponent::saveAsNewLook (const String& name, const String& folder,
 bool RecorderComponent::askNewLookDetails (bool isPalette)
 {
     const String word (isPalette ? "Palette" : "Cue");
-    std::vector<DialogService::Field> fields {
-        { word + " name", TRANS ("Name"), {} },
-        { word + " number", TRANS ("Number (optional)"), {} },
-        { word + " folder", TRANS ("Library folder (optional)"), {} },
-    };
     const auto title = isPalette ? "Save programmer as a new palette..." : "Save programmer as a new cue...";
     const auto message = isPalette ? "Enter new palette details:" : "Enter new cue details:";
-    if (! getDialogService().askFields (TRANS (title), TRANS (message), fields))
-        return false;
-    const auto& number = fields[1].value;
-    return saveAsNewLook (fields[0].value, fields[2].value, isPalette, number.isEmpty() ? -1 : leadingInt (number));
+    String name, number, folder;
+    // A look the show could not store (a full disk) is asked again with what was typed.
+    for (;;)
+    {
+        std::vector<DialogService::Field> fields {
+            { word + " name", TRANS ("Name"), name },
+            { word + " number", TRANS ("Number (optional)"), number },
+            { word + " folder", TRANS ("Library folder (optional)"), folder },
+        };
+        if (! getDialogService().askFields (TRANS (title), TRANS (message), fields))
+            return false;
+        name = fields[0].value;
+        number = fields[1].value;
+        folder = fields[2].value;
+        if (saveAsNewLook (name, folder, isPalette, number.isEmpty() ? -1 : leadingInt (number)))
+            return true;
+        if (programmer == nullptr)
+            return false;
+    }
 }
 
 bool RecorderComponent::showSaveAsCueDialog()

@@ -2,7 +2,7 @@
 #include "app/GuiPalette.h"
 #include "core/DialogService.h"
 #include "core/OutsideText.h"
-#include "database/HalvixDatabase.h"
+#include "database/AskUntilStored.h"
 #include "database/ShowControlModel.h"
 #include "database/ThingModel.h"
 
@@ -33,16 +33,11 @@ String shownPageName (const char* setting, int page, const String& word)
 bool renamePage (const char* setting, int page)
 {
     auto name = pageName (setting, page, TRANS ("Page"));
-    // A name the show could not store (a full disk) is asked again as it was typed.
-    while (getDialogService().askText (TRANS ("Edit Tab Name"), TRANS ("Enter a name for this tab:"), name))
-    {
-        // One transaction: the old name is not deleted when the new one cannot be written.
-        ScopedTransaction transaction (TRANS ("The tab name was not stored"));
-        ThingModel::setValueForIdentifier (setting, page, name);
-        if (transaction.commit())
-            return true;
-    }
-    return false;
+    // One transaction: the old name is not deleted when the new one cannot be written.
+    return askUntilStored (
+        TRANS ("The tab name was not stored"),
+        [&] { return getDialogService().askText (TRANS ("Edit Tab Name"), TRANS ("Enter a name for this tab:"), name); },
+        [&] { ThingModel::setValueForIdentifier (setting, page, name); });
 }
 
 void dropLibraryItems (const String& kind, int target, const std::vector<int>& ids, int cellCount, bool buttons,

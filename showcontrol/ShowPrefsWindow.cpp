@@ -250,10 +250,15 @@ void ShowPrefsWindow::applyName()
     ShowControlModel* target = ! selectedFaders.empty()  ? selectedFaders.front()->row.get()
                              : ! selectedButtons.empty() ? selectedButtons.front()->getRow()
                                                          : nullptr;
-    if (target != nullptr)
-        target->setStringColumn ("Name", text, 1);
-    if (! selectedSnapshots.empty() && selectedSnapshots.front()->isStored())
-        selectedSnapshots.front()->getSnapshot()->setStringColumn ("Name", text, 1);
+    bool stored = true;
+    {
+        ScopedTransaction transaction (TRANS ("The name was not stored"));
+        if (target != nullptr)
+            target->setStringColumn ("Name", text, 1);
+        if (! selectedSnapshots.empty() && selectedSnapshots.front()->isStored())
+            selectedSnapshots.front()->getSnapshot()->setStringColumn ("Name", text, 1);
+        stored = transaction.commit();
+    }
 
     if (! selectedButtons.empty() && selectedButtons.front()->hasRow())
         selectedButtons.front()->getPanel().loadButton (ShowControlModel (selectedButtons.front()->getRow()->getId()),
@@ -262,6 +267,9 @@ void ShowPrefsWindow::applyName()
         window->getSubmasterStrip().loadFader (ShowControlModel (selectedFaders.front()->row->getId()), selectedFaders.front()->key);
     if (! selectedSnapshots.empty() && selectedSnapshots.front()->isStored())
         selectedSnapshots.front()->refresh();
+    // A name the show refused (a full disk) stays in the box, so the operator can try again.
+    if (! stored)
+        name.setText (text, false);
 }
 
 void ShowPrefsWindow::buttonClicked (Button* button)

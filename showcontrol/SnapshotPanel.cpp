@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/GuiPalette.h"
 #include "core/DialogService.h"
+#include "database/AskUntilStored.h"
 #include "database/HalvixDatabase.h"
 #include "database/ShowControlModel.h"
 #include "showcontrol/ElementPages.h"
@@ -287,17 +288,26 @@ void SnapshotPanel::editModeClick (SnapshotButton& button)
 void SnapshotPanel::createSnapshot (SnapshotButton& button)
 {
     String name;
-    if (! getDialogService().askText (TRANS ("Create Snapshot"), TRANS ("Enter a name for this snapshot:"), name)
-        || name.isEmpty())
+    int id = 0;
+    // The row, its place and its state together; a save the show refused asks again with the typed name.
+    const bool stored = askUntilStored (
+        TRANS ("The snapshot was not stored"),
+        [&] {
+            return getDialogService().askText (TRANS ("Create Snapshot"), TRANS ("Enter a name for this snapshot:"), name)
+                && name.isNotEmpty();
+        },
+        [&] {
+            SnapshotModel row;
+            row.create (name);
+            id = row.getId();
+            if (id <= 0)
+                return;
+            row.setIntColumn ("PositionInGrid", (int) (std::find (buttons.begin(), buttons.end(), &button) - buttons.begin()), 1);
+            showControlStoreSnapshot (id);
+        });
+    if (! stored || id <= 0)
         return;
-
-    SnapshotModel row;
-    row.create (name);
-    if (row.getId() <= 0)
-        return;
-    row.setIntColumn ("PositionInGrid", (int) (std::find (buttons.begin(), buttons.end(), &button) - buttons.begin()), 1);
     loadSnapshots();
-    showControlStoreSnapshot (row.getId());
     for (auto* other : buttons)
         if (other != &button)
             other->setToggleState (false, dontSendNotification);
@@ -307,17 +317,26 @@ void SnapshotPanel::overwrite (SnapshotButton& button)
 {
     if (! button.isStored())
         return;
-    std::vector<DialogService::Field> fields { { "Snapshot name", {}, button.getSnapshot()->getStringColumn ("Name") } };
-    if (! getDialogService().askFields (DialogService::Icon::none, TRANS ("Overwrite Snapshot"),
-                                        TRANS ("Overwrite the snapshot in this button?"), fields, TRANS ("Yes"), TRANS ("No")))
-        return;
-    const auto name = fields.front().value;
-    if (name.isEmpty())
-        return;
     const int id = button.getSnapshot()->getId();
-    button.getSnapshot()->setStringColumn ("Name", name, 1);
-    loadSnapshots();
-    showControlStoreSnapshot (id);
+    String name = button.getSnapshot()->getStringColumn ("Name");
+    // The new name and the state together; a save the show refused asks again with the typed name.
+    const bool stored = askUntilStored (
+        TRANS ("The snapshot was not overwritten"),
+        [&] {
+            std::vector<DialogService::Field> fields { { "Snapshot name", {}, name } };
+            if (! getDialogService().askFields (DialogService::Icon::none, TRANS ("Overwrite Snapshot"),
+                                                TRANS ("Overwrite the snapshot in this button?"), fields, TRANS ("Yes"),
+                                                TRANS ("No")))
+                return false;
+            name = fields.front().value;
+            return name.isNotEmpty();
+        },
+        [&] {
+            SnapshotModel (id).setStringColumn ("Name", name, 1);
+            showControlStoreSnapshot (id);
+        });
+    if (stored)
+        loadSnapshots();
 }
 
 void SnapshotPanel::pressStarted (SnapshotButton* button, uint32 nowMs)

@@ -16,6 +16,7 @@
 #include "engine/DmxEngine.h"
 #include "engine/PatchLoadedFlag.h"
 #include "events/EventSource.h"
+#include "database/ShowFileHelpers.h"
 #include "support/ScriptedDialogService.h"
 #include "support/WindowTestEnvironment.h"
 
@@ -218,6 +219,29 @@ TEST_F (CuelistWindowTest, AMegabyteNameIsShownCutAndAnUnchangedEditKeepsItWhole
     EXPECT_EQ (workingCue (0).getStringColumn ("Name"), megabyte);
 }
 
+// A description the full disk refused is asked again as it was typed; no selected cue takes it.
+TEST_F (CuelistWindowTest, ADescriptionThatCannotBeStoredIsAskedAgainAsTyped)
+{
+    open();
+    select ({ 0, 1 }, 3);
+    fillUpDisk ({ "INSERT INTO Cues (CuelistID, LookID) VALUES (-5, 0)" });
+    dialogs->clear();
+    dialogs->holdNotices = true; // the failure's box stays up while the save goes on
+    const String typed = "House lights out, the strings begin the second act";
+    dialogs->answerForm (1, { typed });
+    editor().doubleClickCell (0, 3); // the second box is cancelled
+    dialogs->closeNotices();
+
+    const auto boxes = dialogs->boxes();
+    ASSERT_EQ (boxes.size(), 3u);
+    EXPECT_EQ (boxes[1].text, "The cue description was not stored: the disk is full");
+    EXPECT_EQ (boxes[2].title, "Description");
+    ASSERT_EQ (dialogs->formsShown.size(), 2u);
+    EXPECT_EQ (dialogs->formsShown[1][0].value, typed);
+    EXPECT_EQ (workingCue (0).getStringColumn ("Name"), "cue 1");
+    EXPECT_EQ (workingCue (1).getStringColumn ("Name"), "cue 2");
+}
+
 TEST_F (CuelistWindowTest, NoFadeOutShowsAsNoFadeAndItsTextIsNotANumber)
 {
     open();
@@ -336,6 +360,34 @@ TEST_F (CuelistWindowTest, ACueOfAnotherListDoesNotMarkTheEditorChanged)
     editor().timerCallback();
     EXPECT_FALSE (editor().hasChanges());
     EXPECT_FALSE (saveButton->isEnabled());
+}
+
+// A save as a new cue list the full disk refused is asked again with what was
+// typed; nothing is created and the editor stays on its list.
+TEST_F (CuelistWindowTest, SaveAsThatCannotBeStoredIsAskedAgainWithWhatWasTyped)
+{
+    open();
+    const int lists = count ("SELECT COUNT(*) FROM Cuelists WHERE IsTemp=0");
+    fillUpDisk ({ "INSERT INTO Cuelists (IsTemp) VALUES (1)", "INSERT INTO Cues (CuelistID, LookID) VALUES (-5, 0)" });
+    dialogs->clear();
+    dialogs->holdNotices = true; // the failure's box stays up while the save goes on
+    const StringArray typed { "Songs for the second set, acoustic", "", "Encores" };
+    dialogs->answerForm (1, typed);
+    saveAsButton->triggerClick();
+    JuceTestEnvironment::runUntil ([&] { return dialogs->count() >= 3; });
+    dialogs->closeNotices();
+
+    const auto boxes = dialogs->boxes();
+    ASSERT_EQ (boxes.size(), 3u);
+    EXPECT_EQ (boxes[1].text, "The cuelist was not saved: the disk is full");
+    EXPECT_EQ (boxes[2].title, "Save contents as a new cuelist...");
+    ASSERT_EQ (dialogs->formsShown.size(), 2u);
+    StringArray asked;
+    for (auto& field : dialogs->formsShown[1])
+        asked.add (field.value);
+    EXPECT_EQ (asked, typed);
+    EXPECT_EQ (count ("SELECT COUNT(*) FROM Cuelists WHERE IsTemp=0"), lists);
+    EXPECT_EQ (editor().getEditedCuelistId(), list.getId());
 }
 
 TEST_F (CuelistWindowTest, SaveAsRefusesANumberInUseAndOpensTheNewList)

@@ -185,3 +185,49 @@ TEST_F (DeviceBrowser, savingAGroupReplacesOnlyALibraryGroupOfThatName)
     EXPECT_EQ (front.getDeviceNumbers(), (Numbers { 3, 4 }));
     EXPECT_EQ (privateGroup.getDeviceNumbers(), (Numbers { 1, 2 }));
 }
+
+// Replacing a group on a full disk keeps the group whole and asks again with
+// what was typed; once there is room the answer replaces it.
+TEST_F (DeviceBrowser, aGroupReplaceThatCannotBeStoredIsAskedAgainWithWhatWasTyped)
+{
+    GroupModel front;
+    front.create (true, "Front", "", { 9 }, -1);
+    getDevicesWindow()->setSelectedDeviceNumbers ({ 3, 4 }, false, false);
+    fillUpDisk ({ "INSERT INTO Groups (IsLibraryGroup) VALUES (0)",
+                  "INSERT INTO GroupDevices (GroupID, DeviceNumber, OrderInGroup) VALUES (0, 0, 0)" });
+    dialogs->clear();
+    dialogs->holdNotices = true; // the failure's box stays up while the save goes on
+    const StringArray typed { "Front", "12", "Washes of the second act" };
+    dialogs->answerFields (typed);
+    dialogs->answer (1); // overwrite
+    Numbers devicesMeanwhile;
+    dialogs->whileShown = [&]
+    {
+        // Asked again: the operator has made room meanwhile and takes what the box holds.
+        if (dialogs->count() != 3)
+            return;
+        devicesMeanwhile = front.getDeviceNumbers();
+        HalvixDatabase::getInstance()->execQuery ("PRAGMA max_page_count = 1000000");
+        StringArray shown;
+        for (auto& field : dialogs->lastFields())
+            shown.add (field.value);
+        dialogs->answerFields (shown);
+        dialogs->answer (1);
+    };
+    devicesTreePanel->saveGroupButton->triggerClick();
+    JuceTestEnvironment::runUntil ([&] { return dialogs->count() >= 5; });
+    dialogs->whileShown = nullptr;
+    dialogs->closeNotices();
+
+    const auto boxes = dialogs->boxes();
+    ASSERT_EQ (boxes.size(), 5u);
+    EXPECT_EQ (boxes[2].text, "The group was not stored: the disk is full");
+    StringArray asked;
+    for (auto& field : dialogs->lastFields())
+        asked.add (field.value);
+    EXPECT_EQ (asked, typed);
+    EXPECT_EQ (devicesMeanwhile, (Numbers { 9 }));
+    EXPECT_EQ (front.getDeviceNumbers(), (Numbers { 3, 4 }));
+    EXPECT_EQ (front.getStringColumn ("Folder"), "Washes of the second act");
+    EXPECT_EQ (front.getIntColumn ("Number"), 12);
+}

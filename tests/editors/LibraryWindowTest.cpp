@@ -332,6 +332,39 @@ TEST_F (LibraryWindowTest, EditThatCannotBeStoredIsAskedAgainWithWhatWasTyped)
                "Cold wash for the second act/7/Blue hour");
 }
 
+// A new row the full disk refused is asked again with what was typed; nothing is created.
+TEST_F (LibraryWindowTest, NewThatCannotBeStoredIsAskedAgainWithWhatWasTyped)
+{
+    fillUpDisk ({ "INSERT INTO Looks (IsTemp) VALUES (1)", "INSERT INTO Cuelists (IsTemp) VALUES (1)" });
+    const auto before = allRows();
+    struct Case { int menuItem; const char* title; const char* text; };
+    const Case cases[] = {
+        { 1, "Creating a cuelist...", "The cuelist was not created: the disk is full" },
+        { 2, "Create a cue...", "The cue was not created: the disk is full" },
+        { 3, "Create a palette...", "The palette was not created: the disk is full" },
+    };
+    const StringArray typed { "Opening of the second act, house lights out", "7", "Second act" };
+    for (auto& c : cases)
+    {
+        dialogs->clear();
+        dialogs->holdNotices = true; // the failure's box stays up while the save goes on
+        chooseMenuItem (c.menuItem);
+        dialogs->answerFields (typed);
+        panel().newItem(); // the second box is cancelled
+        dialogs->closeNotices();
+
+        const auto boxes = dialogs->boxes();
+        ASSERT_EQ (boxes.size(), 3u) << c.title;
+        EXPECT_EQ (boxes[1].text, c.text);
+        EXPECT_EQ (boxes[2].title, c.title);
+        StringArray asked;
+        for (auto& field : dialogs->lastFields())
+            asked.add (field.value);
+        EXPECT_EQ (asked, typed) << c.title;
+        EXPECT_EQ (allRows(), before) << c.title;
+    }
+}
+
 TEST_F (LibraryWindowTest, DeleteAsksForEachItemAndRefusesRowsInUse)
 {
     runSql (show, "INSERT INTO Cues (CuelistID, LookID) VALUES (4, 5);"); // Spare plays in Finale

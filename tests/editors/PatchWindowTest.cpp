@@ -336,6 +336,32 @@ TEST_F (PatchWindowTest, tableEditsApplyToEverySelectedRow)
     EXPECT_EQ (tableRows()[0][2], "Wash 1");
 }
 
+// A custom name the full disk refused is asked again as it was typed, and no row
+// of the selection takes it.
+TEST_F (PatchWindowTest, aCustomNameThatCannotBeStoredIsAskedAgainAsTyped)
+{
+    for (int device : { 1, 2 })
+        patchGenericDimmer (device, 0, (device - 1) * 16);
+    table().getTable().selectRangeOfRows (0, 1);
+    const auto name = [this] (int row) { return PatchedFixtureModel (table().getRowId (row)).getCustomName(); };
+    const StringArray before { name (0), name (1) };
+    fillUpDisk ({}); // a name this long needs pages of its own
+    dialogs->clear();
+    dialogs->holdNotices = true; // the failure's box stays up while the save goes on
+    const auto typed = String::repeatedString ("Wash of the second act ", 400);
+    dialogs->answerFields ({ typed });
+    clickTwice (0, PatchedFixturesTbl::customNameColumn); // the second box is cancelled
+    dialogs->closeNotices();
+
+    const auto boxes = dialogs->boxes();
+    ASSERT_EQ (boxes.size(), 3u);
+    EXPECT_EQ (boxes[1].text, "The custom name was not stored: the disk is full");
+    EXPECT_EQ (boxes[2].text, "Enter a custom name:");
+    EXPECT_EQ (dialogs->lastFields()[0].value, typed);
+    EXPECT_EQ (name (0), before[0]);
+    EXPECT_EQ (name (1), before[1]);
+}
+
 // A long custom name from the show file is shown cut in the table and on the grid; the
 // name box starts from the stored name, so OK on it unchanged keeps the name whole,
 // for one row and, numbered, for several.

@@ -213,7 +213,7 @@ TEST_F (Recorder, savingAsANewCueOrPaletteStoresRowsThatReplayTheSameOutput)
 }
 
 // On a full disk the recorder stores nothing and says what was not recorded, in
-// its box and in the console; the programmer keeps its work.
+// its box and in the console, and asks again with what was typed; the programmer keeps its work.
 TEST_F (Recorder, savingOnAFullDiskSaysWhatWasNotRecorded)
 {
     openProgrammer();
@@ -225,17 +225,54 @@ TEST_F (Recorder, savingOnAFullDiskSaysWhatWasNotRecorded)
                     Case { true, "The palette was not recorded: the disk is full" } })
     {
         dialogs->clear();
-        dialogs->answerFields ({ "Recorded", "", "" });
-        EXPECT_FALSE (c.palette ? recorder().showSaveAsPaletteDialog() : recorder().showSaveAsCueDialog());
-        ASSERT_EQ (dialogs->count(), 2u);
+        const StringArray typed { "Recorded", "7", "Second act" };
+        dialogs->answerFields (typed);
+        EXPECT_FALSE (c.palette ? recorder().showSaveAsPaletteDialog() : recorder().showSaveAsCueDialog()); // the second box is cancelled
+        ASSERT_EQ (dialogs->count(), 3u);
         EXPECT_EQ (dialogs->boxes()[1].title, "SQLITE_FULL");
         EXPECT_EQ (dialogs->boxes()[1].text, c.text);
+        EXPECT_EQ (dialogs->boxes()[2].title, dialogs->boxes()[0].title);
+        StringArray asked;
+        for (auto& field : dialogs->lastFields())
+            asked.add (field.value);
+        EXPECT_EQ (asked, typed);
         const auto line = "[Show database] " + String (c.text) + " (SQLITE_FULL[13]: database or disk is full)";
         EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return consoleText().contains (line); }));
         EXPECT_EQ (rowCount ("SELECT count(*) FROM Looks"), looks);
         EXPECT_EQ (panel().getEditedLookId(), -1);
         EXPECT_EQ (output (0), 200);
     }
+}
+
+// Saving to the edited cue deletes its rows before it writes the working copy's:
+// when the copy needs more room than the delete freed, the full disk refuses it,
+// the box says so and the stored cue stays whole.
+TEST_F (Recorder, savingToTheEditedCueOnAFullDiskKeepsTheStoredCue)
+{
+    const int cue = newLook ("Scene", false);
+    addDimmerTweak (cue, -1, { 1 }, 100);
+    openProgrammer (cue);
+    ASSERT_EQ (panel().getEditedLookId(), cue);
+    select ({ 2, 3, 4, 5, 6 }); // the working copy grows by a tweak of five devices
+    dynamic_cast<SimpleEditor*> (panel().getAttributePanel().getEditors().front())->getSlider().setValue (50, sendNotificationSync);
+    const auto stored = [cue] {
+        return rowCount ("SELECT count(*) FROM Tweaks WHERE LookID=" + String (cue)) * 1000
+               + rowCount ("SELECT count(*) FROM AttributeValues JOIN Tweaks USING (TweakID) WHERE LookID=" + String (cue)
+                           + " AND Value=100");
+    };
+    ASSERT_EQ (stored(), 1001);
+    fillUpDisk ({ "INSERT INTO Tweaks (LookID, GroupID, SortOrder) VALUES (0, 0, 0)",
+                  "INSERT INTO Groups (IsLibraryGroup) VALUES (0)",
+                  "INSERT INTO GroupDevices (GroupID, DeviceNumber, OrderInGroup) VALUES (0, 0, 0)",
+                  "INSERT INTO AttributeValues (TweakID, Channel, Value) VALUES (0, 0, 0)" });
+    dialogs->clear();
+    dialogs->holdNotices = true; // the failure's box stays up while the save goes on
+    EXPECT_FALSE (panel().askToSaveChanges (true));
+    dialogs->closeNotices();
+
+    ASSERT_EQ (dialogs->count(), 1u);
+    EXPECT_EQ (dialogs->boxes()[0].text, "The cue was not saved: the disk is full");
+    EXPECT_EQ (stored(), 1001);
 }
 
 TEST_F (Recorder, aLookWithPalettesIsNotSavedAsAPalette)

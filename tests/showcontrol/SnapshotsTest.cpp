@@ -353,3 +353,90 @@ TEST_F (SnapshotsTest, aPageNameThatCannotBeStoredIsAskedAgainAndTheOldOneStays)
     EXPECT_EQ (ThingModel::getValueForIdentifier ("SnapshotBtnTabName", 0), "Verses");
     EXPECT_EQ (panel().getTabNames()[0], "Verses");
 }
+
+// An overwrite the full disk refused keeps the old snapshot whole, name and
+// state, and asks again holding the typed name; once there is room it stores both.
+TEST_F (SnapshotsTest, anOverwriteThatCannotBeStoredIsAskedAgainWithTheTypedName)
+{
+    open (elementsSql + juce::String ("INSERT INTO Snapshots (SnapshotID, Name, PositionInGrid) VALUES (1, 'Old', 0);"
+                                      "INSERT INTO SnapshotElements (SnapshotID, ShowControlID, Value) VALUES (1, 1, 1);"));
+    click (button (1));
+    fillUpDisk ({ "INSERT INTO Snapshots (Name, PositionInGrid) VALUES ('', 9999)",
+                  "INSERT INTO SnapshotElements (SnapshotID, ShowControlID, Value) VALUES (0, 0, 0)" });
+    dialogs->clear();
+    dialogs->holdNotices = true; // the failure's box stays up while the save goes on
+    const juce::String typed = "Second set, verses with the strings";
+    dialogs->answerForm (1, { typed });
+    juce::String nameMeanwhile;
+    size_t elementsMeanwhile = 0;
+    dialogs->whileShown = [&]
+    {
+        // Asked again: the operator has made room meanwhile and takes what the box holds.
+        if (dialogs->count() != 2)
+            return;
+        nameMeanwhile = SnapshotModel (1).getStringColumn ("Name");
+        elementsMeanwhile = SnapshotModel (1).getElements().size();
+        HalvixDatabase::getInstance()->execQuery ("PRAGMA max_page_count = 1000000");
+        dialogs->answerForm (1, { dialogs->lastFields()[0].value });
+    };
+    panel().pressStarted (&snap (0), 1000);
+    panel().checkLongPress (1000 + 5000);
+    dialogs->whileShown = nullptr;
+    dialogs->closeNotices();
+
+    const auto boxes = dialogs->boxes();
+    ASSERT_EQ (boxes.size(), 3u) << titles().joinIntoString (", ");
+    EXPECT_EQ (boxes[1].text, "The snapshot was not overwritten: the disk is full");
+    EXPECT_EQ (boxes[2].title, "Overwrite Snapshot");
+    EXPECT_EQ (dialogs->lastFields()[0].value, typed);
+    EXPECT_EQ (nameMeanwhile, "Old");
+    EXPECT_EQ (elementsMeanwhile, 1u);
+    EXPECT_EQ (SnapshotModel (1).getStringColumn ("Name"), typed);
+    EXPECT_EQ (SnapshotModel (1).getElements().size(), 4u);
+}
+
+// A new snapshot the full disk refused is asked again with the typed name; no button is stored.
+TEST_F (SnapshotsTest, aNewSnapshotThatCannotBeStoredIsAskedAgainWithTheTypedName)
+{
+    open (elementsSql);
+    fillUpDisk ({ "INSERT INTO Snapshots (Name, PositionInGrid) VALUES ('', 9999)" });
+    dialogs->clear();
+    dialogs->holdNotices = true; // the failure's box stays up while the save goes on
+    const juce::String typed = "Second set, verses with the strings";
+    dialogs->answerText (typed);
+    snap (2).triggerClick(); // the second box is cancelled
+    JuceTestEnvironment::runUntil ([&] { return dialogs->count() >= 3; });
+    dialogs->closeNotices();
+
+    const auto boxes = dialogs->boxes();
+    ASSERT_EQ (boxes.size(), 3u) << titles().joinIntoString (", ");
+    EXPECT_EQ (boxes[1].text, "The snapshot was not stored: the disk is full");
+    EXPECT_EQ (boxes[2].title, "Create Snapshot");
+    EXPECT_EQ (boxes[2].proposal, typed);
+    EXPECT_FALSE (snap (2).isStored());
+    EXPECT_EQ (HalvixDatabase::getInstance()->execQuery ("SELECT count(*) FROM Snapshots WHERE PositionInGrid < 9999").getIntField (0), 0);
+}
+
+// A name typed into the element properties that the full disk refused stays in
+// the box for another try, the box says what was not stored, and the old name stays.
+TEST_F (SnapshotsTest, anElementNameThatCannotBeStoredStaysInTheBox)
+{
+    open (elementsSql);
+    auto& prefs = *showPrefsWindow;
+    setEditMode (true);
+    prefs.setSelectedFaders ({ &fader (1) });
+    prefs.updateFromSelection (false);
+    fillUpDisk ({ "INSERT INTO ShowControls (LookID, CuelistID, PositionInGrid, IsButton) VALUES (-1, -1, 9999, 1)" });
+    dialogs->clear();
+    dialogs->holdNotices = true;
+    const juce::String typed = "Strings of the second set, both sides";
+    prefs.name.setText (typed, false);
+    prefs.applyName();
+    dialogs->closeNotices();
+
+    ASSERT_EQ (dialogs->count(), 1u) << titles().joinIntoString (", ");
+    EXPECT_EQ (dialogs->boxes()[0].text, "The name was not stored: the disk is full");
+    EXPECT_EQ (prefs.name.getText(), typed);
+    EXPECT_EQ (ShowControlModel (4).getStringColumn ("Name"), "F2");
+    EXPECT_TRUE (fader (1).label.endsWith ("F2"));
+}
