@@ -4,6 +4,7 @@
 #include "database/CuelistModel.h"
 #include "editors/CuelistWindow.h"
 #include "editors/LibraryWindow.h"
+#include "LibraryRename.h"
 #include "editors/ProgrammerWindow.h"
 
 namespace
@@ -93,17 +94,7 @@ TEST_F (CuelistMainWindowTest, OpenEditorsFollowRenamesInTheLibrary)
     ASSERT_NE (getProgrammerWindow(), nullptr);
     auto& component = editor->getComponent();
 
-    auto rename = [this] (int section, int id, const String& name) {
-        auto& tree = getLibraryWindow()->getPanel().getTree();
-        tree.rebuild (0);
-        auto* items = tree.getSection (section);
-        for (int i = 0; i < items->getNumSubItems(); ++i)
-            if (auto* item = dynamic_cast<LibraryTreeItem*> (items->getSubItem (i)); item->getId() == id)
-                item->setSelected (true, true);
-        dialogs->clear();
-        dialogs->answerFields ({ name, "", "" });
-        getLibraryWindow()->getPanel().editSelectedItem();
-    };
+    auto rename = [this] (int section, int id, const String& name) { renameInLibraryWindow (dialogs, section, id, name); };
 
     ASSERT_EQ (component.getCellText (0, 2), "Warm");
     rename (LibraryTreeItem::cueSection, 1, "Opening");

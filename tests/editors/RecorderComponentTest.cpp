@@ -3,6 +3,7 @@
 // output), palettes dropped from the library window, deleting and moving
 // rows, blind mode; and what the library window refuses while the programmer
 // holds a look.
+#include "LibraryRename.h"
 #include "ProgrammerFixture.h"
 #include "support/SceneLook.h"
 #include "app/PopupMenuChooser.h"
@@ -86,18 +87,7 @@ struct Recorder : ProgrammerFixture
     }
 
     // Renames the row through the library window's edit dialog, as the user does.
-    void renameInLibrary (int section, int id, const String& name)
-    {
-        auto& tree = getLibraryWindow()->getPanel().getTree();
-        tree.rebuild (0);
-        auto* items = tree.getSection (section);
-        for (int i = 0; i < items->getNumSubItems(); ++i)
-            if (auto* item = dynamic_cast<LibraryTreeItem*> (items->getSubItem (i)); item->getId() == id)
-                item->setSelected (true, true);
-        dialogs->clear();
-        dialogs->answerFields ({ name, "", "" });
-        getLibraryWindow()->getPanel().editSelectedItem();
-    }
+    void renameInLibrary (int section, int id, const String& name) { renameInLibraryWindow (dialogs, section, id, name); }
 
     static void selectPaletteInLibrary (int paletteId)
     {
