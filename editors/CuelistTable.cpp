@@ -285,19 +285,21 @@ void CuelistComponent::doubleClickCell (int row, int column)
         }
         case 2:
         {
+            // The names as shown; the choice is found by its place in the list.
             StringArray names;
             std::vector<LookModel> looks = LookModel::getCueLooks();
             for (auto& look : looks)
-                names.add (look.getStringColumn ("Name"));
+                names.add (shownOutsideText (look.getStringColumn ("Name")));
             std::vector<Field> fields { { Field::Kind::combo, "Cues", {}, names[0], names } };
             if (dialogs.askForm (TRANS ("Cue"), TRANS ("Choose a cue:"), fields, okCancel()) != 1)
+                return;
+            const int chosen = names.indexOf (fields[0].value);
+            if (chosen < 0)
                 return;
             {
                 ScopedTransaction transaction;
                 for (int cueId : selectedCueIds())
-                    for (auto& look : looks)
-                        if (look.getStringColumn ("Name") == fields[0].value)
-                            CueModel (cueId).setIntColumn ("LookID", look.getId(), 1);
+                    CueModel (cueId).setIntColumn ("LookID", looks[(size_t) chosen].getId(), 1);
             }
             reload (false);
             return;

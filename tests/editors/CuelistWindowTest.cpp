@@ -205,6 +205,7 @@ TEST_F (CuelistWindowTest, AMegabyteNameIsShownCutAndAnUnchangedEditKeepsItWhole
     red.setStringColumn ("Name", megabyte, 1);
     list.getCues()[0].setStringColumn ("Name", megabyte, 1);
     list.getCues()[0].addTrigger (EventSource::audio, megabyte);
+    list.getCues()[1].setIntColumn ("LookID", blue.getId(), 1);
     open();
     EXPECT_LE (window->getName().length(), maxShownOutsideChars + 20);
     for (int column : { 2, 3, 4 })
@@ -217,6 +218,16 @@ TEST_F (CuelistWindowTest, AMegabyteNameIsShownCutAndAnUnchangedEditKeepsItWhole
     dialogs->answerForm (1);
     editor().doubleClickCell (0, 3);
     EXPECT_EQ (workingCue (0).getStringColumn ("Name"), megabyte);
+
+    // The look chooser lists the name cut, and choosing it picks that look.
+    select ({ 1 }, 2);
+    dialogs->clear();
+    dialogs->answerForm (1, { shownOutsideText (megabyte) });
+    editor().doubleClickCell (1, 2);
+    ASSERT_FALSE (dialogs->formsShown.empty());
+    for (auto& item : dialogs->formsShown.back()[0].items)
+        EXPECT_LE (item.length(), maxShownOutsideChars + 20);
+    EXPECT_EQ (workingCue (1).getIntColumn ("LookID"), red.getId());
 }
 
 // A description the full disk refused is asked again as it was typed; no selected cue takes it.
