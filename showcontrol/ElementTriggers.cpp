@@ -1,4 +1,5 @@
 #include "showcontrol/ElementTriggers.h"
+#include "core/OutsideText.h"
 #include "database/TriggerModel.h"
 #include "events/EventSource.h"
 
@@ -42,7 +43,8 @@ juce::String describe (const TriggerOwnerModel& owner)
     juce::StringArray descriptions;
     for (auto& trigger : owner.getTriggers())
         descriptions.add (trigger.getDescription());
-    auto text = descriptions.joinIntoString (" | ");
+    // A trigger's stored parameters are part of it (an audio, delay or clock trigger's text).
+    auto text = shownOutsideText (descriptions.joinIntoString (" | "));
     if (text.isNotEmpty())
         text << "\n";
     return text;

@@ -241,12 +241,17 @@ TEST_F (ShowControlWindowTest, aMegabyteNameIsShownCut)
     auto& sc = open (buttonsSql + juce::String ("UPDATE ShowControls SET Name = '") + megabyte + "' WHERE ShowControlID = 2;"
                      + "UPDATE Looks SET Name = '" + megabyte + "' WHERE LookID IN (1, 2);"
                      + "INSERT INTO Things (Name, Identifier, Value) VALUES ('BtnTabName', 1, '" + megabyte + "'),"
-                     + " ('SubmasterTabName', 0, '" + megabyte + "'), ('SnapshotBtnTabName', 0, '" + megabyte + "');");
+                     + " ('SubmasterTabName', 0, '" + megabyte + "'), ('SnapshotBtnTabName', 0, '" + megabyte + "');"
+                     + "INSERT INTO Triggers (ShowControlID, Source, Params) VALUES (2, 3, '" + megabyte + "');");
     const auto isCut = [] (const juce::String& text) {
         return text.contains ("WWW") && text.length() <= maxShownOutsideChars + 20;
     };
-    for (int index : { 0, 1 })
-        EXPECT_TRUE (isCut (button (index).getButtonText())) << index;
+    EXPECT_TRUE (isCut (button (0).getButtonText()));
+    // The element's name and its audio trigger's text, each cut.
+    const auto withTrigger = juce::StringArray::fromLines (button (1).getButtonText());
+    ASSERT_EQ (withTrigger.size(), 2);
+    for (auto& line : withTrigger)
+        EXPECT_TRUE (isCut (line)) << line.length();
     auto& fader = *sc.getSubmasterStrip().getFaders()[0];
     EXPECT_TRUE (isCut (fader.getTextFromValue (fader.getValue())));
     ASSERT_NE (snapshotPanel, nullptr);
