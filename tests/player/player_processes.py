@@ -238,7 +238,7 @@ def refused_launch(second, home, show, what):
 
 
 def hand_over_refused(first, second, demo, home):
-    """The mailbox folder is a symlink, as anyone could have left in /tmp."""
+    """The program's mailbox folder is a symlink: the messages would go where its maker chose."""
     node = ArtNetNode()
     show = make_show(demo, home, "First.lsf", node, without_elements=True)
     write_settings(home, show)
@@ -266,7 +266,9 @@ def hand_over_unread(lumetra, home):
     user's program: the lock is machine-wide): the launch must not end as if it had handed over."""
     with open(INSTANCE_LOCK, "a+") as lock:
         fcntl.lockf(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
-        refused_launch(lumetra, home, "Second.lsf", "no running program reads the mailbox")
+        err = refused_launch(lumetra, home, "Second.lsf", "no running program reads the mailbox")
+    if MAILBOX not in err:
+        fail("the second launch did not name the folder nobody reads: %r" % err)
     left = [name for name in os.listdir(MAILBOX) if name.endswith(".cmd")] if os.path.isdir(MAILBOX) else []
     if left:
         fail("the unread message was left for a later start to open: %r" % left)
