@@ -189,8 +189,9 @@ InstanceHandover::Mailbox InstanceHandover::openMailbox (const String& programNa
         logToConsole ("[Hand-over] " + describeRefusedFolder (refused));
     // Unmarked, it is still read, but a second launch would take it for nobody's and post nothing.
     else if (! markRead (mailbox.fd))
-        logToConsole ("[Hand-over] " + TRANS ("The folder $1 cannot be marked as read: a show launched while Lumetra runs is not handed over to it")
-                                           .replace ("$1", getMailboxPath (programName, mailboxFolder)));
+        logToConsole ("[Hand-over] "
+                      + TRANS ("The folder $1 cannot be marked as read: a show launched while Lumetra runs is not handed over to it")
+                            .replace ("$1", getMailboxPath (programName, mailboxFolder)));
     return mailbox;
 }
 
@@ -247,7 +248,8 @@ bool InstanceHandover::post (const Mailbox& mailbox, const String& commandLine)
     const auto name = String::formatted ("%020lld-", (long long) Time::getHighResolutionTicks()) + getBootId()
                       + String::formatted ("-%d-%08x", (int) ::getpid(), (unsigned) Random::getSystemRandom().nextInt());
     const auto partial = name + ".tmp";
-    const int fd = ::openat (mailbox.fd, partial.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = ::openat (mailbox.fd, partial.toRawUTF8(),
+                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
     const bool written = writeAll (fd, commandLine.toStdString());

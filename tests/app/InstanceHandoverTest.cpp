@@ -306,7 +306,8 @@ TEST_F (MailboxFixture, aSecondLaunchPostsOnlyWhereARunningInstanceReads)
     // A running instance still starting: it opens its mailbox after the launch began to wait.
     bool handed = false;
     std::thread launch ([&] { handed = InstanceHandover::handOver ("Lumetra", "/shows/Gala.lsf", base, 30000); });
-    for (const auto end = Time::getMillisecondCounter() + 30000; ! box.isDirectory() && Time::getMillisecondCounter() < end;)
+    const auto end = Time::getMillisecondCounter() + 30000;
+    while (! box.isDirectory() && Time::getMillisecondCounter() < end)
         Thread::sleep (1);
     const auto running = InstanceHandover::openMailbox ("Lumetra", base);
     launch.join();

@@ -49,7 +49,8 @@ def own_instance_folders():
         if libc.unshare(clone_newuser | clone_newns) != 0:
             return False
         # The same user inside, so the programs' checks of who owns their folders hold as outside.
-        for name, text in (("setgroups", "deny"), ("uid_map", "%d %d 1" % (uid, uid)), ("gid_map", "%d %d 1" % (gid, gid))):
+        for name, text in (("setgroups", "deny"), ("uid_map", "%d %d 1" % (uid, uid)),
+                           ("gid_map", "%d %d 1" % (gid, gid))):
             with open("/proc/self/" + name, "w") as f:
                 f.write(text)
     if libc.mount(b"none", b"/", None, ms_rec | ms_private, None) != 0:
