@@ -161,6 +161,9 @@ void LumetraApp::initialise (const String&)
         OnlineFixtureLibrary::setRootAddress (libraryRoot);
 
     loadSavedLanguage();
+    // Before the main window opens the last show, which can take a while: from now on a
+    // second launch sees that its show will be read, and its message waits until then.
+    auto mailbox = InstanceHandover::openMailbox (getApplicationName());
     applyLookAndFeel();
     setDefaultDialogService (createWindowedDialogService());
     setConsoleAlertSound ([] { LookAndFeel::getDefaultLookAndFeel().playAlertSound(); });
@@ -174,7 +177,7 @@ void LumetraApp::initialise (const String&)
     logToConsole (TRANS ("Ready!"));
 
     initialised = true;
-    handover = std::make_unique<InstanceHandover> (InstanceHandover::openMailbox (getApplicationName()),
+    handover = std::make_unique<InstanceHandover> (std::move (mailbox),
                                                    [this] (const String& commandLine) { anotherInstanceStarted (commandLine); },
                                                    launchedAtTicks);
 

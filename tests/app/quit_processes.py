@@ -24,8 +24,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "player"))
-from player_processes import (ArtNetNode, fail, make_show, start, wait_for_free_instance_lock,  # noqa: E402
-                              write_settings)
+from player_processes import (ArtNetNode, fail, make_show, own_instance_folders, start,  # noqa: E402
+                              wait_for_free_instance_lock, write_settings)
 
 # A sanitizer build runs the program several times slower and, as the process ends,
 # searches its whole heap for leaks: its quits get more time, a hang still fails.
@@ -528,7 +528,8 @@ def main():
     if len(sys.argv) != 5:
         fail(__doc__)
     case, lumetra, player, demo = sys.argv[1:]
-    wait_for_free_instance_lock()
+    if not own_instance_folders():
+        wait_for_free_instance_lock()
     home = tempfile.mkdtemp(prefix="lumetra-quit-home-")
     cases = {
         "file-exit": lambda: quit_through_windows(lumetra, demo, home, open_show_control, file_exit,

@@ -1,6 +1,6 @@
 // Every test process gets its own temporary HOME, so no test reads or writes
 // the user's settings, and parallel test processes never share one; and its own
-// runtime folder, so that no test posts into a running program's mailbox.
+// runtime folder, as a desktop session gives one, so nothing reaches the user's.
 #include "engine/DmxEngine.h"
 
 #include <gtest/gtest.h>
