@@ -4,7 +4,6 @@
 #include "ScriptRig.h"
 
 #include <cstdio>
-#include <fcntl.h>
 #include <future>
 #include <iostream>
 #include <thread>
