@@ -33,6 +33,7 @@ bool CliPanel::parse (const String& text)
     command.kind = CommandKind::None;
     command.addToSelection = true;
     command.selectedDevices.clear();
+    command.groupSelected = false;
     rangeError.clear();
     return grammar.parse (text.toStdString());
 }
@@ -146,6 +147,7 @@ void CliPanel::objectFound (ObjectKind kind, int rowId, int number, const String
             else
             {
                 command.kind = CommandKind::Select;
+                command.groupSelected = true;
                 selectBrowserGroup (rowId);
             }
             break;

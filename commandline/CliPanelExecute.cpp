@@ -49,7 +49,9 @@ bool CliPanel::execute (const String& text)
     if (waits)
         runOnceProgrammerMayOpen (text, command);
     const bool result = ! waits && executeCommand();
-    pushBrowserSelection (command.selectedDevices);
+    // A group the line selected stays in the browser (and so in the programmer's editors).
+    if (! command.groupSelected)
+        pushBrowserSelection (command.selectedDevices);
     lookups.clear();
     return result;
 }

@@ -1,9 +1,9 @@
 /*
     The command record: what the parse actions of the command-line panel have
     found in the line typed so far, read by the executor when Return is
-    pressed. Only kind, addToSelection and selectedDevices are reset before
-    each parse; every other field keeps its value until an action of a later
-    line overwrites it. Message thread only.
+    pressed. Only kind, addToSelection, selectedDevices and groupSelected are
+    reset before each parse; every other field keeps its value until an action
+    of a later line overwrites it. Message thread only.
 */
 #pragma once
 
@@ -27,6 +27,7 @@ enum class CommandKind
 struct ParsedCommand
 {
     std::vector<int> selectedDevices;  // typed device numbers in typed order; duplicates stay
+    bool groupSelected = false;        // the line selected a library group rather than typed devices
     int rangeStart = 0;
     bool addToSelection = true;
     CommandKind kind = CommandKind::None;

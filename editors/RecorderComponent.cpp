@@ -513,6 +513,9 @@ bool RecorderComponent::saveAsNewLook (const String& name, const String& folder,
         if (! transaction.commit() || look.getId() == 0)
             return false;
     }
+    // The transaction announced only its last change, a row of the copy: the windows
+    // that list looks hear of the new one too.
+    HalvixDatabase::getInstance()->notify ("Looks", look.getId(), 1);
     programmer->loadLook (look.getId());
     return true;
 }

@@ -76,7 +76,7 @@ ShowPrefsWindow::ShowPrefsWindow()
         content.addAndMakeVisible (slider);
     }
 
-    momentary.setButtonText (TRANS ("Momentary (flash") + String::charToString ((juce_wchar) 0x10) + ")");
+    momentary.setButtonText (TRANS ("Momentary (flash)"));
     momentary.setBounds (10, 115, 100, 25);
     momentary.setClickingTogglesState (true);
     content.addAndMakeVisible (momentary);

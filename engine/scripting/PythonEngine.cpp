@@ -364,7 +364,6 @@ bool PythonEngine::isInsideDataFolder (const juce::String& name) const
 
 void PythonEngine::runScriptPhaseOne (const juce::String& name, DmxEngineLayer* target)
 {
-    juce::Logger::outputDebugString ("PythonEngine::runScriptPhaseOne '" + name + "'");
     if (name.isEmpty())
         return;
 
@@ -426,7 +425,6 @@ void PythonEngine::queryScriptParams (int tweak, const juce::String& name, int g
 void PythonEngine::runScript (int tweak, const std::vector<juce::String>& paramValues, int group,
                               DmxEngineLayer* target, const std::vector<int>& filter)
 {
-    juce::Logger::outputDebugString ("PythonEngine::runScript '" + scriptPath + "'");
     if (! waitUntilIdle())
         return;
 

@@ -234,6 +234,21 @@ TEST_F (LanguageFixture, everyTextTheSourcesTranslateHasAGermanEntry)
         EXPECT_TRUE (german.contains (String::fromUTF8 (text.c_str()))) << file << ": \"" << text << "\"";
 }
 
+// A control character drawn inside a text shows as a box; only line breaks are meant.
+TEST_F (LanguageFixture, noEntryOfALanguageTableHoldsAControlCharacter)
+{
+    ASSERT_FALSE (findLanguageFiles().isEmpty());
+    for (auto& file : findLanguageFiles())
+    {
+        const LocalisedStrings table (file, false);
+        const auto& mappings = table.getMappings();
+        for (auto& key : mappings.getAllKeys())
+            for (auto& text : { key, mappings[key] })
+                for (auto c : text)
+                    EXPECT_FALSE (c != '\n' && (c < 0x20 || c == 0x7f)) << file.getFileName() << ": \"" << text << "\"";
+    }
+}
+
 TEST_F (LanguageFixture, switchingFromTheMenuStoresTheChoice)
 {
     const File german (getLanguagesFolder() + "German.language");

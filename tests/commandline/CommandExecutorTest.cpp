@@ -3,10 +3,12 @@
 // look, groups and selections end in the browser, records become show rows.
 #include "CommandLineFixture.h"
 #include "commandline/CommandWindows.h"
+#include "editors/AttributePanel.h"
 #include "editors/DeviceSelection.h"
 #include "editors/DevicesWindow.h"
 #include "editors/ProgrammerPanel.h"
 #include "editors/ProgrammerWindow.h"
+#include "fixtures/FixtureProxy.h"
 #include "support/MacrosFolder.h"
 
 #include <set>
@@ -70,16 +72,38 @@ TEST_F (CommandExecutor, levelsSetTheSelectedDimmersThroughTheProgrammer)
     ASSERT_NE (getProgrammerWindow(), nullptr); // the first level opened it
 }
 
-TEST_F (CommandExecutor, afterTheCommandTheBrowserShowsTheTypedDevicesOnly)
+TEST_F (CommandExecutor, afterTheCommandTheBrowserShowsTheSelectionTheLineMade)
 {
     EXPECT_TRUE (enter ("1/5 - 3 @ 50"));
     EXPECT_EQ (browserSelection(), std::vector<int> ({ 1, 2, 4, 5 }));
     EXPECT_TRUE (enter ("g 1 @ 50"));
-    EXPECT_TRUE (browserSelection().empty());
+    EXPECT_EQ (browserSelection(), std::vector<int> ({ 2, 4 }));
+    EXPECT_EQ (getCurrentDeviceGroup(), 1);
     EXPECT_FALSE (enter ("2/4"));
     EXPECT_EQ (browserSelection(), std::vector<int> ({ 2, 3, 4 }));
     EXPECT_FALSE (enter (""));
     EXPECT_TRUE (browserSelection().empty());
+}
+
+// The programmer opened by a level, or open already, shows the editors of the group the line selected.
+TEST_F (CommandExecutor, aLevelForAGroupShowsTheGroupsEditorsInTheProgrammer)
+{
+    ASSERT_EQ (getProgrammerWindow(), nullptr);
+    const std::pair<const char*, std::vector<int>> cases[] = {
+        { "g 1 @ FULL", { 2, 4 } }, { "5 @ 10", { 5 } }, { "g \"Front\" @ 50", { 2, 4 } },
+    };
+    for (auto& [line, devices] : cases)
+    {
+        EXPECT_TRUE (enter (line)) << line;
+        ASSERT_NE (getProgrammerWindow(), nullptr) << line;
+        const auto& attributes = getProgrammerWindow()->getPanel().getAttributePanel();
+        std::vector<int> shown;
+        for (auto* fixture : attributes.getFixtures())
+            shown.push_back (fixture->getDeviceNumber());
+        EXPECT_EQ (shown, devices) << line;
+        EXPECT_FALSE (attributes.getEditors().empty()) << line;
+        EXPECT_EQ (browserSelection(), devices) << line;
+    }
 }
 
 TEST_F (CommandExecutor, badLevelsAndEmptySelectionsAreRefused)

@@ -202,6 +202,48 @@ TEST_F (Recorder, savingAsANewCueOrPaletteStoresRowsThatReplayTheSameOutput)
     }
 }
 
+// A look recorded from the command line or through "save as cue..." (its copy's rows
+// written last) shows in the open library at once, in its section.
+TEST_F (Recorder, aLookRecordedElsewhereShowsInTheOpenLibraryAtOnce)
+{
+    openLibrary();
+    openProgrammer();
+    setDevice1Dimmer (200);
+    auto& tree = getLibraryWindow()->getPanel().getTree();
+    const auto leaves = [&tree] (int section)
+    {
+        StringArray texts;
+        auto* item = tree.getSection (section);
+        for (int i = 0; i < item->getNumSubItems(); ++i)
+            texts.add (dynamic_cast<LibraryTreeItem*> (item->getSubItem (i))->text);
+        return texts;
+    };
+    const auto typeLine = [this] (const String& line)
+    {
+        auto& entry = window().getConsolePanel().getEntryField();
+        entry.setText (line, false);
+        entry.returnPressed();
+    };
+    const auto saveAsCue = [this]
+    {
+        dialogs->answerFields ({ "Warm", "7", "" });
+        recorder().getButton ("save as cue...").triggerClick();
+        JuceTestEnvironment::runUntil ([this] { return dialogs->count() > 0; });
+    };
+    struct Case { std::function<void()> record; int section; const char* leaf; };
+    const Case cases[] = {
+        { [&] { typeLine ("record cue 2"); }, LibraryTreeItem::cueSection, "2 : Cue 2" },
+        { [&] { typeLine ("record palette 3"); }, LibraryTreeItem::paletteSection, "3 : Palette 3" },
+        { saveAsCue, LibraryTreeItem::cueSection, "7 : Warm" },
+    };
+    for (auto& c : cases)
+    {
+        dialogs->clear();
+        c.record();
+        EXPECT_TRUE (leaves (c.section).contains (c.leaf)) << c.leaf << " in " << leaves (c.section).joinIntoString (", ");
+    }
+}
+
 // On a full disk the recorder stores nothing and says what was not recorded, in
 // its box and in the console, and asks again with what was typed; the programmer keeps its work.
 TEST_F (Recorder, savingOnAFullDiskSaysWhatWasNotRecorded)

@@ -3,8 +3,11 @@
 
 #include "ScriptRig.h"
 
+#include <cstdio>
 #include <future>
+#include <iostream>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -23,6 +26,46 @@ else:
         DmxApi.GetParamVal('Speed'), DmxApi.GetIntParamVal('Count'), DmxApi.GetSwitchVal('Mode'),
         DmxApi.GetColourParamRed('Tint'), DmxApi.GetColourParamGreen('Tint'), DmxApi.GetColourParamBlue('Tint')))
 )PY";
+
+// Takes what the process writes on its standard error (file descriptor 2) while it exists.
+class StderrCapture
+{
+public:
+    StderrCapture()
+    {
+        std::cerr.flush();
+        std::fflush (stderr);
+        saved = ::dup (2);
+        ::dup2 (::fileno (file), 2);
+    }
+
+    ~StderrCapture() { restore(); std::fclose (file); }
+
+    std::string text()
+    {
+        restore();
+        std::string bytes;
+        std::rewind (file);
+        for (int c; (c = std::fgetc (file)) != EOF;)
+            bytes += (char) c;
+        return bytes;
+    }
+
+private:
+    void restore()
+    {
+        if (saved < 0)
+            return;
+        std::cerr.flush();
+        std::fflush (stderr);
+        ::dup2 (saved, 2);
+        ::close (saved);
+        saved = -1;
+    }
+
+    std::FILE* file = std::tmpfile();
+    int saved = -1;
+};
 } // namespace
 
 TEST_F (ScriptingTest, startsWithTheMacrosFolderOnTheModulePathAndRunsTheStartupScript)
@@ -242,3 +285,35 @@ if DmxApi.QueryParams():
     EXPECT_EQ (engine().getScriptName(), touching);
 }
 
+
+// What a render does with the engine (a query, a run, a look's batch, the saved
+// script asked again, also none) leaves the program's standard error empty.
+TEST_F (ScriptingTest, runningScriptsWritesNothingOnStandardError)
+{
+    source.groups[1] = { 1 };
+    source.addDevice (1);
+    const auto name = writeScript ("Quiet.py", declaringScript);
+
+    StderrCapture stderrText;
+    query ("Quiet.py", declaringScript, 1);
+    run ({ "", "1.5" }, 1);
+    engine().saveContext();
+    auto batch = std::make_shared<ScriptBatch> (1);
+    batch->front().target = std::shared_ptr<DmxEngineLayer> (std::shared_ptr<DmxEngineLayer>(), channels.layer());
+    batch->front().scriptName = name;
+    batch->front().groupId = 1;
+    ASSERT_TRUE (engine().runBatch (batch));
+    {
+        const ScopedRankedLock sl (getScriptingLock());
+        engine().restoreContext (channels.layer());
+    }
+    ASSERT_TRUE (engine().waitUntilIdle());
+    engine().clearScript();
+    engine().saveContext();
+    {
+        const ScopedRankedLock sl (getScriptingLock());
+        engine().restoreContext (channels.layer()); // no script: the '' of a plain render
+    }
+    ASSERT_TRUE (engine().waitUntilIdle());
+    EXPECT_EQ (stderrText.text(), "");
+}

@@ -1,0 +1,75 @@
+// The element properties dialog as an operator reads it: every text it shows
+// with nothing, one or two buttons selected, in English and in German.
+#include "ShowControlFixture.h"
+#include "app/Languages.h"
+
+namespace
+{
+const char* const buttonsSql =
+    "INSERT INTO ShowControls (ShowControlID, LookID, CuelistID, PositionInGrid, Momentary) VALUES"
+    " (1, 1, -1, 0, 1), (2, -1, 1, 1, 0);";
+
+struct ShowPrefsWindowTest : ShowControlFixture
+{
+    ~ShowPrefsWindowTest() override { setEnglishLanguage(); }
+
+    // The title and what every control of the dialog shows.
+    static juce::StringArray shownTexts()
+    {
+        juce::StringArray texts { showPrefsWindow->getName() };
+        std::function<void (juce::Component&)> add = [&] (juce::Component& c)
+        {
+            if (auto* button = dynamic_cast<juce::Button*> (&c))
+                texts.add (button->getButtonText());
+            else if (auto* editor = dynamic_cast<juce::TextEditor*> (&c))
+                texts.add (editor->getText());
+            else if (auto* slider = dynamic_cast<juce::Slider*> (&c))
+                texts.add (slider->getTextFromValue (slider->getValue()));
+            for (auto* child : c.getChildren())
+                add (*child);
+        };
+        add (*showPrefsWindow);
+        return texts;
+    }
+
+    static bool holdsControlCharacter (const juce::String& text)
+    {
+        for (auto c : text)
+            if (c < 0x20 || c == 0x7f)
+                return true;
+        return false;
+    }
+
+    void select (int index, bool shift)
+    {
+        auto& b = button (index);
+        b.setShiftDown (shift);
+        b.setToggleState (! b.getToggleState(), juce::dontSendNotification);
+        grid().buttonClicked (&b);
+    }
+};
+} // namespace
+
+TEST_F (ShowPrefsWindowTest, everyTextIsFreeOfControlCharactersInEnglishAndGerman)
+{
+    struct Case { const char* language; const char* momentary; };
+    for (auto c : { Case { "", "Momentary (flash)" }, Case { "German", "Momentan (Flash)" } })
+    {
+        if (juce::String (c.language).isEmpty())
+            setEnglishLanguage();
+        else
+            setLanguageFile (juce::File (getLanguagesFolder() + c.language + ".language"));
+        open (buttonsSql);
+        setEditMode (true);
+        for (auto step : { -1, 0, 1 })
+        {
+            if (step >= 0)
+                select (step, step > 0);
+            const auto texts = shownTexts();
+            EXPECT_TRUE (texts.contains (c.momentary)) << c.language << " " << step;
+            for (auto& text : texts)
+                EXPECT_FALSE (holdsControlCharacter (text)) << c.language << " " << step << ": " << text;
+        }
+        deleteWindow();
+    }
+}
