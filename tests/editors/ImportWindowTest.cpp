@@ -84,6 +84,19 @@ struct ImportWindowTest : MainWindowFixture
         return shown->getName();
     }
 
+    // While *watching, closes an import window that should not have come, as a failure.
+    static void closeUnexpectedImportWindow (std::shared_ptr<bool> watching)
+    {
+        if (! *watching)
+            return;
+        if (auto* shown = getOpenImportWindow())
+        {
+            ADD_FAILURE() << "an import window came";
+            return shown->closeButtonPressed();
+        }
+        Timer::callAfterDelay (20, [watching] { closeUnexpectedImportWindow (watching); });
+    }
+
     int requests (const String& path)
     {
         return server.getRequestedPaths().indexOf (path) >= 0 ? 1 : 0;
@@ -237,6 +250,58 @@ TEST_F (ImportWindowTest, noThanksAsksForThePublicFixturesAndAnUnusableListShows
     ASSERT_EQ (boxes.size(), 2u);
     EXPECT_EQ (boxes[1].title, "Error");
     EXPECT_EQ (boxes[1].text, "Failed contacting 127.0.0.1, please check you have a working internet connection and try again.");
+}
+
+// A reply that does not read as the page asked for, on the manufacturer list, on a manufacturer's
+// fixtures or on a page of the import: a box says so, and the fixture library stays as it was.
+TEST_F (ImportWindowTest, aReplyThatDoesNotReadIsRefusedWithABoxAndLeavesTheLibraryAsItWas)
+{
+    ASSERT_TRUE (window().openShow (newShowFile ("Import.lsf")));
+    const auto garbage = String::fromUTF8 ("\x02\x1f|Z\xc3\xbf" "7\n|||\n\x7f|9");
+    const String listRefused = "The reply of the online fixture library at 127.0.0.1 could not be read: it is not a "
+                               "page of the fixture library. Nothing was taken from it.";
+    const String importRefused = "Importing Acme : Spot 250 failed: the reply of the online fixture library could not "
+                                 "be read. Nothing of the fixture was imported.";
+    const std::pair<const char*, String> cases[] = {
+        { "/fd_manufacturers2.php?n=&p=", listRefused },
+        { "/fd_fixtures.php?ID=3&n=&p=", listRefused },
+        { "/fd_channelranges.php?ID=62", importRefused }, // the import's last page; each page: FixtureImportTest
+    };
+    for (auto& [page, refusal] : cases)
+    {
+        SCOPED_TRACE (page);
+        serveAcmeSpot (server);
+        server.setPage (page, garbage);
+        const auto before = fixtureLibraryRows();
+        dialogs->clear();
+        dialogs->answer (0); // "No thanks"
+        dialogs->answer (1); // "Import single fixture"
+        windowWasDriven = false;
+        const auto noWindowExpected = std::make_shared<bool> (String (page).startsWith ("/fd_manufacturers2"));
+        if (*noWindowExpected)
+            closeUnexpectedImportWindow (noWindowExpected);
+        else
+            whileImportWindowIsOpen ([this] (ImportPanel& panel) {
+                auto* acme = child (panel.tree.getRootItem(), "Acme");
+                ASSERT_NE (acme, nullptr);
+                acme->setOpen (true);
+                if (auto* spot = child (acme, "Spot 250"))
+                {
+                    panel.itemClicked (*spot);
+                    panel.buttonClicked (&panel.importButton);
+                }
+            });
+        pressGetNewFixtures();
+        ASSERT_TRUE (windowWasDriven || *noWindowExpected);
+        *noWindowExpected = false;
+        EXPECT_EQ (getOpenImportWindow(), nullptr);
+
+        const auto boxes = dialogs->boxes();
+        ASSERT_FALSE (boxes.empty());
+        EXPECT_EQ (boxes.back().title, "Error");
+        EXPECT_EQ (boxes.back().text, refusal);
+        EXPECT_EQ (fixtureLibraryRows(), before);
+    }
 }
 
 TEST_F (ImportWindowTest, openingAShowWithAnUnknownModeImportsIt)
