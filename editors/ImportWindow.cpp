@@ -218,17 +218,7 @@ void ImportPanel::importChosenFixture()
 
     ImportOneTask task (manufacturerName, fixtureName, chosenFixture->onlineId, this);
     task.runThread();
-    // A download that broke off or a reply that did not read is never a silent success.
-    const auto result = task.getResult();
-    if (result != ImportResult::failed && result != ImportResult::refused)
-        return;
-    const auto why = result == ImportResult::refused
-                         ? TRANS ("Importing $1 failed: the reply of the online fixture library could not be read. "
-                                  "Nothing of the fixture was imported.")
-                         : TRANS ("Importing $1 failed: the online fixture library could not be read completely. "
-                                  "Please check your internet connection and import the fixture again.");
-    getDialogService().showMessage (DialogService::Icon::warning, TRANS ("Error"),
-                                    why.replace ("$1", manufacturerName + " : " + fixtureName));
+    task.showFailure();
 }
 
 void ImportPanel::importAllFixtures()
