@@ -1,5 +1,6 @@
 #include "editors/ImportTasks.h"
 
+#include "core/DialogService.h"
 #include "core/ModalLoops.h"
 #include "fixtures/MissingFixtureImport.h"
 
@@ -64,6 +65,21 @@ ImportJob::Work ImportOneTask::makeWork() const
     };
 }
 
+void ImportOneTask::showFailure() const
+{
+    // A download that broke off or a reply that did not read is never a silent success.
+    const auto result = getResult();
+    if (result != ImportResult::failed && result != ImportResult::refused)
+        return;
+    const auto why = result == ImportResult::refused
+                         ? TRANS ("Importing $1 failed: the reply of the online fixture library could not be read. "
+                                  "Nothing of the fixture was imported.")
+                         : TRANS ("Importing $1 failed: the online fixture library could not be read completely. "
+                                  "Please check your internet connection and import the fixture again.");
+    getDialogService().showMessage (DialogService::Icon::warning, TRANS ("Error"),
+                                    why.replace ("$1", manufacturerName + " : " + fixtureName));
+}
+
 ImportAllTask::ImportAllTask (Component* centreAround)
     : ImportTaskBase (TRANS ("Importing the complete online fixture library..."), centreAround)
 {
@@ -92,7 +108,11 @@ void registerFixtureImportWindow()
 {
     setFixtureImportRunner ([] (const String& manufacturer, const String& fixture, int fixtureId) {
         ImportOneTask task (manufacturer, fixture, fixtureId);
-        return task.runThread();
+        const bool ran = task.runThread();
+        // A failed download is told by the factory's own box once all are done.
+        if (task.getResult() == ImportResult::refused)
+            task.showFailure();
+        return ran;
     });
     setLibraryRequestRunner ([] (std::function<void()> request) {
         LibraryRequestTask task (std::move (request));

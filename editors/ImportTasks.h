@@ -49,6 +49,9 @@ public:
     const String manufacturerName, fixtureName;
     const int fixtureId;
 
+    // Once run: the box of an import that failed or whose reply did not read; nothing otherwise.
+    void showFailure() const;
+
 private:
     ImportJob::Work makeWork() const override;
 };

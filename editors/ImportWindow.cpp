@@ -17,22 +17,33 @@ const char* const descriptionText =
     "so we can resolve issues promptly.\n\nThe quality of the library relies on your feedback - so thanks in "
     "advance for your support!";
 
+// What a list request gave.
+template <typename Record>
+struct ListReply
+{
+    std::vector<Record> records;
+    bool failed = false, unreadable = false;
+};
+
 // Fetches a list on a thread of its own behind the waiting window; false when it was cancelled.
 template <typename Record, typename Fetch>
-bool fetchList (Fetch fetch, std::vector<Record>& records, bool& failed, Component* centreAround)
+bool fetchList (Fetch fetch, ListReply<Record>& reply, Component* centreAround)
 {
-    using Reply = std::pair<std::vector<Record>, bool>;
-    Reply reply;
-    const std::function<Reply()> request = [fetch] {
-        Reply fetched;
-        fetched.first = fetch (fetched.second);
+    const std::function<ListReply<Record>()> request = [fetch] {
+        ListReply<Record> fetched;
+        fetched.records = fetch (fetched.failed, &fetched.unreadable);
         return fetched;
     };
-    if (! LibraryRequestTask::fetch (request, reply, centreAround))
-        return false;
-    records = std::move (reply.first);
-    failed = reply.second;
-    return true;
+    return LibraryRequestTask::fetch (request, reply, centreAround);
+}
+
+// The box of a list that could not be used.
+void showListFailure (bool unreadable)
+{
+    if (unreadable)
+        showLibraryReplyUnreadable();
+    else
+        showLibraryUnreachable();
 }
 } // namespace
 
@@ -40,6 +51,13 @@ void showLibraryUnreachable()
 {
     getDialogService().showNotice (TRANS ("Error"), TRANS ("Failed contacting ") + OnlineFixtureLibrary::getHostName()
                                                         + TRANS (", please check you have a working internet connection and try again."));
+}
+
+void showLibraryReplyUnreadable()
+{
+    getDialogService().showNotice (TRANS ("Error"), TRANS ("The reply of the online fixture library at $1 could not be read: "
+                                                           "it is not a page of the fixture library. Nothing was taken from it.")
+                                                        .replace ("$1", OnlineFixtureLibrary::getHostName()));
 }
 
 //==============================================================================
@@ -54,14 +72,14 @@ void ImportTreeItem::itemOpennessChanged (bool isNowOpen)
 {
     if (level != 1 || ! isNowOpen || childrenLoaded)
         return;
-    bool failed = false;
-    std::vector<OnlineFixtureModel> fixtures;
+    ListReply<OnlineFixtureModel> reply;
     const Component::SafePointer<ImportPanel> panel (&owner);
     const bool answered = fetchList (
-        [manufacturer = OnlineManufacturerModel (onlineId, text), user = userName, pass = password] (bool& unusable) {
-            return OnlineFixtureLibrary::getInstance().getFixtures (manufacturer, user, pass, unusable);
+        [manufacturer = OnlineManufacturerModel (onlineId, text), user = userName, pass = password] (bool& unusable,
+                                                                                                     bool* unreadable) {
+            return OnlineFixtureLibrary::getInstance().getFixtures (manufacturer, user, pass, unusable, unreadable);
         },
-        fixtures, failed, &owner);
+        reply, &owner);
     if (panel == nullptr)
         return;
     if (! answered)
@@ -69,12 +87,12 @@ void ImportTreeItem::itemOpennessChanged (bool isNowOpen)
         setOpen (false); // cancelled: the next opening asks again
         return;
     }
-    if (failed)
+    if (reply.failed)
     {
-        showLibraryUnreachable(); // the next opening asks again
+        showListFailure (reply.unreadable); // the next opening asks again
         return;
     }
-    for (auto& fixture : fixtures)
+    for (auto& fixture : reply.records)
     {
         auto* item = new ImportTreeItem (owner, 2, fixture.id, fixture.name, userName, password);
         item->text2 = fixture.text2;
@@ -128,22 +146,21 @@ bool ImportPanel::loadManufacturers (const String& userName, const String& passw
     root->setOpen (true);
     tree.setRootItem (root.get());
 
-    bool failed = false;
-    std::vector<OnlineManufacturerModel> manufacturers;
+    ListReply<OnlineManufacturerModel> reply;
     const Component::SafePointer<ImportPanel> panel (this);
     if (! fetchList (
-            [user = userName, pass = password] (bool& unusable) {
-                return OnlineFixtureLibrary::getInstance().getManufacturers (user, pass, unusable);
+            [user = userName, pass = password] (bool& unusable, bool* unreadable) {
+                return OnlineFixtureLibrary::getInstance().getManufacturers (user, pass, unusable, unreadable);
             },
-            manufacturers, failed, this)
+            reply, this)
         || panel == nullptr)
         return false; // cancelled: no window, no error
-    if (failed)
+    if (reply.failed)
     {
-        showLibraryUnreachable();
+        showListFailure (reply.unreadable);
         return false;
     }
-    for (auto& manufacturer : manufacturers)
+    for (auto& manufacturer : reply.records)
         root->addSubItem (new ImportTreeItem (*this, 1, manufacturer.id, manufacturer.name, userName, password));
     return true;
 }
@@ -201,12 +218,7 @@ void ImportPanel::importChosenFixture()
 
     ImportOneTask task (manufacturerName, fixtureName, chosenFixture->onlineId, this);
     task.runThread();
-    // A download that broke off is never a silent success.
-    if (task.getResult() == ImportResult::failed)
-        getDialogService().showMessage (DialogService::Icon::warning, TRANS ("Error"),
-                                        TRANS ("Importing $1 failed: the online fixture library could not be read completely. "
-                                               "Please check your internet connection and import the fixture again.")
-                                            .replace ("$1", manufacturerName + " : " + fixtureName));
+    task.showFailure();
 }
 
 void ImportPanel::importAllFixtures()
@@ -221,8 +233,8 @@ void ImportPanel::importAllFixtures()
 
     ImportAllTask task (this);
     task.runThread();
-    if (task.getResult() == ImportResult::failed)
-        showLibraryUnreachable();
+    if (task.getResult() == ImportResult::failed || task.getResult() == ImportResult::refused)
+        showListFailure (task.getResult() == ImportResult::refused);
 }
 
 //==============================================================================

@@ -84,6 +84,19 @@ struct ImportWindowTest : MainWindowFixture
         return shown->getName();
     }
 
+    // While *watching, closes an import window that should not have come, as a failure.
+    static void closeUnexpectedImportWindow (std::shared_ptr<bool> watching)
+    {
+        if (! *watching)
+            return;
+        if (auto* shown = getOpenImportWindow())
+        {
+            ADD_FAILURE() << "an import window came";
+            return shown->closeButtonPressed();
+        }
+        Timer::callAfterDelay (20, [watching] { closeUnexpectedImportWindow (watching); });
+    }
+
     int requests (const String& path)
     {
         return server.getRequestedPaths().indexOf (path) >= 0 ? 1 : 0;
@@ -239,6 +252,58 @@ TEST_F (ImportWindowTest, noThanksAsksForThePublicFixturesAndAnUnusableListShows
     EXPECT_EQ (boxes[1].text, "Failed contacting 127.0.0.1, please check you have a working internet connection and try again.");
 }
 
+// A reply that does not read as the page asked for, on the manufacturer list, on a manufacturer's
+// fixtures or on a page of the import: a box says so, and the fixture library stays as it was.
+TEST_F (ImportWindowTest, aReplyThatDoesNotReadIsRefusedWithABoxAndLeavesTheLibraryAsItWas)
+{
+    ASSERT_TRUE (window().openShow (newShowFile ("Import.lsf")));
+    const auto garbage = String::fromUTF8 ("\x02\x1f|Z\xc3\xbf" "7\n|||\n\x7f|9");
+    const String listRefused = "The reply of the online fixture library at 127.0.0.1 could not be read: it is not a "
+                               "page of the fixture library. Nothing was taken from it.";
+    const String importRefused = "Importing Acme : Spot 250 failed: the reply of the online fixture library could not "
+                                 "be read. Nothing of the fixture was imported.";
+    const std::pair<const char*, String> cases[] = {
+        { "/fd_manufacturers2.php?n=&p=", listRefused },
+        { "/fd_fixtures.php?ID=3&n=&p=", listRefused },
+        { "/fd_channelranges.php?ID=62", importRefused }, // the import's last page; each page: FixtureImportTest
+    };
+    for (auto& [page, refusal] : cases)
+    {
+        SCOPED_TRACE (page);
+        serveAcmeSpot (server);
+        server.setPage (page, garbage);
+        const auto before = fixtureLibraryRows();
+        dialogs->clear();
+        dialogs->answer (0); // "No thanks"
+        dialogs->answer (1); // "Import single fixture"
+        windowWasDriven = false;
+        const auto noWindowExpected = std::make_shared<bool> (String (page).startsWith ("/fd_manufacturers2"));
+        if (*noWindowExpected)
+            closeUnexpectedImportWindow (noWindowExpected);
+        else
+            whileImportWindowIsOpen ([this] (ImportPanel& panel) {
+                auto* acme = child (panel.tree.getRootItem(), "Acme");
+                ASSERT_NE (acme, nullptr);
+                acme->setOpen (true);
+                if (auto* spot = child (acme, "Spot 250"))
+                {
+                    panel.itemClicked (*spot);
+                    panel.buttonClicked (&panel.importButton);
+                }
+            });
+        pressGetNewFixtures();
+        ASSERT_TRUE (windowWasDriven || *noWindowExpected);
+        *noWindowExpected = false;
+        EXPECT_EQ (getOpenImportWindow(), nullptr);
+
+        const auto boxes = dialogs->boxes();
+        ASSERT_FALSE (boxes.empty());
+        EXPECT_EQ (boxes.back().title, "Error");
+        EXPECT_EQ (boxes.back().text, refusal);
+        EXPECT_EQ (fixtureLibraryRows(), before);
+    }
+}
+
 TEST_F (ImportWindowTest, openingAShowWithAnUnknownModeImportsIt)
 {
     const auto show = newShowFile ("Unknown.lsf");
@@ -256,6 +321,29 @@ TEST_F (ImportWindowTest, openingAShowWithAnUnknownModeImportsIt)
     EXPECT_TRUE (fixture->valid);
     EXPECT_EQ (DmxEngine::getInstance()->getCategory (100), AttributeCategory::position); // the pan channel
 }
+// At show opening too: a page that does not read is told in a box, and nothing of the fixture is stored.
+TEST_F (ImportWindowTest, anUnknownModeWhosePageDoesNotReadIsRefusedWithABoxAtShowOpening)
+{
+    const auto show = newShowFile ("Unknown.lsf");
+    runSql (show, "INSERT INTO PatchedFixtures (FixtureModeID, CustomName, DmxUniverse, DmxChannel, DeviceNumber) "
+                  "VALUES (777, 'Spot left', 0, 99, 4)");
+    server.setPage ("/fd_channelranges.php?ID=61", "71|0|0|1|0|255|Pan"); // a field short
+    dialogs->answer (1); // import the missing fixtures now
+    ASSERT_TRUE (window().openShow (show));
+
+    const auto boxes = dialogs->boxes();
+    ASSERT_GE (boxes.size(), 3u); // then the device left without data, and the show's outputs
+    EXPECT_EQ (boxes[0].title, "Unknown fixtures");
+    EXPECT_EQ (boxes[1].title, "Error");
+    EXPECT_EQ (boxes[1].text, "Importing Acme : Spot 250 failed: the reply of the online fixture library could not be "
+                              "read. Nothing of the fixture was imported.");
+    EXPECT_TRUE (boxes[2].text.startsWith ("Failed to download all missing fixtures")) << boxes[2].text;
+    for (auto* rows : { "FdManufacturers WHERE Name='Acme'", "FdFixtures WHERE Name='Spot 250'",
+                        "FdFixtureModes WHERE FixtureModeID IN (777, 778)" })
+        EXPECT_EQ (HalvixDatabase::getInstance()->execQuery (String ("SELECT count(*) FROM ") + rows).getIntField (0, -1), 0)
+            << rows;
+}
+
 // Cancel is the operator's choice: the fixtures left unknown bring no download failure box. A real
 // failure still does (FixtureImportTest).
 TEST_F (ImportWindowTest, aLookUpCancelledAtShowOpeningEndsWithoutTheDownloadFailureBox)

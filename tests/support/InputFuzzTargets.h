@@ -530,36 +530,61 @@ inline FuzzTarget stroboxReplyTarget()
 
 // A page of the online fixture library as its reply body arrives: read as
 // text, checked for an error page, cut into lines and every line read as
-// every record kind.
+// every record kind. A line is taken only with its kind's exact number of
+// fields (a channel mode's line with at least its id), names not empty, and
+// numbers that read whole.
 inline FuzzTarget libraryPageTarget()
 {
     using namespace inputfuzz;
     return { "library-pages",
              { bytesOf ("12|Robe\n13|Martin\n"), bytesOf ("101|MAC 250|Moving head|2008\n102|Atomic|Strobe|"),
-               bytesOf ("7|Mode 1|16\n8|Extended|24"), bytesOf ("5|Dimmer|1|0|255|7\n6|Pan|2|0|255|1"),
-               bytesOf ("Robe|Robin 600|Mode 2|77"), bytesOf ("<html><body>error</body></html>"),
-               bytesOf ("\xEF\xBB\xBF" "1|Caf\xC3\xA9\n"), FuzzBytes { 0xFF, 0xFE, '1', 0, '|', 0, 'A', 0, '\n', 0 } },
+               bytesOf ("7|Mode 1\r\n8|Extended"), bytesOf ("5|1|Dimmer|Dim|0|0|7|0|255\n6|2|Pan|P|128|0|1|1|-1"),
+               bytesOf ("60|1|0|1|0|255|Open|O\n61"), bytesOf ("Robe|Robin 600|Mode 2|77"),
+               bytesOf ("<html><body>error</body></html>"), bytesOf ("\xEF\xBB\xBF" "1|Caf\xC3\xA9\n"),
+               FuzzBytes { 0xFF, 0xFE, '1', 0, '|', 0, 'A', 0, '\n', 0 } },
              64,
              [] (const FuzzBytes& p, std::string& why) {
+                 using P = OnlineLibraryPageParser;
                  const auto text = textFromOutsideData (p.data(), p.size());
-                 if (OnlineLibraryPageParser::isErrorPage (text))
+                 if (P::isErrorPage (text))
                      return false;
-                 const auto lines = OnlineLibraryPageParser::splitLines (text);
+                 const auto lines = P::splitLines (text);
                  int breaks = 0;
                  for (auto c : text)
                      breaks += c == '\n' ? 1 : 0;
-                 if (! text.isEmpty() && lines.size() != breaks + 1)
+                 if (lines.size() != breaks + (text.isEmpty() || text.endsWithChar ('\n') ? 0 : 1))
                      why = "the lines do not match the line breaks";
+
+                 bool accepted = false;
+                 const auto check = [&] (bool taken, const juce::String& line, int bars, bool moreAllowed,
+                                         std::initializer_list<juce::String> names) {
+                     if (! taken)
+                         return;
+                     accepted = true;
+                     const int found = line.length() - line.removeCharacters ("|").length();
+                     if (line.containsChar ('\n') || found < bars || (! moreAllowed && found != bars))
+                         why = "took a line with the wrong number of fields";
+                     for (auto& name : names)
+                         if (name.isEmpty())
+                             why = "took a line with an empty name";
+                 };
                  for (auto& line : lines)
                  {
-                     (void) OnlineLibraryPageParser::parseManufacturer (line);
-                     (void) OnlineLibraryPageParser::parseFixture (line);
-                     (void) OnlineLibraryPageParser::parseFixtureMode (line);
-                     (void) OnlineLibraryPageParser::parseChannel (line);
-                     (void) OnlineLibraryPageParser::parseChannelMode (line);
-                     (void) OnlineLibraryPageParser::parseChannelRange (line);
-                     (void) OnlineLibraryPageParser::parseFixtureModeLookup (line);
+                     const auto manufacturer = P::parseManufacturer (line);
+                     check (manufacturer.has_value(), line, 1, false, { manufacturer ? manufacturer->name : "" });
+                     const auto fixture = P::parseFixture (line);
+                     check (fixture.has_value(), line, 3, false, { fixture ? fixture->name : "" });
+                     check (P::parseFixtureMode (line).has_value(), line, 1, false, {});
+                     check (P::parseChannel (line).has_value(), line, 8, false, {});
+                     const auto channelMode = P::parseChannelMode (line);
+                     check (channelMode.has_value(), line, 0, true, {});
+                     if (channelMode && P::parseInt (line.upToFirstOccurrenceOf ("|", false, false)) != channelMode->id)
+                         why = "a channel mode's id is not its first field";
+                     check (P::parseChannelRange (line).has_value(), line, 7, false, {});
+                     const auto lookup = P::parseFixtureModeLookup (line);
+                     check (lookup.has_value(), line, 3, false,
+                            { lookup ? lookup->manufacturerName : "x", lookup ? lookup->fixtureName : "x" });
                  }
-                 return lines.size() > 0;
+                 return accepted;
              } };
 }
