@@ -108,11 +108,12 @@ void registerFixtureImportWindow()
 {
     setFixtureImportRunner ([] (const String& manufacturer, const String& fixture, int fixtureId) {
         ImportOneTask task (manufacturer, fixture, fixtureId);
-        const bool ran = task.runThread();
+        task.runThread();
         // A failed download is told by the factory's own box once all are done.
-        if (task.getResult() == ImportResult::refused)
+        const auto result = task.getResult();
+        if (result == ImportResult::refused)
             task.showFailure();
-        return ran;
+        return result;
     });
     setLibraryRequestRunner ([] (std::function<void()> request) {
         LibraryRequestTask task (std::move (request));

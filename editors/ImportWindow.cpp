@@ -53,13 +53,6 @@ void showLibraryUnreachable()
                                                         + TRANS (", please check you have a working internet connection and try again."));
 }
 
-void showLibraryReplyUnreadable()
-{
-    getDialogService().showNotice (TRANS ("Error"), TRANS ("The reply of the online fixture library at $1 could not be read: "
-                                                           "it is not a page of the fixture library. Nothing was taken from it.")
-                                                        .replace ("$1", OnlineFixtureLibrary::getHostName()));
-}
-
 //==============================================================================
 ImportTreeItem::ImportTreeItem (ImportPanel& panel, int itemLevel, int id, const String& shownText,
                                 const String& user, const String& pass)

@@ -85,8 +85,6 @@ private:
 
 // The box shown when the online library could not be reached.
 void showLibraryUnreachable();
-// The box shown when its reply came but does not read as the page asked for.
-void showLibraryReplyUnreadable();
 
 // Asks for the optional library log-in, then shows the import window modally over
 // the window that holds the button; returns when that window is closed.

@@ -321,27 +321,47 @@ TEST_F (ImportWindowTest, openingAShowWithAnUnknownModeImportsIt)
     EXPECT_TRUE (fixture->valid);
     EXPECT_EQ (DmxEngine::getInstance()->getCategory (100), AttributeCategory::position); // the pan channel
 }
-// At show opening too: a page that does not read is told in a box, and nothing of the fixture is stored.
+// At show opening too: a page that does not read is told in a box, nothing of the fixture is
+// stored, and no box then blames the connection.
 TEST_F (ImportWindowTest, anUnknownModeWhosePageDoesNotReadIsRefusedWithABoxAtShowOpening)
 {
-    const auto show = newShowFile ("Unknown.lsf");
-    runSql (show, "INSERT INTO PatchedFixtures (FixtureModeID, CustomName, DmxUniverse, DmxChannel, DeviceNumber) "
-                  "VALUES (777, 'Spot left', 0, 99, 4)");
-    server.setPage ("/fd_channelranges.php?ID=61", "71|0|0|1|0|255|Pan"); // a field short
-    dialogs->answer (1); // import the missing fixtures now
-    ASSERT_TRUE (window().openShow (show));
+    const struct
+    {
+        const char* page;
+        const char* garbage;
+        const char* refusal;
+    } cases[] = {
+        { "/fd_channelranges.php?ID=61", "71|0|0|1|0|255|Pan", // a field short
+          "Importing Acme : Spot 250 failed: the reply of the online fixture library could not be read. Nothing "
+          "of the fixture was imported." },
+        { "/fd_lookupfixturemode.php?ID=777", "Acme|Spot 250|Basic", // a field short
+          "The reply of the online fixture library at 127.0.0.1 could not be read: it is not a page of the fixture "
+          "library. Nothing was taken from it." },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.page);
+        serveAcmeSpot (server);
+        dialogs->clear();
+        const auto show = newShowFile (File::createLegalFileName (c.page) + ".lsf");
+        runSql (show, "INSERT INTO PatchedFixtures (FixtureModeID, CustomName, DmxUniverse, DmxChannel, DeviceNumber) "
+                      "VALUES (777, 'Spot left', 0, 99, 4)");
+        server.setPage (c.page, c.garbage);
+        dialogs->answer (1); // import the missing fixtures now
+        ASSERT_TRUE (window().openShow (show));
 
-    const auto boxes = dialogs->boxes();
-    ASSERT_GE (boxes.size(), 3u); // then the device left without data, and the show's outputs
-    EXPECT_EQ (boxes[0].title, "Unknown fixtures");
-    EXPECT_EQ (boxes[1].title, "Error");
-    EXPECT_EQ (boxes[1].text, "Importing Acme : Spot 250 failed: the reply of the online fixture library could not be "
-                              "read. Nothing of the fixture was imported.");
-    EXPECT_TRUE (boxes[2].text.startsWith ("Failed to download all missing fixtures")) << boxes[2].text;
-    for (auto* rows : { "FdManufacturers WHERE Name='Acme'", "FdFixtures WHERE Name='Spot 250'",
-                        "FdFixtureModes WHERE FixtureModeID IN (777, 778)" })
-        EXPECT_EQ (HalvixDatabase::getInstance()->execQuery (String ("SELECT count(*) FROM ") + rows).getIntField (0, -1), 0)
-            << rows;
+        const auto boxes = dialogs->boxes();
+        ASSERT_GE (boxes.size(), 2u); // then the device left without data, and the show's outputs
+        EXPECT_EQ (boxes[0].title, "Unknown fixtures");
+        EXPECT_EQ (boxes[1].title, "Error");
+        EXPECT_EQ (boxes[1].text, c.refusal);
+        for (auto& box : boxes)
+            EXPECT_FALSE (box.text.startsWith ("Failed to download")) << box.text;
+        for (auto* rows : { "FdManufacturers WHERE Name='Acme'", "FdFixtures WHERE Name='Spot 250'",
+                            "FdFixtureModes WHERE FixtureModeID IN (777, 778)" })
+            EXPECT_EQ (HalvixDatabase::getInstance()->execQuery (String ("SELECT count(*) FROM ") + rows).getIntField (0, -1), 0)
+                << rows;
+    }
 }
 
 // Cancel is the operator's choice: the fixtures left unknown bring no download failure box. A real
