@@ -97,6 +97,10 @@ private:
     bool selectionMixesFixtureModes() const;
     // Stores channel values in the tweak of a selection (a library group, or for -1 these devices).
     void recordTweakValues (int groupId, const std::vector<int>& devices, const std::vector<std::pair<int, int>>& values);
+    // Takes the recorded channel identifiers out of the selection's tweaks before the one
+    // just written whose devices it covers: they are overridden there; an emptied tweak goes.
+    void dropOverriddenValues (int groupId, const std::vector<int>& devices, const TweakModel& written,
+                               const std::vector<int>& recorded);
     // The tweak that an edit of its recorded channel identifiers goes to, placed after every
     // tweak that would override them on its devices; id 0 when a new last tweak must take them.
     TweakModel placeEditAfterOverrides (TweakModel tweak, const std::vector<int>& recorded);

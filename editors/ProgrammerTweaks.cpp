@@ -16,6 +16,7 @@
 #include "triggers/PendraComms.h"
 #include "fixtures/FixtureProxy.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -210,6 +211,28 @@ void ProgrammerPanel::recordTweakValues (int groupId, const std::vector<int>& de
     }
     for (auto [channel, value] : values)
         tweak.setAttributeValue (channel, value);
+    dropOverriddenValues (groupId, devices, tweak, recorded);
+}
+
+void ProgrammerPanel::dropOverriddenValues (int groupId, const std::vector<int>& devices, const TweakModel& written,
+                                            const std::vector<int>& recorded)
+{
+    auto sorted = [] (std::vector<int> numbers) {
+        std::sort (numbers.begin(), numbers.end());
+        return numbers;
+    };
+    const auto covered = sorted (written.getGroup().getDeviceNumbers());
+    for (auto& earlier : LookModel (workingLookId).findTweaks (groupId, devices))
+    {
+        if (earlier.getId() == written.getId())
+            break; // later tweaks replay over it
+        const auto theirs = sorted (earlier.getGroup().getDeviceNumbers());
+        if (! std::includes (covered.begin(), covered.end(), theirs.begin(), theirs.end()))
+            continue;
+        for (int channel : recorded)
+            if (earlier.hasAttributeValue (channel) && earlier.removeAttributeValue (channel))
+                break; // the emptied tweak is gone
+    }
 }
 
 bool ProgrammerPanel::hasAttributeTweak (AttributeProxy* attribute) const
