@@ -343,3 +343,55 @@ TEST_F (SelectionLevels, repeatedEditsOfOverlappingSelectionsLeaveNoOverriddenCo
     }
     expectTheRecordedCueReplays (90, live);
 }
+
+// A relative level leaves private tweaks for the devices whose level differs; releasing
+// the selection's dimmer takes them back too, so each device shows its own level again,
+// also after the look was recorded and opened again.
+TEST_F (SelectionLevels, releasingTheDimmerTakesBackTheLevelsARelativeChangeLeftOnEachDevice)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> lines;
+        int level4, level7; // before the release
+        bool reopened;
+    };
+    const Case cases[] = {
+        { "the levels end equal", { "4 @ 0", "7 @ 40", "4 + 7 @ +60", "4 + 7 @ +60", "4 + 7 @ -30" }, 178, 178, false },
+        { "recorded and opened again while they differ", { "4 @ 0", "7 @ 40", "4 + 7 @ +60" }, 153, 255, true },
+    };
+    int cueNumber = 100;
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        resetProgrammer();
+        ASSERT_EQ (outputs(), idle);
+        for (auto* line : c.lines)
+            enter (line);
+        ASSERT_EQ (outputs()[40], c.level4);
+        ASSERT_EQ (outputs()[41], c.level7);
+        if (c.reopened)
+        {
+            enter ("record cue " + juce::String (++cueNumber));
+            LookModel cue;
+            ASSERT_TRUE (cue.findByNumber (cueNumber, false));
+            resetProgrammer();
+            panel().loadLook (cue.getId());
+            panel().rebuildAttributeEditors();
+        }
+
+        select ({ 4, 7 });
+        auto* dimmer = dimmerEditor();
+        ASSERT_NE (dimmer, nullptr);
+        ASSERT_TRUE (dimmer->getTitleButton().getToggleState());
+        dimmer->getTitleButton().triggerClick();
+        ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return ! dimmer->getTitleButton().getToggleState() && outputs()[40] == 0; }));
+
+        const auto live = outputs();
+        EXPECT_EQ (live[41], 102); // "7 @ 40"
+        auto expected = idle;
+        expected[41] = 102;
+        EXPECT_EQ (live, expected);
+        expectTheRecordedCueReplays (++cueNumber, live);
+    }
+}
