@@ -89,26 +89,56 @@ void LookModel::deletePaletteRef (int uniqueId)
     database().execQuery ("DELETE FROM CuesHavePalettes WHERE UniqueID=" + juce::String (uniqueId));
 }
 
-std::vector<TweakModel> LookModel::findTweaks (int groupId, const std::vector<int>& deviceNumbers) const
+juce::String LookModel::selectionKey (int groupId, const std::vector<int>& deviceNumbers)
 {
+    if (groupId != -1)
+        return "group " + juce::String (groupId);
+    juce::StringArray numbers;
+    for (int number : deviceNumbers)
+        numbers.add (juce::String (number));
+    return numbers.joinIntoString (",");
+}
+
+namespace
+{
+bool isTweakOf (const TweakModel& tweak, int groupId, const std::vector<int>& deviceNumbers)
+{
+    const auto group = tweak.getGroup();
+    return groupId == -1 ? (group.isLibraryGroup() != 1 && group.getDeviceNumbers() == deviceNumbers)
+                         : group.getId() == groupId;
+}
+} // namespace
+
+std::vector<TweakModel> LookModel::findTweaks (int groupId, const std::vector<int>& deviceNumbers,
+                                               const juce::String& madeFor) const
+{
+    std::vector<TweakModel> found;
+    for (auto& tweak : getTweaks())
+        if (! tweak.hasEffect() && isTweakOf (tweak, groupId, deviceNumbers) && tweak.getMadeFor() == madeFor)
+            found.push_back (tweak);
+    return found;
+}
+
+TweakModel LookModel::findTweak (int groupId, const std::vector<int>& deviceNumbers, const juce::String& madeFor) const
+{
+    // The last one wins on replay, so it is the one an edit goes to.
+    auto found = findTweaks (groupId, deviceNumbers, madeFor);
+    return found.empty() ? TweakModel (0) : found.back();
+}
+
+std::vector<TweakModel> LookModel::findTweaksOfEdits (int groupId, const std::vector<int>& deviceNumbers) const
+{
+    const auto key = selectionKey (groupId, deviceNumbers);
     std::vector<TweakModel> found;
     for (auto& tweak : getTweaks())
     {
         if (tweak.hasEffect())
             continue;
-        auto group = tweak.getGroup();
-        if (groupId == -1 ? (group.isLibraryGroup() != 1 && group.getDeviceNumbers() == deviceNumbers)
-                          : group.getId() == groupId)
+        const auto madeFor = tweak.getMadeFor();
+        if (madeFor.isEmpty() ? isTweakOf (tweak, groupId, deviceNumbers) : madeFor == key)
             found.push_back (tweak);
     }
     return found;
-}
-
-TweakModel LookModel::findTweak (int groupId, const std::vector<int>& deviceNumbers) const
-{
-    // The last one wins on replay, so it is the one an edit goes to.
-    auto found = findTweaks (groupId, deviceNumbers);
-    return found.empty() ? TweakModel (0) : found.back();
 }
 
 void LookModel::deleteAllTweaks()
@@ -165,7 +195,11 @@ bool LookModel::copyFrom (LookModel source)
         TweakModel tweak;
         tweak.create (getId(), library ? sourceGroup.getId() : -1, sourceTweak.getIntColumn ("SortOrder"));
         if (! library)
+        {
             GroupModel (tweak.getRecordedGroupId()).setDevices (sourceGroup.getDeviceNumbers());
+            if (const auto madeFor = sourceTweak.getMadeFor(); madeFor.isNotEmpty())
+                tweak.setMadeFor (madeFor);
+        }
         tweak.copyContentFrom (sourceTweak);
     }
     return transaction.commit();

@@ -51,10 +51,17 @@ public:
     void deletePaletteRef (int uniqueId);
 
     // The attribute tweaks of a selection, in tweak order: those of library group groupId or,
-    // for groupId -1, those whose private group holds exactly these devices in order.
-    std::vector<TweakModel> findTweaks (int groupId, const std::vector<int>& deviceNumbers) const;
+    // for groupId -1, those whose private group holds exactly these devices in order; madeFor
+    // as TweakModel::getMadeFor (empty: the selection's own, not those made for another).
+    std::vector<TweakModel> findTweaks (int groupId, const std::vector<int>& deviceNumbers,
+                                        const juce::String& madeFor = {}) const;
     // The last of them (id 0: none).
-    TweakModel findTweak (int groupId, const std::vector<int>& deviceNumbers) const;
+    TweakModel findTweak (int groupId, const std::vector<int>& deviceNumbers, const juce::String& madeFor = {}) const;
+    // Every attribute tweak that holds values of the selection's edits, in tweak order: its
+    // own and those its relative levels made for some of its devices.
+    std::vector<TweakModel> findTweaksOfEdits (int groupId, const std::vector<int>& deviceNumbers) const;
+    // What names a selection in the tweaks made for it: a library group, or devices in order.
+    static juce::String selectionKey (int groupId, const std::vector<int>& deviceNumbers);
     void deleteAllTweaks();
     // What deleteLook did: deleted the look, or refused (nothing deleted) because it is still used.
     enum class DeleteResult { deleted, usedByCuesOrShowControls, usedAsPalette };

@@ -109,6 +109,21 @@ void TweakModel::deleteTweak()
         (void) group.deleteGroup();
 }
 
+juce::String TweakModel::getMadeFor() const
+{
+    const auto group = getGroup();
+    return group.getId() == 0 || group.isLibraryGroup() == 1 ? juce::String() : group.getStringColumn ("Folder");
+}
+
+void TweakModel::setMadeFor (const juce::String& selectionKey)
+{
+    // Silent, as the private group's devices are.
+    const auto group = getGroup();
+    if (group.getId() != 0 && group.isLibraryGroup() != 1)
+        database().execQuery ("UPDATE Groups SET Folder='" + escapedForSql (selectionKey)
+                              + "' WHERE GroupID=" + juce::String (group.getId()));
+}
+
 void TweakModel::setSortPosition (int position)
 {
     const LookModel look (getIntColumn ("LookID"));

@@ -49,6 +49,13 @@ public:
 
     int getRecordedGroupId() const { return groupId; }
 
+    // A private tweak that a relative level made for those devices of a larger selection
+    // whose level came out differently belongs to that selection's edits: the key of the
+    // selection (LookModel::selectionKey), kept in the private group's otherwise unused
+    // Folder. Empty for every other tweak.
+    juce::String getMadeFor() const;
+    void setMadeFor (const juce::String& selectionKey);
+
     // The effect's display name: the file name of the path without folder and extension.
     static juce::String effectNameOf (const juce::String& scriptPath);
 

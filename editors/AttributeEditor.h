@@ -4,8 +4,9 @@
     each attribute as its PatchedFixtureID and its index in the fixture's
     attribute list and looks the proxies up again whenever it uses them, so
     no proxy outlives a patch reload. The title button lights while the
-    selection's tweak stores the attribute; pressing it lit clears the
-    attribute from that tweak. Message thread only.
+    selection's tweak stores the attribute; pressing it lit takes the
+    attribute back from every tweak the selection's edits wrote. Message
+    thread only.
 */
 #pragma once
 

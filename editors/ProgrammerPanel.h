@@ -50,7 +50,8 @@ public:
     bool hasAttributeTweak (AttributeProxy* attribute) const;
     // The working copy's tweak of the selection (id 0: none, or the device browser is closed).
     TweakModel findTweakOfSelection() const;
-    // Every attribute tweak of the selection: an edit may have left earlier values in an earlier one.
+    // Every attribute tweak that holds values of the selection's edits: its own, and the private
+    // tweaks its relative levels made for devices whose level differs.
     std::vector<TweakModel> findTweaksOfSelection() const;
     void showTweakOfSelection();
     void rebuildAttributeEditors();
@@ -95,8 +96,15 @@ private:
     void enableSaveButton (bool enabled);
     // The selected fixtures are of more than one fixture mode.
     bool selectionMixesFixtureModes() const;
-    // Stores channel values in the tweak of a selection (a library group, or for -1 these devices).
-    void recordTweakValues (int groupId, const std::vector<int>& devices, const std::vector<std::pair<int, int>>& values);
+    // Stores channel values in the tweak of a selection (a library group, or for -1 these devices)
+    // or, for a relative level's devices whose level differs, in the private tweak of those
+    // devices made for the selection.
+    void recordTweakValues (int groupId, const std::vector<int>& devices, const std::vector<std::pair<int, int>>& values,
+                            const std::vector<int>& differingDevices = {});
+    // Takes the recorded channel identifiers out of the selection's tweaks before the one
+    // just written whose devices it covers: they are overridden there; an emptied tweak goes.
+    void dropOverriddenValues (int groupId, const std::vector<int>& devices, const TweakModel& written,
+                               const std::vector<int>& recorded);
     // The tweak that an edit of its recorded channel identifiers goes to, placed after every
     // tweak that would override them on its devices; id 0 when a new last tweak must take them.
     TweakModel placeEditAfterOverrides (TweakModel tweak, const std::vector<int>& recorded);

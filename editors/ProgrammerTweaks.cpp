@@ -16,6 +16,7 @@
 #include "triggers/PendraComms.h"
 #include "fixtures/FixtureProxy.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -149,7 +150,7 @@ std::vector<TweakModel> ProgrammerPanel::findTweaksOfSelection() const
     auto* window = getDevicesWindow();
     if (window == nullptr || workingLookId == -1)
         return {};
-    return LookModel (workingLookId).findTweaks (window->currentGroupId, window->getSelectedDeviceNumbers());
+    return LookModel (workingLookId).findTweaksOfEdits (window->currentGroupId, window->getSelectedDeviceNumbers());
 }
 
 // Tweaks replay in order, the later over the earlier. An edit must end up after every
@@ -193,23 +194,58 @@ void ProgrammerPanel::recordAttributeTweak (AttributeProxy* attribute)
 }
 
 void ProgrammerPanel::recordTweakValues (int groupId, const std::vector<int>& devices,
-                                         const std::vector<std::pair<int, int>>& values)
+                                         const std::vector<std::pair<int, int>>& values,
+                                         const std::vector<int>& differingDevices)
 {
     std::vector<int> recorded;
     for (auto& value : values)
         recorded.push_back (value.first);
-    auto tweak = LookModel (workingLookId).findTweak (groupId, devices);
+    // A relative level's other levels go to tweaks of their own, never into a tweak that a
+    // selection of those devices made: a release of this selection takes them back whole.
+    const bool own = differingDevices.empty();
+    const auto madeFor = own ? String() : LookModel::selectionKey (groupId, devices);
+    auto tweak = own ? LookModel (workingLookId).findTweak (groupId, devices)
+                     : LookModel (workingLookId).findTweak (-1, differingDevices, madeFor);
     if (tweak.getId() > 0)
         tweak = placeEditAfterOverrides (tweak, recorded);
     if (tweak.getId() <= 0)
     {
         tweak = TweakModel();
-        tweak.create (workingLookId, groupId, -1);
-        if (groupId == -1)
+        tweak.create (workingLookId, own ? groupId : -1, -1);
+        if (! own)
+        {
+            tweak.addGroupDevices (differingDevices);
+            tweak.setMadeFor (madeFor);
+        }
+        else if (groupId == -1)
+        {
             tweak.addGroupDevices (devices);
+        }
     }
     for (auto [channel, value] : values)
         tweak.setAttributeValue (channel, value);
+    dropOverriddenValues (groupId, devices, tweak, recorded);
+}
+
+void ProgrammerPanel::dropOverriddenValues (int groupId, const std::vector<int>& devices, const TweakModel& written,
+                                            const std::vector<int>& recorded)
+{
+    auto sorted = [] (std::vector<int> numbers) {
+        std::sort (numbers.begin(), numbers.end());
+        return numbers;
+    };
+    const auto covered = sorted (written.getGroup().getDeviceNumbers());
+    for (auto& earlier : LookModel (workingLookId).findTweaksOfEdits (groupId, devices))
+    {
+        if (earlier.getId() == written.getId())
+            break; // later tweaks replay over it
+        const auto theirs = sorted (earlier.getGroup().getDeviceNumbers());
+        if (! std::includes (covered.begin(), covered.end(), theirs.begin(), theirs.end()))
+            continue;
+        for (int channel : recorded)
+            if (earlier.hasAttributeValue (channel) && earlier.removeAttributeValue (channel))
+                break; // the emptied tweak is gone
+    }
 }
 
 bool ProgrammerPanel::hasAttributeTweak (AttributeProxy* attribute) const
@@ -296,7 +332,7 @@ std::vector<int> ProgrammerPanel::setDimmerLevel (bool percent, bool add, bool s
         recordTweakValues (window->currentGroupId, window->getSelectedDeviceNumbers(), selectionLevels);
         for (auto& [levels, devices] : devicesByLevels)
             if (levels != selectionLevels)
-                recordTweakValues (-1, devices, levels);
+                recordTweakValues (window->currentGroupId, window->getSelectedDeviceNumbers(), levels, devices);
     }
     // Written without re-rendering, but an edit all the same: turning the programmer off asks.
     markEffectChanged();

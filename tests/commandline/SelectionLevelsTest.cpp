@@ -78,6 +78,49 @@ struct SelectionLevels : ProgrammerFixture
         return nullptr;
     }
 
+    // A colour picked in the selection's colour editor.
+    void setColour (juce::Colour colour)
+    {
+        for (auto* editor : panel().getAttributePanel().getEditors())
+            if (auto* colourEditor = dynamic_cast<ColourEditor*> (editor))
+            {
+                colourEditor->getSelector().setColourValues (colour.getRed(), colour.getGreen(), colour.getBlue(), 0,
+                                                             0, 0, 0, 0, juce::dontSendNotification);
+                colourEditor->getSelector().sendSynchronousChangeMessage();
+            }
+    }
+
+    int workingTweaks() { return (int) LookModel (panel().getWorkingLookId()).getTweaks().size(); }
+
+    // Records the working look as a cue and plays it again, in the programmer and from a
+    // cue list: both give the live output.
+    void expectTheRecordedCueReplays (int cueNumber, const std::vector<int>& live)
+    {
+        enter ("record cue " + juce::String (cueNumber));
+        LookModel cue;
+        ASSERT_TRUE (cue.findByNumber (cueNumber, false));
+        resetProgrammer();
+        ASSERT_EQ (outputs(), idle);
+        panel().loadLook (cue.getId());
+        EXPECT_EQ (outputs(), live) << "replayed in the programmer";
+
+        resetProgrammer();
+        auto* db = HalvixDatabase::getInstance();
+        db->execDML ("INSERT INTO Cuelists (Name, Number) VALUES ('Replay', " + juce::String (cueNumber) + ")");
+        CuelistModel list;
+        ASSERT_TRUE (list.findByNumber (cueNumber));
+        db->execDML ("INSERT INTO Cues (CuelistID, LookID, NumberMajor, FadeInTime, HoldTime, FadeOutTime) VALUES ("
+                     + juce::String (list.getId()) + ", " + juce::String (cue.getId()) + ", 1, 0, 3600, 0)");
+        DmxEngineLayer layer (&engine());
+        list.loadIntoLayer (layer);
+        layer.setStopped (false);
+        engine().addLayer (&layer);
+        layer.go();
+        EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return outputs() == live; })) << "replayed from a cue list";
+        engine().removeLayer (&layer);
+        engine().restoreDefaultLevels(); // channels no layer drives hold their last level
+    }
+
     std::vector<int> idle;
 };
 } // namespace
@@ -250,41 +293,105 @@ TEST_F (SelectionLevels, theValueSetLastIsWhatTheStageShowsAndTheCueReplays)
                 dimmer->getSlider().setValue (step.level, juce::sendNotificationSync);
                 continue;
             }
-            for (auto* editor : panel().getAttributePanel().getEditors())
-                if (auto* colour = dynamic_cast<ColourEditor*> (editor))
-                {
-                    colour->getSelector().setColourValues (step.colour.getRed(), step.colour.getGreen(),
-                                                           step.colour.getBlue(), 0, 0, 0, 0, 0,
-                                                           juce::dontSendNotification);
-                    colour->getSelector().sendSynchronousChangeMessage();
-                }
+            setColour (step.colour);
         }
         const auto live = outputs();
         for (auto [channel, level] : c.expected)
             EXPECT_EQ (live[(size_t) channel], level) << "live, channel " << channel;
 
-        enter ("record cue " + juce::String (++cueNumber));
-        LookModel cue;
-        ASSERT_TRUE (cue.findByNumber (cueNumber, false));
+        expectTheRecordedCueReplays (++cueNumber, live);
+    }
+}
+
+// Editing two overlapping selections round after round: a channel set again leaves the
+// selection's earlier tweaks, so the look stays as small as after the second round, and
+// the stage and the recorded cue show the values set last.
+TEST_F (SelectionLevels, repeatedEditsOfOverlappingSelectionsLeaveNoOverriddenCopies)
+{
+    const juce::Colour colours[] = { juce::Colour (255, 0, 0), juce::Colour (0, 255, 0), juce::Colour (0, 0, 255) };
+    int afterSecondRound = 0;
+    std::vector<int> live;
+    for (int round = 1; round <= 10; ++round)
+    {
+        SCOPED_TRACE ("round " + juce::String (round));
+        const int pairLevel = 20 * round, singleLevel = 20 * round + 5;
+        const auto pairColour = colours[round % 3], singleColour = colours[(round + 1) % 3];
+        select ({ 1, 2 });
+        ASSERT_NE (dimmerEditor(), nullptr);
+        dimmerEditor()->getSlider().setValue (pairLevel, juce::sendNotificationSync);
+        setColour (pairColour);
+        select ({ 2 });
+        ASSERT_NE (dimmerEditor(), nullptr);
+        dimmerEditor()->getSlider().setValue (singleLevel, juce::sendNotificationSync);
+        setColour (singleColour);
+
+        live = outputs();
+        const std::map<int, int> expected { { 0, pairLevel },         { 1, pairColour.getRed() },
+                                            { 2, pairColour.getGreen() }, { 3, pairColour.getBlue() },
+                                            { 10, singleLevel },       { 11, singleColour.getRed() },
+                                            { 12, singleColour.getGreen() }, { 13, singleColour.getBlue() } };
+        for (auto [channel, level] : expected)
+            EXPECT_EQ (live[(size_t) channel], level) << "channel " << channel;
+        if (round == 2)
+        {
+            afterSecondRound = workingTweaks();
+        }
+        else if (round > 2)
+        {
+            EXPECT_EQ (workingTweaks(), afterSecondRound);
+        }
+    }
+    expectTheRecordedCueReplays (90, live);
+}
+
+// A relative level leaves private tweaks for the devices whose level differs; releasing
+// the selection's dimmer takes them back too, so each device shows its own level again,
+// also after the look was recorded and opened again.
+TEST_F (SelectionLevels, releasingTheDimmerTakesBackTheLevelsARelativeChangeLeftOnEachDevice)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> lines;
+        int level4, level7; // before the release
+        bool reopened;
+    };
+    const Case cases[] = {
+        { "the levels end equal", { "4 @ 0", "7 @ 40", "4 + 7 @ +60", "4 + 7 @ +60", "4 + 7 @ -30" }, 178, 178, false },
+        { "recorded and opened again while they differ", { "4 @ 0", "7 @ 40", "4 + 7 @ +60" }, 153, 255, true },
+    };
+    int cueNumber = 100;
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
         resetProgrammer();
         ASSERT_EQ (outputs(), idle);
-        panel().loadLook (cue.getId());
-        EXPECT_EQ (outputs(), live) << "replayed in the programmer";
+        for (auto* line : c.lines)
+            enter (line);
+        ASSERT_EQ (outputs()[40], c.level4);
+        ASSERT_EQ (outputs()[41], c.level7);
+        if (c.reopened)
+        {
+            enter ("record cue " + juce::String (++cueNumber));
+            LookModel cue;
+            ASSERT_TRUE (cue.findByNumber (cueNumber, false));
+            resetProgrammer();
+            panel().loadLook (cue.getId());
+            panel().rebuildAttributeEditors();
+        }
 
-        resetProgrammer();
-        auto* db = HalvixDatabase::getInstance();
-        db->execDML ("INSERT INTO Cuelists (Name, Number) VALUES ('Replay', " + juce::String (cueNumber) + ")");
-        CuelistModel list;
-        ASSERT_TRUE (list.findByNumber (cueNumber));
-        db->execDML ("INSERT INTO Cues (CuelistID, LookID, NumberMajor, FadeInTime, HoldTime, FadeOutTime) VALUES ("
-                     + juce::String (list.getId()) + ", " + juce::String (cue.getId()) + ", 1, 0, 3600, 0)");
-        DmxEngineLayer layer (&engine());
-        list.loadIntoLayer (layer);
-        layer.setStopped (false);
-        engine().addLayer (&layer);
-        layer.go();
-        EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return outputs() == live; })) << "replayed from a cue list";
-        engine().removeLayer (&layer);
-        engine().restoreDefaultLevels(); // channels no layer drives hold their last level
+        select ({ 4, 7 });
+        auto* dimmer = dimmerEditor();
+        ASSERT_NE (dimmer, nullptr);
+        ASSERT_TRUE (dimmer->getTitleButton().getToggleState());
+        dimmer->getTitleButton().triggerClick();
+        ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return ! dimmer->getTitleButton().getToggleState() && outputs()[40] == 0; }));
+
+        const auto live = outputs();
+        EXPECT_EQ (live[41], 102); // "7 @ 40"
+        auto expected = idle;
+        expected[41] = 102;
+        EXPECT_EQ (live, expected);
+        expectTheRecordedCueReplays (++cueNumber, live);
     }
 }
