@@ -128,19 +128,18 @@ std::vector<ScriptBatchStep::Level> attributeLevels (Plan& plan, TweakModel& twe
             logWithArgument ("Error: device number $1 is not patched. Ignoring device.", juce::String (number));
             continue;
         }
+        const int channelCount = plan.channelCountOf (place->fixtureModeId);
         for (auto value : values)
         {
             // An offset means that channel only on the kind it was recorded from; "dimmer" (-1)
             // means each device's own dimmer.
             if (value.channel != -1 && place->fixtureModeId != recordedMode)
                 continue;
-            if (value.channel == -1)
-            {
-                value.channel = place->dimmerOffset;
-                if (value.channel == -1)
-                    continue;
-            }
-            levels.push_back ({ place->universe, place->channel + value.channel, value.value });
+            const int offset = value.channel == -1 ? place->dimmerOffset : value.channel;
+            // Only the device's own channels: its mode may have fewer since the value was set.
+            const int channel = deviceChannel (place->universe, place->channel, channelCount, offset);
+            if (channel >= 0)
+                levels.push_back ({ channel / 512, channel % 512, value.value });
         }
     }
     return levels;
