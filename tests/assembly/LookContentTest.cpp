@@ -195,15 +195,20 @@ TEST_F (LookContentTest, paletteReferencesAreLimitedToTheirGroup)
     EXPECT_TRUE (none.getContent().levels.empty());
 }
 
-// A tweak of several fixture kinds, as a level on such a selection stored it: each
-// device's dimmer, and an offset only where the device has a dimmer there (the generic
-// dimmer's 0, never the moving head's pan). A tweak of one kind keeps every offset.
+// A tweak on as many devices of each of two kinds: nothing tells which kind its offsets
+// were set on, so each device gets only the "dimmer" value, on its own dimmer; a dimmer's
+// offset 0 never reaches the moving head's pan, whichever device comes first. A tweak of
+// one kind keeps every offset.
 TEST_F (LookContentTest, aTweakOfSeveralKindsReachesOnlyTheDimmers)
 {
     auto look = makeLook();
     addTweak (look, { 4, 2 }, { { -1, 127 }, { 0, 127 } });
     addTweak (look, { 1 }, { { 0, 50 }, { 2, 60 } });
     EXPECT_EQ (levelsOf (look.getContent()), (Levels { { 0, 50 }, { 2, 60 }, { 15, 127 }, { 40, 127 } }));
+
+    auto headFirst = makeLook();
+    addTweak (headFirst, { 2, 4 }, { { 0, 127 } });
+    EXPECT_TRUE (headFirst.getContent().levels.empty());
 }
 
 // A stored value lands only on its own device's channels within the universes: not past
@@ -235,7 +240,8 @@ TEST_F (LookContentTest, aValueLandsOnlyOnItsOwnDevicesChannels)
 
 // A tweak recorded on one kind keeps every value on that kind when a device of its group
 // is re-patched to another; the other kind gets only the "dimmer" value (-1). The kind is
-// the one whose channels hold every offset, of most devices, the earliest on a tie.
+// the one whose channels hold every offset, of most devices; on a tie there is none, and
+// every device gets only the "dimmer" value.
 TEST_F (LookContentTest, aGroupThatBecameMixedKeepsTheValuesOfTheKindItWasRecordedOn)
 {
     patch (movingHead, 0, 50, 6);
@@ -248,6 +254,9 @@ TEST_F (LookContentTest, aGroupThatBecameMixedKeepsTheValuesOfTheKindItWasRecord
         { { 2, 6, 7 }, { { 0, 77 }, { -1, 99 } }, { { 10, 77 }, { 15, 99 }, { 50, 77 }, { 55, 99 }, { 70, 99 } } },
         // One of each, the par first: the colour wheel's offset 7 lies beyond the par's six channels.
         { { 7, 2 }, { { 0, 77 }, { 2, 88 }, { 7, 30 } }, { { 10, 77 }, { 12, 88 }, { 17, 30 } } },
+        // One of each whose channels both hold the offsets: a tie, in either order.
+        { { 2, 7 }, { { 0, 77 }, { -1, 99 } }, { { 15, 99 }, { 70, 99 } } },
+        { { 7, 2 }, { { 0, 77 }, { 5, 66 } }, {} },
     };
     std::vector<LookModel> looks;
     for (auto& c : cases)
