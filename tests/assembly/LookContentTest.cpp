@@ -222,6 +222,8 @@ TEST_F (LookContentTest, aValueLandsOnlyOnItsOwnDevicesChannels)
     patch (genericDimmer, 1 << 24, 0, 11);
     patch (genericDimmer, std::numeric_limits<int>::min(), 3, 12);
     patch (genericDimmer, 0, 600, 13);
+    patch (movingHead, 1, 9, 14);
+    patch (movingHead, 7, 510, 15); // the last universe
     FixtureProxyFactory::getInstance()->reload();
 
     const TweakCase cases[] = {
@@ -229,6 +231,9 @@ TEST_F (LookContentTest, aValueLandsOnlyOnItsOwnDevicesChannels)
         { { 11 }, { { 0, 40 }, { -1, 50 } }, {} },
         { { 12 }, { { 0, 40 }, { -1, 50 } }, {} },
         { { 13 }, { { 0, 40 }, { -1, 50 } }, {} },
+        // A device's own channels run on into the next universe, but not beyond the last.
+        { { 14 }, { { 2, 60 } }, { { 512 + 9 + 2, 60 } } },
+        { { 15 }, { { 0, 1 }, { 1, 2 }, { 2, 3 } }, { { 4094, 1 }, { 4095, 2 } } },
     };
     for (size_t i = 0; i < std::size (cases); ++i)
     {
