@@ -76,8 +76,8 @@ struct Plan
 // kind of fixture, but the group may hold other kinds since (a device re-patched, a
 // library group edited) and no row says which it was. So: of the group's modes whose
 // channels hold every stored offset (all of them when none does), the mode of most
-// devices; on a tie the mode of the earliest device, the first of the selection it was
-// recorded on.
+// devices. None on a tie: an offset means another attribute on each kind, and the group's
+// order does not tell which kind the values were set on.
 std::optional<int> recordedFixtureMode (Plan& plan, const std::vector<int>& groupDevices,
                                         const std::vector<TweakModel::ChannelValue>& values)
 {
@@ -107,10 +107,11 @@ std::optional<int> recordedFixtureMode (Plan& plan, const std::vector<int>& grou
                   [&] (const Mode& m) { return highest < plan.channelCountOf (m.id); });
     const auto& candidates = fitting.empty() ? modes : fitting;
 
-    // max_element keeps the first of equals.
-    return std::max_element (candidates.begin(), candidates.end(),
-                             [] (const Mode& a, const Mode& b) { return a.devices < b.devices; })
-        ->id;
+    const auto most = std::max_element (candidates.begin(), candidates.end(),
+                                        [] (const Mode& a, const Mode& b) { return a.devices < b.devices; });
+    const auto alike = std::count_if (candidates.begin(), candidates.end(),
+                                      [most] (const Mode& m) { return m.devices == most->devices; });
+    return alike == 1 ? std::optional<int> (most->id) : std::nullopt;
 }
 
 std::vector<ScriptBatchStep::Level> attributeLevels (Plan& plan, TweakModel& tweak, const std::vector<int>& devices,
@@ -128,19 +129,18 @@ std::vector<ScriptBatchStep::Level> attributeLevels (Plan& plan, TweakModel& twe
             logWithArgument ("Error: device number $1 is not patched. Ignoring device.", juce::String (number));
             continue;
         }
+        const int channelCount = plan.channelCountOf (place->fixtureModeId);
         for (auto value : values)
         {
             // An offset means that channel only on the kind it was recorded from; "dimmer" (-1)
             // means each device's own dimmer.
             if (value.channel != -1 && place->fixtureModeId != recordedMode)
                 continue;
-            if (value.channel == -1)
-            {
-                value.channel = place->dimmerOffset;
-                if (value.channel == -1)
-                    continue;
-            }
-            levels.push_back ({ place->universe, place->channel + value.channel, value.value });
+            const int offset = value.channel == -1 ? place->dimmerOffset : value.channel;
+            // Only the device's own channels: its mode may have fewer since the value was set.
+            const int channel = deviceChannel (place->universe, place->channel, channelCount, offset);
+            if (channel >= 0)
+                levels.push_back ({ channel / 512, channel % 512, value.value });
         }
     }
     return levels;

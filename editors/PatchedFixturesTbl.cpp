@@ -162,7 +162,8 @@ void PatchedFixturesTbl::editAddress()
     if (ids.empty())
         return;
     const PatchedFixtureModel first (ids.front());
-    const int oldUniverse = first.getDmxUniverse() + 1, oldChannel = first.getDmxChannel() + 1;
+    // A typed or stored number far outside the universes must not wrap into them.
+    const int64_t oldUniverse = (int64_t) first.getDmxUniverse() + 1, oldChannel = (int64_t) first.getDmxChannel() + 1;
     std::vector<DialogService::Field> fields { { "Universe", TRANS ("Universe (1-8)"), String (oldUniverse) },
                                                { "Channel", TRANS ("Channel (1-512)"), String (oldChannel) } };
     const SafePointer<PatchedFixturesTbl> alive (this);
@@ -171,8 +172,8 @@ void PatchedFixturesTbl::editAddress()
         || alive == nullptr)
         return;
 
-    const int delta = (leadingInt (fields[0].value) - oldUniverse) * channelsPerUniverse
-                      + (leadingInt (fields[1].value) - oldChannel);
+    const auto delta = (leadingInt (fields[0].value) - oldUniverse) * channelsPerUniverse
+                       + (leadingInt (fields[1].value) - oldChannel);
     movePatchedFixtures (ids, delta);
 }
 

@@ -17,6 +17,16 @@
 
 int universeCount = 8;
 
+int deviceChannel (int universe, int firstChannel, int channelCount, int offset)
+{
+    if (universe < 0 || universe >= universeCount || firstChannel < 0 || firstChannel >= 512 || offset < 0
+        || offset >= channelCount)
+        return -1;
+    // A device may run on from the end of one universe into the next.
+    const auto channel = (int64_t) universe * 512 + firstChannel + offset;
+    return channel < usedChannelCount() ? (int) channel : -1;
+}
+
 static_assert (patchTableChannels == maxOutputChannels, "a patch fills the engine's tables");
 
 namespace

@@ -52,6 +52,13 @@ extern int universeCount;
 
 inline int usedChannelCount() { return universeCount * 512; }
 
+// The absolute channel (universe x 512 + channel) of channel offset of a device that has
+// channelCount channels from the stored universe and channel (both from 0); -1 when the
+// offset is not one of the device's channels, the stored address is not a channel of the
+// universes, or the channel lies beyond the last universe. Stored numbers may be anything
+// a show file holds: a value never lands on another device or wraps into the universes.
+int deviceChannel (int universe, int firstChannel, int channelCount, int offset);
+
 class DmxEngine : public juce::Thread
 {
 public:

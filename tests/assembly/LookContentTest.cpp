@@ -15,6 +15,7 @@
 #include "fixtures/FixtureProxyFactory.h"
 #include "support/ScriptedDialogService.h"
 
+#include <limits>
 #include <map>
 
 namespace
@@ -122,6 +123,14 @@ public:
 };
 
 using Levels = std::map<int, int>;
+
+// One tweak of the values on a private group of the devices, and the levels it gives.
+struct TweakCase
+{
+    std::vector<int> group;
+    std::vector<std::pair<int, int>> values;
+    Levels expected;
+};
 } // namespace
 
 TEST_F (LookContentTest, laterWritesOverrideEarlierOnes)
@@ -137,10 +146,10 @@ TEST_F (LookContentTest, laterWritesOverrideEarlierOnes)
     look.addPaletteRef (paletteA.getId(), 0, 1);
     // The look's own tweaks beat every palette; a later tweak beats an earlier one.
     addTweak (look, { 1 }, { { 0, 0 } }, 0);
-    addTweak (look, { 5 }, { { 2, 60 } }, 1);
-    addTweak (look, { 5 }, { { 2, 70 } }, 2);
+    addTweak (look, { 5 }, { { 0, 60 } }, 1);
+    addTweak (look, { 5 }, { { 0, 70 } }, 2);
 
-    EXPECT_EQ (levelsOf (look.getContent()), (Levels { { 0, 0 }, { 1, 20 }, { 512 + 9 + 2, 70 } }));
+    EXPECT_EQ (levelsOf (look.getContent()), (Levels { { 0, 0 }, { 1, 20 }, { 512 + 9, 70 } }));
 
     // An unplaced palette reference sorts last.
     auto other = makeLook();
@@ -186,38 +195,73 @@ TEST_F (LookContentTest, paletteReferencesAreLimitedToTheirGroup)
     EXPECT_TRUE (none.getContent().levels.empty());
 }
 
-// A tweak of several fixture kinds, as a level on such a selection stored it: each
-// device's dimmer, and an offset only where the device has a dimmer there (the generic
-// dimmer's 0, never the moving head's pan). A tweak of one kind keeps every offset.
+// A tweak on as many devices of each of two kinds: nothing tells which kind its offsets
+// were set on, so each device gets only the "dimmer" value, on its own dimmer; a dimmer's
+// offset 0 never reaches the moving head's pan, whichever device comes first. A tweak of
+// one kind keeps every offset.
 TEST_F (LookContentTest, aTweakOfSeveralKindsReachesOnlyTheDimmers)
 {
     auto look = makeLook();
     addTweak (look, { 4, 2 }, { { -1, 127 }, { 0, 127 } });
     addTweak (look, { 1 }, { { 0, 50 }, { 2, 60 } });
     EXPECT_EQ (levelsOf (look.getContent()), (Levels { { 0, 50 }, { 2, 60 }, { 15, 127 }, { 40, 127 } }));
+
+    auto headFirst = makeLook();
+    addTweak (headFirst, { 2, 4 }, { { 0, 127 } });
+    EXPECT_TRUE (headFirst.getContent().levels.empty());
+}
+
+// A stored value lands only on its own device's channels within the universes: not past
+// the end of a mode that has fewer channels since, not from an address stored far outside
+// (the engine would take its universe modulo 2^24), not from a first channel beyond 512.
+TEST_F (LookContentTest, aValueLandsOnlyOnItsOwnDevicesChannels)
+{
+    patch (genericDimmer, 0, 100, 8);
+    patch (genericDimmer, 0, 101, 9);
+    patch (genericDimmer, 0, 102, 10);
+    patch (genericDimmer, 1 << 24, 0, 11);
+    patch (genericDimmer, std::numeric_limits<int>::min(), 3, 12);
+    patch (genericDimmer, 0, 600, 13);
+    patch (movingHead, 1, 9, 14);
+    patch (movingHead, 7, 510, 15); // the last universe
+    FixtureProxyFactory::getInstance()->reload();
+
+    const TweakCase cases[] = {
+        { { 8 }, { { 0, 10 }, { 1, 20 }, { 2, 30 } }, { { 100, 10 } } },
+        { { 11 }, { { 0, 40 }, { -1, 50 } }, {} },
+        { { 12 }, { { 0, 40 }, { -1, 50 } }, {} },
+        { { 13 }, { { 0, 40 }, { -1, 50 } }, {} },
+        // A device's own channels run on into the next universe, but not beyond the last.
+        { { 14 }, { { 2, 60 } }, { { 512 + 9 + 2, 60 } } },
+        { { 15 }, { { 0, 1 }, { 1, 2 }, { 2, 3 } }, { { 4094, 1 }, { 4095, 2 } } },
+    };
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        auto look = makeLook();
+        addTweak (look, cases[i].group, cases[i].values);
+        EXPECT_EQ (levelsOf (look.getContent()), cases[i].expected) << "case " << i;
+    }
 }
 
 // A tweak recorded on one kind keeps every value on that kind when a device of its group
 // is re-patched to another; the other kind gets only the "dimmer" value (-1). The kind is
-// the one whose channels hold every offset, of most devices, the earliest on a tie.
+// the one whose channels hold every offset, of most devices; on a tie there is none, and
+// every device gets only the "dimmer" value.
 TEST_F (LookContentTest, aGroupThatBecameMixedKeepsTheValuesOfTheKindItWasRecordedOn)
 {
     patch (movingHead, 0, 50, 6);
     patch (movingHead, 0, 70, 7);
     FixtureProxyFactory::getInstance()->reload();
 
-    struct Case
-    {
-        std::vector<int> group;
-        std::vector<std::pair<int, int>> values;
-        Levels expected;
-    };
-    const Case cases[] = {
+    const TweakCase cases[] = {
         // Heads on 10 and 50 (pan 0, dimmer 5); device 7 becomes an RGBW par on 70 (dimmer 0, strobe 5).
         { { 2, 6, 7 }, { { 0, 77 }, { 5, 200 } }, { { 10, 77 }, { 15, 200 }, { 50, 77 }, { 55, 200 } } },
         { { 2, 6, 7 }, { { 0, 77 }, { -1, 99 } }, { { 10, 77 }, { 15, 99 }, { 50, 77 }, { 55, 99 }, { 70, 99 } } },
         // One of each, the par first: the colour wheel's offset 7 lies beyond the par's six channels.
         { { 7, 2 }, { { 0, 77 }, { 2, 88 }, { 7, 30 } }, { { 10, 77 }, { 12, 88 }, { 17, 30 } } },
+        // One of each whose channels both hold the offsets: a tie, in either order.
+        { { 2, 7 }, { { 0, 77 }, { -1, 99 } }, { { 15, 99 }, { 70, 99 } } },
+        { { 7, 2 }, { { 0, 77 }, { 5, 66 } }, {} },
     };
     std::vector<LookModel> looks;
     for (auto& c : cases)

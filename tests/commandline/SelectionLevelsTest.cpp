@@ -141,6 +141,7 @@ TEST_F (SelectionLevels, aLevelReachesTheDimmerOfEverySelectedDeviceAndNothingEl
         {
             int device = 0, mode = 0;
             std::vector<int> dimmers; // the device's channels levelled on replay
+            std::vector<int> unlit {}; // other devices whose dimmers stay dark on replay
         } repatched {};               // after recording, the group becomes mixed
     };
     const Case cases[] = {
@@ -153,10 +154,11 @@ TEST_F (SelectionLevels, aLevelReachesTheDimmerOfEverySelectedDeviceAndNothingEl
         { "4 + 3", { 4, 3 } },
         { "1 + 3 + 7", { 1, 3, 7 } },
         { "1/8", { 1, 2, 3, 4, 5, 6, 7, 8 } },
-        // Recorded on one kind: "dimmer" reaches the spot's own; the generic dimmers' channel 0
-        // is not the five-channel par's.
+        // Recorded on one kind: "dimmer" reaches the spot's own. The generic dimmers store
+        // channel 0; with one device of each kind nothing tells which kind it was set on, so
+        // neither takes it.
         { "1 + 2", { 1, 2 }, {}, true, { 2, spot, { 15 } } },
-        { "4 + 7", { 4, 7 }, {}, true, { 7, parRgb5, {} } },
+        { "4 + 7", { 4, 7 }, {}, true, { 7, parRgb5, {}, { 4 } } },
     };
     const int level = 102; // 40 %
     const juce::String noDimmerNote ("Devices without a dimmer were left as they are: 8");
@@ -217,6 +219,8 @@ TEST_F (SelectionLevels, aLevelReachesTheDimmerOfEverySelectedDeviceAndNothingEl
                 // The new mode's channels rest at their own defaults.
                 auto dimmersNow = dimmers;
                 dimmersNow[repatched.device] = repatched.dimmers;
+                for (int device : repatched.unlit)
+                    dimmersNow[device] = {};
                 expected = levelled (outputs(), dimmersNow);
             }
             else

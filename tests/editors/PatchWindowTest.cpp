@@ -336,6 +336,35 @@ TEST_F (PatchWindowTest, tableEditsApplyToEverySelectedRow)
     EXPECT_EQ (tableRows()[0][2], "Wash 1");
 }
 
+// A universe typed or stored far outside the eight neither wraps into them (2^23 x 512 is
+// 0 in 32 bits) nor keeps a damaged fixture from being moved back.
+TEST_F (PatchWindowTest, anAddressFarOutsideTheUniversesNeitherWrapsNorSticks)
+{
+    patchGenericDimmer (1, 0, 0);
+    patchGenericDimmer (2, 0, 16);
+    PatchedFixtureModel().create (FdFixtureModeModel::genericDimmerId, 1 << 24, 0, 3, "Far");
+    ASSERT_EQ (table().getNumRows(), 3);
+    struct Case
+    {
+        const char *universe, *channel, *shown;
+        bool refused;
+    } cases[] = {
+        { "8388609", "5", "1:1", true },
+        { "-8388607", "9", "1:17", true },
+        { "1", "9", "1:9", false },
+    };
+    for (int row = 0; row < 3; ++row)
+    {
+        const auto& c = cases[row];
+        dialogs->clear();
+        table().getTable().selectRow (row);
+        dialogs->answerFields ({ c.universe, c.channel });
+        clickTwice (row, PatchedFixturesTbl::addressColumn);
+        EXPECT_EQ (tableRows()[(size_t) row][3], String (c.shown)) << c.universe;
+        EXPECT_EQ (hasBox ("Error"), c.refused) << c.universe;
+    }
+}
+
 // A custom name the full disk refused is asked again as it was typed, and no row
 // of the selection takes it.
 TEST_F (PatchWindowTest, aCustomNameThatCannotBeStoredIsAskedAgainAsTyped)
