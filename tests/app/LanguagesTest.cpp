@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "app/AppMenus.h"
 #include "app/AppSettings.h"
 #include "core/ConsoleLog.h"
 #include "app/Languages.h"
@@ -187,7 +188,7 @@ TEST_F (LanguageFixture, englishMeansNoTableAndEnglishNames)
 
 TEST_F (LanguageFixture, savedGermanIsLoadedAndTranslatesEveryName)
 {
-    setAppSetting ("language", "German");
+    setAppSetting ("language", "Deutsch");
     takeLog();
     loadSavedLanguage();
     ASSERT_NE (LocalisedStrings::getCurrentMappings(), nullptr);
@@ -223,7 +224,7 @@ TEST_F (LanguageFixture, savedGermanIsLoadedAndTranslatesEveryName)
 // at run time cannot be looked up whole and is not seen here.
 TEST_F (LanguageFixture, everyTextTheSourcesTranslateHasAGermanEntry)
 {
-    setLanguageFile (File (getLanguagesFolder() + "German.language"));
+    setLanguageFile (File (getLanguagesFolder() + "Deutsch.language"));
     ASSERT_NE (LocalisedStrings::getCurrentMappings(), nullptr);
     const auto german = LocalisedStrings::getCurrentMappings()->getMappings().getAllKeys();
 
@@ -236,11 +237,11 @@ TEST_F (LanguageFixture, everyTextTheSourcesTranslateHasAGermanEntry)
 
 TEST_F (LanguageFixture, switchingFromTheMenuStoresTheChoice)
 {
-    const File german (getLanguagesFolder() + "German.language");
+    const File german (getLanguagesFolder() + "Deutsch.language");
     ASSERT_TRUE (findLanguageFiles().contains (german));
 
     setLanguageFile (german);
-    EXPECT_EQ (getAppSetting ("language"), "German");
+    EXPECT_EQ (getAppSetting ("language"), "Deutsch");
     EXPECT_EQ (TRANS ("Ready!"), "Bereit!");
 
     setEnglishLanguage();
@@ -278,4 +279,13 @@ TEST_F (LanguageFixture, englishSavedByTheMenuIsNamedAtTheNextStart)
     loadSavedLanguage();
     EXPECT_EQ (LocalisedStrings::getCurrentMappings(), nullptr);
     EXPECT_EQ (takeLog(), "Language set to English\n");
+}
+
+TEST_F (LanguageFixture, theMenuNamesEachLanguageByItsOwnName)
+{
+    StringArray items;
+    const auto menu = createLanguageMenu (findLanguageFiles(), {});
+    for (PopupMenu::MenuItemIterator i (menu); i.next();)
+        items.add (i.getItem().text);
+    EXPECT_EQ (items, StringArray ({ "English", "Deutsch" }));
 }
