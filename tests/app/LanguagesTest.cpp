@@ -1,15 +1,28 @@
+#include "PreferencesTestSupport.h"
 #include "app/Application.h"
 #include "app/AppMenus.h"
 #include "app/AppSettings.h"
+#include "app/Gx2ShowWindow.h"
+#include "app/HardwareComponent.h"
 #include "core/ConsoleLog.h"
 #include "app/Languages.h"
+#include "app/PreferencesWindow.h"
+#include "database/CuelistModel.h"
+#include "editors/DevicesWindow.h"
+#include "editors/Timeline.h"
+#include "engine/DmxEngine.h"
+#include "engine/DmxEngineLayer.h"
+#include "showcontrol/ShowControlWindow.h"
+#include "showcontrol/ShowPrefsWindow.h"
 #include "support/JuceTestEnvironment.h"
+#include "support/ShownTexts.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -106,6 +119,22 @@ std::vector<std::string> literalTexts (const std::vector<Token>& argument)
     return texts;
 }
 
+// The tokens of every source file of the program (tests and benchmarks aside), by path.
+std::vector<std::pair<String, std::vector<Token>>> programSources()
+{
+    std::vector<std::pair<String, std::vector<Token>>> sources;
+    const File root (LUMETRA_SOURCE_DIR);
+    for (const auto& entry : RangedDirectoryIterator (root, true, "*.cpp;*.h"))
+    {
+        const auto path = entry.getFile().getRelativePathFrom (root);
+        const auto top = path.upToFirstOccurrenceOf ("/", false, false);
+        if (top == "tests" || top == "bench" || top.startsWith ("build") || top.startsWith ("."))
+            continue;
+        sources.emplace_back (path, tokenize (entry.getFile().loadFileAsString().toStdString()));
+    }
+    return sources;
+}
+
 // Every text that the program's sources hand, as written, to the translation
 // function, or to a helper that translates its text (with the tag it puts before
 // it), with the file it is in. Texts put together at run time are not seen.
@@ -119,14 +148,8 @@ std::map<std::string, std::string> translatedTextsOfTheSources()
         { "logLine", "[Event handler] " }, { "logDirectControl", "[Event handler] " },
     };
     std::map<std::string, std::string> texts;
-    const File root (LUMETRA_SOURCE_DIR);
-    for (const auto& entry : RangedDirectoryIterator (root, true, "*.cpp;*.h"))
+    for (const auto& [path, tokens] : programSources())
     {
-        const auto path = entry.getFile().getRelativePathFrom (root);
-        const auto top = path.upToFirstOccurrenceOf ("/", false, false);
-        if (top == "tests" || top == "bench" || top.startsWith ("build") || top.startsWith ("."))
-            continue;
-        const auto tokens = tokenize (entry.getFile().loadFileAsString().toStdString());
         for (size_t i = 0; i + 1 < tokens.size(); ++i)
         {
             const auto helper = translating.find (tokens[i].value);
@@ -281,6 +304,23 @@ TEST_F (LanguageFixture, englishSavedByTheMenuIsNamedAtTheNextStart)
     EXPECT_EQ (takeLog(), "Language set to English\n");
 }
 
+namespace
+{
+// Every text the program's sources write as a literal.
+StringArray literalTextsOfTheSources()
+{
+    StringArray texts;
+    for (const auto& [path, tokens] : programSources())
+    {
+        for (auto& t : tokens)
+            if (t.kind == Token::Kind::text)
+                texts.add (String::fromUTF8 (t.value.c_str()));
+    }
+    texts.removeDuplicates (false);
+    return texts;
+}
+} // namespace
+
 TEST_F (LanguageFixture, theMenuNamesEachLanguageByItsOwnName)
 {
     StringArray items;
@@ -288,4 +328,176 @@ TEST_F (LanguageFixture, theMenuNamesEachLanguageByItsOwnName)
     for (PopupMenu::MenuItemIterator i (menu); i.next();)
         items.add (i.getItem().text);
     EXPECT_EQ (items, StringArray ({ "English", "Deutsch" }));
+}
+
+TEST_F (LanguageFixture, everyLayerStateTheTimelineShowsHasAGermanText)
+{
+    setLanguageFile (File (getLanguagesFolder() + "Deutsch.language"));
+    for (int state = 0; state <= 7; ++state)
+        EXPECT_NE (TRANS (DmxEngineLayer::getStateText (state)), DmxEngineLayer::getStateText (state)) << state;
+}
+
+namespace
+{
+// German chosen from the Help menu, over a copy of the demo show.
+struct GermanWindows : MainWindowFixture
+{
+    GermanWindows()
+    {
+        registerToolWindowMakers();
+        const auto menu = createLanguageMenu (findLanguageFiles(), {});
+        for (PopupMenu::MenuItemIterator i (menu); i.next();)
+            if (i.getItem().text == "Deutsch")
+                app.menuItemSelected (i.getItem().itemID, 0);
+        EXPECT_EQ (TRANS ("Ready!"), "Bereit!");
+        createWindow();
+        const auto demo = File::getSpecialLocation (File::currentExecutableFile).getSiblingFile ("Demo.lsf");
+        EXPECT_TRUE (demo.copyFileTo (show));
+        EXPECT_TRUE (window().openShow (show));
+        JuceTestEnvironment::runFor (20);
+    }
+
+    ~GermanWindows() override
+    {
+        delete getPreferences();
+        LocalisedStrings::setCurrentMappings (nullptr);
+    }
+
+    void click (ToolWindowKind kind)
+    {
+        window().getButton (kind).triggerClick();
+        JuceTestEnvironment::runFor (20);
+    }
+
+    static PreferencesWindow* getPreferences()
+    {
+        for (auto* w : snapWindows)
+            if (auto* p = dynamic_cast<PreferencesWindow*> (w))
+                return p;
+        return nullptr;
+    }
+
+    PreferencesWindow& openPreferences()
+    {
+        EXPECT_TRUE (commandManager->invokeDirectly (AppCommandIds::preferencesCommand, false));
+        JuceTestEnvironment::runFor (20);
+        return *getPreferences();
+    }
+
+    Gx2Panel& openGx2Window()
+    {
+        window().openGx2StandaloneWindow();
+        JuceTestEnvironment::runFor (20);
+        return dynamic_cast<Gx2ShowWindow*> (window().getGx2ShowWindow())->getPanel();
+    }
+
+    File show = folder.file ("Demo.lsf");
+};
+} // namespace
+
+// The texts found still English after the first German pass.
+TEST_F (GermanWindows, theWindowsShowTheirTextsInGerman)
+{
+    const auto shownAs = [] (const StringArray& texts, const char* german) {
+        return texts.contains (String::fromUTF8 (german)) ? String::fromUTF8 (german) : String ("(not shown)");
+    };
+    click (ToolWindowKind::patch);
+    ASSERT_NE (patchWindow, nullptr);
+    StringArray patchTexts;
+    shownTexts::add (*patchWindow, patchTexts);
+    click (ToolWindowKind::patch);
+
+    auto& pages = openPreferences().getPanel();
+    pages.setCurrentTabIndex (2);
+    JuceTestEnvironment::runFor (20);
+    StringArray audioTexts;
+    shownTexts::add (*pages.audio, audioTexts);
+
+    auto& gx2 = openGx2Window();
+
+    click (ToolWindowKind::showControl);
+    ASSERT_NE (showPrefsWindow, nullptr);
+
+    DmxEngineLayer layer (DmxEngine::getInstance());
+    CuelistModel (1).loadIntoLayer (layer);
+    Timeline timeline (false);
+    timeline.attachCuelist (1, &layer);
+
+    const struct { const char* where; String shown; const char* german; } cases[] = {
+        { "patch window, delete button", shownAs (patchTexts, "löschen"), "löschen" },
+        { "DMX outputs, universes column", pages.hardware->getTable().getHeader().getColumnName (1), "Universen" },
+        { "audio, output label", shownAs (audioTexts, "Ausgang:"), "Ausgang:" },
+        { "MIDI, inputs label", shownAs (audioTexts, "Aktive MIDI-Eingänge:"), "Aktive MIDI-Eingänge:" },
+        { "element properties, radio group off", showPrefsWindow->radioGroup.getTextFromValue (0), "Radiogruppe : AUS" },
+        { "timeline, an idle cue list", timeline.getStatusText(), "Intro <inaktiv> 0:00:00" },
+        { "Gx2, a loop delay of 0", gx2.delaySlider->getTextFromValue (0), "0 Sekunden" },
+        { "Gx2, an endless loop", gx2.countSlider->getTextFromValue (101), "Endlos wiederholen" },
+    };
+    for (auto& c : cases)
+        EXPECT_EQ (c.shown, String::fromUTF8 (c.german)) << c.where;
+}
+
+// A text is still English when the German table has another text for it, or
+// when the sources write it as a literal and it is no German text.
+TEST_F (GermanWindows, noWindowShowsATextLeftEnglish)
+{
+    StringArray shown;
+    const auto look = [&shown] { shown.addArray (shownTexts::onTheDesktop()); };
+    look();
+
+    auto* tabs = dynamic_cast<TabbedComponent*> (getDevicesWindow()->getContentComponent());
+    ASSERT_NE (tabs, nullptr);
+    for (int i = 0; i < tabs->getNumTabs(); ++i)
+    {
+        tabs->setCurrentTabIndex (i);
+        JuceTestEnvironment::runFor (20);
+        look();
+    }
+
+    click (ToolWindowKind::patch);
+    look();
+    click (ToolWindowKind::patch);
+    for (auto kind : { ToolWindowKind::programmer, ToolWindowKind::cuelist, ToolWindowKind::showControl, ToolWindowKind::dmxOutput })
+    {
+        click (kind);
+        look();
+    }
+    ASSERT_NE (showPrefsWindow, nullptr);
+    showPrefsWindow->updateFromSelection (true);
+    JuceTestEnvironment::runFor (20);
+    look();
+
+    auto& pages = openPreferences().getPanel();
+    for (int i = 0; i < pages.getNumTabs(); ++i)
+    {
+        pages.setCurrentTabIndex (i);
+        JuceTestEnvironment::runFor (20);
+        look();
+    }
+    ModalScript script;
+    script.then<HwEditWindow> ([&] (HwEditWindow& w) {
+        shownTexts::add (w, shown);
+        w.closeButtonPressed();
+    });
+    pages.setCurrentTabIndex (1);
+    pages.hardware->editRow (0);
+    EXPECT_TRUE (script.finished());
+    openGx2Window();
+    look();
+
+    const auto& german = LocalisedStrings::getCurrentMappings()->getMappings();
+    const auto germanTexts = german.getAllValues();
+    const auto literals = literalTextsOfTheSources();
+    // Names of products and protocols, the same in every language.
+    const StringArray names { "Art-Net", "Brastel USB device (STROBOX/RDM/HALVIX)", "Brastel DMX Strobox Gx2", "Lumetra" };
+    shown.removeDuplicates (false);
+    for (auto& text : shown)
+    {
+        if (text.isEmpty() || germanTexts.contains (text) || names.contains (text))
+            continue;
+        EXPECT_FALSE (german.containsKey (text)) << "\"" << text << "\" has the German \"" << german[text] << "\"";
+        // Words, not abbreviations, numbers or marks.
+        const bool words = std::regex_search (text.toStdString(), std::regex ("[a-z]{2}"));
+        EXPECT_FALSE (words && literals.contains (text)) << "\"" << text << "\" is written in the sources";
+    }
 }
