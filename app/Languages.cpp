@@ -72,7 +72,7 @@ void loadSavedLanguage()
         if (const auto file = getSavedLanguageFile (name); file != File())
             installTableFromFile (file);
         else
-            logToConsole ("Language \"" + name + "\" refused: not a file of the Languages folder");
+            logToConsole (TRANS ("Language \"$1\" refused: not a file of the Languages folder").replace ("$1", name));
     }
     rebuildTranslatedNameTables();
 }

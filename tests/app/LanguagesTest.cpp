@@ -23,6 +23,7 @@
 #include <cctype>
 #include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -319,7 +320,59 @@ StringArray literalTextsOfTheSources()
     texts.removeDuplicates (false);
     return texts;
 }
+
+// The console lines that hand a literal with words to logToConsole outside the
+// translation function: only a line's bracketed source tag may stay as written.
+std::map<std::string, std::string> untranslatedConsoleTexts()
+{
+    const std::set<std::string> translating { "TRANS", "translate" };
+    std::map<std::string, std::string> texts;
+    for (const auto& [path, tokens] : programSources())
+    {
+        for (size_t i = 0; i + 1 < tokens.size(); ++i)
+        {
+            if (tokens[i].kind != Token::Kind::name || tokens[i].value != "logToConsole" || tokens[i + 1].value != "(")
+                continue;
+            int depth = 0, translatedBelow = 0;
+            for (size_t j = i + 1; j < tokens.size(); ++j)
+            {
+                const auto& t = tokens[j];
+                const bool mark = t.kind == Token::Kind::mark;
+                if (mark && t.value == "(")
+                {
+                    ++depth;
+                    if (translatedBelow == 0 && translating.count (tokens[j - 1].value) > 0)
+                        translatedBelow = depth;
+                }
+                else if (mark && t.value == ")")
+                {
+                    if (depth == translatedBelow)
+                        translatedBelow = 0;
+                    if (--depth == 0)
+                        break;
+                }
+                else if (mark && t.value == "," && depth == 1)
+                    break; // the beep flag
+                else if (t.kind == Token::Kind::text && translatedBelow == 0)
+                {
+                    const auto text = String::fromUTF8 (t.value.c_str());
+                    const bool tagOnly = text.startsWithChar ('[') && text.trimEnd().endsWithChar (']');
+                    if (! tagOnly && text != "English" // the language named when no table is installed
+                        && text.containsAnyOf ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"))
+                        texts.emplace (t.value, path.toStdString());
+                }
+            }
+        }
+    }
+    return texts;
+}
 } // namespace
+
+TEST_F (LanguageFixture, everyConsoleLineGoesThroughTheTranslation)
+{
+    for (auto& [text, file] : untranslatedConsoleTexts())
+        ADD_FAILURE() << file << ": \"" << text << "\"";
+}
 
 TEST_F (LanguageFixture, theMenuNamesEachLanguageByItsOwnName)
 {
