@@ -150,8 +150,8 @@ String LoopDelaySlider::getTextFromValue (double value)
 {
     const int v = (int) value;
     if (v < 60)
-        return String (v) + " seconds";
-    return String (v / 60) + (v < 120 ? " minute " : " minutes ") + String (v % 60) + " seconds";
+        return TRANS ("$1 seconds").replace ("$1", String (v));
+    return TRANS (v < 120 ? "$1 minute $2 seconds" : "$1 minutes $2 seconds").replace ("$1", String (v / 60)).replace ("$2", String (v % 60));
 }
 
 LoopCountSlider::LoopCountSlider() : Slider ("LoopCountSlider")
@@ -164,12 +164,12 @@ String LoopCountSlider::getTextFromValue (double value)
 {
     const int v = (int) value;
     if (v == 0)
-        return "Don't loop";
+        return TRANS ("Don't loop");
     if (v == 1)
-        return "Loop once";
+        return TRANS ("Loop once");
     if (v <= 100)
-        return "Loop " + String (v) + " times";
-    return "Loop forever";
+        return TRANS ("Loop $1 times").replace ("$1", String (v));
+    return TRANS ("Loop forever");
 }
 
 //==============================================================================

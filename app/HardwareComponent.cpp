@@ -378,7 +378,7 @@ void HardwareComponent::reloadRows()
             destinationTexts.add ("Art-Net");
             settingsTexts.add (row.nodeAddress == broadcastAddress
                                    ? TRANS ("Broadcast to port") + " " + String (row.port)
-                                   : TRANS ("Unicast to") + " " + row.nodeAddress + " port " + String (row.port));
+                                   : TRANS ("Unicast to") + " " + row.nodeAddress + " " + TRANS ("port") + " " + String (row.port));
         }
         else
         {

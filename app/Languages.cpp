@@ -62,7 +62,13 @@ File getSavedLanguageFile (const String& name)
 void loadSavedLanguage()
 {
     Languages::getInstance();
-    const auto name = getAppSetting ("language");
+    auto name = getAppSetting ("language");
+    // German shipped as "German.language" before the menu named it in its own language.
+    if (name == "German" && ! getSavedLanguageFile (name).existsAsFile())
+    {
+        name = "Deutsch";
+        setAppSetting ("language", name);
+    }
     if (name == "English")
     {
         LocalisedStrings::setCurrentMappings (nullptr); // the program's own texts: no table
@@ -72,7 +78,7 @@ void loadSavedLanguage()
         if (const auto file = getSavedLanguageFile (name); file != File())
             installTableFromFile (file);
         else
-            logToConsole ("Language \"" + name + "\" refused: not a file of the Languages folder");
+            logToConsole (TRANS ("Language \"$1\" refused: not a file of the Languages folder").replace ("$1", name));
     }
     rebuildTranslatedNameTables();
 }

@@ -19,6 +19,6 @@ void DmxEngine::configureOutputs()
     auto rate = (float) getFrameRate();
     const auto rates = ThingModel::getValues ("DmxRefreshRate");
     if (! rates.isEmpty() && ! DmxOutputRow::parseRefreshRate (rates[0], rate))
-        logToConsole ("DMX refresh rate row \"" + shownOutsideText (rates[0]) + "\" is not a number; the rate stays " + String (rate));
+        logToConsole (TRANS ("DMX refresh rate row \"$1\" is not a number; the rate stays $2").replace ("$2", String (rate)).replace ("$1", shownOutsideText (rates[0])));
     setFrameRate ((double) rate);
 }

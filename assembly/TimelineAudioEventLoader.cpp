@@ -27,8 +27,8 @@ TimelineAudioEvent loadTimelineAudioEvent (int audioEventId, const juce::File& m
     juce::File file;
     if (! MediaFolder::resolve (mediaFolder, storedPath, file))
     {
-        logToConsole ("Audio event " + juce::String (audioEventId) + ": the path '" + shownOutsideText (storedPath)
-                      + "' leaves the show's media folder; the event is not played");
+        logToConsole (juce::translate ("Audio event $1: the path '$2' leaves the show's media folder; the event is not played")
+                          .replace ("$1", juce::String (audioEventId)).replace ("$2", shownOutsideText (storedPath)));
         event.outsideMediaFolder = true;
         event.displayName = "!!" + displayNameOf (storedPath.replaceCharacter ('\\', '/'));
         return event;

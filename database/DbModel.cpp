@@ -20,7 +20,7 @@ bool DbModel::checkColumn (const juce::String& column) const
     if (ShowSchema::isKnownColumn (table, column) && ShowSchema::isKnownColumn (table, idColumn))
         return true;
     jassertfalse;
-    logToConsole ("Refused unknown column '" + column + "' of table '" + table + "'");
+    logToConsole (juce::translate ("Refused unknown column '$1' of table '$2'").replace ("$2", table).replace ("$1", column));
     return false;
 }
 

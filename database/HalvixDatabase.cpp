@@ -193,7 +193,7 @@ bool HalvixDatabase::isIntactShowFile()
     {
         if (db.execScalar ("select count(*) from sqlite_master where type='table' and name='PatchedFixtures'") < 1)
         {
-            lastOpenProblem = "the file holds no show (no PatchedFixtures table)";
+            lastOpenProblem = juce::translate ("the file holds no show (no PatchedFixtures table)");
             return false;
         }
 
@@ -203,7 +203,7 @@ bool HalvixDatabase::isIntactShowFile()
         check.finalize();
         if (verdict != "ok")
         {
-            lastOpenProblem = "the file is damaged (" + verdict + ")";
+            lastOpenProblem = juce::translate ("the file is damaged ($1)").replace ("$1", verdict);
             return false;
         }
     }
@@ -427,7 +427,7 @@ bool HalvixDatabase::attachFixtureLibrary()
     // ATTACH would create an empty file in the program's folder.
     if (! library.existsAsFile())
     {
-        logToConsole ("Fixture library '" + library.getFullPathName() + "' not found");
+        logToConsole (juce::translate ("Fixture library '$1' not found").replace ("$1", library.getFullPathName()));
         return false;
     }
     try
@@ -498,25 +498,26 @@ bool HalvixDatabase::upgrade (const juce::String& path, int fromVersion)
     if (! backupTo (backup))
     {
         // Never change a show that could not be copied aside first.
-        logToConsole ("Could not back up show file to '" + backup.getFullPathName() + "'; the show was not upgraded");
-        getDialogService().showMessage (DialogService::Icon::warning, "Upgrade show",
-                                        "The show file could not be copied to '" + backup.getFullPathName()
-                                            + "', so it was not upgraded.");
+        logToConsole (juce::translate ("Could not back up show file to '$1'; the show was not upgraded").replace ("$1", backup.getFullPathName()));
+        getDialogService().showMessage (DialogService::Icon::warning, juce::translate ("Upgrade show"),
+                                        juce::translate ("The show file could not be copied to '$1', so it was not upgraded.")
+                                            .replace ("$1", backup.getFullPathName()));
         return false;
     }
-    logToConsole ("Backing up original show file to '" + backup.getFullPathName() + "'");
+    logToConsole (juce::translate ("Backing up original show file to '$1'").replace ("$1", backup.getFullPathName()));
 
     if (! runUpgradeSteps (fromVersion))
     {
-        logToConsole ("Upgrading show file '" + path + "' failed; the file is unchanged and its copy is in '"
-                      + backup.getFullPathName() + "'");
-        getDialogService().showMessage (DialogService::Icon::warning, "Upgrade show",
-                                        "The show file '" + path + "' could not be upgraded and was left unchanged. "
-                                        "A copy of it is in '" + backup.getFullPathName() + "'.");
+        logToConsole (juce::translate ("Upgrading show file '$1' failed; the file is unchanged and its copy is in '$2'")
+                          .replace ("$2", backup.getFullPathName()).replace ("$1", path));
+        getDialogService().showMessage (DialogService::Icon::warning, juce::translate ("Upgrade show"),
+                                        juce::translate ("The show file '$1' could not be upgraded and was left unchanged. "
+                                                         "A copy of it is in '$2'.")
+                                            .replace ("$2", backup.getFullPathName()).replace ("$1", path));
         return false;
     }
 
-    logToConsole ("Upgraded show file '" + path + "' to work with this release of Lumetra");
+    logToConsole (juce::translate ("Upgraded show file '$1' to work with this release of Lumetra").replace ("$1", path));
     return true;
 }
 

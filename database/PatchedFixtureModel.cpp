@@ -30,7 +30,7 @@ std::vector<PatchedFixtureModel> PatchedFixtureModel::getAll (const juce::String
     if (! ShowSchema::isKnownColumn ("PatchedFixtures", orderColumn))
     {
         jassertfalse;
-        logToConsole ("Refused to order patched fixtures by '" + orderColumn + "'");
+        logToConsole (juce::translate ("Refused to order patched fixtures by '$1'").replace ("$1", orderColumn));
         return {};
     }
     return makeModels<PatchedFixtureModel> (

@@ -56,10 +56,10 @@ bool openShowDatabase (const juce::String& path)
         // Opening a missing file would create an empty one.
         if (! file.existsAsFile() || ! db->open (path))
         {
-            const auto problem = file.existsAsFile() ? db->getLastOpenProblem() : juce::String ("file not found");
+            const auto problem = file.existsAsFile() ? db->getLastOpenProblem() : juce::translate ("file not found");
             if (problem.isNotEmpty())
-                logToConsole ("Cannot open '" + path + "': " + problem);
-            return closeAndRefuse (TRANS ("Error"), juce::translate (file.getFileName() + " is not a valid Lumetra show file."));
+                logToConsole (juce::translate ("Cannot open '$1': $2").replace ("$2", problem).replace ("$1", path));
+            return closeAndRefuse (TRANS ("Error"), juce::translate ("$1 is not a valid Lumetra show file.").replace ("$1", file.getFileName()));
         }
 
         db->attachFixtureLibrary();

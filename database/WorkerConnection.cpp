@@ -29,7 +29,7 @@ WorkerConnection::WorkerConnection()
     }
     catch (CppSQLite3Exception& e)
     {
-        logToConsole ("Database: no connection for the worker: " + textFromOutsideBytes (e.errorMessage()));
+        logToConsole (juce::translate ("Database: no connection for the worker: ") + textFromOutsideBytes (e.errorMessage()));
         db.close();
     }
 }

@@ -261,15 +261,15 @@ bool MidiComp::askForRange (int number, size_t itemCount) const
     {
         // A number past 127 matches no MIDI message: every item gets the learned one.
         dialogs.showMessage (DialogService::Icon::none, TRANS ("Allocate range of controllers?"),
-                             TRANS ((note ? "A range of notes from " : "A range of CCs from ") + String (number)
-                                    + " for " + String ((int) itemCount) + " items would run past 127.\nAll items use "
-                                    + (note ? "note " : "CC ") + String (number) + "."));
+                             TRANS (note ? "A range of notes from $1 for $2 items would run past 127.\nAll items use note $1."
+                                         : "A range of CCs from $1 for $2 items would run past 127.\nAll items use CC $1.")
+                                 .replace ("$1", String (number)).replace ("$2", String ((int) itemCount)));
         return false;
     }
-    const String range = (note ? "notes " : "CCs ") + String (number) + "-" + String (last);
-    const String single = (note ? "note " : "CC ") + String (number);
     return dialogs.askOkCancel (DialogService::Icon::none, TRANS ("Allocate range of controllers?"),
-                                TRANS ("Do you want to assign " + range + "?\nClick 'No' to use " + single + " for all items"),
+                                TRANS (note ? "Do you want to assign notes $1-$2?\nClick 'No' to use note $1 for all items"
+                                            : "Do you want to assign CCs $1-$2?\nClick 'No' to use CC $1 for all items")
+                                    .replace ("$1", String (number)).replace ("$2", String (last)),
                                 TRANS ("Yes"), TRANS ("No"));
 }
 

@@ -31,7 +31,7 @@ PatchedFixturesTbl::PatchedFixturesTbl()
     : HeaderCanvas ("Patched Devices")
 {
     toolbar = new NewHalvixToolbar();
-    deleteButton = toolbar->addButton ("delete", this, false);
+    deleteButton = toolbar->addButton (TRANS ("delete"), this, false);
     setExtraComponent (toolbar, false);
 
     table = new HalvixTableListBox ("patchedfixtures", this);

@@ -263,7 +263,7 @@ void Timeline::showMissingFileBox (const TimelineAudioEvent& event)
 {
     const File file (event.fullPath);
     // A box that does not wait: a missing file must not hold up the show.
-    getDialogService().showNotice ("Could not find media file",
+    getDialogService().showNotice (TRANS ("Could not find media file"),
                                    TRANS ("Audio file '$1' not found.").replace ("$1", shownOutsideText (file.getFileName())) + "\n\n"
                                        + TRANS ("Please copy this file manually into the media folder:") + "\n\n"
                                        + shownOutsideText (file.getParentDirectory().getFullPathName()));
@@ -596,7 +596,7 @@ String Timeline::getStatusText() const
 {
     String text = cuelistName;
     if (const auto* layer = transport.getLayer())
-        text << " " << DmxEngineLayer::getStateText (layer->getState()) << " " << clockText (clockMs());
+        text << " " << TRANS (DmxEngineLayer::getStateText (layer->getState())) << " " << clockText (clockMs());
     return text;
 }
 

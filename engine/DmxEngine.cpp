@@ -232,8 +232,7 @@ bool DmxEngine::checkRateChange (FramePacer& pacer, SteadyClock& clock)
     pacer.restart (clock.nowMicros(), FramePacer::periodForRate (rate));
     rateChanged = false;
     if (rateChangeLogged)
-        logToConsole (TRANS ("[DMX engine] DMX frame rate = ") + juce::String (rate)
-                      + " (defined in File>Preferences)");
+        logToConsole (TRANS ("[DMX engine] DMX frame rate = $1 (defined in File>Preferences)").replace ("$1", juce::String (rate)));
     return true;
 }
 

@@ -16,7 +16,7 @@ void logSilentOnce (juce::AudioDeviceManager* devices)
     if (devices != nullptr && devices->getCurrentAudioDevice() != nullptr)
         return;
     if (! said.exchange (true))
-        logToConsole ("Timeline audio is silent: no audio output device is open");
+        logToConsole (TRANS ("Timeline audio is silent: no audio output device is open"));
 }
 } // namespace
 
@@ -154,7 +154,7 @@ void TimelineTransport::loadAudio (int eventIndex)
     {
         // Tried once per load of the events: the timeline keeps tracking the layer in silence.
         unreadable[(size_t) eventIndex] = true;
-        logToConsole ("Audio file '" + event.fullPath + "' cannot be read; its audio event stays silent");
+        logToConsole (TRANS ("Audio file '$1' cannot be read; its audio event stays silent").replace ("$1", event.fullPath));
         return;
     }
     logSilentOnce (getAudioDeviceManagerWithoutCreating());

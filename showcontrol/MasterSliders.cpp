@@ -11,7 +11,7 @@ GmSlider::GmSlider()
 
 String GmSlider::getTextFromValue (double value)
 {
-    return String::formatted ("Grand Master %.1f%%", (double) ((float) value * 100.0f / 255.0f));
+    return TRANS ("Grand Master $1%").replace ("$1", String::formatted ("%.1f", (double) ((float) value * 100.0f / 255.0f)));
 }
 
 double GmSlider::getValueFromText (const String& text)
@@ -40,8 +40,8 @@ String TempoSlider::getTextFromValue (double value)
 {
     const float bpm = speedToBpm (value);
     if (learning)
-        return String::formatted ("Learning: %.2f", (double) bpm);
-    return String::formatted ("Speed %.0f%% | %.1f bpm", value / 100.0, (double) bpm);
+        return TRANS ("Learning: $1").replace ("$1", String::formatted ("%.2f", (double) bpm));
+    return TRANS ("Speed $1% | $2 bpm").replace ("$1", String::formatted ("%.0f", value / 100.0)).replace ("$2", String::formatted ("%.1f", (double) bpm));
 }
 
 double TempoSlider::getValueFromText (const String& text)

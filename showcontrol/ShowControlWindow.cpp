@@ -141,7 +141,7 @@ VertPanel::VertPanel()
     addAndMakeVisible (bottomTabs);
     // A panel whose tab is not shown still goes with this panel.
     if (showSnapshots)
-        bottomTabs->addTab ("Snapshots", GuiPalette::lighterColour, snapshotPanel, true);
+        bottomTabs->addTab (TRANS ("Snapshots"), GuiPalette::lighterColour, snapshotPanel, true);
     if (showTimeline)
         bottomTabs->addTab (TRANS ("Timeline"), GuiPalette::lighterColour, timelineContainer, true);
     bottomTabs->setTabBarDepth (showSnapshots && showTimeline ? 40 : 0);

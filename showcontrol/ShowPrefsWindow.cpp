@@ -41,8 +41,8 @@ RadioSlider::RadioSlider()
 String RadioSlider::getTextFromValue (double value)
 {
     if (value == 0.0)
-        return "Radio group : OFF";
-    return "Radio group : " + String ((int) value);
+        return TRANS ("Radio group : OFF");
+    return TRANS ("Radio group : $1").replace ("$1", String ((int) value));
 }
 
 //==============================================================================
@@ -152,7 +152,7 @@ void ShowPrefsWindow::updateFromSelection (bool centre)
     }
     else if (count > 1)
     {
-        name.setText ("Editing " + String (count) + " objects", false);
+        name.setText (TRANS ("Editing $1 objects").replace ("$1", String (count)), false);
     }
 
     if (count >= 1)

@@ -481,7 +481,7 @@ void HalvixEventHandler::reloadSettings()
         oscInput.disconnect();
         if (auto* sender = OscFeedbackSender::getInstanceWithoutCreating())
             sender->disconnect();
-        logToConsole ("[OSC] OSC communication is OFF");
+        logToConsole (juce::translate ("[OSC] OSC communication is OFF"));
         return;
     }
 

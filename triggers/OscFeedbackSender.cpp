@@ -53,12 +53,12 @@ void OscFeedbackSender::connect()
     // A port outside the UDP range could never be written to.
     if (port >= 1 && port <= 65535 && sender.connect (host, port))
     {
-        logToConsole ("[OSC] Transmitting to " + target);
+        logToConsole (juce::translate ("[OSC] Transmitting to ") + target);
         connected = true;
     }
     else
     {
-        logToConsole ("[OSC] Failed to connect to " + target);
+        logToConsole (juce::translate ("[OSC] Failed to connect to ") + target);
         sender.disconnect();
     }
 }
@@ -74,7 +74,7 @@ bool OscFeedbackSender::send (const juce::OSCMessage& message)
     if (sender.send (message))
         return true;
 
-    logToConsole ("[OSC] Failed sending message: " + message.getAddressPattern().toString());
+    logToConsole (juce::translate ("[OSC] Failed sending message: ") + message.getAddressPattern().toString());
     return false;
 }
 
@@ -89,7 +89,7 @@ bool OscFeedbackSender::sendString (const juce::String& address, const juce::Str
     }
     catch (const juce::OSCFormatError&)
     {
-        logToConsole ("[OSC] Failed sending message: " + address);
+        logToConsole (juce::translate ("[OSC] Failed sending message: ") + address);
         return false;
     }
 }
@@ -108,7 +108,7 @@ bool OscFeedbackSender::sendFloat (const juce::String& address, const juce::Stri
     }
     catch (const juce::OSCFormatError&)
     {
-        logToConsole ("[OSC] Failed sending message: " + address);
+        logToConsole (juce::translate ("[OSC] Failed sending message: ") + address);
         return false;
     }
 }
@@ -125,7 +125,7 @@ bool OscFeedbackSender::sendLevel (const juce::String& address, float value, int
     }
     catch (const juce::OSCFormatError&)
     {
-        logToConsole ("[OSC] Failed sending message: " + address);
+        logToConsole (juce::translate ("[OSC] Failed sending message: ") + address);
         return false;
     }
 }

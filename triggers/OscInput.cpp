@@ -157,9 +157,9 @@ void OscInput::logDropsAtMostOnceASecond()
         return;
 
     if (invalid != invalidLogged)
-        logToConsole ("[OSC] Dropped invalid packets: " + juce::String (invalid - invalidLogged));
+        logToConsole (juce::translate ("[OSC] Dropped invalid packets: ") + juce::String (invalid - invalidLogged));
     if (overflow != overflowLogged)
-        logToConsole ("[OSC] Dropped messages arriving faster than they are handled: " + juce::String (overflow - overflowLogged));
+        logToConsole (juce::translate ("[OSC] Dropped messages arriving faster than they are handled: ") + juce::String (overflow - overflowLogged));
 
     invalidLogged = invalid;
     overflowLogged = overflow;

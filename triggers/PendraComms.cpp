@@ -140,7 +140,7 @@ void addSurface (int type, const udp::endpoint& sender)
     if (existing == surfaces.end() && surfaces.size() >= maxSurfaces)
     {
         if (refusedSurfaces.size() < maxRefusedRemembered && refusedSurfaces.insert (key).second)
-            logToConsole ("[Pendra handler] Too many surfaces, ignored: " + key);
+            logToConsole (juce::translate ("[Pendra handler] Too many surfaces, ignored: ") + key);
         return;
     }
 
@@ -163,7 +163,7 @@ void addSurface (int type, const udp::endpoint& sender)
 
     if (type == PendraSurfaceType::program)
     {
-        logToConsole ("[Pendra handler] Found Brastel Program Pendra : " + address);
+        logToConsole (juce::translate ("[Pendra handler] Found Brastel Program Pendra : ") + address);
 
         if (auto* program = dynamic_cast<ProgramPendraModel*> (slot.get()))
             program->setDisplayLines ({ "Lumetra " LUMETRA_VERSION, "Connected!" }, true);
@@ -506,7 +506,7 @@ bool PendraComms::isPollRequested()
 
 void PendraComms::run()
 {
-    logToConsole ("[Pendra handler] Started!");
+    logToConsole (juce::translate ("[Pendra handler] Started!"));
 
     const auto config = getSettings();
     boost::asio::io_context service;
@@ -517,7 +517,7 @@ void PendraComms::run()
         || ! openSocket (surfaceSocket, config.bindAddress, config.surfacePort))
     {
         // Logged first: whoever sees the failure can also read why.
-        logToConsole (failedText);
+        logToConsole (juce::translate (failedText));
         failed = true;
         return; // the sockets close with their objects
     }
@@ -546,7 +546,7 @@ void PendraComms::run()
 
         // One line per run of errors; the thread keeps going.
         if (error && ! inError)
-            logToConsole ("[Pendra handler] Socket error: " + juce::String (error.message()));
+            logToConsole (juce::translate ("[Pendra handler] Socket error: ") + juce::String (error.message()));
         inError = static_cast<bool> (error);
 
         wait (10);

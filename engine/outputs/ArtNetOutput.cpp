@@ -33,9 +33,9 @@ ArtNetOutput::ArtNetOutput (int mask, String address, int destinationPort, int p
 {
     const bool broadcast = nodeAddress == broadcastAddress;
     const auto list = universeListText (universeMask);
-    const auto description = broadcast ? "broadcast universe " + list + " to"
-                                         : "unicast universe " + list + " to node " + nodeAddress;
-    logToConsole (TRANS ("Starting Art-Net") + " (" + description + " port " + String (port) + ")");
+    const auto line = broadcast ? TRANS ("Starting Art-Net (broadcast universe $1 to port $3)")
+                                : TRANS ("Starting Art-Net (unicast universe $1 to node $2 port $3)");
+    logToConsole (line.replace ("$1", list).replace ("$2", nodeAddress).replace ("$3", String (port)));
 
     socket = std::make_unique<DatagramSocket> (broadcast);
     resolveDestination();
@@ -155,7 +155,7 @@ void ArtNetOutput::sendPackets (int count)
     if (! complete && ! sendFailureLogged)
     {
         sendFailureLogged = true;
-        logToConsole ("Art-Net send to " + nodeAddress + " port " + String (port)
-                      + " failed; further failures of this output are not logged");
+        logToConsole (TRANS ("Art-Net send to $1 port $2 failed; further failures of this output are not logged")
+                          .replace ("$1", nodeAddress).replace ("$2", String (port)));
     }
 }

@@ -81,53 +81,53 @@ DmxOutputRow DmxOutputRow::parse (const String& rowText, int universes)
 
     const char* typeWord = kind == Kind::artNet ? "ARTNET" : kind == Kind::strobox ? "STROBOX" : "STROBOX2";
     if (fields.size() < 3 || fields[1] != typeWord)
-        return refuse ("the device type is not the second field");
+        return refuse (TRANS ("the device type is not the second field"));
 
     DmxOutputRow row;
     row.kind = kind;
     if (! readWholeNumber (fields[0], -intMax, intMax, row.rowId))
-        return refuse ("the row id is not a number");
+        return refuse (TRANS ("the row id is not a number"));
     if (! readWholeNumber (fields[2], 0, intMax, row.universeMask))
-        return refuse ("the universe mask is not a number of 0 or more");
+        return refuse (TRANS ("the universe mask is not a number of 0 or more"));
 
     if (kind == Kind::artNet)
     {
         // Rows written before the last two fields existed have five fields.
         if (fields.size() != 5 && fields.size() != 7)
-            return refuse ("an Art-Net row has 5 or 7 fields, this one has " + String (fields.size()));
+            return refuse (TRANS ("an Art-Net row has 5 or 7 fields, this one has $1").replace ("$1", String (fields.size())));
         if (! readWholeNumber (fields[3], 1, 65535, row.port))
-            return refuse ("the port is not a number from 1 to 65535");
+            return refuse (TRANS ("the port is not a number from 1 to 65535"));
         if (! readNodeAddress (fields[4], row.nodeAddress))
-            return refuse ("the node address is not four numbers from 0 to 255");
+            return refuse (TRANS ("the node address is not four numbers from 0 to 255"));
         if (fields.size() == 7)
         {
             if (! readWholeNumber (fields[5], -intMax, intMax, row.physical))
-                return refuse ("the first sub-net is not a number");
+                return refuse (TRANS ("the first sub-net is not a number"));
             if (! readWholeNumber (fields[6], 0, 0x7FFF, row.firstUniverse))
-                return refuse ("the first universe is not a number from 0 to 32767");
+                return refuse (TRANS ("the first universe is not a number from 0 to 32767"));
         }
         for (int u = 0; u < jmin (universes, 16); ++u)
             if ((row.universeMask & (1 << u)) != 0 && row.firstUniverse + u >= 0x8000)
-                return refuse ("universe " + String (u + 1) + " would have a Port-Address above 32767");
+                return refuse (TRANS ("universe $1 would have a Port-Address above 32767").replace ("$1", String (u + 1)));
         return row;
     }
 
     const int maxFields = kind == Kind::strobox ? 4 : 5;
     if (fields.size() > maxFields)
-        return refuse ("too many fields");
+        return refuse (TRANS ("too many fields"));
     // A missing serial number means any interface; a missing MIDI flag means off.
     if (fields.size() > 3 && ! readWholeNumber (fields[3], 0, intMax, row.serialNumber))
-        return refuse ("the serial number is not a number of 0 or more");
+        return refuse (TRANS ("the serial number is not a number of 0 or more"));
     int midi = 0;
     if (fields.size() > 4 && ! readWholeNumber (fields[4], -intMax, intMax, midi))
-        return refuse ("the MIDI flag is not a number");
+        return refuse (TRANS ("the MIDI flag is not a number"));
     row.midiEnabled = midi == 1;
     return row;
 }
 
 String DmxOutputRow::refusalLogLine (const String& rowText) const
 {
-    return "DMX output row \"" + shownOutsideText (rowText) + "\" refused: " + refusal;
+    return TRANS ("DMX output row \"$1\" refused: $2").replace ("$2", refusal).replace ("$1", shownOutsideText (rowText));
 }
 
 bool DmxOutputRow::parseRefreshRate (const String& rowText, float& rate)

@@ -149,7 +149,7 @@ void PythonEngine::startInterpreter()
     preConfig.utf8_mode = 0;
     preConfig.parse_argv = 0;
     if (PyStatus status = Py_PreInitialize (&preConfig); PyStatus_Exception (status))
-        logToConsole ("[Python engine] Could not keep the process locale");
+        logToConsole (juce::translate ("[Python engine] Could not keep the process locale"));
     // No signal handlers: the program, not the interpreter, owns the process's signals.
     Py_InitializeEx (0);
     pythonThreadId = PyThread_get_thread_ident();
@@ -170,12 +170,12 @@ void PythonEngine::startInterpreter()
     if (result == nullptr)
     {
         PyErr_Clear();
-        logToConsole ("[Python engine] The console streams could not be installed");
+        logToConsole (juce::translate ("[Python engine] The console streams could not be installed"));
     }
     Py_XDECREF (result);
     Py_DECREF (globals);
 
-    logToConsole ("[Python engine] Started!");
+    logToConsole (juce::translate ("[Python engine] Started!"));
 }
 
 void PythonEngine::runQueuedScripts()
@@ -322,14 +322,14 @@ bool PythonEngine::waitUntilIdle()
         const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
         if (! interrupted && elapsed >= runTimeoutMs)
         {
-            logToConsole ("[Python engine] A script did not finish within " + juce::String (runTimeoutMs)
-                          + " ms and is being stopped");
+            logToConsole (juce::translate ("[Python engine] A script did not finish within $1 ms and is being stopped")
+                              .replace ("$1", juce::String (runTimeoutMs)));
             interruptRunningScript();
             interrupted = true;
         }
         else if (interrupted && elapsed >= 2.0 * runTimeoutMs)
         {
-            logToConsole ("[Python engine] A script could not be stopped; the Python engine stays busy");
+            logToConsole (juce::translate ("[Python engine] A script could not be stopped; the Python engine stays busy"));
             return false;
         }
         juce::Thread::sleep (2);
@@ -369,7 +369,7 @@ void PythonEngine::runScriptPhaseOne (const juce::String& name, DmxEngineLayer* 
 
     if (! isInsideDataFolder (name))
     {
-        logToConsole ("[Python engine] Script refused, it is not inside the Macros folder: " + name);
+        logToConsole (juce::translate ("[Python engine] Script refused, it is not inside the Macros folder: ") + name);
         clearScript();
         queryingParams = false;
         return;

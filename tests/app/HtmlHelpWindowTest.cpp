@@ -56,7 +56,7 @@ TEST (HtmlHelpWindow, opensCentredAndFollowsOnlyHelpLinks)
 
     help->browser->followLink ("RemoteControlHelp.html");
     EXPECT_EQ (help->browser->getDocument().title, "Remote control");
-    help->browser->followLink ("../Languages/German.language");
+    help->browser->followLink ("../Languages/Deutsch.language");
     help->browser->followLink ("/etc/passwd");
     EXPECT_EQ (help->browser->getDocument().title, "Remote control");
 

@@ -1,14 +1,29 @@
+#include "PreferencesTestSupport.h"
 #include "app/Application.h"
+#include "app/AppMenus.h"
 #include "app/AppSettings.h"
+#include "app/Gx2ShowWindow.h"
+#include "app/HardwareComponent.h"
 #include "core/ConsoleLog.h"
 #include "app/Languages.h"
+#include "app/PreferencesWindow.h"
+#include "database/CuelistModel.h"
+#include "editors/DevicesWindow.h"
+#include "editors/Timeline.h"
+#include "engine/DmxEngine.h"
+#include "engine/DmxEngineLayer.h"
+#include "showcontrol/ShowControlWindow.h"
+#include "showcontrol/ShowPrefsWindow.h"
 #include "support/JuceTestEnvironment.h"
+#include "support/ShownTexts.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -105,6 +120,22 @@ std::vector<std::string> literalTexts (const std::vector<Token>& argument)
     return texts;
 }
 
+// The tokens of every source file of the program (tests and benchmarks aside), by path.
+std::vector<std::pair<String, std::vector<Token>>> programSources()
+{
+    std::vector<std::pair<String, std::vector<Token>>> sources;
+    const File root (LUMETRA_SOURCE_DIR);
+    for (const auto& entry : RangedDirectoryIterator (root, true, "*.cpp;*.h"))
+    {
+        const auto path = entry.getFile().getRelativePathFrom (root);
+        const auto top = path.upToFirstOccurrenceOf ("/", false, false);
+        if (top == "tests" || top == "bench" || top.startsWith ("build") || top.startsWith ("."))
+            continue;
+        sources.emplace_back (path, tokenize (entry.getFile().loadFileAsString().toStdString()));
+    }
+    return sources;
+}
+
 // Every text that the program's sources hand, as written, to the translation
 // function, or to a helper that translates its text (with the tag it puts before
 // it), with the file it is in. Texts put together at run time are not seen.
@@ -118,14 +149,8 @@ std::map<std::string, std::string> translatedTextsOfTheSources()
         { "logLine", "[Event handler] " }, { "logDirectControl", "[Event handler] " },
     };
     std::map<std::string, std::string> texts;
-    const File root (LUMETRA_SOURCE_DIR);
-    for (const auto& entry : RangedDirectoryIterator (root, true, "*.cpp;*.h"))
+    for (const auto& [path, tokens] : programSources())
     {
-        const auto path = entry.getFile().getRelativePathFrom (root);
-        const auto top = path.upToFirstOccurrenceOf ("/", false, false);
-        if (top == "tests" || top == "bench" || top.startsWith ("build") || top.startsWith ("."))
-            continue;
-        const auto tokens = tokenize (entry.getFile().loadFileAsString().toStdString());
         for (size_t i = 0; i + 1 < tokens.size(); ++i)
         {
             const auto helper = translating.find (tokens[i].value);
@@ -185,9 +210,20 @@ TEST_F (LanguageFixture, englishMeansNoTableAndEnglishNames)
     EXPECT_EQ (takeLog(), "Language set to English\n");
 }
 
-TEST_F (LanguageFixture, savedGermanIsLoadedAndTranslatesEveryName)
+// A choice saved while the table was still "German.language" keeps German.
+TEST_F (LanguageFixture, germanSavedUnderItsOldFileNameIsStillLoaded)
 {
     setAppSetting ("language", "German");
+    takeLog();
+    loadSavedLanguage();
+    ASSERT_NE (LocalisedStrings::getCurrentMappings(), nullptr);
+    EXPECT_EQ (takeLog(), "Sprache eingestellt auf Deutsch\n");
+    EXPECT_EQ (getAppSetting ("language"), "Deutsch");
+}
+
+TEST_F (LanguageFixture, savedGermanIsLoadedAndTranslatesEveryName)
+{
+    setAppSetting ("language", "Deutsch");
     takeLog();
     loadSavedLanguage();
     ASSERT_NE (LocalisedStrings::getCurrentMappings(), nullptr);
@@ -223,7 +259,7 @@ TEST_F (LanguageFixture, savedGermanIsLoadedAndTranslatesEveryName)
 // at run time cannot be looked up whole and is not seen here.
 TEST_F (LanguageFixture, everyTextTheSourcesTranslateHasAGermanEntry)
 {
-    setLanguageFile (File (getLanguagesFolder() + "German.language"));
+    setLanguageFile (File (getLanguagesFolder() + "Deutsch.language"));
     ASSERT_NE (LocalisedStrings::getCurrentMappings(), nullptr);
     const auto german = LocalisedStrings::getCurrentMappings()->getMappings().getAllKeys();
 
@@ -251,11 +287,11 @@ TEST_F (LanguageFixture, noEntryOfALanguageTableHoldsAControlCharacter)
 
 TEST_F (LanguageFixture, switchingFromTheMenuStoresTheChoice)
 {
-    const File german (getLanguagesFolder() + "German.language");
+    const File german (getLanguagesFolder() + "Deutsch.language");
     ASSERT_TRUE (findLanguageFiles().contains (german));
 
     setLanguageFile (german);
-    EXPECT_EQ (getAppSetting ("language"), "German");
+    EXPECT_EQ (getAppSetting ("language"), "Deutsch");
     EXPECT_EQ (TRANS ("Ready!"), "Bereit!");
 
     setEnglishLanguage();
@@ -293,4 +329,254 @@ TEST_F (LanguageFixture, englishSavedByTheMenuIsNamedAtTheNextStart)
     loadSavedLanguage();
     EXPECT_EQ (LocalisedStrings::getCurrentMappings(), nullptr);
     EXPECT_EQ (takeLog(), "Language set to English\n");
+}
+
+namespace
+{
+// Every text the program's sources write as a literal.
+StringArray literalTextsOfTheSources()
+{
+    StringArray texts;
+    for (const auto& [path, tokens] : programSources())
+    {
+        for (auto& t : tokens)
+            if (t.kind == Token::Kind::text)
+                texts.add (String::fromUTF8 (t.value.c_str()));
+    }
+    texts.removeDuplicates (false);
+    return texts;
+}
+
+// The console lines that hand a literal with words to logToConsole outside the
+// translation function: only a line's bracketed source tag may stay as written.
+std::map<std::string, std::string> untranslatedConsoleTexts()
+{
+    const std::set<std::string> translating { "TRANS", "translate" };
+    std::map<std::string, std::string> texts;
+    for (const auto& [path, tokens] : programSources())
+    {
+        for (size_t i = 0; i + 1 < tokens.size(); ++i)
+        {
+            if (tokens[i].kind != Token::Kind::name || tokens[i].value != "logToConsole" || tokens[i + 1].value != "(")
+                continue;
+            int depth = 0, translatedBelow = 0;
+            for (size_t j = i + 1; j < tokens.size(); ++j)
+            {
+                const auto& t = tokens[j];
+                const bool mark = t.kind == Token::Kind::mark;
+                if (mark && t.value == "(")
+                {
+                    ++depth;
+                    if (translatedBelow == 0 && translating.count (tokens[j - 1].value) > 0)
+                        translatedBelow = depth;
+                }
+                else if (mark && t.value == ")")
+                {
+                    if (depth == translatedBelow)
+                        translatedBelow = 0;
+                    if (--depth == 0)
+                        break;
+                }
+                else if (mark && t.value == "," && depth == 1)
+                    break; // the beep flag
+                else if (t.kind == Token::Kind::text && translatedBelow == 0)
+                {
+                    const auto text = String::fromUTF8 (t.value.c_str());
+                    const bool tagOnly = text.startsWithChar ('[') && text.trimEnd().endsWithChar (']');
+                    if (! tagOnly && text != "English" // the language named when no table is installed
+                        && text.containsAnyOf ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"))
+                        texts.emplace (t.value, path.toStdString());
+                }
+            }
+        }
+    }
+    return texts;
+}
+} // namespace
+
+TEST_F (LanguageFixture, everyConsoleLineGoesThroughTheTranslation)
+{
+    for (auto& [text, file] : untranslatedConsoleTexts())
+        ADD_FAILURE() << file << ": \"" << text << "\"";
+}
+
+TEST_F (LanguageFixture, theMenuNamesEachLanguageByItsOwnName)
+{
+    StringArray items;
+    const auto menu = createLanguageMenu (findLanguageFiles(), {});
+    for (PopupMenu::MenuItemIterator i (menu); i.next();)
+        items.add (i.getItem().text);
+    EXPECT_EQ (items, StringArray ({ "English", "Deutsch" }));
+}
+
+TEST_F (LanguageFixture, everyLayerStateTheTimelineShowsHasAGermanText)
+{
+    setLanguageFile (File (getLanguagesFolder() + "Deutsch.language"));
+    for (int state = 0; state <= 7; ++state)
+        EXPECT_NE (TRANS (DmxEngineLayer::getStateText (state)), DmxEngineLayer::getStateText (state)) << state;
+}
+
+namespace
+{
+// German chosen from the Help menu, over a copy of the demo show.
+struct GermanWindows : MainWindowFixture
+{
+    GermanWindows()
+    {
+        registerToolWindowMakers();
+        const auto menu = createLanguageMenu (findLanguageFiles(), {});
+        for (PopupMenu::MenuItemIterator i (menu); i.next();)
+            if (i.getItem().text == "Deutsch")
+                app.menuItemSelected (i.getItem().itemID, 0);
+        EXPECT_EQ (TRANS ("Ready!"), "Bereit!");
+        createWindow();
+        const auto demo = File::getSpecialLocation (File::currentExecutableFile).getSiblingFile ("Demo.lsf");
+        EXPECT_TRUE (demo.copyFileTo (show));
+        EXPECT_TRUE (window().openShow (show));
+        JuceTestEnvironment::runFor (20);
+    }
+
+    ~GermanWindows() override
+    {
+        delete getPreferences();
+        LocalisedStrings::setCurrentMappings (nullptr);
+    }
+
+    void click (ToolWindowKind kind)
+    {
+        window().getButton (kind).triggerClick();
+        JuceTestEnvironment::runFor (20);
+    }
+
+    static PreferencesWindow* getPreferences()
+    {
+        for (auto* w : snapWindows)
+            if (auto* p = dynamic_cast<PreferencesWindow*> (w))
+                return p;
+        return nullptr;
+    }
+
+    PreferencesWindow& openPreferences()
+    {
+        EXPECT_TRUE (commandManager->invokeDirectly (AppCommandIds::preferencesCommand, false));
+        JuceTestEnvironment::runFor (20);
+        return *getPreferences();
+    }
+
+    Gx2Panel& openGx2Window()
+    {
+        window().openGx2StandaloneWindow();
+        JuceTestEnvironment::runFor (20);
+        return dynamic_cast<Gx2ShowWindow*> (window().getGx2ShowWindow())->getPanel();
+    }
+
+    File show = folder.file ("Demo.lsf");
+};
+} // namespace
+
+// The texts found still English after the first German pass.
+TEST_F (GermanWindows, theWindowsShowTheirTextsInGerman)
+{
+    const auto shownAs = [] (const StringArray& texts, const char* german) {
+        return texts.contains (String::fromUTF8 (german)) ? String::fromUTF8 (german) : String ("(not shown)");
+    };
+    click (ToolWindowKind::patch);
+    ASSERT_NE (patchWindow, nullptr);
+    StringArray patchTexts;
+    shownTexts::add (*patchWindow, patchTexts);
+    click (ToolWindowKind::patch);
+
+    auto& pages = openPreferences().getPanel();
+    pages.setCurrentTabIndex (2);
+    JuceTestEnvironment::runFor (20);
+    StringArray audioTexts;
+    shownTexts::add (*pages.audio, audioTexts);
+
+    auto& gx2 = openGx2Window();
+
+    click (ToolWindowKind::showControl);
+    ASSERT_NE (showPrefsWindow, nullptr);
+
+    DmxEngineLayer layer (DmxEngine::getInstance());
+    CuelistModel (1).loadIntoLayer (layer);
+    Timeline timeline (false);
+    timeline.attachCuelist (1, &layer);
+
+    const struct { const char* where; String shown; const char* german; } cases[] = {
+        { "patch window, delete button", shownAs (patchTexts, "löschen"), "löschen" },
+        { "DMX outputs, universes column", pages.hardware->getTable().getHeader().getColumnName (1), "Universen" },
+        { "audio, output label", shownAs (audioTexts, "Ausgang:"), "Ausgang:" },
+        { "MIDI, inputs label", shownAs (audioTexts, "Aktive MIDI-Eingänge:"), "Aktive MIDI-Eingänge:" },
+        { "element properties, radio group off", showPrefsWindow->radioGroup.getTextFromValue (0), "Radiogruppe : AUS" },
+        { "timeline, an idle cue list", timeline.getStatusText(), "Intro <inaktiv> 0:00:00" },
+        { "Gx2, a loop delay of 0", gx2.delaySlider->getTextFromValue (0), "0 Sekunden" },
+        { "Gx2, an endless loop", gx2.countSlider->getTextFromValue (101), "Endlos wiederholen" },
+    };
+    for (auto& c : cases)
+        EXPECT_EQ (c.shown, String::fromUTF8 (c.german)) << c.where;
+}
+
+// A text is still English when the German table has another text for it, or
+// when the sources write it as a literal and it is no German text.
+TEST_F (GermanWindows, noWindowShowsATextLeftEnglish)
+{
+    StringArray shown;
+    const auto look = [&shown] { shown.addArray (shownTexts::onTheDesktop()); };
+    look();
+
+    auto* tabs = dynamic_cast<TabbedComponent*> (getDevicesWindow()->getContentComponent());
+    ASSERT_NE (tabs, nullptr);
+    for (int i = 0; i < tabs->getNumTabs(); ++i)
+    {
+        tabs->setCurrentTabIndex (i);
+        JuceTestEnvironment::runFor (20);
+        look();
+    }
+
+    click (ToolWindowKind::patch);
+    look();
+    click (ToolWindowKind::patch);
+    for (auto kind : { ToolWindowKind::programmer, ToolWindowKind::cuelist, ToolWindowKind::showControl, ToolWindowKind::dmxOutput })
+    {
+        click (kind);
+        look();
+    }
+    ASSERT_NE (showPrefsWindow, nullptr);
+    showPrefsWindow->updateFromSelection (true);
+    JuceTestEnvironment::runFor (20);
+    look();
+
+    auto& pages = openPreferences().getPanel();
+    for (int i = 0; i < pages.getNumTabs(); ++i)
+    {
+        pages.setCurrentTabIndex (i);
+        JuceTestEnvironment::runFor (20);
+        look();
+    }
+    ModalScript script;
+    script.then<HwEditWindow> ([&] (HwEditWindow& w) {
+        shownTexts::add (w, shown);
+        w.closeButtonPressed();
+    });
+    pages.setCurrentTabIndex (1);
+    pages.hardware->editRow (0);
+    EXPECT_TRUE (script.finished());
+    openGx2Window();
+    look();
+
+    const auto& german = LocalisedStrings::getCurrentMappings()->getMappings();
+    const auto germanTexts = german.getAllValues();
+    const auto literals = literalTextsOfTheSources();
+    // Names of products and protocols, the same in every language.
+    const StringArray names { "Art-Net", "Brastel USB device (STROBOX/RDM/HALVIX)", "Brastel DMX Strobox Gx2", "Lumetra" };
+    shown.removeDuplicates (false);
+    for (auto& text : shown)
+    {
+        if (text.isEmpty() || germanTexts.contains (text) || names.contains (text))
+            continue;
+        EXPECT_FALSE (german.containsKey (text)) << "\"" << text << "\" has the German \"" << german[text] << "\"";
+        // Words, not abbreviations, numbers or marks.
+        const bool words = std::regex_search (text.toStdString(), std::regex ("[a-z]{2}"));
+        EXPECT_FALSE (words && literals.contains (text)) << "\"" << text << "\" is written in the sources";
+    }
 }

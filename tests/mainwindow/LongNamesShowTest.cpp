@@ -7,37 +7,10 @@
 #include "core/OutsideText.h"
 #include "editors/DevicesWindow.h"
 #include "support/InputFuzzTargets.h"
+#include "support/ShownTexts.h"
 
 namespace
 {
-void addItemTexts (juce::TreeViewItem* item, juce::StringArray& texts)
-{
-    if (item == nullptr)
-        return;
-    if (auto* halvix = dynamic_cast<HalvixTreeItem*> (item))
-        texts.add (halvix->text);
-    for (int i = 0; i < item->getNumSubItems(); ++i)
-        addItemTexts (item->getSubItem (i), texts);
-}
-
-// What the framework's widgets of the tree draw: button and tab texts, labels,
-// slider texts, window titles and tree items. Edit boxes start from the whole stored text.
-void addShownTexts (juce::Component& c, juce::StringArray& texts)
-{
-    if (auto* button = dynamic_cast<juce::Button*> (&c))
-        texts.add (button->getButtonText());
-    if (auto* label = dynamic_cast<juce::Label*> (&c))
-        texts.add (label->getText());
-    if (auto* slider = dynamic_cast<juce::Slider*> (&c))
-        texts.add (slider->getTextFromValue (slider->getValue()));
-    if (auto* window = dynamic_cast<juce::TopLevelWindow*> (&c))
-        texts.add (window->getName());
-    if (auto* tree = dynamic_cast<juce::TreeView*> (&c))
-        addItemTexts (tree->getRootItem(), texts);
-    for (auto* child : c.getChildren())
-        addShownTexts (*child, texts);
-}
-
 struct LongNamesShow : MainWindowFixture
 {
     LongNamesShow()
@@ -50,11 +23,7 @@ struct LongNamesShow : MainWindowFixture
     // The first text on the desktop longer than a shown stored text and its words, cut for the message.
     static juce::String firstLongText()
     {
-        juce::StringArray texts;
-        auto& desktop = juce::Desktop::getInstance();
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            addShownTexts (*desktop.getComponent (i), texts);
-        for (auto& text : texts)
+        for (auto& text : shownTexts::onTheDesktop())
             if (text.length() > maxShownOutsideChars + 50)
                 return text.substring (0, 40);
         return {};

@@ -73,7 +73,7 @@ TEST_F (Buttons, aLanguageChosenFromTheMenuRenamesTheButtonsAtOnce)
     const auto files = findLanguageFiles();
     int german = -1;
     for (int i = 0; i < files.size(); ++i)
-        if (files[i].getFileNameWithoutExtension() == "German")
+        if (files[i].getFileNameWithoutExtension() == "Deutsch")
             german = i;
     ASSERT_GE (german, 0);
 
