@@ -53,7 +53,7 @@ struct ShowPrefsWindowTest : ShowControlFixture
 TEST_F (ShowPrefsWindowTest, everyTextIsFreeOfControlCharactersInEnglishAndGerman)
 {
     struct Case { const char* language; const char* momentary; };
-    for (auto c : { Case { "", "Momentary (flash)" }, Case { "German", "Momentan (Flash)" } })
+    for (auto c : { Case { "", "Momentary (flash)" }, Case { "Deutsch", "Momentan (Flash)" } })
     {
         if (juce::String (c.language).isEmpty())
             setEnglishLanguage();
