@@ -4,6 +4,8 @@
 #include "app/MainWindowFixture.h"
 #include "support/SceneLook.h"
 #include "app/PopupMenuChooser.h"
+#include "app/WindowedDialogService.h"
+#include "support/BoxOperator.h"
 #include "core/OutsideText.h"
 #include "database/CuelistModel.h"
 #include "database/LookModel.h"
@@ -320,7 +322,7 @@ TEST_F (LibraryWindowTest, EditThatCannotBeStoredIsAskedAgainWithWhatWasTyped)
 
     const auto boxes = dialogs->boxes();
     ASSERT_EQ (boxes.size(), 3u);
-    EXPECT_EQ (boxes[1].title, "SQLITE_FULL");
+    EXPECT_EQ (boxes[1].title, "Not stored");
     EXPECT_EQ (boxes[1].text, "The changed details were not stored: the disk is full");
     EXPECT_EQ (boxes[2].title, "Editing cue...");
     EXPECT_EQ (storedMeanwhile, "Cold/2/");
@@ -330,6 +332,29 @@ TEST_F (LibraryWindowTest, EditThatCannotBeStoredIsAskedAgainWithWhatWasTyped)
     EXPECT_EQ (asked, typed);
     EXPECT_EQ (text ("SELECT Name || '/' || Number || '/' || Folder FROM Looks WHERE LookID=2"),
                "Cold wash for the second act/7/Blue hour");
+}
+
+// The program's own boxes: the error of a refused edit comes first and alone, and
+// the box asks again, holding what was typed, only once the error is dismissed.
+TEST_F (LibraryWindowTest, ARefusedEditShowsItsErrorAloneAndAsksAgainOnceItIsDismissed)
+{
+    fillUpDisk ({ "INSERT INTO Looks (IsTemp) VALUES (1)" });
+    item ("2 : Cold").setSelected (true, true);
+    setDialogService (createWindowedDialogService());
+    const String typed ("Cold wash for the second act");
+    String askedAgain;
+    BoxOperator boxes ({ { "Editing cue...", KeyPress::returnKey,
+                           [&] (AlertWindow& box) { box.getTextEditor ("Cue name")->setText (typed); } },
+                         { "Not stored" },
+                         { "Editing cue...", KeyPress::escapeKey,
+                           [&] (AlertWindow& box) { askedAgain = box.getTextEditorContents ("Cue name"); } } });
+    panel().editSelectedItem();
+    dialogs.reinstall();
+
+    EXPECT_EQ (boxes.seen, StringArray ({ "Editing cue...", "Not stored", "Editing cue..." }));
+    EXPECT_EQ (askedAgain, typed);
+    EXPECT_EQ (ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    EXPECT_EQ (text ("SELECT Name || '/' || Number || '/' || Folder FROM Looks WHERE LookID=2"), "Cold/2/");
 }
 
 // A new row the full disk refused is asked again with what was typed; nothing is created.

@@ -219,7 +219,7 @@ TEST_F (Recorder, savingOnAFullDiskSaysWhatWasNotRecorded)
         dialogs->answerFields (typed);
         EXPECT_FALSE (c.palette ? recorder().showSaveAsPaletteDialog() : recorder().showSaveAsCueDialog()); // the second box is cancelled
         ASSERT_EQ (dialogs->count(), 3u);
-        EXPECT_EQ (dialogs->boxes()[1].title, "SQLITE_FULL");
+        EXPECT_EQ (dialogs->boxes()[1].title, "Not stored");
         EXPECT_EQ (dialogs->boxes()[1].text, c.text);
         EXPECT_EQ (dialogs->boxes()[2].title, dialogs->boxes()[0].title);
         StringArray asked;
