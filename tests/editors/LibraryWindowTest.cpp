@@ -357,6 +357,34 @@ TEST_F (LibraryWindowTest, ARefusedEditShowsItsErrorAloneAndAsksAgainOnceItIsDis
     EXPECT_EQ (text ("SELECT Name || '/' || Number || '/' || Folder FROM Looks WHERE LookID=2"), "Cold/2/");
 }
 
+// A stored name far longer than a box can lay out at once is shown cut in the
+// program's own edit box: OK unchanged keeps it whole, a changed one stores what was typed.
+TEST_F (LibraryWindowTest, ALongStoredNameIsShownCutAndKeptWholeByAnUnchangedOk)
+{
+    const auto longName = String::repeatedString ("L", 102400);
+    const auto shown = shownOutsideText (longName);
+    struct Case { const char* appended; String stored; };
+    const Case cases[] = { { "", longName }, { " and more", shown + " and more" } };
+    setDialogService (createWindowedDialogService());
+    for (auto& c : cases)
+    {
+        CuelistModel (1).setStringColumn ("Name", longName, 1);
+        for (int i = 0; i < item ("Cue Lists").getNumSubItems(); ++i)
+            if (auto* row = dynamic_cast<LibraryTreeItem*> (item ("Cue Lists").getSubItem (i)); row->getId() == 1)
+                row->setSelected (true, true);
+        String inBox;
+        BoxOperator boxes ({ { "Editing cuelist...", KeyPress::returnKey, [&] (AlertWindow& box) {
+            inBox = box.getTextEditorContents ("Cuelist name");
+            box.getTextEditor ("Cuelist name")->setText (inBox + c.appended);
+        } } });
+        panel().editSelectedItem();
+        EXPECT_TRUE (boxes.done()) << boxes.seen.joinIntoString ("\n");
+        EXPECT_EQ (inBox, shown);
+        EXPECT_TRUE (text ("SELECT Name FROM Cuelists WHERE CuelistID=1") == c.stored) << c.appended;
+    }
+    dialogs.reinstall();
+}
+
 // A new row the full disk refused is asked again with what was typed; nothing is created.
 TEST_F (LibraryWindowTest, NewThatCannotBeStoredIsAskedAgainWithWhatWasTyped)
 {

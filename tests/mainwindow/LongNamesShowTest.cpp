@@ -21,7 +21,7 @@ void addItemTexts (juce::TreeViewItem* item, juce::StringArray& texts)
 }
 
 // What the framework's widgets of the tree draw: button and tab texts, labels,
-// slider texts, window titles and tree items. Edit boxes start from the whole stored text.
+// slider texts, window titles and tree items. Edit boxes are tested where they open.
 void addShownTexts (juce::Component& c, juce::StringArray& texts)
 {
     if (auto* button = dynamic_cast<juce::Button*> (&c))
