@@ -379,7 +379,7 @@ TEST_F (LibraryWindowTest, ALongStoredNameIsShownCutAndKeptWholeByAnUnchangedOk)
         } } });
         panel().editSelectedItem();
         EXPECT_TRUE (boxes.done()) << boxes.seen.joinIntoString ("\n");
-        EXPECT_EQ (inBox, shown);
+        EXPECT_TRUE (inBox == shown) << inBox.length() << " characters in the box";
         EXPECT_TRUE (text ("SELECT Name FROM Cuelists WHERE CuelistID=1") == c.stored) << c.appended;
     }
     dialogs.reinstall();

@@ -430,7 +430,7 @@ TEST_F (SnapshotsTest, aLongElementNameIsShownCutAndKeptWholeWhenLeftUnchanged)
     ShowControlModel (4).setStringColumn ("Name", longName, 1);
     prefs.setSelectedFaders ({ &fader (1) });
     prefs.updateFromSelection (false);
-    EXPECT_EQ (prefs.name.getText(), shown);
+    EXPECT_TRUE (prefs.name.getText() == shown) << prefs.name.getText().length() << " characters in the box";
 
     prefs.applyName();
     EXPECT_TRUE (ShowControlModel (4).getStringColumn ("Name") == longName);
