@@ -14,10 +14,13 @@ bool askUntilStored (const juce::String& notStoredText, const std::function<bool
             if (transaction.commit())
                 return true;
         }
-        // Waited for once the transaction is over: the box asks again only when
-        // the operator has dismissed the error, never beside it.
-        if (failure.isNotEmpty())
-            getDialogService().showMessage (DialogService::Icon::none, ScopedSaveContext::failureTitle(), failure);
+        showHeldFailure (failure);
     }
     return false;
+}
+
+void showHeldFailure (const juce::String& failure)
+{
+    if (failure.isNotEmpty())
+        getDialogService().showMessage (DialogService::Icon::none, ScopedSaveContext::failureTitle(), failure);
 }

@@ -343,11 +343,7 @@ TEST_F (LibraryWindowTest, ARefusedEditShowsItsErrorAloneAndAsksAgainOnceItIsDis
     setDialogService (createWindowedDialogService());
     const String typed ("Cold wash for the second act");
     String askedAgain;
-    BoxOperator boxes ({ { "Editing cue...", KeyPress::returnKey,
-                           [&] (AlertWindow& box) { box.getTextEditor ("Cue name")->setText (typed); } },
-                         { "Not stored" },
-                         { "Editing cue...", KeyPress::escapeKey,
-                           [&] (AlertWindow& box) { askedAgain = box.getTextEditorContents ("Cue name"); } } });
+    BoxOperator boxes (BoxOperator::refusedThenAskedAgain ("Editing cue...", "Cue name", typed, askedAgain));
     panel().editSelectedItem();
     dialogs.reinstall();
 

@@ -24,6 +24,18 @@ struct BoxOperator : Timer
 
     explicit BoxOperator (std::vector<Step> s) : steps (std::move (s)) { startTimer (20); }
 
+    // A box whose store the show refuses: field typed into it and OK, the error's OK,
+    // then the box again, whose field is read into askedAgain before it is cancelled.
+    static std::vector<Step> refusedThenAskedAgain (const String& title, const String& field, const String& typed,
+                                                    String& askedAgain)
+    {
+        return { { title, KeyPress::returnKey, [=] (AlertWindow& box) { box.getTextEditor (field)->setText (typed); } },
+                 { "Not stored" },
+                 { title, KeyPress::escapeKey, [field, &askedAgain] (AlertWindow& box) {
+                      askedAgain = box.getTextEditorContents (field);
+                  } } };
+    }
+
     // Per step taken: the titles of every box up when its box came, topmost first, joined by " + ".
     StringArray seen;
     bool done() const { return next == steps.size(); }
