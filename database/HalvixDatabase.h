@@ -82,10 +82,11 @@ public:
 
     juce::String getLastOpenProblem() const { return lastOpenProblem; }
 
-    // Shows the alert of a database failure (title: the code's name) without
-    // waiting for it; while it is up, further failures are not shown again.
-    // Under a ScopedSaveContext of the thread the text says what was not
-    // stored and why, the title is a word, and the console gets a line.
+    // Shows the alert of a database failure without waiting for it; while it
+    // is up, further failures are not shown again. It is titled with the
+    // code's name, or, under a ScopedSaveContext of the thread, "Not stored"
+    // with a text that says what was not stored and why, and the console gets
+    // a line.
     static void reportError (const CppSQLite3Exception& e);
 
 private:
