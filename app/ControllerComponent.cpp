@@ -131,14 +131,15 @@ bool ControllerComponent::showActionDialog (const String& title, int& action, St
         names.add (RemoteAction::getName (a));
     dialog.addComboBox ("action", names);
     dialog.getComboBoxComponent ("action")->setSelectedItemIndex (action, dontSendNotification);
-    dialog.addTextEditor ("param", param, TRANS ("Action parameter"));
+    const OutsideTextEdit paramEdit (param);
+    dialog.addTextEditor ("param", paramEdit.getShown(), TRANS ("Action parameter"));
     dialog.addButton (TRANS ("OK"), 1, KeyPress (KeyPress::returnKey));
     dialog.addButton (TRANS ("Cancel"), 0, KeyPress (KeyPress::escapeKey));
     ModalLoopScope loop;
     if (dialog.runModalLoop() != 1)
         return false;
     action = jmax (0, dialog.getComboBoxComponent ("action")->getSelectedItemIndex());
-    param = dialog.getTextEditorContents ("param");
+    param = paramEdit.answer (dialog.getTextEditorContents ("param"));
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "app/ShellServices.h"
 #include "core/OutsideText.h"
 #include "core/ModalLoops.h"
+#include "database/HalvixDatabase.h"
 
 Array<SnapWindow*> snapWindows;
 bool windowSnapEnabled = true;
@@ -292,6 +293,7 @@ void SnapWindow::timerCallback()
     if (! positionChanged || ModifierKeys::currentModifiers.isLeftButtonDown())
         return;
     positionChanged = false;
+    const ScopedSaveContext context (TRANS ("The window position was not stored"));
     setShowSetting (positionKey, getWindowStateAsString());
 }
 

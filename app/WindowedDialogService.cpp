@@ -1,5 +1,6 @@
 #include "core/DialogService.h"
 #include "core/ConsoleLog.h"
+#include "core/OutsideText.h"
 #include "app/JuceHeader.h"
 
 #include <mutex>
@@ -159,8 +160,10 @@ public:
         if (! canShowModal (title, text))
             return 0;
         FormWindow w (title, text, toIconType (icon));
+        std::vector<OutsideTextEdit> edits;
         for (auto& field : fields)
         {
+            edits.emplace_back (field.kind == FormField::Kind::text ? field.value : String());
             if (field.kind == FormField::Kind::combo)
             {
                 w.addComboBox (field.name, field.items, field.label);
@@ -169,7 +172,7 @@ public:
             }
             else
             {
-                w.addTextEditor (field.name, field.value, field.label, field.password);
+                w.addTextEditor (field.name, edits.back().getShown(), field.label, field.password);
             }
             // The framework puts the box's buttons first in the focus order: the fields go
             // before them, so a window manager's focus lands in the first field.
@@ -190,12 +193,13 @@ public:
             w.addButton (button.text, button.result, key);
         }
         const int result = w.runModalLoop();
-        for (auto& field : fields)
+        for (size_t i = 0; i < fields.size(); ++i)
         {
+            auto& field = fields[i];
             if (field.kind == FormField::Kind::combo)
                 field.value = w.getComboBoxComponent (field.name)->getText();
             else
-                field.value = w.getTextEditorContents (field.name);
+                field.value = edits[i].answer (w.getTextEditorContents (field.name));
         }
         return result;
     }

@@ -154,11 +154,13 @@ bool CliPanel::executeLevel()
         return false;
     }
 
-    const auto withoutDimmer = programmerSetLevel (command.levelIsPercent, command.levelPlus, command.levelMinus,
-                                                   command.level);
+    std::vector<int> withoutDimmer;
+    const bool stored = programmerSetLevel (command.levelIsPercent, command.levelPlus, command.levelMinus,
+                                            command.level, withoutDimmer);
     if (! withoutDimmer.empty())
         logToConsole (TRANS ("Devices without a dimmer were left as they are: $1").replace ("$1", deviceListText (withoutDimmer)));
-    return true;
+    // A level the show refused was told by its box and console line, and is not echoed as done.
+    return stored;
 }
 
 bool CliPanel::executeHighlight()

@@ -41,13 +41,14 @@ bool openProgrammerForCommand()
 
 bool programmerIsOpen() { return getProgrammerWindow() != nullptr; }
 bool programmerIsClosing() { return isToolWindowClosing (ToolWindowKind::programmer); }
-std::vector<int> programmerSetLevel (bool percent, bool add, bool subtract, double level)
+bool programmerSetLevel (bool percent, bool add, bool subtract, double level, std::vector<int>& withoutDimmer)
 {
-    auto withoutDimmer = programmerSetDimmerLevel (percent, add, subtract, level);
+    auto result = programmerSetDimmerLevel (percent, add, subtract, level);
     // A typed level is an edit like any other: the working copy counts as changed.
     if (auto* programmer = getProgrammerWindow())
         programmer->getPanel().renderWorkingLook();
-    return withoutDimmer;
+    withoutDimmer = std::move (result.withoutDimmer);
+    return result.stored;
 }
 
 bool programmerCreateEffect (const juce::String& name, const std::vector<float>& parameters)

@@ -27,8 +27,8 @@ bool openProgrammerForCommand();
 bool programmerIsOpen();
 // A programmer closed under a box still waits to be deleted: a new one opens only once it is gone.
 bool programmerIsClosing();
-// The selected devices that have no dimmer.
-std::vector<int> programmerSetLevel (bool percent, bool add, bool subtract, double level);
+// False when the show refused the level; withoutDimmer gets the selected devices that have no dimmer.
+bool programmerSetLevel (bool percent, bool add, bool subtract, double level, std::vector<int>& withoutDimmer);
 bool programmerCreateEffect (const juce::String& name, const std::vector<float>& parameters);
 bool programmerSaveAsNewLook (int number, bool isPalette);
 bool programmerSaveAsNewLook (const juce::String& name, bool isPalette);

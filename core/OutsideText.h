@@ -40,3 +40,20 @@ juce::String shortOutsideText (const juce::String& text, size_t maxLength);
 // length, so a megabyte-long name would hold the windows for minutes.
 constexpr int maxShownOutsideChars = 200;
 juce::String shownOutsideText (const juce::String& text);
+
+// An edit box filled with a stored text shows it as shownOutsideText does (the
+// framework's editor lays out its whole text at once); its answer is the stored
+// text whole while the shown one is left as it was, else what was typed.
+class OutsideTextEdit
+{
+public:
+    OutsideTextEdit() = default;
+    explicit OutsideTextEdit (const juce::String& storedText)
+        : stored (storedText), shown (shownOutsideText (storedText)) {}
+
+    const juce::String& getShown() const { return shown; }
+    juce::String answer (const juce::String& typed) const { return typed == shown ? stored : typed; }
+
+private:
+    juce::String stored, shown;
+};

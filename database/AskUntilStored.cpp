@@ -1,4 +1,5 @@
 #include "database/AskUntilStored.h"
+#include "core/DialogService.h"
 #include "database/HalvixDatabase.h"
 
 bool askUntilStored (const juce::String& notStoredText, const std::function<bool()>& ask,
@@ -6,10 +7,20 @@ bool askUntilStored (const juce::String& notStoredText, const std::function<bool
 {
     while (ask())
     {
-        ScopedTransaction transaction (notStoredText);
-        store();
-        if (transaction.commit())
-            return true;
+        juce::String failure;
+        {
+            ScopedTransaction transaction (notStoredText, &failure);
+            store();
+            if (transaction.commit())
+                return true;
+        }
+        showHeldFailure (failure);
     }
     return false;
+}
+
+void showHeldFailure (const juce::String& failure)
+{
+    if (failure.isNotEmpty())
+        getDialogService().showMessage (DialogService::Icon::none, ScopedSaveContext::failureTitle(), failure);
 }

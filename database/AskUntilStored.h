@@ -14,3 +14,8 @@
 // ScopedSaveContext) and asks again. False when the box was cancelled.
 bool askUntilStored (const juce::String& notStoredText, const std::function<bool()>& ask,
                      const std::function<void()>& store);
+
+// Shows the failure that a ScopedTransaction held, and waits until it is
+// dismissed; nothing when there is none. Called once the transaction is over,
+// so that a box asking again comes only after it, never beside it.
+void showHeldFailure (const juce::String& failure);

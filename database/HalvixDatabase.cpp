@@ -23,9 +23,11 @@ bool creationInProgress = false;
 // A failure box is up: later failures of the same run (a full disk) join it instead of stacking boxes.
 std::atomic<bool> failureBoxShown { false };
 
-// What the thread's current action stores (ScopedSaveContext), and whether its failure was logged.
+// What the thread's current action stores (ScopedSaveContext), whether its failure was logged,
+// and where the context keeps its failure's box for later (nullptr: shown at once).
 thread_local juce::String saveContextText;
 thread_local bool saveContextLogged = false;
+thread_local juce::String* heldFailureText = nullptr;
 
 juce::File& fixtureLibraryOverride()
 {
@@ -85,35 +87,52 @@ void HalvixDatabase::deleteInstance()
 
 void HalvixDatabase::reportError (const CppSQLite3Exception& e)
 {
-    auto text = textFromOutsideBytes (e.errorMessage());
-    if (const auto described = ScopedSaveContext::describeFailure (e); described.isNotEmpty())
+    const auto text = textFromOutsideBytes (e.errorMessage());
+    const auto described = ScopedSaveContext::describeFailure (e);
+    if (described.isNotEmpty())
     {
         // One line per action: the statements after the first failure fail for the same reason.
         if (! std::exchange (saveContextLogged, true))
             logToConsole ("[Show database] " + described + " (" + text + ")");
-        text = described;
+        if (heldFailureText != nullptr)
+        {
+            if (heldFailureText->isEmpty())
+                *heldFailureText = described;
+            return;
+        }
     }
     // Never a modal box: its loop would let timers, OSC and MIDI write into the failed transaction.
     if (failureBoxShown.exchange (true))
         return;
-    getDialogService().showNotice (CppSQLite3Exception::errorCodeAsString (e.errorCode()), text,
-                                   [] { failureBoxShown = false; });
+    if (described.isEmpty())
+        getDialogService().showNotice (CppSQLite3Exception::errorCodeAsString (e.errorCode()), text,
+                                       [] { failureBoxShown = false; });
+    else
+        getDialogService().showNotice (ScopedSaveContext::failureTitle(), described, [] { failureBoxShown = false; });
 }
 
-ScopedSaveContext::ScopedSaveContext (const juce::String& notStoredText)
+ScopedSaveContext::ScopedSaveContext (const juce::String& notStoredText, juce::String* heldFailure)
 {
     // The outermost action is the one the operator took.
     if (notStoredText.isEmpty() || saveContextText.isNotEmpty())
         return;
     saveContextText = notStoredText;
     saveContextLogged = false;
+    heldFailureText = heldFailure;
     set = true;
 }
 
 ScopedSaveContext::~ScopedSaveContext()
 {
-    if (set)
-        saveContextText.clear();
+    if (! set)
+        return;
+    saveContextText.clear();
+    heldFailureText = nullptr;
+}
+
+juce::String ScopedSaveContext::failureTitle()
+{
+    return TRANS ("Not stored");
 }
 
 juce::String ScopedSaveContext::describeFailure (const CppSQLite3Exception& e)
@@ -373,7 +392,8 @@ ScopedTransaction::ScopedTransaction() : ScopedTransaction (juce::String())
 {
 }
 
-ScopedTransaction::ScopedTransaction (const juce::String& notStoredText) : context (notStoredText)
+ScopedTransaction::ScopedTransaction (const juce::String& notStoredText, juce::String* heldFailure)
+    : context (notStoredText, heldFailure)
 {
     HalvixDatabase::getInstance()->beginTransaction();
 }

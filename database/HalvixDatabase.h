@@ -82,10 +82,11 @@ public:
 
     juce::String getLastOpenProblem() const { return lastOpenProblem; }
 
-    // Shows the alert of a database failure (title: the code's name) without
-    // waiting for it; while it is up, further failures are not shown again.
-    // Under a ScopedSaveContext of the thread the text says what was not
-    // stored and why, and the console gets a line.
+    // Shows the alert of a database failure without waiting for it; while it
+    // is up, further failures are not shown again. It is titled with the
+    // code's name, or, under a ScopedSaveContext of the thread, "Not stored"
+    // with a text that says what was not stored and why, and the console gets
+    // a line.
     static void reportError (const CppSQLite3Exception& e);
 
 private:
@@ -121,11 +122,16 @@ private:
 class ScopedSaveContext
 {
 public:
-    explicit ScopedSaveContext (const juce::String& notStoredText);
+    // With heldFailure, the first failure's text goes there instead of into a
+    // box: the caller shows it once the transaction is over (a box that asks
+    // again must not come up beside it).
+    explicit ScopedSaveContext (const juce::String& notStoredText, juce::String* heldFailure = nullptr);
     ~ScopedSaveContext();
 
     // The text a failure shows under the thread's context; empty without one.
     static juce::String describeFailure (const CppSQLite3Exception& e);
+    // The title of the box that says what was not stored.
+    static juce::String failureTitle();
 
 private:
     bool set = false;
@@ -140,7 +146,7 @@ class ScopedTransaction
 public:
     ScopedTransaction();
     // With a ScopedSaveContext around it, the commit included.
-    explicit ScopedTransaction (const juce::String& notStoredText);
+    explicit ScopedTransaction (const juce::String& notStoredText, juce::String* heldFailure = nullptr);
     ~ScopedTransaction();
 
     // Commits now; false when a statement failed inside the outermost transaction.

@@ -4,6 +4,7 @@
 #include "app/ToolWindows.h"
 #include "core/DialogService.h"
 #include "core/OutsideText.h"
+#include "database/AskUntilStored.h"
 #include "database/LookModel.h"
 #include "database/ThingModel.h"
 #include "database/TweakModel.h"
@@ -215,19 +216,26 @@ bool CuelistComponent::saveAsNewCuelist (const String& name, const String& folde
         }
     }
     CuelistModel created;
+    juce::String failure;
+    bool stored = false;
     {
         // The new row with its copy, or nothing: a failed copy leaves no empty cue list behind
         // and the working copy open.
         const ScopedValueSetter<bool> guard (saving, true);
-        ScopedTransaction transaction (TRANS ("The cuelist was not saved"));
+        ScopedTransaction transaction (TRANS ("The cuelist was not saved"), &failure);
         created.create (name, folder, number);
         if (created.getId() != 0)
         {
             created.copyFrom (CuelistModel (workingCopyId));
             created.setStringColumn ("Name", name, 1);
         }
-        if (! transaction.commit() || created.getId() == 0)
-            return false;
+        stored = transaction.commit() && created.getId() != 0;
+    }
+    if (! stored)
+    {
+        // Waited for: the box that asked for the name comes back only once it is dismissed.
+        showHeldFailure (failure);
+        return false;
     }
     openCuelist (created.getId());
     return true;

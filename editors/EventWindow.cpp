@@ -3,6 +3,7 @@
 #include "app/GuiPalette.h"
 #include "core/DialogService.h"
 #include "core/ModalLoops.h"
+#include "core/OutsideText.h"
 #include "database/TriggerOwnerModel.h"
 #include "events/EventSource.h"
 #include "triggers/HalvixEventHandler.h"
@@ -68,7 +69,8 @@ void TriggerComp::loadDescriptions (const std::vector<DbModel*>& items)
         }
         kept = description;
     }
-    descriptionField->setText (kept, false);
+    // An audio, delay or clock trigger holds stored text of any length.
+    descriptionField->setText (shownOutsideText (kept), false);
 }
 
 void TriggerComp::writeTriggers (const std::vector<DbModel*>& items, const std::function<String (size_t)>& text)

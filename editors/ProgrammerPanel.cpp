@@ -57,9 +57,12 @@ void ProgrammerPanel::loadLook (int lookId)
 
     const bool isPalette = LookModel (lookId).isPalette();
     LookModel working;
-    working.createTemporary (isPalette);
-    if (lookId != -1)
-        working.copyFrom (LookModel (lookId));
+    {
+        const ScopedSaveContext context (TRANS ("The programmer's working copy was not stored"));
+        working.createTemporary (isPalette);
+        if (lookId != -1)
+            working.copyFrom (LookModel (lookId));
+    }
     workingLookId = working.getId();
     working.loadIntoLayer (layer, 0.0);
 

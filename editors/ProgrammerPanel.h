@@ -25,6 +25,15 @@ class DmxEngineLayer;
 class LeftTabbedArea;
 class RightPanel;
 
+// What a level set on the selection's dimmers did: stored is false when the show
+// refused it (the stage then keeps what is stored); withoutDimmer holds the
+// device numbers of the selected fixtures that have no dimmer, left as they were.
+struct DimmerLevelResult
+{
+    bool stored = true;
+    std::vector<int> withoutDimmer;
+};
+
 class ProgrammerPanel : public ColouredBox,
                         public PendraProgrammerTarget
 {
@@ -55,8 +64,8 @@ public:
     std::vector<TweakModel> findTweaksOfSelection() const;
     void showTweakOfSelection();
     void rebuildAttributeEditors();
-    // The device numbers of the selected fixtures that have no dimmer, left as they were.
-    std::vector<int> setDimmerLevel (bool percent, bool add, bool subtract, double level);
+    // A level for the selection's dimmers (the command line's).
+    DimmerLevelResult setDimmerLevel (bool percent, bool add, bool subtract, double level);
 
     // Effects.
     bool createEffect (const String& scriptName, const std::vector<float>& parameterValues);

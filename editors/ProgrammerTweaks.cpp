@@ -275,13 +275,14 @@ void ProgrammerPanel::rebuildAttributeEditors()
     PendraComms::setProgrammerSelection (this, attributePanel->getFixtures());
 }
 
-std::vector<int> ProgrammerPanel::setDimmerLevel (bool percent, bool add, bool subtract, double level)
+DimmerLevelResult ProgrammerPanel::setDimmerLevel (bool percent, bool add, bool subtract, double level)
 {
     const double amount = percent ? level / 100.0 : level / 255.0;
     const auto fixtures = attributePanel->getFixtures();
-    std::vector<int> withoutDimmer;
+    DimmerLevelResult result;
+    auto& withoutDimmer = result.withoutDimmer;
     if (fixtures.empty())
-        return withoutDimmer;
+        return result;
 
     // Of several fixture modes, each fixture's own dimmer: the one channel that replays on every kind.
     const bool mixedModes = selectionMixesFixtureModes();
@@ -328,17 +329,21 @@ std::vector<int> ProgrammerPanel::setDimmerLevel (bool percent, bool add, bool s
 
     if (auto* window = getDevicesWindow(); window != nullptr && ! devicesByLevels.empty())
     {
-        const ScopedTransaction transaction;
+        ScopedTransaction transaction (TRANS ("The programmer change was not recorded"));
         recordTweakValues (window->currentGroupId, window->getSelectedDeviceNumbers(), selectionLevels);
         for (auto& [levels, devices] : devicesByLevels)
             if (levels != selectionLevels)
                 recordTweakValues (window->currentGroupId, window->getSelectedDeviceNumbers(), levels, devices);
+        result.stored = transaction.commit();
     }
     // Written without re-rendering, but an edit all the same: turning the programmer off asks.
     markEffectChanged();
+    // As after any failed record, the stage shows what a recorded cue would replay.
+    if (! result.stored)
+        renderWorkingLook();
     attributePanel->refreshEditors();
     showTweakOfSelection();
-    return withoutDimmer;
+    return result;
 }
 
 //==============================================================================

@@ -117,7 +117,7 @@ void resetProgrammerLayer()
         window->resetLayer();
 }
 
-std::vector<int> programmerSetDimmerLevel (bool percent, bool add, bool subtract, double level)
+DimmerLevelResult programmerSetDimmerLevel (bool percent, bool add, bool subtract, double level)
 {
     if (auto* window = getProgrammerWindow())
         return window->getPanel().setDimmerLevel (percent, add, subtract, level);

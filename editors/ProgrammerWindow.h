@@ -10,6 +10,7 @@
 
 class DmxEngineLayer;
 class ProgrammerPanel;
+struct DimmerLevelResult;
 
 class ProgrammerWindow : public SnapWindow
 {
@@ -44,7 +45,6 @@ void registerProgrammerWindow();
 // Replaces the open programmer's layer (the recorder's "reset...").
 void resetProgrammerLayer();
 // The command line's entry points; each needs an open programmer window.
-// The selected devices that have no dimmer.
-std::vector<int> programmerSetDimmerLevel (bool percent, bool add, bool subtract, double level);
+DimmerLevelResult programmerSetDimmerLevel (bool percent, bool add, bool subtract, double level);
 bool programmerSaveAsNewLookByName (const String& name, bool isPalette);
 bool programmerSaveAsNewLookByNumber (int number, bool isPalette);

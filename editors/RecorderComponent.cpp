@@ -4,6 +4,7 @@
 #include "app/PopupMenuChooser.h"
 #include "core/DialogService.h"
 #include "core/OutsideText.h"
+#include "database/AskUntilStored.h"
 #include "database/HalvixDatabase.h"
 #include "database/LookModel.h"
 #include "editors/AttributePanel.h"
@@ -504,14 +505,22 @@ bool RecorderComponent::saveAsNewLook (const String& name, const String& folder,
     if (programmer == nullptr)
         return false;
     LookModel look;
+    juce::String failure;
+    bool stored = false;
     {
         // The new row with its copy, or nothing: a failed copy leaves no empty look behind.
-        ScopedTransaction transaction (isPalette ? TRANS ("The palette was not recorded") : TRANS ("The cue was not recorded"));
+        ScopedTransaction transaction (isPalette ? TRANS ("The palette was not recorded") : TRANS ("The cue was not recorded"),
+                                       &failure);
         look.create (name, folder, isPalette, number);
         if (look.getId() != 0)
             look.copyFrom (LookModel (programmer->getWorkingLookId()));
-        if (! transaction.commit() || look.getId() == 0)
-            return false;
+        stored = transaction.commit() && look.getId() != 0;
+    }
+    if (! stored)
+    {
+        // Waited for: the box that asked for the name comes back only once it is dismissed.
+        showHeldFailure (failure);
+        return false;
     }
     // The transaction announced only its last change, a row of the copy: the windows
     // that list looks hear of the new one too.

@@ -2,6 +2,7 @@
 #include "app/GuiPalette.h"
 #include "app/HtmlHelpWindow.h"
 #include "core/DialogService.h"
+#include "database/HalvixDatabase.h"
 #include "database/ThingModel.h"
 #include "engine/DmxEngine.h"
 #include "showcontrol/ShowControlWindow.h"
@@ -246,7 +247,7 @@ void MasterControls::tick()
         ticks = 0;
         if (tempoDirty)
         {
-            ThingModel::setFloatValue ("MasterTempo", (float) speed->getValue());
+            storeTempo();
             tempoDirty = false;
         }
     }
@@ -255,6 +256,12 @@ void MasterControls::tick()
     {
         tapCount = 0.0;
         speed->setLearning (false);
-        ThingModel::setFloatValue ("MasterTempo", (float) speed->getValue());
+        storeTempo();
     }
+}
+
+void MasterControls::storeTempo()
+{
+    const ScopedSaveContext context (TRANS ("The tempo was not stored"));
+    ThingModel::setFloatValue ("MasterTempo", (float) speed->getValue());
 }

@@ -59,6 +59,7 @@ public:
 
 private:
     void timerCallback() override { tick(); }
+    void storeTempo();
 
     int ticks = 0;
     uint32 lastTapMs = 0;

@@ -145,10 +145,12 @@ void ShowPrefsWindow::updateFromSelection (bool centre)
     if (count == 1)
     {
         name.setEnabled (true);
-        if (shown != nullptr)
-            name.setText (elementName (*shown), false);
-        else if (selectedSnapshots.front()->isStored())
-            name.setText (selectedSnapshots.front()->getSnapshot()->getStringColumn ("Name"), false);
+        if (shown != nullptr || selectedSnapshots.front()->isStored())
+        {
+            nameEdit = OutsideTextEdit (shown != nullptr ? elementName (*shown)
+                                                         : selectedSnapshots.front()->getSnapshot()->getStringColumn ("Name"));
+            name.setText (nameEdit.getShown(), false);
+        }
     }
     else if (count > 1)
     {
@@ -246,7 +248,8 @@ void ShowPrefsWindow::applyName()
     // The editor is enabled for exactly one element, so a name never reaches several.
     if (! name.isEnabled())
         return;
-    const auto text = name.getText();
+    const auto typed = name.getText();
+    const auto text = nameEdit.answer (typed);
     ShowControlModel* target = ! selectedFaders.empty()  ? selectedFaders.front()->row.get()
                              : ! selectedButtons.empty() ? selectedButtons.front()->getRow()
                                                          : nullptr;
@@ -269,7 +272,7 @@ void ShowPrefsWindow::applyName()
         selectedSnapshots.front()->refresh();
     // A name the show refused (a full disk) stays in the box, so the operator can try again.
     if (! stored)
-        name.setText (text, false);
+        name.setText (typed, false);
 }
 
 void ShowPrefsWindow::buttonClicked (Button* button)

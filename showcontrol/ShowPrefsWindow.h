@@ -11,6 +11,7 @@
 #pragma once
 
 #include "app/JuceHeader.h"
+#include "core/OutsideText.h"
 
 #include <utility>
 #include <vector>
@@ -69,6 +70,8 @@ public:
 
 private:
     Component content;
+    // The stored name the name editor shows, cut when long.
+    OutsideTextEdit nameEdit;
     std::vector<ShowControlSlider*> selectedFaders;
     std::vector<ShowControlButton*> selectedButtons;
     std::vector<SnapshotButton*> selectedSnapshots;

@@ -170,6 +170,42 @@ TEST_F (CommandExecutor, levelsMarkTheProgrammersWorkingCopyChanged)
     EXPECT_EQ (levels()[0], 127); // the working copy renders the level it recorded
 }
 
+// A level the full disk refused says in words what was not stored, in its box and
+// the console, and is not echoed as done; the stage keeps what is stored, as after a
+// failed record in an attribute editor. With the programmer closed, the level opens
+// it, and its working copy is what the full disk refuses first.
+TEST_F (CommandExecutor, aLevelThatCannotBeStoredSaysSoAndTheStageKeepsWhatIsStored)
+{
+    auto refuse = [this] (const String& line, const String& notStored)
+    {
+        dialogs->clear();
+        dialogs->holdNotices = true; // the statements after the failure join its box, as they do on screen
+        const auto before = console();
+        EXPECT_FALSE (enter (line));
+        dialogs->closeNotices();
+        ASSERT_EQ (dialogs->count(), 1u);
+        EXPECT_EQ (dialogs->boxes()[0].title, "Not stored");
+        EXPECT_EQ (dialogs->boxes()[0].text, notStored + ": the disk is full");
+        EXPECT_TRUE (console().substring (before.length()).contains (
+            "[Show database] " + notStored + ": the disk is full (SQLITE_FULL[13]: database or disk is full)"));
+        dialogs->clear();
+    };
+
+    fillUpDisk ({ "INSERT INTO Looks (IsTemp) VALUES (1)" });
+    const int looks = rows ("SELECT count(*) FROM Looks");
+    refuse ("1/3 @ 50", "The programmer's working copy was not stored");
+    EXPECT_EQ (levels(), std::vector<int> (10, 0));
+    EXPECT_EQ (rows ("SELECT count(*) FROM Looks"), looks);
+
+    // Room again, and a programmer with a stored level.
+    HalvixDatabase::getInstance()->execQuery ("PRAGMA max_page_count = 1000000");
+    getProgrammerWindow()->getPanel().loadLook (-1);
+    EXPECT_TRUE (enter ("1/2 @ 20"));
+    fillUpDisk ({ "INSERT INTO Tweaks (GroupID) VALUES (0)" }); // devices 1 to 3 need a tweak of their own
+    refuse ("1/3 @ 50", "The programmer change was not recorded");
+    EXPECT_EQ (levels(), std::vector<int> ({ 51, 51, 0, 0, 0, 0, 0, 0, 0, 0 }));
+}
+
 TEST_F (CommandExecutor, anEffectThatIsNotThereIsReported)
 {
     EXPECT_TRUE (enter ("1 @ 50"));

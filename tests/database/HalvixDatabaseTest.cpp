@@ -287,7 +287,7 @@ TEST_F (HalvixDatabaseTest, aSaveOnAFullDiskSaysWhatWasNotStored)
     dialogs->holdNotices = false;
     EXPECT_EQ (scalarOf (show, "SELECT count(*) FROM Looks"), looks);
     ASSERT_EQ (dialogs->count(), 1u);
-    EXPECT_EQ (dialogs->boxes()[0].title, "SQLITE_FULL");
+    EXPECT_EQ (dialogs->boxes()[0].title, "Not stored");
     EXPECT_EQ (dialogs->boxes()[0].text, "The cue was not recorded: the disk is full");
     EXPECT_EQ (log.lines(), juce::StringArray ({ "[Show database] The cue was not recorded: the disk is full "
                                                  "(SQLITE_FULL[13]: database or disk is full)" }));

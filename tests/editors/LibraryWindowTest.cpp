@@ -4,6 +4,8 @@
 #include "app/MainWindowFixture.h"
 #include "support/SceneLook.h"
 #include "app/PopupMenuChooser.h"
+#include "app/WindowedDialogService.h"
+#include "support/BoxOperator.h"
 #include "core/OutsideText.h"
 #include "database/CuelistModel.h"
 #include "database/LookModel.h"
@@ -320,7 +322,7 @@ TEST_F (LibraryWindowTest, EditThatCannotBeStoredIsAskedAgainWithWhatWasTyped)
 
     const auto boxes = dialogs->boxes();
     ASSERT_EQ (boxes.size(), 3u);
-    EXPECT_EQ (boxes[1].title, "SQLITE_FULL");
+    EXPECT_EQ (boxes[1].title, "Not stored");
     EXPECT_EQ (boxes[1].text, "The changed details were not stored: the disk is full");
     EXPECT_EQ (boxes[2].title, "Editing cue...");
     EXPECT_EQ (storedMeanwhile, "Cold/2/");
@@ -330,6 +332,53 @@ TEST_F (LibraryWindowTest, EditThatCannotBeStoredIsAskedAgainWithWhatWasTyped)
     EXPECT_EQ (asked, typed);
     EXPECT_EQ (text ("SELECT Name || '/' || Number || '/' || Folder FROM Looks WHERE LookID=2"),
                "Cold wash for the second act/7/Blue hour");
+}
+
+// The program's own boxes: the error of a refused edit comes first and alone, and
+// the box asks again, holding what was typed, only once the error is dismissed.
+TEST_F (LibraryWindowTest, ARefusedEditShowsItsErrorAloneAndAsksAgainOnceItIsDismissed)
+{
+    fillUpDisk ({ "INSERT INTO Looks (IsTemp) VALUES (1)" });
+    item ("2 : Cold").setSelected (true, true);
+    setDialogService (createWindowedDialogService());
+    const String typed ("Cold wash for the second act");
+    String askedAgain;
+    BoxOperator boxes (BoxOperator::refusedThenAskedAgain ("Editing cue...", "Cue name", typed, askedAgain));
+    panel().editSelectedItem();
+    dialogs.reinstall();
+
+    EXPECT_EQ (boxes.seen, StringArray ({ "Editing cue...", "Not stored", "Editing cue..." }));
+    EXPECT_EQ (askedAgain, typed);
+    EXPECT_EQ (ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    EXPECT_EQ (text ("SELECT Name || '/' || Number || '/' || Folder FROM Looks WHERE LookID=2"), "Cold/2/");
+}
+
+// A stored name far longer than a box can lay out at once is shown cut in the
+// program's own edit box: OK unchanged keeps it whole, a changed one stores what was typed.
+TEST_F (LibraryWindowTest, ALongStoredNameIsShownCutAndKeptWholeByAnUnchangedOk)
+{
+    const auto longName = String::repeatedString ("L", 102400);
+    const auto shown = shownOutsideText (longName);
+    struct Case { const char* appended; String stored; };
+    const Case cases[] = { { "", longName }, { " and more", shown + " and more" } };
+    setDialogService (createWindowedDialogService());
+    for (auto& c : cases)
+    {
+        CuelistModel (1).setStringColumn ("Name", longName, 1);
+        for (int i = 0; i < item ("Cue Lists").getNumSubItems(); ++i)
+            if (auto* row = dynamic_cast<LibraryTreeItem*> (item ("Cue Lists").getSubItem (i)); row->getId() == 1)
+                row->setSelected (true, true);
+        String inBox;
+        BoxOperator boxes ({ { "Editing cuelist...", KeyPress::returnKey, [&] (AlertWindow& box) {
+            inBox = box.getTextEditorContents ("Cuelist name");
+            box.getTextEditor ("Cuelist name")->setText (inBox + c.appended);
+        } } });
+        panel().editSelectedItem();
+        EXPECT_TRUE (boxes.done()) << boxes.seen.joinIntoString ("\n");
+        EXPECT_TRUE (inBox == shown) << inBox.length() << " characters in the box";
+        EXPECT_TRUE (text ("SELECT Name FROM Cuelists WHERE CuelistID=1") == c.stored) << c.appended;
+    }
+    dialogs.reinstall();
 }
 
 // A new row the full disk refused is asked again with what was typed; nothing is created.

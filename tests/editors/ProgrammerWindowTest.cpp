@@ -104,7 +104,7 @@ TEST_F (Programmer, aFailedSaveKeepsTheWorkAndLeavesTheLibraryAsItWas)
     dialogs->answer (1); // save
     getProgrammerWindow()->closeButtonPressed();
     ASSERT_NE (getProgrammerWindow(), nullptr);
-    EXPECT_TRUE (hasBox ("SQLITE_CONSTRAINT"));
+    EXPECT_TRUE (hasBox ("Not stored"));
     EXPECT_TRUE (panel().hasChanges());
     EXPECT_TRUE (panel().isSaveEnabled());
     EXPECT_EQ (storedDimmer (cue), 100);

@@ -7,6 +7,8 @@
 #include "ProgrammerFixture.h"
 #include "support/SceneLook.h"
 #include "app/PopupMenuChooser.h"
+#include "app/WindowedDialogService.h"
+#include "support/BoxOperator.h"
 #include "core/OutsideText.h"
 #include "database/LookModel.h"
 #include "editors/AttributeEditors.h"
@@ -261,7 +263,7 @@ TEST_F (Recorder, savingOnAFullDiskSaysWhatWasNotRecorded)
         dialogs->answerFields (typed);
         EXPECT_FALSE (c.palette ? recorder().showSaveAsPaletteDialog() : recorder().showSaveAsCueDialog()); // the second box is cancelled
         ASSERT_EQ (dialogs->count(), 3u);
-        EXPECT_EQ (dialogs->boxes()[1].title, "SQLITE_FULL");
+        EXPECT_EQ (dialogs->boxes()[1].title, "Not stored");
         EXPECT_EQ (dialogs->boxes()[1].text, c.text);
         EXPECT_EQ (dialogs->boxes()[2].title, dialogs->boxes()[0].title);
         StringArray asked;
@@ -274,6 +276,25 @@ TEST_F (Recorder, savingOnAFullDiskSaysWhatWasNotRecorded)
         EXPECT_EQ (panel().getEditedLookId(), -1);
         EXPECT_EQ (output (0), 200);
     }
+}
+
+// The program's own boxes: the refused cue's error comes first and alone, and the
+// name box comes back, holding what was typed, only once the error is dismissed.
+TEST_F (Recorder, aRefusedCueShowsItsErrorAloneAndAsksAgainOnceItIsDismissed)
+{
+    openProgrammer();
+    setDevice1Dimmer (200);
+    fillUpDisk ({ "INSERT INTO Looks (IsTemp) VALUES (1)" });
+    setDialogService (createWindowedDialogService());
+    const String typed ("Second act, house lights out");
+    String askedAgain;
+    BoxOperator boxes (BoxOperator::refusedThenAskedAgain ("Save programmer as a new cue...", "Cue name", typed, askedAgain));
+    EXPECT_FALSE (recorder().showSaveAsCueDialog());
+    dialogs.reinstall();
+
+    EXPECT_EQ (boxes.seen, StringArray ({ "Save programmer as a new cue...", "Not stored", "Save programmer as a new cue..." }));
+    EXPECT_EQ (askedAgain, typed);
+    EXPECT_EQ (ModalComponentManager::getInstance()->getNumModalComponents(), 0);
 }
 
 // Saving to the edited cue deletes its rows before it writes the working copy's:

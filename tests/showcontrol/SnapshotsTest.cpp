@@ -4,6 +4,7 @@
 #include "OscLoopback.h"
 #include "support/SceneLook.h"
 #include "ShowControlFixture.h"
+#include "core/OutsideText.h"
 #include "database/ShowControlModel.h"
 #include "database/SnapshotModel.h"
 #include "database/ThingModel.h"
@@ -415,6 +416,27 @@ TEST_F (SnapshotsTest, aNewSnapshotThatCannotBeStoredIsAskedAgainWithTheTypedNam
     EXPECT_EQ (boxes[2].proposal, typed);
     EXPECT_FALSE (snap (2).isStored());
     EXPECT_EQ (HalvixDatabase::getInstance()->execQuery ("SELECT count(*) FROM Snapshots WHERE PositionInGrid < 9999").getIntField (0), 0);
+}
+
+// A stored element name far longer than a box can lay out at once is shown cut
+// in the name box: left unchanged it stays whole, changed it is stored as typed.
+TEST_F (SnapshotsTest, aLongElementNameIsShownCutAndKeptWholeWhenLeftUnchanged)
+{
+    open (elementsSql);
+    auto& prefs = *showPrefsWindow;
+    setEditMode (true);
+    const auto longName = juce::String::repeatedString ("S", 102400);
+    const auto shown = shownOutsideText (longName);
+    ShowControlModel (4).setStringColumn ("Name", longName, 1);
+    prefs.setSelectedFaders ({ &fader (1) });
+    prefs.updateFromSelection (false);
+    EXPECT_TRUE (prefs.name.getText() == shown) << prefs.name.getText().length() << " characters in the box";
+
+    prefs.applyName();
+    EXPECT_TRUE (ShowControlModel (4).getStringColumn ("Name") == longName);
+    prefs.name.setText (shown + " and more", false);
+    prefs.applyName();
+    EXPECT_EQ (ShowControlModel (4).getStringColumn ("Name"), shown + " and more");
 }
 
 // A name typed into the element properties that the full disk refused stays in

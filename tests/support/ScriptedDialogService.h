@@ -184,6 +184,8 @@ public:
     ~ScopedScriptedDialogs() { setDialogService (nullptr); }
     ScriptedDialogService& operator*() { return *service; }
     ScriptedDialogService* operator->() { return service.get(); }
+    // Installs this service again after a test showed the program's own boxes.
+    void reinstall() { setDialogService (service); }
 
 private:
     std::shared_ptr<ScriptedDialogService> service;

@@ -2,7 +2,7 @@
 // widgets' own getters: button and tab texts, labels, slider texts, combo box
 // items, table headers, property rows and sections, group titles, tooltips,
 // window titles and the items of the program's trees. Edit boxes are left out:
-// they start from the whole stored text.
+// they are tested where they open.
 #pragma once
 
 #include "app/HalvixTreeView.h"

@@ -1,0 +1,73 @@
+// Tool windows opened on a full disk: what they store as they open (their
+// place, the show control's tempo) says in words what was not stored.
+#include "app/MainWindowFixture.h"
+#include "database/ThingModel.h"
+
+namespace
+{
+struct FullDiskWindows : MainWindowFixture
+{
+    FullDiskWindows()
+    {
+        registerToolWindowMakers();
+        createWindow();
+    }
+
+    void click (ToolWindowKind kind)
+    {
+        window().getButton (kind).triggerClick();
+        JuceTestEnvironment::runFor (20);
+    }
+
+    // Every window on the desktop has stored its place in the show.
+    bool placesStored()
+    {
+        auto& desktop = Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* w = dynamic_cast<SnapWindow*> (desktop.getComponent (i)); w != nullptr && w->isVisible())
+                if (ThingModel::getStringValue (w->getPositionKey(), {}).isEmpty())
+                    return false;
+        return true;
+    }
+
+    bool shown (const StringArray& texts)
+    {
+        StringArray shownTexts;
+        for (auto& box : dialogs->boxes())
+            shownTexts.add (box.text);
+        for (auto& text : texts)
+            if (! shownTexts.contains (text))
+                return false;
+        return true;
+    }
+};
+} // namespace
+
+TEST_F (FullDiskWindows, whatAWindowStoresAsItOpensSaysWhatWasNotStored)
+{
+    const auto show = newShowFile ("Full.lsf");
+    // A patched device: the patch window does not open with the show.
+    runSql (show, "INSERT INTO PatchedFixtures (FixtureModeID, DmxUniverse, DmxChannel, DeviceNumber) VALUES (-1, 0, 0, 1)");
+    ASSERT_TRUE (window().openShow (show));
+    ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return placesStored(); }));
+    fillUpDisk ({ "INSERT INTO Things (Name) VALUES ('')" });
+
+    struct Case { ToolWindowKind kind; StringArray texts; };
+    const Case cases[] = {
+        { ToolWindowKind::patch, { "The window position was not stored: the disk is full" } },
+        { ToolWindowKind::showControl, { "The window position was not stored: the disk is full",
+                                         "The tempo was not stored: the disk is full" } },
+    };
+    for (auto& c : cases)
+    {
+        const auto name = window().getButton (c.kind).getButtonText();
+        dialogs->clear();
+        click (c.kind);
+        ASSERT_TRUE (window().getButton (c.kind).getToggleState()) << name;
+        EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return shown (c.texts); })) << name << ": " << titles().joinIntoString (", ");
+        for (auto& box : dialogs->boxes())
+            EXPECT_EQ (box.title, "Not stored") << name << ": " << box.text;
+        click (c.kind);
+    }
+    dialogs->clear();
+}
