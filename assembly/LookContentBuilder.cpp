@@ -15,6 +15,7 @@
 #include "fixtures/FixtureProxyFactory.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <optional>
 
@@ -59,11 +60,13 @@ struct Plan
         return entry->second ? &*entry->second : nullptr;
     }
 
+    // A mode missing from this machine's library bounds nothing (the universes still do):
+    // its devices play what the show stores, as they did where it was recorded.
     int channelCountOf (int fixtureModeId)
     {
         auto [entry, added] = channelCounts.try_emplace (fixtureModeId, 0);
         if (added)
-            entry->second = (int) FdFixtureModeModel (fixtureModeId).getChannels().size();
+            entry->second = FdFixtureModeModel (fixtureModeId).getChannelSpan().value_or (std::numeric_limits<int>::max());
         return entry->second;
     }
 

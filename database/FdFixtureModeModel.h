@@ -10,6 +10,8 @@
 #include "database/DbModel.h"
 #include "database/FdChannelModel.h"
 
+#include <optional>
+
 class FdFixtureModeModel : public DbModel
 {
 public:
@@ -18,6 +20,9 @@ public:
     explicit FdFixtureModeModel (int rowId = 0) : DbModel ("FdFixtureModes", "FixtureModeID", rowId) {}
 
     std::vector<FdChannelModel> getChannels() const;
+    // How many channels a device of this mode spans from its first: up to the highest
+    // channel number, since imported numbers may skip one. None when the library lacks the mode.
+    std::optional<int> getChannelSpan() const;
     // "fixture name:mode name"; "Dimmer" for the generic dimmer.
     juce::String getFullName() const;
 };

@@ -243,6 +243,54 @@ TEST_F (LookContentTest, aValueLandsOnlyOnItsOwnDevicesChannels)
     }
 }
 
+// Nothing bounds a device whose mode this machine's library lacks (a show carried from a
+// machine that has it) but the universes: it plays its stored offsets at its own address,
+// in a look and in a cue. A mode whose channel numbers skip one spans up to its highest.
+TEST_F (LookContentTest, aDeviceOfAModeTheLibraryLacksOrThatSkipsANumberPlaysWhatIsStored)
+{
+    HalvixDatabase::getInstance()->execDML ("INSERT INTO FdFixtureModes (FixtureModeID, FixtureID, Name) "
+                                            "SELECT 990001, FixtureID, 'Gapped' FROM FdFixtureModes LIMIT 1");
+    HalvixDatabase::getInstance()->execDML ("INSERT INTO FdChannels (FixtureModeID, ChannelNumber, Name) "
+                                            "VALUES (990001, 1, 'Dimmer'), (990001, 3, 'Strobe')");
+    HalvixDatabase::getInstance()->execDML ("INSERT INTO FdChannelModes (ChannelModeID, ChannelID) "
+                                            "SELECT ChannelID, ChannelID FROM FdChannels WHERE FixtureModeID = 990001");
+    HalvixDatabase::getInstance()->execDML ("INSERT INTO FdChannelRange (ChannelModeID, IsContinuous, MinVal, MaxVal, Label) "
+                                            "SELECT ChannelID, 1, 0, 255, '' FROM FdChannels WHERE FixtureModeID = 990001");
+    constexpr int missingMode = 987654;
+    patch (missingMode, 0, 200, 8);
+    patch (missingMode, 7, 510, 9); // runs on past the last universe
+    patch (990001, 0, 300, 10);
+    FixtureProxyFactory::getInstance()->reload(); // the operator answers "No" to the import
+    ASSERT_FALSE (dialogs->boxes().empty());
+    EXPECT_EQ (dialogs->boxes().front().title, "Unknown fixtures");
+    dialogs->clear();
+
+    const TweakCase cases[] = {
+        { { 8 }, { { 0, 10 }, { 1, 20 }, { 3, 30 } }, { { 200, 10 }, { 201, 20 }, { 203, 30 } } },
+        { { 9 }, { { 0, 1 }, { 1, 2 }, { 2, 3 } }, { { 4094, 1 }, { 4095, 2 } } },
+        { { 10 }, { { 0, 40 }, { 2, 50 }, { 3, 60 } }, { { 300, 40 }, { 302, 50 } } },
+    };
+    CuelistModel list;
+    list.create ("List", "", -1);
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        auto look = makeLook();
+        addTweak (look, cases[i].group, cases[i].values);
+        EXPECT_EQ (levelsOf (look.getContent()), cases[i].expected) << "look " << i;
+        CueModel cue;
+        cue.create (list.getId(), look.getId());
+        cue.setIntColumn ("NumberMajor", (int) i + 1, 1);
+    }
+    const auto loaded = list.getCuelistData();
+    ASSERT_EQ (loaded.cues.size(), std::size (cases));
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        LookContent got;
+        got.levels = loaded.cues[i].levels;
+        EXPECT_EQ (levelsOf (got), cases[i].expected) << "cue " << i;
+    }
+}
+
 // A tweak recorded on one kind keeps every value on that kind when a device of its group
 // is re-patched to another; the other kind gets only the "dimmer" value (-1). The kind is
 // the one whose channels hold every offset, of most devices; on a tie there is none, and
