@@ -8,12 +8,14 @@
 #include "database/ShowControlModel.h"
 #include "database/ThingModel.h"
 #include "editors/Timeline.h"
+#include "showcontrol/MasterControls.h"
 #include "showcontrol/ShowControlSettings.h"
 #include "showcontrol/ShowControlSlider.h"
 #include "showcontrol/SnapshotPanel.h"
 #include "showcontrol/SubmasterStrip.h"
 #include "events/RemoteActionTargets.h"
 
+#include <array>
 #include <set>
 
 namespace
@@ -200,6 +202,75 @@ TEST_F (ShowControlWindowTest, resetOutputStopsEveryButtonAtOnce)
     EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return ! button (3).getToggleState(); }));
     EXPECT_TRUE (outputReaches (0, 0));
     EXPECT_TRUE (outputReaches (2, 0));
+}
+
+namespace
+{
+// Device 4, a moving head at 1:11: pan 10 (default 128), dimmer 15, colour wheel 17 (both default 0).
+// Buttons: 0 look 4 (pan 77, wheel 99, dimmer 200, momentary), 1 look 5 (pan 66), 2 cue list 2 playing look 4.
+const char* const movingHeadSql =
+    "INSERT INTO PatchedFixtures (PatchedFixtureID, FixtureModeID, CustomName, DmxUniverse, DmxChannel, DeviceNumber)"
+    " VALUES (4, 900007, 'Head', 0, 10, 4);"
+    "INSERT INTO Groups (GroupID, IsLibraryGroup, Name) VALUES (4, 0, '');"
+    "INSERT INTO GroupDevices (GroupID, DeviceNumber, OrderInGroup) VALUES (4, 4, 0);"
+    "INSERT INTO Looks (LookID, Name, Number) VALUES (4, 'Head left', 4), (5, 'Head right', 5);"
+    "INSERT INTO Tweaks (TweakID, LookID, GroupID) VALUES (4, 4, 4), (5, 5, 4);"
+    "INSERT INTO AttributeValues (TweakID, Channel, Value) VALUES (4, 0, 77), (4, 7, 99), (4, -1, 200), (5, 0, 66);"
+    "INSERT INTO Cuelists (CuelistID, Name, Number) VALUES (2, 'Head cues', 2);"
+    "INSERT INTO Cues (CueID, CuelistID, LookID, NumberMajor, FadeInTime, HoldTime, FadeOutTime)"
+    " VALUES (2, 2, 4, 1, 0, 3600, 0.2);"
+    "INSERT INTO ShowControls (ShowControlID, LookID, CuelistID, PositionInGrid, IsButton, Name, RadioGroup, Momentary)"
+    " VALUES (1, 4, -1, 0, 1, '', 0, 1), (2, 5, -1, 1, 1, '', 0, 0), (3, -1, 2, 2, 1, '', 0, 0);";
+
+constexpr int headPan = 10, headDimmer = 15, headWheel = 17;
+
+std::array<int, 3> headOutput()
+{
+    const auto out = DmxEngine::getInstance()->getOutput();
+    return { out[headPan], out[headDimmer], out[headWheel] };
+}
+} // namespace
+
+// A released look's master falls to 0: it scales the dimmer and colour channels, not the
+// position, which keeps the last level the look gave it once the layer stops. Stop all puts
+// every channel back to its default.
+TEST_F (ShowControlWindowTest, aReleasedLookLetsDimmerAndColourGoAndTheHeadHoldsItsPosition)
+{
+    open (movingHeadSql);
+    ASSERT_TRUE (outputReaches (headPan, 128));
+
+    auto& left = button (0);
+    mouse (left, false);
+    mouse (left, true);
+    ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return headOutput() == std::array { 77, 200, 99 }; }));
+    mouse (left, false);
+    EXPECT_FALSE (left.getToggleState());
+    ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return left.getLayer()->isStopped(); }));
+    EXPECT_EQ (headOutput(), (std::array { 77, 0, 0 })) << "pan, dimmer, colour wheel";
+
+    auto& right = button (1);
+    click (right);
+    ASSERT_TRUE (outputReaches (headPan, 66));
+    click (right);
+    ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return right.getLayer()->isStopped(); }));
+    EXPECT_EQ (headOutput(), (std::array { 66, 0, 0 }));
+
+    dialogs->answer (1);
+    getShowControlWindow()->getVertPanel().masterControls->stopButton->triggerClick();
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return headOutput() == std::array { 128, 0, 0 }; }));
+    EXPECT_TRUE (hasBox ("Reset Output"));
+}
+
+// A released cue list fades every channel it drove back to its default, the position too.
+TEST_F (ShowControlWindowTest, aReleasedCuelistFadesTheHeadsPositionBackToItsDefault)
+{
+    open (movingHeadSql);
+    auto& cues = button (2);
+    click (cues);
+    ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return headOutput() == std::array { 77, 200, 99 }; }));
+    click (cues);
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return ! cues.getToggleState(); }));
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return headOutput() == std::array { 128, 0, 0 }; }));
 }
 
 // A button with a trigger shows two lines (the demo show's "F1\nWarm wash"). In the
