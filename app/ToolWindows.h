@@ -72,6 +72,12 @@ public:
     // The window is being deleted with the program's services.
     virtual bool isClosing() const = 0;
 
+    // The rule of which windows may be open together: the patch window never beside the
+    // programmer, the cue list editor or show control. False, after the box that says
+    // why, when a window of the kind may not open now. The open functions below do not
+    // ask it; whoever opens on the operator's behalf does (the buttons, the command line).
+    virtual bool mayOpenToolWindow (ToolWindowKind kind) = 0;
+
     virtual void openPatchWindow() = 0;
     virtual void openProgrammerWindow (int lookId) = 0;
     virtual void openCuelistWindow (int cuelistId) = 0;

@@ -129,6 +129,8 @@ private:
     // A line that needs the programmer while a closed one waits to be deleted runs
     // once that one is gone (the programmer opened then, or the reason logged).
     void runOnceProgrammerMayOpen (const String& text, const ParsedCommand& line);
+    // Opens the programmer for a level or FX line where the rule lets it open; false when it is not open.
+    bool openProgrammer();
     bool executeLevel();
     bool executeHighlight();
     bool executeEffect();

@@ -126,13 +126,22 @@ String deviceListText (std::vector<int> numbers)
 }
 } // namespace
 
-bool CliPanel::executeLevel()
+bool CliPanel::openProgrammer()
 {
+    if (! windowMayOpenForCommand (ToolWindowKind::programmer))
+        return false;
     if (! openProgrammerForCommand())
     {
         logError ("Error: the programmer window could not be opened");
         return false;
     }
+    return true;
+}
+
+bool CliPanel::executeLevel()
+{
+    if (! openProgrammer())
+        return false;
 
     // Without a device browser there is no selection for the level to act on.
     if (! deviceBrowserHasSelection())
@@ -177,11 +186,8 @@ bool CliPanel::executeHighlight()
 
 bool CliPanel::executeEffect()
 {
-    if (! openProgrammerForCommand())
-    {
-        logError ("Error: the programmer window could not be opened");
+    if (! openProgrammer())
         return false;
-    }
 
     if (deviceBrowserIsOpen() && ! deviceBrowserHasSelection())
         logError ("Error: no devices selected");
@@ -224,7 +230,8 @@ bool CliPanel::executeAdd()
 {
     if (! cuelistEditorIsOpen())
     {
-        openCuelistEditor();
+        if (windowMayOpenForCommand (ToolWindowKind::cuelist))
+            openCuelistEditor();
         return false;
     }
 
@@ -291,6 +298,8 @@ bool CliPanel::executePark()
 
 bool CliPanel::executePatch()
 {
+    if (! windowMayOpenForCommand (ToolWindowKind::patch))
+        return false;
     if (patchWindow == nullptr)
         if (auto* main = getToolWindowHost())
             main->openPatchWindow();

@@ -1,10 +1,17 @@
 #include "commandline/CommandWindows.h"
-#include "app/ToolWindows.h"
 #include "editors/CuelistWindow.h"
 #include "editors/DeviceSelection.h"
 #include "editors/DevicesWindow.h"
 #include "editors/ProgrammerPanel.h"
 #include "editors/ProgrammerWindow.h"
+
+bool windowMayOpenForCommand (ToolWindowKind kind)
+{
+    if (getToolWindow (kind) != nullptr)
+        return true;
+    auto* main = getToolWindowHost();
+    return main == nullptr || main->mayOpenToolWindow (kind);
+}
 
 bool deviceBrowserIsOpen() { return getDevicesWindow() != nullptr; }
 bool deviceBrowserHasSelection() { return ! getSelectedPatchedFixtureIds().empty(); }

@@ -332,12 +332,6 @@ void MainWindow::buttonClicked (Button* clicked)
         return;
     }
 
-    auto refuse = [&button] (const String& title, const String& text)
-    {
-        getDialogService().showMessage (DialogService::Icon::none, TRANS (title), TRANS (text));
-        button.setToggleState (false, dontSendNotification);
-    };
-
     auto* open = toolWindowSlot (kind);
     if (! button.getToggleState()) // the click turned it off: close the window
     {
@@ -364,6 +358,29 @@ void MainWindow::buttonClicked (Button* clicked)
     if (open != nullptr)
         return; // already registered; the button only catches up
 
+    if (! mayOpenToolWindow (kind))
+    {
+        button.setToggleState (false, dontSendNotification);
+        return;
+    }
+    openAndRegister (kind, -1);
+
+    // The player's show control window fills the screen from the default layout.
+    if (isPlayerBuild() && kind == ToolWindowKind::showControl && showControlWindow != nullptr)
+    {
+        showControlWindow->restorePosition (true);
+        showControlWindow->setFullScreen (true);
+    }
+}
+
+bool MainWindow::mayOpenToolWindow (ToolWindowKind kind)
+{
+    auto refuse = [] (const String& title, const String& text)
+    {
+        getDialogService().showMessage (DialogService::Icon::none, TRANS (title), TRANS (text));
+        return false;
+    };
+
     switch (kind)
     {
         case ToolWindowKind::patch:
@@ -386,14 +403,7 @@ void MainWindow::buttonClicked (Button* clicked)
         default:
             break;
     }
-    openAndRegister (kind, -1);
-
-    // The player's show control window fills the screen from the default layout.
-    if (isPlayerBuild() && kind == ToolWindowKind::showControl && showControlWindow != nullptr)
-    {
-        showControlWindow->restorePosition (true);
-        showControlWindow->setFullScreen (true);
-    }
+    return true;
 }
 
 void MainWindow::toggleWindowForAction (int actionCode)

@@ -59,6 +59,7 @@ public:
     void toggleWindowForAction (int actionCode) override;
 
     // ToolWindowHost: what the tool windows ask of the main window.
+    bool mayOpenToolWindow (ToolWindowKind kind) override;
     void openPatchWindow() override;
     void openProgrammerWindow (int lookId) override;
     void openCuelistWindow (int cuelistId) override;

@@ -8,7 +8,10 @@
 #include "editors/DevicesWindow.h"
 #include "editors/ProgrammerPanel.h"
 #include "editors/ProgrammerWindow.h"
+#include "editors/CuelistWindow.h"
+#include "editors/PatchWindow.h"
 #include "fixtures/FixtureProxy.h"
+#include "showcontrol/ShowControlWindow.h"
 #include "support/MacrosFolder.h"
 
 #include <set>
@@ -360,4 +363,165 @@ TEST_F (CommandExecutor, aLineThatOpensTheProgrammerLeavesTheKeysOnTheCommandLin
     EXPECT_EQ (levels(), (std::vector<int> { 127, 0, 0, 0, 0, 127, 0, 0, 0, 0 }));
     EXPECT_TRUE (programmer->isShowing());
     EXPECT_EQ (panel().getHintLabel().getText(), "Waiting for input...");
+}
+
+namespace
+{
+// The windows that may not be open together, as the command line meets them: the
+// real patch window, programmer, cue list editor and show control.
+struct CommandWindowRules : CommandExecutor
+{
+    CommandWindowRules()
+    {
+        registerPatchWindow();
+        registerCuelistWindow();
+        registerShowControlWindow();
+    }
+
+    // A click runs the button's handler from the message loop: waits until it flipped the button or asked.
+    void click (ToolWindowKind kind)
+    {
+        auto& button = window().getButton (kind);
+        const bool wasOn = button.getToggleState();
+        const auto boxes = dialogs->count();
+        button.triggerClick();
+        EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return button.getToggleState() != wasOn || dialogs->count() > boxes; }));
+    }
+    bool on (ToolWindowKind kind) { return window().getButton (kind).getToggleState(); }
+
+    // What a refused line must leave as it was: the rows it could write and the patch the engine plays.
+    std::vector<int> showRows()
+    {
+        std::vector<int> counts;
+        for (auto* table : { "PatchedFixtures", "Looks", "Tweaks", "AttributeValues", "Effects", "Cuelists", "Cues" })
+            counts.push_back (rows ("SELECT count(*) FROM " + juce::String (table)));
+        return counts;
+    }
+
+    int deviceRows (int device) { return rows ("SELECT count(*) FROM PatchedFixtures WHERE DeviceNumber=" + juce::String (device)); }
+    static AttributeCategory categoryOf (int channel) { return DmxEngine::getInstance()->getCategory (channel); }
+
+    // Selects the patch window's row of one device and deletes it, answering "Yes".
+    void deleteInPatchWindow (int device)
+    {
+        auto& table = dynamic_cast<PatchWindow*> (patchWindow)->getPatchedFixtures();
+        int row = 0;
+        while (row < table.getNumRows() && table.getCellText (row, PatchedFixturesTbl::deviceNumberColumn) != juce::String (device))
+            ++row;
+        ASSERT_LT (row, table.getNumRows());
+        table.getTable().selectRow (row);
+        const juce::MouseEvent click (juce::Desktop::getInstance().getMainMouseSource(), {}, {},
+                                      juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &table, &table,
+                                      juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1, false);
+        table.cellClicked (row, PatchedFixturesTbl::deviceNumberColumn, click);
+        dialogs->answer (1);
+        table.getDeleteButton().triggerClick();
+    }
+};
+} // namespace
+
+// PATCH opens the patch window only where its button would: beside the programmer, the
+// cue list editor or show control it shows the button's box and changes nothing.
+TEST_F (CommandWindowRules, patchBesideTheProgrammerCuelistOrShowControlIsRefusedWithTheButtonsBox)
+{
+    const std::pair<ToolWindowKind, std::function<void()>> opened[] = {
+        { ToolWindowKind::programmer, [this] { EXPECT_TRUE (enter ("3 @ 50")); } },
+        { ToolWindowKind::cuelist, [this] { click (ToolWindowKind::cuelist); } },
+        { ToolWindowKind::showControl, [this] { click (ToolWindowKind::showControl); } },
+    };
+    for (auto& [kind, open] : opened)
+    {
+        SCOPED_TRACE ((int) kind);
+        open();
+        ASSERT_NE (getToolWindow (kind), nullptr);
+        const auto rowsBefore = showRows();
+        const auto levelsBefore = levels();
+        dialogs->clear();
+        const auto before = console();
+
+        EXPECT_FALSE (enter ("patch 20 @ 2:1"));
+        ASSERT_EQ (titles(), juce::StringArray ({ "Close windows first!" }));
+        EXPECT_EQ (dialogs->boxes()[0].text, "Please close programmer, cuelist editor & show control windows before opening the patch window.");
+        EXPECT_EQ (linesSince (before), "") << "the box says it; the line is not echoed";
+        EXPECT_EQ (patchWindow, nullptr);
+        EXPECT_FALSE (on (ToolWindowKind::patch));
+        EXPECT_EQ (showRows(), rowsBefore);
+        EXPECT_EQ (deviceRows (20), 0);
+        EXPECT_EQ (categoryOf (512), AttributeCategory::none) << "2:1 stays unpatched in the engine";
+        EXPECT_EQ (levels(), levelsBefore);
+        EXPECT_NE (getToolWindow (kind), nullptr);
+
+        // Closed again (the programmer's typed level discarded), for the next window.
+        dialogs->clear();
+        if (kind == ToolWindowKind::programmer)
+            dialogs->answer (3);
+        click (kind);
+        ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return getToolWindow (kind) == nullptr && ! isToolWindowClosing (kind); }));
+    }
+}
+
+// The operator's sequence: a level, then PATCH and a delete in the patch window. The
+// refused PATCH leaves the level as it was; closing the programmer first lets the
+// patch go ahead, and the deleted device's channel comes back dark for the new dimmer.
+TEST_F (CommandWindowRules, closingTheProgrammerFirstLetsThePatchGoAheadAndLeavesNothingLit)
+{
+    EXPECT_TRUE (enter ("3 @ 50"));
+    EXPECT_EQ (levels()[2], 127);
+    EXPECT_FALSE (enter ("patch 20 @ 2:1"));
+    EXPECT_EQ (patchWindow, nullptr);
+    EXPECT_EQ (levels()[2], 127);
+
+    dialogs->clear();
+    dialogs->answer (3); // "Discard"
+    click (ToolWindowKind::programmer);
+    ASSERT_TRUE (JuceTestEnvironment::runUntil ([] { return ! isToolWindowClosing (ToolWindowKind::programmer); }));
+    ASSERT_EQ (getProgrammerWindow(), nullptr);
+    EXPECT_EQ (levels()[2], 0);
+
+    EXPECT_TRUE (enter ("patch 20 @ 2:1"));
+    ASSERT_NE (patchWindow, nullptr);
+    EXPECT_TRUE (on (ToolWindowKind::patch));
+    EXPECT_EQ (deviceRows (20), 1);
+    EXPECT_EQ (categoryOf (512), AttributeCategory::dimmer);
+
+    deleteInPatchWindow (3);
+    ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return deviceRows (3) == 0; }));
+    EXPECT_TRUE (enter ("patch 21 @ 1:3"));
+    EXPECT_EQ (deviceRows (21), 1);
+    EXPECT_EQ (levels(), std::vector<int> ({ 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 })) << "the new dimmer on 1:3 is dark";
+    EXPECT_EQ (rows ("SELECT count(*) FROM Tweaks"), 0);
+}
+
+// A level, FX or ADD CUE line opens its window only where the window's button would:
+// beside the patch window it shows the button's box and changes nothing.
+TEST_F (CommandWindowRules, levelFxAndAddCueBesideThePatchWindowAreRefusedWithTheButtonsBox)
+{
+    click (ToolWindowKind::patch);
+    ASSERT_NE (patchWindow, nullptr);
+
+    struct Case { const char* line; ToolWindowKind window; const char* text; };
+    const Case cases[] = {
+        { "3 @ 50", ToolWindowKind::programmer, "Please close the patch window before opening the programmer." },
+        { "2/3 @ +10", ToolWindowKind::programmer, "Please close the patch window before opening the programmer." },
+        { "fx \"Wash\" 40", ToolWindowKind::programmer, "Please close the patch window before opening the programmer." },
+        { "add cue 5", ToolWindowKind::cuelist, "Please close the patch window before opening the cuelist editor." },
+    };
+    enter ("2/3"); // the FX line acts on the browser's selection
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.line);
+        const auto rowsBefore = showRows();
+        dialogs->clear();
+        const auto before = console();
+
+        EXPECT_FALSE (enter (c.line));
+        ASSERT_EQ (titles(), juce::StringArray ({ "Close patch window first!" }));
+        EXPECT_EQ (dialogs->boxes()[0].text, c.text);
+        EXPECT_EQ (linesSince (before), "");
+        EXPECT_EQ (getToolWindow (c.window), nullptr);
+        EXPECT_FALSE (on (c.window));
+        EXPECT_EQ (showRows(), rowsBefore);
+        EXPECT_EQ (levels(), std::vector<int> (10, 0));
+        EXPECT_NE (patchWindow, nullptr);
+    }
 }

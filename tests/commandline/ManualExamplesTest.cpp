@@ -65,6 +65,28 @@ struct ManualExamples : MainWindowFixture
         return consoleText().substring (before.length());
     }
 
+    // The patch window is never open beside the programmer, the cue list editor and show
+    // control, as the manual says: before a line of the other side the operator closes
+    // that side's windows with their buttons.
+    void closeTheWindowsThatExclude (const juce::String& line)
+    {
+        const bool patch = line.startsWithIgnoreCase ("patch ");
+        const auto others = patch ? std::vector<ToolWindowKind> { ToolWindowKind::programmer, ToolWindowKind::cuelist,
+                                                                  ToolWindowKind::showControl }
+                                  : std::vector<ToolWindowKind> { ToolWindowKind::patch };
+        for (auto kind : others)
+        {
+            if (getToolWindow (kind) == nullptr)
+                continue;
+            dialogs->clear();
+            dialogs->answer (2); // "No" to saving the cue or cue list the lines left edited
+            window().getButton (kind).setToggleState (false, juce::sendNotificationSync);
+            EXPECT_EQ (getToolWindow (kind), nullptr) << titles().joinIntoString (" | ");
+            EXPECT_TRUE (JuceTestEnvironment::runUntil ([kind] { return ! isToolWindowClosing (kind); }));
+        }
+        dialogs->clear();
+    }
+
     juce::File show = folder.file ("Demo.lsf");
 };
 } // namespace
@@ -78,6 +100,7 @@ TEST_F (ManualExamples, everyCommandLineOfTheManualRunsOnTheDemoShow)
     {
         // A line that acts on the selection (an effect, highlight, record group) finds the
         // demo's devices selected, as the operator selects before typing it.
+        closeTheWindowsThatExclude (line);
         getDevicesWindow()->setSelectedDeviceNumbers ({ 1, 2, 3, 4, 5 }, false, false);
         const auto logged = enter (line);
         EXPECT_FALSE (logged.contains ("Error")) << line << ": " << logged;
