@@ -99,6 +99,14 @@ ToolWindowHost* getToolWindowHost()
     return dynamic_cast<ToolWindowHost*> (mainWindow);
 }
 
+bool toolWindowMayOpen (ToolWindowKind kind)
+{
+    if (getToolWindow (kind) != nullptr)
+        return true;
+    auto* main = getToolWindowHost();
+    return main == nullptr || main->mayOpenToolWindow (kind);
+}
+
 void toolWindowsLookSaved (int lookId)
 {
     tellOpenWindows (&SavedWorkNotices::lookSaved, lookId);

@@ -99,6 +99,11 @@ public:
 // The main window as the tool windows see it (null when there is none).
 ToolWindowHost* getToolWindowHost();
 
+// A window opened on the operator's behalf (a button, a command line, a double-click in
+// the library) opens only where the rule lets it: false, after the box that says why;
+// true while one is open.
+bool toolWindowMayOpen (ToolWindowKind kind);
+
 // Tells the open tool windows that a look or cue list was saved.
 void toolWindowsLookSaved (int lookId);
 void toolWindowsCuelistSaved (int cuelistId);

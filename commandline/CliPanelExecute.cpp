@@ -128,7 +128,7 @@ String deviceListText (std::vector<int> numbers)
 
 bool CliPanel::openProgrammer()
 {
-    if (! windowMayOpenForCommand (ToolWindowKind::programmer))
+    if (! toolWindowMayOpen (ToolWindowKind::programmer))
         return false;
     if (! openProgrammerForCommand())
     {
@@ -230,7 +230,7 @@ bool CliPanel::executeAdd()
 {
     if (! cuelistEditorIsOpen())
     {
-        if (windowMayOpenForCommand (ToolWindowKind::cuelist))
+        if (toolWindowMayOpen (ToolWindowKind::cuelist))
             openCuelistEditor();
         return false;
     }
@@ -298,7 +298,7 @@ bool CliPanel::executePark()
 
 bool CliPanel::executePatch()
 {
-    if (! windowMayOpenForCommand (ToolWindowKind::patch))
+    if (! toolWindowMayOpen (ToolWindowKind::patch))
         return false;
     if (patchWindow == nullptr)
         if (auto* main = getToolWindowHost())

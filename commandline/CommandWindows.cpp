@@ -5,14 +5,6 @@
 #include "editors/ProgrammerPanel.h"
 #include "editors/ProgrammerWindow.h"
 
-bool windowMayOpenForCommand (ToolWindowKind kind)
-{
-    if (getToolWindow (kind) != nullptr)
-        return true;
-    auto* main = getToolWindowHost();
-    return main == nullptr || main->mayOpenToolWindow (kind);
-}
-
 bool deviceBrowserIsOpen() { return getDevicesWindow() != nullptr; }
 bool deviceBrowserHasSelection() { return ! getSelectedPatchedFixtureIds().empty(); }
 void clearBrowserSelection() { clearDeviceSelection (false); }

@@ -11,10 +11,6 @@
 #include <juce_core/juce_core.h>
 #include <vector>
 
-// A window that a line needs opens only where its button would open it: otherwise
-// the button's box says why, false, and the line changes nothing. True while it is open.
-bool windowMayOpenForCommand (ToolWindowKind kind);
-
 // Device browser.
 bool deviceBrowserIsOpen();
 // The browser has at least one patched device selected.

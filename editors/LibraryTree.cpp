@@ -141,10 +141,17 @@ void LibraryTreeItem::itemDoubleClicked (const MouseEvent&)
     auto* main = getToolWindowHost();
     if (main == nullptr)
         return;
+    // Opened as its button would open it: never beside the patch window.
     if (kind == cuelistItem)
-        main->openCuelistWindow (id);
+    {
+        if (toolWindowMayOpen (ToolWindowKind::cuelist))
+            main->openCuelistWindow (id);
+    }
     else if (kind == paletteItem || kind == cueItem)
-        main->openProgrammerWindow (id);
+    {
+        if (toolWindowMayOpen (ToolWindowKind::programmer))
+            main->openProgrammerWindow (id);
+    }
 }
 
 void LibraryTreeItem::itemClicked (const MouseEvent&)

@@ -10,6 +10,7 @@
 #include "database/CuelistModel.h"
 #include "database/LookModel.h"
 #include "editors/LibraryWindow.h"
+#include "editors/PatchWindow.h"
 
 namespace
 {
@@ -562,6 +563,33 @@ TEST_F (LibraryWindowTest, ClicksKeepTheSelectionToOneKindAndDoubleClicksOpenEdi
     for (auto* name : { "-3 : Intro", "1 : Red", "2 : Cold", "2 : Back", "Cues", "Wash" })
         click (item (name), {}, 2);
     EXPECT_EQ (opened.joinIntoString (","), "cuelist 1,programmer 3,programmer 2");
+}
+
+// A double-click opens its editor as the editor's button would: never beside the patch
+// window, whose edits would leave a deleted device's levels in the open look.
+TEST_F (LibraryWindowTest, DoubleClicksOpenNoEditorBesideThePatchWindow)
+{
+    registerPatchWindow();
+    window().getButton (ToolWindowKind::patch).triggerClick();
+    ASSERT_TRUE (JuceTestEnvironment::runUntil ([] { return patchWindow != nullptr; }));
+    dialogs->clear();
+
+    item ("Wash").setOpen (true);
+    for (auto* name : { "-3 : Intro", "1 : Red", "1 : Warm" })
+        click (item (name), {}, 2);
+    EXPECT_TRUE (opened.isEmpty()) << opened.joinIntoString (",");
+    StringArray titles;
+    for (auto& box : dialogs->boxes())
+        titles.add (box.title);
+    EXPECT_EQ (titles, StringArray ({ "Close patch window first!", "Close patch window first!", "Close patch window first!" }));
+    EXPECT_EQ (dialogs->boxes()[0].text, "Please close the patch window before opening the cuelist editor.");
+    EXPECT_EQ (dialogs->boxes()[1].text, "Please close the patch window before opening the programmer.");
+    dialogs->clear();
+
+    window().getButton (ToolWindowKind::patch).triggerClick();
+    ASSERT_TRUE (JuceTestEnvironment::runUntil ([] { return patchWindow == nullptr; }));
+    click (item ("1 : Red"), {}, 2);
+    EXPECT_EQ (opened.joinIntoString (","), "programmer 3");
 }
 
 TEST_F (LibraryWindowTest, OtherWindowsSelectCueListsAndCuesInTheTree)
