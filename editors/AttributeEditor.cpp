@@ -113,7 +113,6 @@ void AttributeEditor::buttonClicked (Button* button)
     titleButton.setToggleState (false, dontSendNotification);
 
     auto& p = programmer();
-    bool stored = true;
     {
         ScopedTransaction transaction (TRANS ("The programmer change was not recorded"));
         for (auto* proxy : getProxies())
@@ -121,14 +120,13 @@ void AttributeEditor::buttonClicked (Button* button)
                 for (auto [channel, value] : p.getAttributeChannelValues (proxy))
                     if (tweak.removeAttributeValue (channel))
                         break; // the emptied tweak is gone
-        stored = transaction.commit();
     }
     if (auto* l = layer())
         l->stop();
     p.renderWorkingLook();
-    p.showTweakOfSelection();
-    if (! stored)
-        showStoredState();
+    // Released or refused, the editors show what the selection's tweaks hold now. This
+    // editor is deleted with the others: nothing of it is touched after.
+    p.reloadAttributeEditors();
 }
 
 void AttributeEditor::record()

@@ -270,6 +270,13 @@ void ColourEditor::loadFromLayer()
     rgb->getChannelValues (layer(), r, g, b, a, w, c, m, y);
     // Loading shows the stored colour; it never writes or records one.
     selector.setColourValues (r, g, b, a, w, c, m, y, dontSendNotification);
+    shownValues = selectorValues();
+}
+
+ColourEditor::ChannelValues ColourEditor::selectorValues() const
+{
+    return { selector.red, selector.green, selector.blue, selector.amber,
+             selector.white, selector.cyan, selector.magenta, selector.yellow };
 }
 
 void ColourEditor::addProxy (AttributeProxy* proxy)
@@ -288,22 +295,45 @@ void ColourEditor::resized()
 
 void ColourEditor::changeListenerCallback (ChangeBroadcaster*)
 {
-    markActive();
-    const auto rgbColour = selector.getColourFromRGB();
-    uint8 c = 0, m = 0, y = 0;
-    selector.getCMY (c, m, y);
-    for (auto* proxy : getProxies())
-        if (auto* rgb = dynamic_cast<RgbProxy*> (proxy))
-            rgb->setChannelValues (layer(), rgbColour.getRed(), rgbColour.getGreen(), rgbColour.getBlue(),
-                                   selector.getAmber(), selector.getWhite(), c, m, y);
-    if (! selector.isDragging())
-        record();
+    // A load reported back by the sliders would write the first fixture's colour into every
+    // selected fixture and record it again: only a colour the selector did not show is taken.
+    if (shownValues != selectorValues())
+    {
+        shownValues = selectorValues();
+        markActive();
+        const auto rgbColour = selector.getColourFromRGB();
+        uint8 c = 0, m = 0, y = 0;
+        selector.getCMY (c, m, y);
+        for (auto* proxy : getProxies())
+            if (auto* rgb = dynamic_cast<RgbProxy*> (proxy))
+                rgb->setChannelValues (layer(), rgbColour.getRed(), rgbColour.getGreen(), rgbColour.getBlue(),
+                                       selector.getAmber(), selector.getWhite(), c, m, y);
+        unrecorded = true;
+    }
+    if (unrecorded && ! selector.isDragging() && ! releasing)
+        recordColour();
 }
 
 void ColourEditor::mouseUp (const MouseEvent& event)
 {
-    if (event.getEventRelativeTo (this).y >= getTitleHeight())
-        record();
+    if (event.getEventRelativeTo (this).y < getTitleHeight())
+        return;
+    // A press and a release with no time between (a touchpad's tap) arrive before the change
+    // message of the colour the press picked: it is taken now, so the colour is in the layer
+    // when the record reads it there, and the reload after the record shows it.
+    {
+        const ScopedValueSetter<bool> taking (releasing, true);
+        selector.dispatchPendingMessages();
+    }
+    // A click that picked no colour stores none in an editor that holds no value.
+    if (active)
+        recordColour();
+}
+
+void ColourEditor::recordColour()
+{
+    unrecorded = false;
+    record();
 }
 
 //==============================================================================

@@ -14,6 +14,9 @@
 #include "editors/AttributeEditor.h"
 #include "fixtures/AttributeProxy.h"
 
+#include <array>
+#include <optional>
+
 // A slider that shows 0..255 as a percentage and reads typed percentages.
 class SimpleSlider : public Slider
 {
@@ -99,7 +102,19 @@ public:
     LumetraColourSelector& getSelector() { return selector; }
 
 private:
+    using ChannelValues = std::array<uint8, 8>;
+    // Red, green, blue, amber, white, cyan, magenta, yellow as the selector holds them.
+    ChannelValues selectorValues() const;
+    void recordColour();
+
     LumetraColourSelector selector;
+    // What the selector last loaded from the layer or wrote into it; none before either.
+    // Its sliders report a load back later, as a change of the same values: that changes nothing.
+    std::optional<ChannelValues> shownValues;
+    // A colour written while dragging and not recorded yet.
+    bool unrecorded = false;
+    // Set while a release takes the selector's pending change: the release records it.
+    bool releasing = false;
 };
 
 class PanTiltEditor;

@@ -64,6 +64,9 @@ public:
     std::vector<TweakModel> findTweaksOfSelection() const;
     void showTweakOfSelection();
     void rebuildAttributeEditors();
+    // The editors built again for the same selection, as a change of the selection builds them,
+    // so they show what its tweaks hold now; every editor is deleted, the caller too.
+    void reloadAttributeEditors();
     // A level for the selection's dimmers (the command line's).
     DimmerLevelResult setDimmerLevel (bool percent, bool add, bool subtract, double level);
 

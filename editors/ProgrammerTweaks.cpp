@@ -275,6 +275,13 @@ void ProgrammerPanel::rebuildAttributeEditors()
     PendraComms::setProgrammerSelection (this, attributePanel->getFixtures());
 }
 
+void ProgrammerPanel::reloadAttributeEditors()
+{
+    attributePanel->clearEditors();
+    rebuildAttributeEditors();
+    showTweakOfSelection();
+}
+
 DimmerLevelResult ProgrammerPanel::setDimmerLevel (bool percent, bool add, bool subtract, double level)
 {
     const double amount = percent ? level / 100.0 : level / 255.0;

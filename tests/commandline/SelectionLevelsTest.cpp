@@ -350,7 +350,7 @@ TEST_F (SelectionLevels, repeatedEditsOfOverlappingSelectionsLeaveNoOverriddenCo
 
 // A relative level leaves private tweaks for the devices whose level differs; releasing
 // the selection's dimmer takes them back too, so each device shows its own level again,
-// also after the look was recorded and opened again.
+// also after the look was recorded and opened again, and the editor shows the released level.
 TEST_F (SelectionLevels, releasingTheDimmerTakesBackTheLevelsARelativeChangeLeftOnEachDevice)
 {
     struct Case
@@ -389,7 +389,16 @@ TEST_F (SelectionLevels, releasingTheDimmerTakesBackTheLevelsARelativeChangeLeft
         ASSERT_NE (dimmer, nullptr);
         ASSERT_TRUE (dimmer->getTitleButton().getToggleState());
         dimmer->getTitleButton().triggerClick();
-        ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return ! dimmer->getTitleButton().getToggleState() && outputs()[40] == 0; }));
+        ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] {
+            dimmer = dimmerEditor();
+            return dimmer != nullptr && ! dimmer->getTitleButton().getToggleState() && outputs()[40] == 0;
+        }));
+        // The editor shows what the selection's tweaks hold now, as after selecting the devices anew.
+        EXPECT_EQ (dimmer->getSlider().getValue(), 0.0) << "not the level before the release";
+        select ({});
+        select ({ 4, 7 });
+        ASSERT_NE (dimmerEditor(), nullptr);
+        EXPECT_EQ (dimmerEditor()->getSlider().getValue(), 0.0) << "as a new selection shows it";
 
         const auto live = outputs();
         EXPECT_EQ (live[41], 102); // "7 @ 40"

@@ -222,6 +222,48 @@ TEST_F (Attributes, aLitTitleClearsTheAttributeFromTheTweakAndAnUnlitOneDoesNoth
     EXPECT_EQ (output (0), 0);
 }
 
+// Showing a stored colour writes and records nothing, though the editor shows the first
+// device's colour and the other device has another: neither when the selection is made
+// again, nor when a release builds its editors again.
+TEST_F (Attributes, showingAStoredColourChangesNeitherTheStageNorTheLook)
+{
+    auto setColour = [&] (juce::Colour c) {
+        auto& selector = editor<ColourEditor>().getSelector();
+        selector.setColourValues (c.getRed(), c.getGreen(), c.getBlue(), 0, 0, 0, 0, 0, juce::dontSendNotification);
+        selector.sendSynchronousChangeMessage(); // as a move of its sliders reports
+    };
+    select ({ 1, 2 });
+    editor<SimpleEditor>().getSlider().setValue (90, juce::sendNotificationSync);
+    setColour (juce::Colour (255, 0, 0));
+    select ({ 1 });
+    setColour (juce::Colour (0, 0, 255));
+    ASSERT_TRUE (panel().saveAsNewLookByNumber (5, false));
+    ASSERT_FALSE (panel().hasChanges());
+    auto colours = [&] {
+        std::vector<int> levels;
+        for (int channel : { 1, 2, 3, 11, 12, 13 })
+            levels.push_back (output (channel));
+        return levels;
+    };
+    const std::vector<int> blueAndRed { 0, 0, 255, 255, 0, 0 };
+    ASSERT_EQ (colours(), blueAndRed);
+    const auto look = storedValues().joinIntoString (",");
+    ASSERT_EQ (look, "-1=90,1=255,2=0,3=0,1=0,2=0,3=255");
+
+    select ({ 1, 2 });
+    EXPECT_EQ (editor<ColourEditor>().getSelector().getColourFromRGB(), juce::Colour (0, 0, 255));
+    JuceTestEnvironment::runFor (100); // the sliders' late reports of the load arrive
+    EXPECT_EQ (colours(), blueAndRed) << "selected again";
+    EXPECT_EQ (storedValues().joinIntoString (","), look);
+    EXPECT_FALSE (panel().hasChanges());
+
+    editor<SimpleEditor>().getTitleButton().triggerClick();
+    ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return output (0) == 0; }));
+    JuceTestEnvironment::runFor (100);
+    EXPECT_EQ (colours(), blueAndRed) << "the dimmer released";
+    EXPECT_EQ (storedValues().joinIntoString (","), "1=255,2=0,3=0,1=0,2=0,3=255");
+}
+
 TEST_F (Attributes, editorsLookProxiesUpAgainAfterAPatchReload)
 {
     select ({ 1 });
@@ -258,4 +300,73 @@ TEST_F (Attributes, aDragThatCannotBeRecordedShowsWhatTheStageHas)
     EXPECT_EQ (dimmer.getSlider().getValue(), 90.0);
     EXPECT_FALSE (dimmer.isActive());
     EXPECT_FALSE (dimmer.getTitleButton().getToggleState());
+}
+
+// A click in the colour field stores the colour under the pointer and the editor keeps
+// showing it, however short the press: a touchpad's tap sends the press and the release
+// with no time between. A click that picks no colour stores none.
+TEST_F (Attributes, aClickInTheColourFieldStoresThePickedColourHoweverShortThePress)
+{
+    select ({ 1 });
+    auto& selector = editor<ColourEditor>().getSelector();
+    juce::Component* field = nullptr;
+    for (auto* child : selector.getChildren())
+        if (child->getName() == "ColourSpace")
+            field = child;
+    ASSERT_NE (field, nullptr);
+    auto* top = field->getTopLevelComponent();
+    top->setSize (top->getWidth(), 800); // the whole colour editor in view
+    JuceTestEnvironment::runFor (20);
+    const int w = field->getWidth(), h = field->getHeight();
+    // Beyond the field's 7-pixel edge a click counts as the border value: exact colours.
+    const juce::Point<int> topRight (w - 3, 3), topLeft (3, 3), bottom (w / 2, h - 3);
+    for (auto at : { topRight, topLeft, bottom })
+        ASSERT_EQ (top->getComponentAt (top->getLocalPoint (field, at)), field) << "the field shows in the window";
+    const auto preview = top->getLocalPoint (&selector, juce::Point<int> (selector.getWidth() / 2, 8));
+    ASSERT_EQ (top->getComponentAt (preview), &selector);
+
+    auto shows = [&] (juce::Colour c) {
+        return output (1) == c.getRed() && output (2) == c.getGreen() && output (3) == c.getBlue();
+    };
+    auto stored = [&] (juce::Colour c) {
+        return "1=" + juce::String (c.getRed()) + ",2=" + juce::String (c.getGreen()) + ",3=" + juce::String (c.getBlue());
+    };
+
+    // On the preview nothing is picked: the editor, never set, stores nothing.
+    gesture (*top, { preview });
+    JuceTestEnvironment::runFor (50);
+    EXPECT_TRUE (storedValues().isEmpty());
+    EXPECT_FALSE (editor<ColourEditor>().isActive());
+
+    struct Case
+    {
+        const char* name;
+        juce::Point<int> at;
+        bool held;
+        juce::Colour colour;
+    };
+    const Case cases[] = {
+        { "a tap on red, the editor never set", topRight, false, juce::Colour (255, 0, 0) },
+        { "a tap on white", topLeft, false, juce::Colour (255, 255, 255) },
+        { "a held press on red", topRight, true, juce::Colour (255, 0, 0) },
+        { "a tap on black", bottom, false, juce::Colour (0, 0, 0) },
+        { "a held press on white", topLeft, true, juce::Colour (255, 255, 255) },
+        { "a tap on red after black", topRight, false, juce::Colour (255, 0, 0) },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        if (c.held)
+            gesture (*field, { c.at }, {}, [&] { return shows (c.colour); }); // plays while held
+        else
+            gesture (*field, { c.at });
+        EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] {
+            return storedValues().joinIntoString (",") == stored (c.colour) && shows (c.colour);
+        }));
+        JuceTestEnvironment::runFor (50); // late change messages of the click change nothing
+        EXPECT_EQ (storedValues().joinIntoString (","), stored (c.colour));
+        EXPECT_TRUE (shows (c.colour));
+        EXPECT_EQ (selector.getColourFromRGB(), c.colour) << "the editor shows the picked colour";
+        EXPECT_TRUE (editor<ColourEditor>().getTitleButton().getToggleState());
+    }
 }

@@ -35,29 +35,6 @@ struct DeviceBrowser : ProgrammerFixture
         JuceTestEnvironment::runFor (10);
     }
 
-    // Presses at from, moves to each point and releases at the last, through the window's peer.
-    // The loop runs only before and after: between the events the display's real pointer and
-    // keyboard state could end the synthesized press or replace its modifiers.
-    static void gesture (Component& target, std::vector<Point<int>> points, ModifierKeys mods = {})
-    {
-        JuceTestEnvironment::runFor (5);
-        auto* top = target.getTopLevelComponent();
-        auto send = [&] (Point<int> p, bool down) {
-            ModifierKeys::currentModifiers = mods;
-            top->getPeer()->handleMouseEvent (MouseInputSource::InputSourceType::mouse,
-                                              top->getLocalPoint (&target, p).toFloat(),
-                                              down ? mods.withFlags (ModifierKeys::leftButtonModifier) : mods,
-                                              MouseInputSource::defaultPressure, MouseInputSource::defaultOrientation,
-                                              Time::currentTimeMillis());
-        };
-        send (points.front(), false); // a move first: a press left over from the display is ended here
-        for (auto& p : points)
-            send (p, true);
-        send (points.back(), false);
-        ModifierKeys::currentModifiers = {};
-        JuceTestEnvironment::runFor (5);
-    }
-
     static Point<int> centreOfCell (int device)
     {
         for (auto* cell : grid().getCells())

@@ -91,6 +91,38 @@ struct ProgrammerFixture : MainWindowFixture
         return engine().getOutput()[(size_t) channel];
     }
 
+    // Presses at from, moves to each point and releases at the last, through the window's peer.
+    // The loop runs only before and after, unless heldUntil is given: then it runs while the
+    // button is down until that holds. Otherwise the press and the release come with no time
+    // between, as a touchpad's tap sends them; and between the events the display's real
+    // pointer and keyboard state could end the synthesized press or replace its modifiers.
+    static void gesture (juce::Component& target, std::vector<juce::Point<int>> points, juce::ModifierKeys mods = {},
+                         std::function<bool()> heldUntil = {})
+    {
+        using namespace juce;
+        JuceTestEnvironment::runFor (5);
+        auto* top = target.getTopLevelComponent();
+        auto send = [&] (Point<int> p, bool down) {
+            ModifierKeys::currentModifiers = mods;
+            top->getPeer()->handleMouseEvent (MouseInputSource::InputSourceType::mouse,
+                                              top->getLocalPoint (&target, p).toFloat(),
+                                              down ? mods.withFlags (ModifierKeys::leftButtonModifier) : mods,
+                                              MouseInputSource::defaultPressure, MouseInputSource::defaultOrientation,
+                                              Time::currentTimeMillis());
+        };
+        send (points.front(), false); // a move first: a press left over from the display is ended here
+        for (auto& p : points)
+            send (p, true);
+        if (heldUntil)
+        {
+            ModifierKeys::currentModifiers = mods.withFlags (ModifierKeys::leftButtonModifier);
+            EXPECT_TRUE (JuceTestEnvironment::runUntil (heldUntil)) << "while the button is down";
+        }
+        send (points.back(), false);
+        ModifierKeys::currentModifiers = {};
+        JuceTestEnvironment::runFor (5);
+    }
+
     static int rowCount (const juce::String& sql)
     {
         return HalvixDatabase::getInstance()->execQuery (sql).getIntField (0);
