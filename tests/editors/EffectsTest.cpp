@@ -3,6 +3,7 @@
 // the programmer's layer, with a real embedded Python over a Macros folder
 // of the tests' own.
 #include "ProgrammerFixture.h"
+#include "app/Languages.h"
 #include "core/OutsideText.h"
 #include "database/EffectModel.h"
 #include "database/EffectParameterModel.h"
@@ -205,6 +206,25 @@ TEST_F (Effects, theMenuListsTheScriptsBelowTheScriptFolderButNoModulesOrStartUp
     EXPECT_EQ (listed.joinIntoString (", "), "/Effects/More/Deep.py, /Effects/Wash.py");
     EXPECT_EQ (nextId, 3);
     EXPECT_EQ (subMenus.size(), 2u); // "Effects" and "More"; "Empty" has no script
+
+    // The shipped folder is named in the operator's language; a folder of one's own keeps its name.
+    for (const juce::String language : { "English", "Deutsch" })
+    {
+        juce::LocalisedStrings::setCurrentMappings (
+            language == "English" ? nullptr
+                                  : new juce::LocalisedStrings (juce::File (getLanguagesFolder() + language + ".language"), false));
+        juce::PopupMenu shown;
+        std::vector<std::unique_ptr<juce::PopupMenu>> shownSubMenus;
+        int id = 1;
+        std::map<int, juce::String> shownPaths;
+        buildEffectMenu (PythonEngine::getInstance()->getDataFolder(), shown, shownSubMenus, id, shownPaths);
+        juce::StringArray folders;
+        for (juce::PopupMenu::MenuItemIterator i (shown, true); i.next();)
+            if (i.getItem().subMenu != nullptr)
+                folders.add (i.getItem().text);
+        EXPECT_EQ (folders.joinIntoString (", "), language == "English" ? "Effects, More" : "Effekte, More");
+    }
+    juce::LocalisedStrings::setCurrentMappings (nullptr);
 
     select ({ 2 });
     int washId = 0;
