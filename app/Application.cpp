@@ -222,7 +222,9 @@ void LumetraApp::shutdown()
 {
     if (! initialised)
     {
-        // A second launch: its command line goes to the running instance.
+        // A second launch: its command line goes to the running instance, and what it
+        // says on the way is said in the saved language.
+        installSavedLanguage();
         if (! InstanceHandover::handOver (getApplicationName(),
                                           InstanceHandover::resolveCommandLine (getCommandLineParameters(),
                                                                                 File::getCurrentWorkingDirectory())))

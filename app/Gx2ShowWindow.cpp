@@ -359,7 +359,8 @@ void Gx2Panel::connect()
 {
     DmxEngine::getInstance()->clearOutputs();
     comms.reset();
-    comms = std::make_unique<DmxStroboxComms> (0, 0, false);
+    // The box below says what failed: the connection's own would stack up behind it.
+    comms = std::make_unique<DmxStroboxComms> (0, 0, false, NotFoundReport::byCaller);
 
     uint8 major = 0, minor = 0;
     if (! comms->isConnected() || ! comms->isGx2Interface() || ! comms->getFirmwareVersion (major, minor))

@@ -59,16 +59,12 @@ File getSavedLanguageFile (const String& name)
     return File (getLanguagesFolder()).getChildFile (name + ".language");
 }
 
-void loadSavedLanguage()
+String installSavedLanguage()
 {
-    Languages::getInstance();
     auto name = getAppSetting ("language");
     // German shipped as "German.language" before the menu named it in its own language.
     if (name == "German" && ! getSavedLanguageFile (name).existsAsFile())
-    {
         name = "Deutsch";
-        setAppSetting ("language", name);
-    }
     if (name == "English")
     {
         LocalisedStrings::setCurrentMappings (nullptr); // the program's own texts: no table
@@ -80,6 +76,14 @@ void loadSavedLanguage()
         else
             logToConsole (TRANS ("Language \"$1\" refused: not a file of the Languages folder").replace ("$1", name));
     }
+    return name;
+}
+
+void loadSavedLanguage()
+{
+    Languages::getInstance();
+    if (const auto name = installSavedLanguage(); name != getAppSetting ("language"))
+        setAppSetting ("language", name);
     rebuildTranslatedNameTables();
 }
 

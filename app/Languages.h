@@ -34,6 +34,11 @@ File getSavedLanguageFile (const String& name);
 // Start-up: the language named by the "language" setting.
 void loadSavedLanguage();
 
+// Only the translation table of the saved language, changing no setting: for a second
+// launch, which speaks before it ends but must leave the running program's settings alone.
+// Returns the name the language goes by now.
+String installSavedLanguage();
+
 // Makes a language file current and remembers it in the "language" setting.
 void setLanguageFile (const File& file);
 

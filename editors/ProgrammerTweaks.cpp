@@ -400,6 +400,12 @@ bool isEffectFolder (const File& folder)
     return folder.getFileName() != "Python" && folder.getFileName() != "System";
 }
 
+// The shipped effects' folder is named in the operator's language; folders of one's own keep their names.
+String effectFolderText (const File& scriptFolder, const File& folder)
+{
+    return folder == scriptFolder.getChildFile ("Effects") ? TRANS ("Effects") : folder.getFileName();
+}
+
 // The first effect script of that name below the script folder, or a File() when none.
 File findEffectScript (const File& scriptFolder, const String& scriptName)
 {
@@ -505,7 +511,7 @@ void buildEffectMenu (const String& folder, PopupMenu& menu, std::vector<std::un
             buildEffectMenu (child.getFullPathName(), *sub, ownedSubMenus, nextItemId, itemPaths);
             if (nextItemId != before)
             {
-                menu.addSubMenu (child.getFileName(), *sub, true);
+                menu.addSubMenu (effectFolderText (scriptFolder, child), *sub, true);
                 ownedSubMenus.push_back (std::move (sub));
             }
         }

@@ -184,7 +184,7 @@ void DmxEngine::run()
         // After the rate line, so the start-up lines keep their order.
         if (scheduling.isNotEmpty())
         {
-            logToConsole (TRANS ("[DMX engine] Scheduling: ") + scheduling);
+            logToConsole (TRANS ("[DMX engine] Scheduling: $1").replace ("$1", scheduling));
             scheduling.clear();
         }
 

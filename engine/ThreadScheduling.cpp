@@ -23,8 +23,9 @@ juce::String raiseCallingThreadPriority()
         param.sched_priority = std::clamp (realtimePriority, sched_get_priority_min (policy),
                                            sched_get_priority_max (policy));
         if (pthread_setschedparam (pthread_self(), policy, &param) == 0)
-            return juce::String (policy == SCHED_FIFO ? "real-time (SCHED_FIFO" : "real-time (SCHED_RR")
-                 + ", priority " + juce::String (param.sched_priority) + ")";
+            return TRANS ("real-time ($1, priority $2)")
+                .replace ("$1", policy == SCHED_FIFO ? "SCHED_FIFO" : "SCHED_RR")
+                .replace ("$2", juce::String (param.sched_priority));
     }
 
     const auto thread = (id_t) syscall (SYS_gettid);
@@ -38,7 +39,7 @@ juce::String raiseCallingThreadPriority()
             nice = wanted;
             break;
         }
-    return "normal, real-time refused (nice " + juce::String (nice) + ")";
+    return TRANS ("normal, real-time refused (nice $1)").replace ("$1", juce::String (nice));
 }
 
 void lowerCallingThreadPriority()

@@ -9,7 +9,7 @@
 
 // Asks for real-time scheduling, first-in-first-out, then round-robin; when
 // both are refused, the highest normal priority (the lowest nice value) the
-// system allows. Returns what the thread got, for the console.
+// system allows. Returns what the thread got, for the console (translated).
 juce::String raiseCallingThreadPriority();
 
 // Back to normal scheduling (a nice value lowered before stays).

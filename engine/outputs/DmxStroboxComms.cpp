@@ -80,7 +80,7 @@ private:
     DmxStroboxComms& comms;
 };
 
-DmxStroboxComms::DmxStroboxComms (int mask, int wantedSerial, bool midiEnabled)
+DmxStroboxComms::DmxStroboxComms (int mask, int wantedSerial, bool midiEnabled, NotFoundReport notFound)
     : Thread ("BrastelDmxComms"),
       midiParser (std::make_unique<MidiDataConcatenator> (4096)),
       universeMask (mask)
@@ -91,7 +91,7 @@ DmxStroboxComms::DmxStroboxComms (int mask, int wantedSerial, bool midiEnabled)
 
     // Without a complete library nothing may be called, so there is nothing to connect.
     if (isD2xxLibraryLoaded())
-        serialNumber = connectStrobox (device, wantedSerial, hasRemoteKeys, isGx2, midiEnabled);
+        serialNumber = connectStrobox (device, wantedSerial, hasRemoteKeys, isGx2, midiEnabled, notFound);
     connected = serialNumber != 0;
     startThread();
 }

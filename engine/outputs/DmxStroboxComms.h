@@ -22,6 +22,7 @@
 
 #include "engine/DmxOutput.h"
 #include "engine/outputs/D2xxLibrary.h"
+#include "engine/outputs/StroboxConnectTask.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -37,7 +38,8 @@ class DmxStroboxComms : public juce::Thread,
 public:
     static constexpr int maxUniverses = 8;
 
-    DmxStroboxComms (int universeMask, int serialNumber, bool midiEnabled);
+    DmxStroboxComms (int universeMask, int serialNumber, bool midiEnabled,
+                     NotFoundReport notFound = NotFoundReport::connectionBox);
     ~DmxStroboxComms() override;
 
     void run() override;

@@ -150,7 +150,8 @@ void setConnectProgressWindow (ConnectProgressWindow* window)
     progressWindow.store (window);
 }
 
-int connectStrobox (FtHandle& device, int wantedSerial, bool& hasRemoteKeys, bool& isGx2, bool midiEnabled)
+int connectStrobox (FtHandle& device, int wantedSerial, bool& hasRemoteKeys, bool& isGx2, bool midiEnabled,
+                    NotFoundReport report)
 {
     StroboxConnectTask task (device, wantedSerial, midiEnabled);
     if (auto* window = progressWindow.load())
@@ -159,7 +160,7 @@ int connectStrobox (FtHandle& device, int wantedSerial, bool& hasRemoteKeys, boo
         runWithoutWindow (task);
     task.stopThread (10000);
 
-    if (task.notFound)
+    if (task.notFound && report == NotFoundReport::connectionBox)
         getDialogService().showNotice (DialogService::Icon::info, TRANS ("Brastel hardware not found"),
                                         TRANS ("Failed to connect to DMX hardware."));
     hasRemoteKeys = task.hasRemoteKeys;

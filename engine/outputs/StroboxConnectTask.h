@@ -59,5 +59,10 @@ public:
 // Installs the window (not owned); nullptr restores the plain wait.
 void setConnectProgressWindow (ConnectProgressWindow* window);
 
+// Who tells the operator that no interface was found: the connection's own box, or the
+// caller, whose box says more (the Gx2 window); two boxes for one failure stack up.
+enum class NotFoundReport { connectionBox, byCaller };
+
 // Runs a connection; the serial number of the interface opened into device, 0 when none.
-int connectStrobox (FtHandle& device, int wantedSerial, bool& hasRemoteKeys, bool& isGx2, bool midiEnabled);
+int connectStrobox (FtHandle& device, int wantedSerial, bool& hasRemoteKeys, bool& isGx2, bool midiEnabled,
+                    NotFoundReport report = NotFoundReport::connectionBox);

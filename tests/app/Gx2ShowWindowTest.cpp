@@ -5,6 +5,8 @@
 #include "support/SceneLook.h"
 #include "app/ExportGx2Task.h"
 #include "app/Gx2ShowWindow.h"
+#include "app/Languages.h"
+#include "app/WindowedDialogService.h"
 #include "core/ModalLoops.h"
 #include "core/OutsideText.h"
 #include "database/CuelistModel.h"
@@ -17,6 +19,7 @@
 #include "engine/outputs/Gx2ShowImageReader.h"
 #include "engine/outputs/SimulatedStrobox.h"
 #include "fixtures/FixtureProxyFactory.h"
+#include "support/BoxOperator.h"
 #include "support/FakeSteadyClock.h"
 
 #include <algorithm>
@@ -492,6 +495,32 @@ TEST_F (Gx2Window, withoutAGx2TheConnectionIsRefusedAndClosingTheWindowRebuildsT
     window().getGx2ShowWindow()->closeButtonPressed();
     EXPECT_EQ (window().getGx2ShowWindow(), nullptr);
     EXPECT_EQ (engine().getOutputCount(), 1);
+}
+
+// No interface attached: the failed connection is told in one box, through the
+// program's own boxes, and a click on that box's OK closes it.
+TEST_F (Gx2Window, withoutAnInterfaceConnectingShowsOneBoxWhoseOkClosesIt)
+{
+    openGx2Window();
+    sim->setUnplugged (true);
+    setDialogService (createWindowedDialogService());
+    auto& modal = *ModalComponentManager::getInstance();
+    for (const String language : { "English", "Deutsch" })
+    {
+        LocalisedStrings::setCurrentMappings (
+            language == "English" ? nullptr : new LocalisedStrings (File (getLanguagesFolder() + language + ".language"), false));
+        BoxOperator boxes ({ { TRANS ("Hardware not found"), KeyPress::returnKey, {}, TRANS ("OK") } });
+        click (*panel().connectButton);
+
+        EXPECT_TRUE (boxes.done()) << language;
+        EXPECT_EQ (boxes.seen.joinIntoString (" | "), TRANS ("Hardware not found")) << language;
+        EXPECT_EQ (modal.getNumModalComponents(), 0) << language;
+        EXPECT_FALSE (panel().isConnected());
+        modal.cancelAllModalComponents(); // what stayed up, so the next round starts alone
+        JuceTestEnvironment::runFor (30);
+    }
+    LocalisedStrings::setCurrentMappings (nullptr);
+    dialogs.reinstall();
 }
 
 TEST_F (Gx2Window, afterAFailedWriteTheNextChangeReadsTheInterfaceAgainAndIsSent)

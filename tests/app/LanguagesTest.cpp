@@ -6,9 +6,12 @@
 #include "app/HardwareComponent.h"
 #include "core/ConsoleLog.h"
 #include "app/Languages.h"
+#include "app/PopupMenuChooser.h"
 #include "app/PreferencesWindow.h"
+#include "app/WindowedDialogService.h"
 #include "database/CuelistModel.h"
 #include "editors/DevicesWindow.h"
+#include "editors/RecorderComponent.h"
 #include "editors/Timeline.h"
 #include "engine/DmxEngine.h"
 #include "engine/DmxEngineLayer.h"
@@ -347,6 +350,72 @@ StringArray literalTextsOfTheSources()
     return texts;
 }
 
+// Every text the framework's sources hand to its translation function: what it
+// offers for translation in the widgets, boxes and menus it draws itself.
+StringArray textsTheFrameworkTranslates()
+{
+    StringArray texts;
+    for (const auto& entry : RangedDirectoryIterator (File (LUMETRA_JUCE_MODULES_DIR), true, "*.cpp;*.h"))
+    {
+        const auto source = entry.getFile().loadFileAsString();
+        if (! source.contains ("TRANS"))
+            continue;
+        const auto tokens = tokenize (source.toStdString());
+        for (size_t i = 0; i + 2 < tokens.size(); ++i)
+        {
+            if (tokens[i].kind != Token::Kind::name || tokens[i].value != "TRANS" || tokens[i + 1].value != "(")
+                continue;
+            std::string text;
+            for (size_t j = i + 2; j < tokens.size() && tokens[j].kind == Token::Kind::text; ++j)
+                text += tokens[j].value;
+            if (! text.empty())
+                texts.add (String::fromUTF8 (text.c_str()));
+        }
+    }
+    texts.removeDuplicates (false);
+    return texts;
+}
+
+// The phrases (two words joined by a blank or a dash) that the program's sources write
+// outside the translation function: a console line holding one was put together in
+// part from English, as a helper's text that the line adds to a translated one.
+StringArray phrasesLeftOutOfTheTranslation()
+{
+    const std::set<std::string> translating { "TRANS", "translate" };
+    const std::regex phrase ("[a-z]{2,}[ -][a-z]{2,}");
+    StringArray phrases;
+    for (const auto& [path, tokens] : programSources())
+    {
+        std::vector<int> translatedAt; // depths of the open translation calls
+        int depth = 0;
+        for (size_t i = 0; i < tokens.size(); ++i)
+        {
+            const auto& t = tokens[i];
+            const bool mark = t.kind == Token::Kind::mark;
+            if (mark && t.value == "(")
+            {
+                ++depth;
+                if (i > 0 && translating.count (tokens[i - 1].value) > 0)
+                    translatedAt.push_back (depth);
+            }
+            else if (mark && t.value == ")")
+            {
+                if (! translatedAt.empty() && translatedAt.back() == depth)
+                    translatedAt.pop_back();
+                --depth;
+            }
+            else if (t.kind == Token::Kind::text && translatedAt.empty() && std::regex_search (t.value, phrase))
+            {
+                const auto text = String::fromUTF8 (t.value.c_str());
+                if (! (text.startsWithChar ('[') && text.trimEnd().endsWithChar (']'))) // a line's source tag
+                    phrases.add (text);
+            }
+        }
+    }
+    phrases.removeDuplicates (false);
+    return phrases;
+}
+
 // The console lines that hand a literal with words to logToConsole outside the
 // translation function: only a line's bracketed source tag may stay as written.
 std::map<std::string, std::string> untranslatedConsoleTexts()
@@ -438,6 +507,7 @@ struct GermanWindows : MainWindowFixture
 
     ~GermanWindows() override
     {
+        setPopupMenuChooser ({});
         delete getPreferences();
         LocalisedStrings::setCurrentMappings (nullptr);
     }
@@ -470,7 +540,39 @@ struct GermanWindows : MainWindowFixture
         return dynamic_cast<Gx2ShowWindow*> (window().getGx2ShowWindow())->getPanel();
     }
 
+    template <class Kind>
+    static Kind* findIn (Component& c)
+    {
+        if (auto* found = dynamic_cast<Kind*> (&c))
+            return found;
+        for (auto* child : c.getChildren())
+            if (auto* found = findIn<Kind> (*child))
+                return found;
+        return nullptr;
+    }
+
     File show = folder.file ("Demo.lsf");
+};
+
+// Reads the texts of the file chooser box the program's own boxes show, then closes it unanswered.
+struct ChooserReader final : Timer
+{
+    explicit ChooserReader (StringArray& t) : texts (t) { startTimer (20); }
+
+    void timerCallback() override
+    {
+        auto& modal = *ModalComponentManager::getInstance();
+        auto* box = dynamic_cast<FileChooserDialogBox*> (modal.getNumModalComponents() > 0 ? modal.getModalComponent (0) : nullptr);
+        if (box == nullptr || ! box->isShowing())
+            return;
+        shownTexts::add (*box, texts);
+        read = true;
+        stopTimer();
+        box->exitModalState (0);
+    }
+
+    StringArray& texts;
+    bool read = false;
 };
 } // namespace
 
@@ -564,9 +666,30 @@ TEST_F (GermanWindows, noWindowShowsATextLeftEnglish)
     openGx2Window();
     look();
 
+    // The menus the program builds (the programmer's effects), none chosen, and the file chooser it shows.
+    setPopupMenuChooser ([&shown] (const PopupMenu& menu) {
+        shownTexts::addMenu (menu, shown);
+        return 0;
+    });
+    ASSERT_NE (programmerWindow, nullptr);
+    auto* recorder = findIn<RecorderComponent> (*programmerWindow);
+    ASSERT_NE (recorder, nullptr);
+    for (auto* command : { "add effect", "delete" })
+    {
+        recorder->getButton (command).triggerClick();
+        JuceTestEnvironment::runFor (20);
+    }
+    EXPECT_TRUE (shown.contains (TRANS ("Selected row..."))) << "the recorder's menus were not read";
+    setDialogService (createWindowedDialogService());
+    ChooserReader chooser (shown);
+    EXPECT_TRUE (commandManager->invokeDirectly (AppCommandIds::saveShowAsCommand, false));
+    dialogs.reinstall();
+    EXPECT_TRUE (chooser.read);
+
     const auto& german = LocalisedStrings::getCurrentMappings()->getMappings();
     const auto germanTexts = german.getAllValues();
     const auto literals = literalTextsOfTheSources();
+    const auto offered = textsTheFrameworkTranslates();
     // Names of products and protocols, the same in every language.
     const StringArray names { "Art-Net", "Brastel USB device (STROBOX/RDM/HALVIX)", "Brastel DMX Strobox Gx2", "Lumetra" };
     shown.removeDuplicates (false);
@@ -578,5 +701,14 @@ TEST_F (GermanWindows, noWindowShowsATextLeftEnglish)
         // Words, not abbreviations, numbers or marks.
         const bool words = std::regex_search (text.toStdString(), std::regex ("[a-z]{2}"));
         EXPECT_FALSE (words && literals.contains (text)) << "\"" << text << "\" is written in the sources";
+        EXPECT_FALSE (offered.contains (text)) << "\"" << text << "\" is the framework's, which offers it for translation";
     }
+
+    // The console, once the engine thread has said how it is scheduled: no line put together in part from English.
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([this] { return consoleText().contains ("SCHED_") || consoleText().contains ("(nice "); },
+                                                 30000));
+    const auto phrases = phrasesLeftOutOfTheTranslation();
+    for (auto& line : StringArray::fromLines (consoleText()))
+        for (auto& phrase : phrases)
+            EXPECT_FALSE (line.contains (phrase)) << "\"" << line << "\" holds \"" << phrase << "\"";
 }

@@ -3,6 +3,7 @@
 // the programmer's layer, with a real embedded Python over a Macros folder
 // of the tests' own.
 #include "ProgrammerFixture.h"
+#include "app/Languages.h"
 #include "core/OutsideText.h"
 #include "database/EffectModel.h"
 #include "database/EffectParameterModel.h"
@@ -16,6 +17,27 @@
 
 namespace
 {
+// The effect menu of the script folder, as the recorder builds it.
+struct EffectMenu
+{
+    EffectMenu() { buildEffectMenu (PythonEngine::getInstance()->getDataFolder(), menu, subMenus, nextId, paths); }
+
+    // The names of its submenus, in order, joined by ", ".
+    juce::String folders() const
+    {
+        juce::StringArray names;
+        for (juce::PopupMenu::MenuItemIterator i (menu, true); i.next();)
+            if (i.getItem().subMenu != nullptr)
+                names.add (i.getItem().text);
+        return names.joinIntoString (", ");
+    }
+
+    juce::PopupMenu menu;
+    std::vector<std::unique_ptr<juce::PopupMenu>> subMenus;
+    int nextId = 1;
+    std::map<int, juce::String> paths;
+};
+
 struct Effects : MacrosFolder, ProgrammerFixture
 {
     Effects()
@@ -192,27 +214,29 @@ else:
 
 TEST_F (Effects, theMenuListsTheScriptsBelowTheScriptFolderButNoModulesOrStartUp)
 {
-    juce::PopupMenu menu;
-    std::vector<std::unique_ptr<juce::PopupMenu>> subMenus;
-    int nextId = 1;
-    std::map<int, juce::String> paths;
-    buildEffectMenu (PythonEngine::getInstance()->getDataFolder(), menu, subMenus, nextId, paths);
-
+    const EffectMenu effects;
     juce::StringArray listed;
-    for (auto& [id, path] : paths)
+    for (auto& [id, path] : effects.paths)
         listed.add (path);
     listed.sort (false);
     EXPECT_EQ (listed.joinIntoString (", "), "/Effects/More/Deep.py, /Effects/Wash.py");
-    EXPECT_EQ (nextId, 3);
-    EXPECT_EQ (subMenus.size(), 2u); // "Effects" and "More"; "Empty" has no script
+    EXPECT_EQ (effects.nextId, 3);
+    EXPECT_EQ (effects.subMenus.size(), 2u);
+    EXPECT_EQ (effects.folders(), "Effects, More"); // "Empty" has no script
+
+    // The shipped folder is named in the operator's language; a folder of one's own keeps its name.
+    juce::LocalisedStrings::setCurrentMappings (
+        new juce::LocalisedStrings (juce::File (getLanguagesFolder() + "Deutsch.language"), false));
+    EXPECT_EQ (EffectMenu().folders(), "Effekte, More");
+    juce::LocalisedStrings::setCurrentMappings (nullptr);
 
     select ({ 2 });
     int washId = 0;
-    for (auto& [id, path] : paths)
+    for (auto& [id, path] : effects.paths)
         if (path.endsWith ("Wash.py"))
             washId = id;
-    EXPECT_FALSE (panel().addEffectFromMenu (0, paths));
-    ASSERT_TRUE (panel().addEffectFromMenu (washId, paths));
+    EXPECT_FALSE (panel().addEffectFromMenu (0, effects.paths));
+    ASSERT_TRUE (panel().addEffectFromMenu (washId, effects.paths));
     EXPECT_EQ (output (10), 127); // the declared default, 50 %
     EXPECT_EQ (rowCount ("SELECT count(*) FROM EffectParameters"), 0);
     EXPECT_TRUE (panel().hasChanges());

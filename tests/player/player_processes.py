@@ -4,7 +4,7 @@ X display: the player plays the last show and quits through the quit sequence
 without touching the show's window positions; a second launch of either
 program hands its command line to the running one and ends, whatever either
 side's environment, or, when the mailbox folder is not the user's own or no
-running program reads it, says so and ends with a failure.
+running program reads it, says so in the saved language and ends with a failure.
 
 Usage: player_processes.py CASE LUMETRA PLAYER DEMO_SHOW
 CASE: starts-and-quits | lumetra-hands-over-to-player | player-hands-over-to-lumetra
@@ -123,12 +123,14 @@ def position_rows(path):
         return db.execute("SELECT Name, Value FROM Things WHERE Name LIKE '%Pos' ORDER BY Name").fetchall()
 
 
-def write_settings(home, last_show):
+def write_settings(home, last_show, language=None):
     folder = os.path.join(home, ".config", "Lumetra")
     os.makedirs(folder, exist_ok=True)
+    values = [("lastShow", last_show)] + ([("language", language)] if language else [])
     with open(os.path.join(folder, "Lumetra.settings"), "w") as f:
         f.write('<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n'
-                '  <VALUE name="lastShow" val=%s/>\n</PROPERTIES>\n' % quoteattr(last_show))
+                + "".join('  <VALUE name="%s" val=%s/>\n' % (name, quoteattr(value)) for name, value in values)
+                + '</PROPERTIES>\n')
 
 
 def read_settings(home):
@@ -222,8 +224,15 @@ def hand_over_across_environments(lumetra, player, demo, home):
                    first_desktop=first_desktop, second_desktop=not first_desktop)
 
 
-def refused_launch(second, home, show, what):
-    """A second launch that cannot be sure its show is read: says so and ends with a failure. Its stderr."""
+# What a refused launch says in each language: that its show went nowhere (with the show's
+# path for %s), and that no running program reads the mailbox.
+NOT_HANDED = {"English": ('could not be handed "%s"', "No running Lumetra of this user reads the folder "),
+              "Deutsch": ('"%s" konnte nicht übergeben werden', "Kein laufendes Lumetra dieses Benutzers liest den Ordner ")}
+
+
+def refused_launch(second, home, show, what, language="English"):
+    """A second launch that cannot be sure its show is read: says so, in the saved language,
+    and ends with a failure. Its stderr."""
     launch = start(second, home, args=[show], stderr=subprocess.PIPE)
     try:
         _, err = launch.communicate(timeout=30)
@@ -233,8 +242,8 @@ def refused_launch(second, home, show, what):
     err = err.decode("utf-8", "replace")
     if launch.returncode == 0:
         fail("the second launch ended with 0 having handed over nothing (%s); stderr: %r" % (what, err))
-    if 'could not be handed "%s"' % os.path.join(home, show) not in err:
-        fail("the second launch did not say which show went nowhere (%s): %r" % (what, err))
+    if NOT_HANDED[language][0] % os.path.join(home, show) not in err:
+        fail("the second launch did not say in %s which show went nowhere (%s): %r" % (language, what, err))
     return err
 
 
@@ -265,14 +274,20 @@ def hand_over_refused(first, second, demo, home):
 def hand_over_unread(lumetra, home):
     """The single-instance lock is held, but by nothing that reads this user's mailbox (another
     user's program: the lock is machine-wide): the launch must not end as if it had handed over."""
-    with open(INSTANCE_LOCK, "a+") as lock:
-        fcntl.lockf(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
-        err = refused_launch(lumetra, home, "Second.lsf", "no running program reads the mailbox")
-    if MAILBOX not in err:
-        fail("the second launch did not name the folder nobody reads: %r" % err)
-    left = [name for name in os.listdir(MAILBOX) if name.endswith(".cmd")] if os.path.isdir(MAILBOX) else []
-    if left:
-        fail("the unread message was left for a later start to open: %r" % left)
+    for language in ("English", "Deutsch"):
+        # The language saved by the user's running program: the second launch speaks it too.
+        write_settings(home, "", None if language == "English" else language)
+        settings = read_settings(home)
+        with open(INSTANCE_LOCK, "a+") as lock:
+            fcntl.lockf(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            err = refused_launch(lumetra, home, "Second.lsf", "no running program reads the mailbox", language)
+        if read_settings(home) != settings:
+            fail("the second launch changed the settings, which are the running program's: %r" % read_settings(home))
+        if NOT_HANDED[language][1] + MAILBOX not in err:
+            fail("the second launch did not name in %s the folder nobody reads: %r" % (language, err))
+        left = [name for name in os.listdir(MAILBOX) if name.endswith(".cmd")] if os.path.isdir(MAILBOX) else []
+        if left:
+            fail("the unread message was left for a later start to open: %r" % left)
 
 
 def main():

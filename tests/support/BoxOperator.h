@@ -2,13 +2,16 @@
     Works the boxes of the windowed dialog service as an operator does, from
     a timer that runs inside their modal loops: each step waits for a box with
     its title on top, notes the titles of every box then up, lets the test act
-    on it (read or fill its fields) and presses a key into its window. A step
+    on it (read or fill its fields) and presses a key into its window, or
+    clicks one of its buttons with the mouse. A step
     whose box does not come within the limit closes every box, so the test
     ends and fails on what was seen.
 */
 #pragma once
 
 #include "app/JuceHeader.h"
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
@@ -20,6 +23,7 @@ struct BoxOperator : Timer
         String title;
         int keyCode = KeyPress::returnKey;
         std::function<void (AlertWindow&)> act = {};
+        String button = {}; // when set, this button is clicked instead of the key
     };
 
     explicit BoxOperator (std::vector<Step> s) : steps (std::move (s)) { startTimer (20); }
@@ -55,7 +59,10 @@ struct BoxOperator : Timer
         seen.add (titlesUp());
         if (steps[next].act)
             steps[next].act (*top);
-        top->getPeer()->handleKeyPress (KeyPress (steps[next].keyCode));
+        if (steps[next].button.isNotEmpty())
+            click (*top, steps[next].button);
+        else
+            top->getPeer()->handleKeyPress (KeyPress (steps[next].keyCode));
         ++next;
         stepStarted = Time::getMillisecondCounter();
     }
@@ -68,6 +75,24 @@ private:
         for (int i = 0; i < modal.getNumModalComponents(); ++i)
             titles.add (modal.getModalComponent (i)->getName());
         return titles.joinIntoString (" + ");
+    }
+
+    // A press and release over the button, through the box's window as the display sends them.
+    static void click (AlertWindow& box, const String& buttonText)
+    {
+        for (auto* child : box.getChildren())
+            if (auto* button = dynamic_cast<Button*> (child); button != nullptr && button->getButtonText() == buttonText)
+            {
+                const auto at = box.getLocalPoint (button, button->getLocalBounds().getCentre()).toFloat();
+                auto& peer = *box.getPeer();
+                for (bool down : { true, false })
+                    peer.handleMouseEvent (MouseInputSource::InputSourceType::mouse, at,
+                                           down ? ModifierKeys (ModifierKeys::leftButtonModifier) : ModifierKeys(),
+                                           MouseInputSource::defaultPressure, MouseInputSource::defaultOrientation,
+                                           Time::currentTimeMillis());
+                return;
+            }
+        ADD_FAILURE() << "no button \"" << buttonText << "\" in the box \"" << box.getName() << "\"";
     }
 
     void giveUp()
