@@ -50,6 +50,19 @@ struct ImportWindowTest : MainWindowFixture
         return nullptr;
     }
 
+    // Opens Acme and clicks its Spot 250, as the operator does before importing it; false when one is missing.
+    bool chooseAcmeSpot (ImportPanel& panel)
+    {
+        auto* acme = child (panel.tree.getRootItem(), "Acme");
+        if (acme == nullptr)
+            return false;
+        acme->setOpen (true);
+        auto* spot = child (acme, "Spot 250");
+        if (spot != nullptr)
+            panel.itemClicked (*spot);
+        return spot != nullptr;
+    }
+
     // Runs what the operator does in the import window once it is up, then closes it.
     void whileImportWindowIsOpen (std::function<void (ImportPanel&)> steps)
     {
@@ -192,12 +205,7 @@ TEST_F (ImportWindowTest, cancelWhileAPageStallsClosesTheProgressWindowAtOnceAnd
     dialogs->answer (1);                              // "Import single fixture"
     bool returnedWhileStalled = false;
     whileImportWindowIsOpen ([this, &returnedWhileStalled] (ImportPanel& panel) {
-        auto* acme = child (panel.tree.getRootItem(), "Acme");
-        ASSERT_NE (acme, nullptr);
-        acme->setOpen (true);
-        auto* spot = child (acme, "Spot 250");
-        ASSERT_NE (spot, nullptr);
-        panel.itemClicked (*spot);
+        ASSERT_TRUE (chooseAcmeSpot (panel));
 
         // Once the import waits for its page, the operator presses Cancel in the progress window.
         MessageManager::callAsync ([this] {
@@ -370,12 +378,7 @@ TEST_F (ImportWindowTest, cancelDuringTheWriteIsHonouredOrTheWindowWaitsAndSaysW
                    && cancelButtonIsDisabled (*progressWindow);
         };
         whileImportWindowIsOpen ([&] (ImportPanel& panel) {
-            auto* acme = child (panel.tree.getRootItem(), "Acme");
-            ASSERT_NE (acme, nullptr);
-            acme->setOpen (true);
-            auto* spot = child (acme, "Spot 250");
-            ASSERT_NE (spot, nullptr);
-            panel.itemClicked (*spot);
+            ASSERT_TRUE (chooseAcmeSpot (panel));
             whenTrue ([&] { return held.isHeld(); }, [&] (bool isHeld) {
                 EXPECT_TRUE (isHeld);
                 progressWindow = Component::getCurrentlyModalComponent();
