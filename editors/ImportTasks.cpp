@@ -97,7 +97,7 @@ void ImportTaskBase::showOutcome (bool downloadFailure) const
     {
         // The operator pressed Cancel and the fixture came all the same: say so.
         if (wasCancelTooLate())
-            getDialogService().showMessage (DialogService::Icon::info, TRANS ("Importing fixture..."),
+            getDialogService().showMessage (DialogService::Icon::info, window->getName(),
                                             TRANS ("Importing $1 could no longer be cancelled: it was already being "
                                                    "stored, and has been imported.")
                                                 .replace ("$1", subject));
