@@ -8,9 +8,9 @@
 namespace
 {
 // Well-formed UTF-8 only: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool isWellFormedUtf8 (const uint8_t* p, int size)
+bool isWellFormedUtf8 (const uint8_t* p, size_t size)
 {
-    for (int i = 0; i < size;)
+    for (size_t i = 0; i < size;)
     {
         const uint8_t c = p[i];
         int extra = 0;
@@ -22,7 +22,7 @@ bool isWellFormedUtf8 (const uint8_t* p, int size)
         else return false;
         if (i + extra >= size)
             return false;
-        for (int k = 1; k <= extra; ++k)
+        for (size_t k = 1; k <= (size_t) extra; ++k)
         {
             if ((p[i + k] & 0xc0) != 0x80)
                 return false;
@@ -30,10 +30,29 @@ bool isWellFormedUtf8 (const uint8_t* p, int size)
         }
         if (value < lowest || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
             return false;
-        i += extra + 1;
+        i += (size_t) extra + 1;
     }
     return true;
 }
+
+using Characters = std::vector<juce::juce_wchar>;
+
+Characters bytesAsCharacters (const uint8_t* bytes, size_t size)
+{
+    Characters characters;
+    characters.reserve (size);
+    for (size_t i = 0; i < size; ++i)
+        characters.push_back ((juce::juce_wchar) bytes[i]);
+    return characters;
+}
+
+// The text of the characters up to the first NUL, built in one piece: a page may be megabytes.
+juce::String stringOf (Characters characters)
+{
+    characters.push_back (0);
+    return juce::String (juce::CharPointer_UTF32 (characters.data()));
+}
+
 // Walks the markup as the framework's reader would nest it, skipping quoted
 // attribute values, comments and CDATA; false past maxDepth or at a DTD.
 bool isShallowXml (const char* p, size_t size, int maxDepth)
@@ -122,37 +141,60 @@ juce::String textFromOutsideBytes (const char* bytes, int length)
 {
     if (bytes == nullptr)
         return {};
-    const auto size = length < 0 ? (int) std::strlen (bytes) : (int) strnlen (bytes, (size_t) length);
-    if (isWellFormedUtf8 (reinterpret_cast<const uint8_t*> (bytes), size))
-        return juce::String::fromUTF8 (bytes, size);
-
-    // Otherwise each byte is one character; built in one piece, a page may be megabytes.
-    std::vector<juce::juce_wchar> characters;
-    characters.reserve ((size_t) size + 1);
-    for (int i = 0; i < size; ++i)
-        characters.push_back ((juce::juce_wchar) (uint8_t) bytes[i]);
-    characters.push_back (0);
-    return juce::String (juce::CharPointer_UTF32 (characters.data()));
+    const auto size = length < 0 ? std::strlen (bytes) : strnlen (bytes, (size_t) length);
+    const auto* p = reinterpret_cast<const uint8_t*> (bytes);
+    if (isWellFormedUtf8 (p, size))
+        return juce::String::fromUTF8 (bytes, (int) size);
+    // Otherwise each byte is one character.
+    return stringOf (bytesAsCharacters (p, size));
 }
 
 namespace
 {
-// UTF-16 after its byte-order mark: pairs make one character, a lone half is
-// a replacement character, a zero unit ends the text, an odd last byte is dropped.
-juce::String textFromUtf16 (const uint8_t* bytes, size_t size, bool bigEndian)
+enum class BodyEncoding
+{
+    utf16LittleEndian,
+    utf16BigEndian,
+    utf8OrBytes // UTF-8 when well-formed, else one byte a character
+};
+
+// The encoding a body's byte-order mark selects; the mark is taken off bytes and size.
+BodyEncoding takeByteOrderMark (const uint8_t*& bytes, size_t& size)
+{
+    if (size >= 2 && juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes))
+    {
+        bytes += 2;
+        size -= 2;
+        return BodyEncoding::utf16BigEndian;
+    }
+    if (size >= 2 && juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes))
+    {
+        bytes += 2;
+        size -= 2;
+        return BodyEncoding::utf16LittleEndian;
+    }
+    if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes))
+    {
+        bytes += 3;
+        size -= 3;
+    }
+    return BodyEncoding::utf8OrBytes;
+}
+
+// UTF-16 units: pairs make one character, a lone half is a replacement
+// character, a zero unit is a NUL character, an odd last byte is dropped.
+Characters charactersOfUtf16 (const uint8_t* bytes, size_t size, bool bigEndian)
 {
     const auto unitAt = [&] (size_t i) {
         const uint32_t a = bytes[2 * i], b = bytes[2 * i + 1];
         return bigEndian ? (a << 8) | b : (b << 8) | a;
     };
     const size_t units = size / 2;
-    std::vector<juce::juce_wchar> characters;
-    characters.reserve (units + 1);
+    Characters characters;
+    characters.reserve (units);
     for (size_t i = 0; i < units; ++i)
     {
         const uint32_t unit = unitAt (i);
-        if (unit == 0)
-            break;
         if (unit >= 0xd800 && unit <= 0xdbff && i + 1 < units && unitAt (i + 1) >= 0xdc00 && unitAt (i + 1) <= 0xdfff)
         {
             characters.push_back ((juce::juce_wchar) (0x10000 + ((unit - 0xd800) << 10) + (unitAt (i + 1) - 0xdc00)));
@@ -161,8 +203,7 @@ juce::String textFromUtf16 (const uint8_t* bytes, size_t size, bool bigEndian)
         else
             characters.push_back ((juce::juce_wchar) (unit >= 0xd800 && unit <= 0xdfff ? 0xfffd : unit));
     }
-    characters.push_back (0);
-    return juce::String (juce::CharPointer_UTF32 (characters.data()));
+    return characters;
 }
 } // namespace
 
@@ -171,15 +212,36 @@ juce::String textFromOutsideData (const void* data, size_t size)
     const auto* bytes = static_cast<const uint8_t*> (data);
     if (bytes == nullptr || size == 0)
         return {};
-    if (size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes)
-                      || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes)))
-        return textFromUtf16 (bytes + 2, size - 2, juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes));
-    if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes))
+    switch (takeByteOrderMark (bytes, size))
     {
-        bytes += 3;
-        size -= 3;
+        case BodyEncoding::utf16LittleEndian: return stringOf (charactersOfUtf16 (bytes, size, false));
+        case BodyEncoding::utf16BigEndian: return stringOf (charactersOfUtf16 (bytes, size, true));
+        case BodyEncoding::utf8OrBytes: break;
     }
     return textFromOutsideBytes (reinterpret_cast<const char*> (bytes), (int) std::min (size, (size_t) std::numeric_limits<int>::max()));
+}
+
+std::vector<juce::juce_wchar> charactersFromOutsideData (const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const uint8_t*> (data);
+    if (bytes == nullptr || size == 0)
+        return {};
+    switch (takeByteOrderMark (bytes, size))
+    {
+        case BodyEncoding::utf16LittleEndian: return charactersOfUtf16 (bytes, size, false);
+        case BodyEncoding::utf16BigEndian: return charactersOfUtf16 (bytes, size, true);
+        case BodyEncoding::utf8OrBytes: break;
+    }
+    if (! isWellFormedUtf8 (bytes, size))
+        return bytesAsCharacters (bytes, size);
+
+    // Well-formed, so no sequence runs past the end; a NUL byte is one character.
+    Characters characters;
+    characters.reserve (size);
+    const auto* end = bytes + size;
+    for (juce::CharPointer_UTF8 p (reinterpret_cast<const char*> (bytes)); reinterpret_cast<const uint8_t*> (p.getAddress()) < end;)
+        characters.push_back (p.getAndAdvance());
+    return characters;
 }
 
 std::vector<std::string> wellFormedArguments (int argc, const char* const* argv)

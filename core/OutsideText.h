@@ -19,6 +19,11 @@ juce::String textFromOutsideBytes (const char* bytes, int length = -1);
 // order) or is dropped before UTF-8; UTF-8 is read as textFromOutsideBytes.
 juce::String textFromOutsideData (const void* data, size_t size);
 
+// The same body's characters to its last byte, decoded as textFromOutsideData
+// decodes them, for a reader that must see all of it: a NUL here is a
+// character like any other, where a text ends at it.
+std::vector<juce::juce_wchar> charactersFromOutsideData (const void* data, size_t size);
+
 // The program's arguments as well-formed UTF-8, read as textFromOutsideBytes:
 // the framework makes strings of them without checking.
 std::vector<std::string> wellFormedArguments (int argc, const char* const* argv);

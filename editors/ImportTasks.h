@@ -5,9 +5,11 @@
     as an ImportJob on a thread of its own; runThread() shows the window on
     the message thread until the job ends or the user presses Cancel (or a
     quit ends the window). Cancel closes the window at once and ends the page
-    the job waits for; the job writes nothing more and is never stopped by
-    force while it writes the fixture library.
-    Message thread only; the task may be deleted while a cancelled job still runs.
+    the job waits for; the job rolls back what it wrote and is never stopped
+    by force while it writes the fixture library. Once the job has begun to
+    commit, Cancel can no longer stop it: the window says so and stays until
+    the job has ended, and the task tells what happened.
+    Message thread only; after a quit the task may be deleted while its job still runs.
 */
 #pragma once
 
@@ -17,13 +19,22 @@
 class ImportTaskBase : private Timer
 {
 public:
-    ImportTaskBase (const String& title, Component* centreAround);
+    // subject: what the boxes name as imported.
+    ImportTaskBase (const String& title, const String& subject, Component* centreAround);
     ~ImportTaskBase() override;
 
     // Shows the progress window until the import ends or is cancelled; false when cancelled.
+    // Returns once the job's thread has ended (unless a quit ended the window first).
     bool runThread();
 
     ImportResult getResult() const;
+    // True when Cancel was pressed once the import had begun to commit: it ran to its end.
+    bool wasCancelTooLate() const;
+
+    // Once run: the box of an import that failed (downloadFailure: also one whose download broke
+    // off), whose reply did not read or that the library refused, or that Cancel came too late
+    // to stop; nothing otherwise.
+    void showOutcome (bool downloadFailure) const;
 
 protected:
     // The import to run; it must not refer to the task, which may go before the job ends.
@@ -32,10 +43,11 @@ protected:
 private:
     void timerCallback() override;
 
+    const String subject;
     std::unique_ptr<AlertWindow> window;
     double progress = 0.0; // shown by the window's bar; copied from the job on the message thread
     std::shared_ptr<ImportJob> job;
-    bool cancelledByUser = false;
+    bool cancelledByUser = false, cancelTooLate = false;
 
     JUCE_DECLARE_NON_COPYABLE (ImportTaskBase)
 };
@@ -48,9 +60,6 @@ public:
 
     const String manufacturerName, fixtureName;
     const int fixtureId;
-
-    // Once run: the box of an import that failed or whose reply did not read; nothing otherwise.
-    void showFailure() const;
 
 private:
     ImportJob::Work makeWork() const override;

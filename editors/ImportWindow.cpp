@@ -211,7 +211,7 @@ void ImportPanel::importChosenFixture()
 
     ImportOneTask task (manufacturerName, fixtureName, chosenFixture->onlineId, this);
     task.runThread();
-    task.showFailure();
+    task.showOutcome (true);
 }
 
 void ImportPanel::importAllFixtures()
@@ -228,6 +228,8 @@ void ImportPanel::importAllFixtures()
     task.runThread();
     if (task.getResult() == ImportResult::failed || task.getResult() == ImportResult::refused)
         showListFailure (task.getResult() == ImportResult::refused);
+    else
+        task.showOutcome (false); // a part the library refused, or a Cancel that came too late
 }
 
 //==============================================================================

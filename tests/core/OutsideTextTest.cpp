@@ -66,6 +66,23 @@ TEST (OutsideText, aBodysByteOrderMarkSelectsItsEncoding)
         EXPECT_EQ (textFromOutsideData (c.body.data(), c.body.size()), c.expected) << c.expected;
 }
 
+// A body read whole: its characters run to its last byte, a NUL among them; the encoding is chosen
+// as for its text, over the whole body.
+TEST (OutsideText, aBodysCharactersRunToItsLastByte)
+{
+    using Characters = std::vector<juce::juce_wchar>;
+    const std::pair<std::string, Characters> cases[] = {
+        { std::string ("ab\0c", 4), { 'a', 'b', 0, 'c' } },
+        { std::string ("\xc3\xa9\0", 3), { 0xe9, 0 } },
+        { std::string ("\xc3\xa9\0\xff", 4), { 0xc3, 0xa9, 0, 0xff } },
+        { std::string ("\xef\xbb\xbf\0z", 5), { 0, 'z' } },
+        { std::string ("\xff\xfe" "a\0\0\0b\0", 8), { 'a', 0, 'b' } },
+        { std::string (), {} },
+    };
+    for (const auto& [body, expected] : cases)
+        EXPECT_EQ (charactersFromOutsideData (body.data(), body.size()), expected) << body;
+}
+
 TEST (OutsideText, argumentsBecomeWellFormedUtf8)
 {
     const char* argv[] = { "/usr/bin/Lumetra", "/shows/Gr\xc3\xbcn.lsf", "/shows/Caf\xe9 \xf0.lsf" };

@@ -50,6 +50,19 @@ struct ImportWindowTest : MainWindowFixture
         return nullptr;
     }
 
+    // Opens Acme and clicks its Spot 250, as the operator does before importing it; false when one is missing.
+    bool chooseAcmeSpot (ImportPanel& panel)
+    {
+        auto* acme = child (panel.tree.getRootItem(), "Acme");
+        if (acme == nullptr)
+            return false;
+        acme->setOpen (true);
+        auto* spot = child (acme, "Spot 250");
+        if (spot != nullptr)
+            panel.itemClicked (*spot);
+        return spot != nullptr;
+    }
+
     // Runs what the operator does in the import window once it is up, then closes it.
     void whileImportWindowIsOpen (std::function<void (ImportPanel&)> steps)
     {
@@ -82,6 +95,27 @@ struct ImportWindowTest : MainWindowFixture
             if (auto* button = dynamic_cast<TextButton*> (c); button != nullptr && button->getButtonText() == "Cancel")
                 button->triggerClick();
         return shown->getName();
+    }
+
+    // Runs action (true) once condition holds, looking again every 10 ms without holding the
+    // message thread; action (false) when it has not held within 30 s.
+    static void whenTrue (std::function<bool()> condition, std::function<void (bool)> action, uint32 deadline = 0)
+    {
+        if (deadline == 0)
+            deadline = Time::getMillisecondCounter() + 30000;
+        if (condition())
+            return action (true);
+        if (Time::getMillisecondCounter() > deadline)
+            return action (false);
+        Timer::callAfterDelay (10, [=] { whenTrue (condition, action, deadline); });
+    }
+
+    static bool cancelButtonIsDisabled (Component& alert)
+    {
+        for (auto* c : alert.getChildren())
+            if (auto* button = dynamic_cast<TextButton*> (c); button != nullptr && button->getButtonText() == "Cancel")
+                return ! button->isEnabled();
+        return false;
     }
 
     // While *watching, closes an import window that should not have come, as a failure.
@@ -171,12 +205,7 @@ TEST_F (ImportWindowTest, cancelWhileAPageStallsClosesTheProgressWindowAtOnceAnd
     dialogs->answer (1);                              // "Import single fixture"
     bool returnedWhileStalled = false;
     whileImportWindowIsOpen ([this, &returnedWhileStalled] (ImportPanel& panel) {
-        auto* acme = child (panel.tree.getRootItem(), "Acme");
-        ASSERT_NE (acme, nullptr);
-        acme->setOpen (true);
-        auto* spot = child (acme, "Spot 250");
-        ASSERT_NE (spot, nullptr);
-        panel.itemClicked (*spot);
+        ASSERT_TRUE (chooseAcmeSpot (panel));
 
         // Once the import waits for its page, the operator presses Cancel in the progress window.
         MessageManager::callAsync ([this] {
@@ -253,31 +282,52 @@ TEST_F (ImportWindowTest, noThanksAsksForThePublicFixturesAndAnUnusableListShows
 }
 
 // A reply that does not read as the page asked for, on the manufacturer list, on a manufacturer's
-// fixtures or on a page of the import: a box says so, and the fixture library stays as it was.
+// fixtures or on a page of the import (also one with a NUL byte before the rest of it), or a fixture
+// the library refuses in part: a box says so, and the fixture library stays as it was.
 TEST_F (ImportWindowTest, aReplyThatDoesNotReadIsRefusedWithABoxAndLeavesTheLibraryAsItWas)
 {
     ASSERT_TRUE (window().openShow (newShowFile ("Import.lsf")));
-    const auto garbage = String::fromUTF8 ("\x02\x1f|Z\xc3\xbf" "7\n|||\n\x7f|9");
+    const auto garbage = std::string ("\x02\x1f|Z\xc3\xbf" "7\n|||\n\x7f|9");
     const String listRefused = "The reply of the online fixture library at 127.0.0.1 could not be read: it is not a "
                                "page of the fixture library. Nothing was taken from it.";
     const String importRefused = "Importing Acme : Spot 250 failed: the reply of the online fixture library could not "
                                  "be read. Nothing of the fixture was imported.";
-    const std::pair<const char*, String> cases[] = {
-        { "/fd_manufacturers2.php?n=&p=", listRefused },
-        { "/fd_fixtures.php?ID=3&n=&p=", listRefused },
-        { "/fd_channelranges.php?ID=62", importRefused }, // the import's last page; each page: FixtureImportTest
-    };
-    for (auto& [page, refusal] : cases)
+    const String notStored = "Importing Acme : Spot 250 failed: the fixture library refused a part of its definition. "
+                             "Nothing of it was imported.";
+    struct Case
     {
-        SCOPED_TRACE (page);
+        String page;
+        std::string reply;
+        String refusal;
+    };
+    std::vector<Case> cases = {
+        { "/fd_manufacturers2.php?n=&p=", garbage, listRefused },
+        { "/fd_fixtures.php?ID=3&n=&p=", garbage, listRefused },
+        { "/fd_channelranges.php?ID=62", garbage, importRefused }, // the import's last page; each page: FixtureImportTest
+        { "/fd_channels.php?ID=777", "50|1|Dimmer|Dim|0|0|7|0|255\n51|600|Pan|P|128|0|1|1|-1", notStored },
+        { "/fd_channels.php?ID=777", "50|1|Dimmer|Dim|0|0|7|0|255\n51|0|Pan|P|128|0|1|1|-1", notStored },
+    };
+    const std::tuple<const char*, std::string, String> nulPages[] = {
+        { "/fd_manufacturers2.php?n=&p=", "3|Acme", listRefused },
+        { "/fd_fixtures.php?ID=3&n=&p=", "812|Spot 250|t2|t3", listRefused },
+        { "/fd_channelranges.php?ID=61", "71|0|0|1|0|255|Pan|P", importRefused },
+    };
+    for (auto& [page, goodLine, refusal] : nulPages)
+        for (auto& [kind, reply] : repliesWithANul (goodLine))
+            cases.push_back ({ page, reply, refusal });
+
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE (c.page + ", case " + String ((int) i));
         serveAcmeSpot (server);
-        server.setPage (page, garbage);
+        server.setPageBytes (c.page, c.reply);
         const auto before = fixtureLibraryRows();
         dialogs->clear();
         dialogs->answer (0); // "No thanks"
         dialogs->answer (1); // "Import single fixture"
         windowWasDriven = false;
-        const auto noWindowExpected = std::make_shared<bool> (String (page).startsWith ("/fd_manufacturers2"));
+        const auto noWindowExpected = std::make_shared<bool> (c.page.startsWith ("/fd_manufacturers2"));
         if (*noWindowExpected)
             closeUnexpectedImportWindow (noWindowExpected);
         else
@@ -299,54 +349,121 @@ TEST_F (ImportWindowTest, aReplyThatDoesNotReadIsRefusedWithABoxAndLeavesTheLibr
         const auto boxes = dialogs->boxes();
         ASSERT_FALSE (boxes.empty());
         EXPECT_EQ (boxes.back().title, "Error");
-        EXPECT_EQ (boxes.back().text, refusal);
-        EXPECT_EQ (fixtureLibraryRows(), before);
+        EXPECT_EQ (boxes.back().text, c.refusal);
+        EXPECT_EQ (firstChangedRow (before, fixtureLibraryRows()), "");
     }
 }
 
-TEST_F (ImportWindowTest, openingAShowWithAnUnknownModeImportsIt)
+// Cancel while the import writes its rows rolls them back and closes the progress window at once;
+// once the commit has begun the window stays, with Cancel disabled, until the fixture is stored, and
+// a box says it was imported.
+TEST_F (ImportWindowTest, cancelDuringTheWriteIsHonouredOrTheWindowWaitsAndSaysWhatHappened)
 {
-    const auto show = newShowFile ("Unknown.lsf");
-    runSql (show, "INSERT INTO PatchedFixtures (FixtureModeID, CustomName, DmxUniverse, DmxChannel, DeviceNumber) "
-                  "VALUES (777, 'Spot left', 0, 99, 4)");
-    dialogs->answer (1); // import the missing fixtures now
-    ASSERT_TRUE (window().openShow (show));
-    EXPECT_EQ (dialogs->boxes()[0].title, "Unknown fixtures");
-    EXPECT_FALSE (titles().contains ("Error")); // no download failure, no missing fixture data
+    ASSERT_TRUE (window().openShow (newShowFile ("Import.lsf")));
+    const std::pair<int, bool> cases[] = { { 6, true }, { HeldImportWrite::atCommit, false } };
+    for (auto& [step, honoured] : cases)
+    {
+        SCOPED_TRACE (step);
+        const auto before = fixtureLibraryRows();
+        HeldImportWrite held (step);
+        dialogs->clear();
+        dialogs->answer (0); // "No thanks"
+        dialogs->answer (1); // "Import single fixture"
+        bool windowAsExpected = false, done = false;
+        Component::SafePointer<Component> progressWindow;
+        const auto looked = [&, honoured = honoured] {
+            if (honoured)
+                return progressWindow == nullptr || ! progressWindow->isVisible();
+            return progressWindow != nullptr && progressWindow->isCurrentlyModal() && progressWindow->isVisible()
+                   && cancelButtonIsDisabled (*progressWindow);
+        };
+        whileImportWindowIsOpen ([&] (ImportPanel& panel) {
+            ASSERT_TRUE (chooseAcmeSpot (panel));
+            whenTrue ([&] { return held.isHeld(); }, [&] (bool isHeld) {
+                EXPECT_TRUE (isHeld);
+                progressWindow = Component::getCurrentlyModalComponent();
+                EXPECT_EQ (pressCancelInModalWindow(), "Importing fixture...");
+                // The window as the Cancel leaves it, while the write is still held.
+                whenTrue (looked, [&] (bool asExpected) {
+                    windowAsExpected = asExpected && held.isHeld();
+                    held.release();
+                    done = true;
+                });
+            });
+            panel.buttonClicked (&panel.importButton);
+        });
+        pressGetNewFixtures();
+        ASSERT_TRUE (MessageLoop::runUntil ([&] { return done; }, 60000));
+        ASSERT_TRUE (windowWasDriven);
+        windowWasDriven = false;
+        EXPECT_TRUE (windowAsExpected);
 
-    PatchedFixtureModel row;
-    row.findByDeviceNumber (4);
-    auto* fixture = FixtureProxyFactory::getInstance()->getFixtureProxy (row.getId());
-    ASSERT_NE (fixture, nullptr);
-    EXPECT_TRUE (fixture->valid);
-    EXPECT_EQ (DmxEngine::getInstance()->getCategory (100), AttributeCategory::position); // the pan channel
+        const auto boxes = dialogs->boxes();
+        ASSERT_FALSE (boxes.empty());
+        if (honoured)
+        {
+            EXPECT_EQ (boxes.back().title, "Import single fixture"); // a cancel is no failure
+            EXPECT_EQ (firstChangedRow (before, fixtureLibraryRows()), "");
+        }
+        else
+        {
+            EXPECT_EQ (boxes.back().title, "Importing fixture...");
+            EXPECT_EQ (boxes.back().text, "Importing Acme : Spot 250 could no longer be cancelled: it was already being "
+                                          "stored, and has been imported.");
+            EXPECT_EQ (FdFixtureModeModel (extendedMode).getFullName(), "Spot 250:Extended");
+        }
+    }
 }
-// At show opening too: a page that does not read is told in a box, nothing of the fixture is
-// stored, and no box then blames the connection.
+
+// At show opening too: a page that does not read (also one with a NUL byte before the rest of it),
+// or a fixture the library refuses in part, is told in a box, nothing of the fixture is stored, and
+// no box then blames the connection.
 TEST_F (ImportWindowTest, anUnknownModeWhosePageDoesNotReadIsRefusedWithABoxAtShowOpening)
 {
-    const struct
+    const String importRefused = "Importing Acme : Spot 250 failed: the reply of the online fixture library could not "
+                                 "be read. Nothing of the fixture was imported.";
+    const String lookUpRefused = "The reply of the online fixture library at 127.0.0.1 could not be read: it is not a "
+                                 "page of the fixture library. Nothing was taken from it.";
+    struct Case
     {
-        const char* page;
-        const char* garbage;
-        const char* refusal;
-    } cases[] = {
-        { "/fd_channelranges.php?ID=61", "71|0|0|1|0|255|Pan", // a field short
-          "Importing Acme : Spot 250 failed: the reply of the online fixture library could not be read. Nothing "
-          "of the fixture was imported." },
-        { "/fd_lookupfixturemode.php?ID=777", "Acme|Spot 250|Basic", // a field short
-          "The reply of the online fixture library at 127.0.0.1 could not be read: it is not a page of the fixture "
-          "library. Nothing was taken from it." },
+        String page;
+        std::string reply;
+        String refusal;
     };
-    for (const auto& c : cases)
+    std::vector<Case> cases = {
+        { "/fd_channelranges.php?ID=61", "71|0|0|1|0|255|Pan", importRefused },      // a field short
+        { "/fd_lookupfixturemode.php?ID=777", "Acme|Spot 250|Basic", lookUpRefused }, // a field short
+        { "/fd_channels.php?ID=777", "50|1|Dimmer|Dim|0|0|7|0|255\n51|600|Pan|P|128|0|1|1|-1",
+          "Importing Acme : Spot 250 failed: the fixture library refused a part of its definition. Nothing of it was "
+          "imported." },
+    };
+    const std::tuple<const char*, std::string, String> nulPages[] = {
+        { "/fd_channelranges.php?ID=61", "71|0|0|1|0|255|Pan|P", importRefused },
+        { "/fd_lookupfixturemode.php?ID=777", "Acme|Spot 250|Basic|812", lookUpRefused },
+    };
+    for (auto& [page, goodLine, refusal] : nulPages)
+        for (auto& [kind, reply] : repliesWithANul (goodLine))
+            cases.push_back ({ page, reply, refusal });
+
+    // The shows are made first (making one closes the show database); a show is open before each
+    // case, whose library's rows are read through it.
+    std::vector<File> shows;
+    for (size_t i = 0; i < cases.size(); ++i)
     {
-        SCOPED_TRACE (c.page);
+        shows.push_back (newShowFile ("Opening" + String ((int) i) + ".lsf"));
+        runSql (shows.back(), "INSERT INTO PatchedFixtures (FixtureModeID, CustomName, DmxUniverse, DmxChannel, "
+                              "DeviceNumber) VALUES (777, 'Spot left', 0, 99, 4)");
+    }
+    ASSERT_TRUE (window().openShow (newShowFile ("Empty.lsf")));
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const auto& c = cases[i];
+        const auto& show = shows[i];
+        SCOPED_TRACE (c.page + ", case " + String ((int) i));
         serveAcmeSpot (server);
+        server.setPageBytes (c.page, c.reply);
+        const auto before = fixtureLibraryRows();
         dialogs->clear();
-        const auto show = newShowFile (File::createLegalFileName (c.page) + ".lsf");
-        runSql (show, "INSERT INTO PatchedFixtures (FixtureModeID, CustomName, DmxUniverse, DmxChannel, DeviceNumber) "
-                      "VALUES (777, 'Spot left', 0, 99, 4)");
-        server.setPage (c.page, c.garbage);
         dialogs->answer (1); // import the missing fixtures now
         ASSERT_TRUE (window().openShow (show));
 
@@ -357,11 +474,49 @@ TEST_F (ImportWindowTest, anUnknownModeWhosePageDoesNotReadIsRefusedWithABoxAtSh
         EXPECT_EQ (boxes[1].text, c.refusal);
         for (auto& box : boxes)
             EXPECT_FALSE (box.text.startsWith ("Failed to download")) << box.text;
-        for (auto* rows : { "FdManufacturers WHERE Name='Acme'", "FdFixtures WHERE Name='Spot 250'",
-                            "FdFixtureModes WHERE FixtureModeID IN (777, 778)" })
-            EXPECT_EQ (HalvixDatabase::getInstance()->execQuery (String ("SELECT count(*) FROM ") + rows).getIntField (0, -1), 0)
-                << rows;
+        EXPECT_EQ (firstChangedRow (before, fixtureLibraryRows()), "");
     }
+}
+
+// A Cancel at show opening that comes once the import has begun to commit: the window waits for the
+// import and says so, and the devices are rebuilt from the library as the import left it.
+TEST_F (ImportWindowTest, aCancelDuringTheCommitAtShowOpeningLeavesTheDevicesKnown)
+{
+    const auto show = newShowFile ("Unknown.lsf");
+    runSql (show, "INSERT INTO PatchedFixtures (FixtureModeID, CustomName, DmxUniverse, DmxChannel, DeviceNumber) "
+                  "VALUES (777, 'Spot left', 0, 99, 4)");
+    HeldImportWrite held (HeldImportWrite::atCommit);
+    dialogs->answer (1); // import the missing fixtures now
+    String cancelled;
+    bool done = false;
+    whenTrue ([&] { return held.isHeld(); }, [&] (bool) {
+        Component::SafePointer<Component> progressWindow (Component::getCurrentlyModalComponent());
+        cancelled = pressCancelInModalWindow();
+        // Once the window has taken the Cancel.
+        whenTrue ([progressWindow] { return progressWindow == nullptr || ! progressWindow->isCurrentlyModal()
+                                            || cancelButtonIsDisabled (*progressWindow); },
+                  [&] (bool) {
+                      held.release();
+                      done = true;
+                  });
+    });
+    ASSERT_TRUE (window().openShow (show));
+    ASSERT_TRUE (MessageLoop::runUntil ([&] { return done; }, 60000));
+    EXPECT_EQ (cancelled, "Importing fixture...");
+
+    juce::StringArray texts;
+    for (auto& box : dialogs->boxes())
+        texts.add (box.text);
+    EXPECT_TRUE (texts.contains ("Importing Acme : Spot 250 could no longer be cancelled: it was already being stored, "
+                                 "and has been imported."))
+        << texts.joinIntoString ("\n");
+    EXPECT_FALSE (titles().contains ("Error")) << texts.joinIntoString ("\n");
+    PatchedFixtureModel row;
+    row.findByDeviceNumber (4);
+    auto* fixture = FixtureProxyFactory::getInstance()->getFixtureProxy (row.getId());
+    ASSERT_NE (fixture, nullptr);
+    EXPECT_TRUE (fixture->valid);
+    EXPECT_EQ (DmxEngine::getInstance()->getCategory (100), AttributeCategory::position); // the pan channel
 }
 
 // Cancel is the operator's choice: the fixtures left unknown bring no download failure box. A real

@@ -529,10 +529,12 @@ inline FuzzTarget stroboxReplyTarget()
 }
 
 // A page of the online fixture library as its reply body arrives: read as
-// text, checked for an error page, cut into lines and every line read as
-// every record kind. A line is taken only with its kind's exact number of
-// fields (a channel mode's line with at least its id), names not empty, and
-// numbers that read whole.
+// text to its last byte, checked for an error page, cut into lines and every
+// line read as every record kind. A body is refused exactly when it holds a
+// character no page holds (a control character other than a tab and the line
+// ends: as bytes, one below 0x20 or 0x7f when it has no UTF-16 mark). A line
+// is taken only with its kind's exact number of fields (a channel mode's line
+// with at least its id), names not empty, and numbers that read whole.
 inline FuzzTarget libraryPageTarget()
 {
     using namespace inputfuzz;
@@ -541,11 +543,28 @@ inline FuzzTarget libraryPageTarget()
                bytesOf ("7|Mode 1\r\n8|Extended"), bytesOf ("5|1|Dimmer|Dim|0|0|7|0|255\n6|2|Pan|P|128|0|1|1|-1"),
                bytesOf ("60|1|0|1|0|255|Open|O\n61"), bytesOf ("Robe|Robin 600|Mode 2|77"),
                bytesOf ("<html><body>error</body></html>"), bytesOf ("\xEF\xBB\xBF" "1|Caf\xC3\xA9\n"),
-               FuzzBytes { 0xFF, 0xFE, '1', 0, '|', 0, 'A', 0, '\n', 0 } },
+               FuzzBytes { 0xFF, 0xFE, '1', 0, '|', 0, 'A', 0, '\n', 0 },
+               FuzzBytes { '7', '|', 'M', 'o', 'd', 'e', '\n', 0, '<', 'h', 't', 'm', 'l', '>' } },
              64,
              [] (const FuzzBytes& p, std::string& why) {
                  using P = OnlineLibraryPageParser;
-                 const auto text = textFromOutsideData (p.data(), p.size());
+                 const auto isControl = [] (juce::juce_wchar c) { return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7f; };
+                 const bool utf16 = p.size() >= 2 && ((p[0] == 0xFF && p[1] == 0xFE) || (p[0] == 0xFE && p[1] == 0xFF));
+                 const bool controlByte = std::any_of (p.begin(), p.end(), [&] (uint8_t b) { return isControl (b); });
+                 int badLine = 0;
+                 const auto read = P::readText (p.data(), p.size(), badLine);
+                 if (! read)
+                 {
+                     if (! controlByte)
+                         why = "refused a body without a control byte";
+                     return false;
+                 }
+                 const auto& text = *read;
+                 if (! utf16 && controlByte)
+                     why = "took a body with a control byte";
+                 for (auto c : text)
+                     if (isControl (c))
+                         why = "took a text with a control character";
                  if (P::isErrorPage (text))
                      return false;
                  const auto lines = P::splitLines (text);
