@@ -707,10 +707,12 @@ void DmxEngine::merge (bool tickLayers)
         });
     }
 
-    // Pass 2: highest takes precedence for dimmer and colour, latest for the rest.
+    // Pass 2: highest takes precedence for dimmer and colour, latest for the rest. A crossfade
+    // layer is left to pass 3, which fades from what this pass leaves below it: written here it
+    // would fade from its own level and pull a position below it towards 0.
     for (auto* layer : snapshot)
     {
-        if (layer->isStopped() || layer->isBlind())
+        if (layer->isStopped() || layer->isBlind() || layer->isCrossfade())
             continue;
         const bool additive = layer->isAdditive();
         layer->forEachDrivenChannel ([&] (int c) {

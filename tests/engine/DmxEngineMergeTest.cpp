@@ -84,17 +84,33 @@ TEST_F (EngineFixture, movingALayerToTheTopMakesItWinLatestTakesPrecedence)
     EXPECT_EQ (out (3), 10);
 }
 
+// A crossfade layer fades every channel it drives from what the layers below give to its own
+// level, whatever the category: at master 0 it leaves them as they are.
 TEST_F (EngineFixture, crossfadeLayerMixesWithWhatIsBelow)
 {
+    engine.setCategory (0, dimmer);
     engine.setCategory (8, pan);
-    addLayer().setChannelValue (8, 100);
+    auto& below = addLayer();
     auto& fader = addLayer();
     fader.setCrossfade (true);
-    fader.setMaster (32768);
+    fader.setChannelValue (0, 200);
     fader.setChannelValue (8, 200);
-
-    engine.mergeLayers();
-    EXPECT_EQ (out (8), 149); // 32768 × 200 / 65535 = 100, plus 100 × 32767 / 65535 = 49
+    struct Case
+    {
+        int channel, below, master, expected;
+    };
+    const Case cases[] = {
+        { 8, 100, 32768, 149 }, // 32768 × 200 / 65535 = 100, plus 100 × 32767 / 65535 = 49
+        { 8, 10, 32768, 104 },  { 0, 50, 32768, 124 }, { 0, 150, 32768, 174 },
+        { 8, 10, 65535, 200 },  { 8, 10, 0, 10 }, // last: a layer pulled to 0 stops
+    };
+    for (auto& c : cases)
+    {
+        below.setChannelValue (c.channel, c.below);
+        fader.setMaster (c.master);
+        engine.mergeLayers();
+        EXPECT_EQ (out (c.channel), c.expected) << "channel " << c.channel << ", " << c.below << " below, master " << c.master;
+    }
 }
 
 TEST_F (EngineFixture, grandMasterScalesDimmerAndColourOnlyAndRestoresExactly)
@@ -550,7 +566,7 @@ INSTANTIATE_TEST_SUITE_P (Merge, ChangeAfterIdle, ::testing::Values (
     IdleChangeCase { "layerAdditive", [] (auto&, auto& l, auto& upper) { l.setAdditive (true); upper.setChannelValue (7, 100); },
                      [] (auto&, auto&, auto& upper) { upper.setAdditive (true); }, 7, 200 },
     IdleChangeCase { "layerCrossfade", [] (auto&, auto&, auto& upper) { upper.setMaster (32768); },
-                     [] (auto&, auto&, auto& upper) { upper.setCrossfade (true); }, 8, 149 },
+                     [] (auto&, auto&, auto& upper) { upper.setCrossfade (true); }, 8, 104 }, // 100 + 10 × 32767 / 65535
     IdleChangeCase { "patchTablesSwapped", nothing, [] (auto& e, auto&, auto&) {
                          auto tables = std::make_unique<PatchTables>();
                          tables->category[7] = dimmer;

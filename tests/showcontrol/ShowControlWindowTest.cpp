@@ -261,6 +261,30 @@ TEST_F (ShowControlWindowTest, aReleasedLookLetsDimmerAndColourGoAndTheHeadHolds
     EXPECT_TRUE (hasBox ("Reset Output"));
 }
 
+// With override the look's level crossfades every channel it drives, the position too, against what
+// the layers below give: released over a running cue list, the head fades from the look's pan back to
+// the list's and never swings outside the two.
+TEST_F (ShowControlWindowTest, aReleasedOverrideLookFadesThePositionBackToWhatLiesBelow)
+{
+    open (movingHeadSql + juce::String ("UPDATE ShowControls SET Override = 1, FadeOut = 2 WHERE ShowControlID = 2;"));
+    click (button (2)); // the cue list: pan 77
+    ASSERT_TRUE (outputReaches (headPan, 77));
+    auto& right = button (1);
+    ASSERT_TRUE (right.isOverride());
+    click (right);
+    ASSERT_TRUE (outputReaches (headPan, 66));
+    click (right);
+    std::set<int> pans;
+    ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] {
+        pans.insert (headOutput()[0]);
+        return right.getLayer()->isStopped();
+    }, 10000));
+    // Each share of the mix is truncated: one below the look's pan is the mix, not a swing.
+    EXPECT_GE (*pans.begin(), 65) << "the pan swung below the look's: " << ::testing::PrintToString (pans);
+    EXPECT_LE (*pans.rbegin(), 77) << "the pan swung above the list's";
+    EXPECT_TRUE (outputReaches (headPan, 77));
+}
+
 // A released cue list fades every channel it drove back to its default, the position too.
 TEST_F (ShowControlWindowTest, aReleasedCuelistFadesTheHeadsPositionBackToItsDefault)
 {
