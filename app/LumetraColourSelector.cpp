@@ -95,6 +95,7 @@ public:
     void mouseDown (const MouseEvent& e) override
     {
         owner.dragging = true;
+        owner.picked = true;
         mouseDrag (e);
     }
 
@@ -163,6 +164,7 @@ public:
     void mouseDown (const MouseEvent& e) override
     {
         owner.dragging = true;
+        owner.picked = true;
         mouseDrag (e);
     }
 
@@ -200,6 +202,10 @@ class LumetraColourSelector::LumetraSwatchComponent final : public Component
 LumetraColourSelector::LumetraColourSelector (int flagsToUse, bool cmy, bool amberShown, bool whiteShown)
     : flags (flagsToUse), cmyMode (cmy), showAmber (amberShown), showWhite (whiteShown)
 {
+    // The field shows what the channels, all at 0, make: a load of 0s changes nothing to show.
+    colour = cmyMode ? Colours::white : Colours::black;
+    colour.getHSB (h, s, v);
+
     if ((flags & showSliders) != 0)
     {
         const char* names[] = { "Red", "Green", "Blue" };

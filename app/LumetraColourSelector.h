@@ -11,6 +11,8 @@
 
 #include "app/JuceHeader.h"
 
+#include <utility>
+
 // One channel slider: "Name:value" shown inside the bar, a typed number read as its leading integer.
 class LumetraColourComponentSlider : public Slider
 {
@@ -49,6 +51,9 @@ public:
     uint8 getAmber() const { return amber; }
     uint8 getWhite() const { return white; }
     bool isDragging() const { return dragging; }
+    // True once after a press in the colour field or the hue strip, though it picked the colour
+    // already shown: a user of a colour that was never set takes it then.
+    bool takePick() { return std::exchange (picked, false); }
 
     virtual int getNumSwatches() const;
     virtual Colour getSwatchColour (int index) const;
@@ -83,6 +88,7 @@ private:
     const bool cmyMode, showAmber, showWhite;
     int amberIndex = -1, whiteIndex = -1;
     bool dragging = false;
+    bool picked = false;
 
     int numSliders() const;
     void update (bool notify);

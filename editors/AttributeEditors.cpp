@@ -298,24 +298,28 @@ void ColourEditor::changeListenerCallback (ChangeBroadcaster*)
     // A load reported back by the sliders would write the first fixture's colour into every
     // selected fixture and record it again: only a colour the selector did not show is taken.
     if (shownValues != selectorValues())
-    {
-        shownValues = selectorValues();
-        markActive();
-        const auto rgbColour = selector.getColourFromRGB();
-        uint8 c = 0, m = 0, y = 0;
-        selector.getCMY (c, m, y);
-        for (auto* proxy : getProxies())
-            if (auto* rgb = dynamic_cast<RgbProxy*> (proxy))
-                rgb->setChannelValues (layer(), rgbColour.getRed(), rgbColour.getGreen(), rgbColour.getBlue(),
-                                       selector.getAmber(), selector.getWhite(), c, m, y);
-        unrecorded = true;
-    }
+        takeSelectorColour();
     if (unrecorded && ! selector.isDragging() && ! releasing)
         recordColour();
 }
 
+void ColourEditor::takeSelectorColour()
+{
+    shownValues = selectorValues();
+    markActive();
+    const auto rgbColour = selector.getColourFromRGB();
+    uint8 c = 0, m = 0, y = 0;
+    selector.getCMY (c, m, y);
+    for (auto* proxy : getProxies())
+        if (auto* rgb = dynamic_cast<RgbProxy*> (proxy))
+            rgb->setChannelValues (layer(), rgbColour.getRed(), rgbColour.getGreen(), rgbColour.getBlue(),
+                                   selector.getAmber(), selector.getWhite(), c, m, y);
+    unrecorded = true;
+}
+
 void ColourEditor::mouseUp (const MouseEvent& event)
 {
+    const bool picked = selector.takePick();
     if (event.getEventRelativeTo (this).y < getTitleHeight())
         return;
     // A press and a release with no time between (a touchpad's tap) arrive before the change
@@ -325,6 +329,9 @@ void ColourEditor::mouseUp (const MouseEvent& event)
         const ScopedValueSetter<bool> taking (releasing, true);
         selector.dispatchPendingMessages();
     }
+    // A pick of the very colour a never-set editor shows changes no value, and is taken all the same.
+    if (picked && ! active)
+        takeSelectorColour();
     // A click that picked no colour stores none in an editor that holds no value.
     if (active)
         recordColour();

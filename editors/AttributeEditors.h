@@ -105,6 +105,8 @@ private:
     using ChannelValues = std::array<uint8, 8>;
     // Red, green, blue, amber, white, cyan, magenta, yellow as the selector holds them.
     ChannelValues selectorValues() const;
+    // Writes the selector's colour into every selected fixture's layer.
+    void takeSelectorColour();
     void recordColour();
 
     LumetraColourSelector selector;

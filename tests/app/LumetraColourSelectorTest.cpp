@@ -106,7 +106,8 @@ TEST (LumetraColourSelector, eachModeStoresOnlyItsOwnThreeChannels)
 {
     JuceTestEnvironment env;
     LumetraColourSelector rgb (10, false, false, false);
-    EXPECT_EQ (rgb.getCurrentColour(), Colours::white);
+    EXPECT_EQ (rgb.getCurrentColour(), Colours::black) << "what its channels, all at 0, make";
+    EXPECT_EQ (LumetraColourSelector (10, true, false, false).getCurrentColour(), Colours::white) << "no ink";
     rgb.setColourValues (10, 20, 256 + 30, 40, 50, 60, 70, 80, dontSendNotification);
     EXPECT_EQ (rgb.getColourFromRGB(), Colour (10, 20, 30)); // the low 8 bits of each value
     EXPECT_EQ (rgb.getCurrentColour(), Colour (10, 20, 30));

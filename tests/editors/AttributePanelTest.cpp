@@ -303,8 +303,9 @@ TEST_F (Attributes, aDragThatCannotBeRecordedShowsWhatTheStageHas)
 }
 
 // A click in the colour field stores the colour under the pointer and the editor keeps
-// showing it, however short the press: a touchpad's tap sends the press and the release
-// with no time between. A click that picks no colour stores none.
+// showing it, however short the press (a touchpad's tap sends the press and the release
+// with no time between), also when it is the colour already shown. A click that picks no
+// colour stores none.
 TEST_F (Attributes, aClickInTheColourFieldStoresThePickedColourHoweverShortThePress)
 {
     select ({ 1 });
@@ -338,6 +339,17 @@ TEST_F (Attributes, aClickInTheColourFieldStoresThePickedColourHoweverShortThePr
     EXPECT_TRUE (storedValues().isEmpty());
     EXPECT_FALSE (editor<ColourEditor>().isActive());
 
+    // A tap on the marker of the never-set editor picks the colour it shows: no value changes, and
+    // the colour is taken all the same.
+    const auto shown = selector.getCurrentColour();
+    const juce::Point<int> onShown (7 + juce::roundToInt (shown.getSaturation() * (float) (w - 14)),
+                                    7 + juce::roundToInt ((1.0f - shown.getBrightness()) * (float) (h - 14)));
+    gesture (*field, { onShown });
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] {
+        return storedValues().joinIntoString (",") == stored (shown) && shows (shown);
+    })) << storedValues().joinIntoString (",");
+    EXPECT_TRUE (editor<ColourEditor>().getTitleButton().getToggleState());
+
     struct Case
     {
         const char* name;
@@ -346,7 +358,7 @@ TEST_F (Attributes, aClickInTheColourFieldStoresThePickedColourHoweverShortThePr
         juce::Colour colour;
     };
     const Case cases[] = {
-        { "a tap on red, the editor never set", topRight, false, juce::Colour (255, 0, 0) },
+        { "a tap on red", topRight, false, juce::Colour (255, 0, 0) },
         { "a tap on white", topLeft, false, juce::Colour (255, 255, 255) },
         { "a held press on red", topRight, true, juce::Colour (255, 0, 0) },
         { "a tap on black", bottom, false, juce::Colour (0, 0, 0) },
