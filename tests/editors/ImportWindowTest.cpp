@@ -19,6 +19,24 @@ using namespace onlinepages;
 
 namespace
 {
+// While it lives, every write into the named fixture-library table fails as a full disk would
+// fail it (nothing for an empty name).
+struct FailingLibraryWrites
+{
+    explicit FailingLibraryWrites (const String& t) : table (t)
+    {
+        if (table.isNotEmpty())
+            HalvixDatabase::getInstance()->execDML ("CREATE TRIGGER Fixtures.storeFails BEFORE INSERT ON " + table
+                                                    + " BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+    }
+    ~FailingLibraryWrites()
+    {
+        if (table.isNotEmpty())
+            HalvixDatabase::getInstance()->execDML ("DROP TRIGGER Fixtures.storeFails");
+    }
+    const String table;
+};
+
 struct ImportWindowTest : MainWindowFixture
 {
     ImportWindowTest()
@@ -283,7 +301,7 @@ TEST_F (ImportWindowTest, noThanksAsksForThePublicFixturesAndAnUnusableListShows
 
 // A reply that does not read as the page asked for, on the manufacturer list, on a manufacturer's
 // fixtures or on a page of the import (also one with a NUL byte before the rest of it), or a fixture
-// the library refuses in part: a box says so, and the fixture library stays as it was.
+// the library refuses in part or fails to write: a box says so, and the fixture library stays as it was.
 TEST_F (ImportWindowTest, aReplyThatDoesNotReadIsRefusedWithABoxAndLeavesTheLibraryAsItWas)
 {
     ASSERT_TRUE (window().openShow (newShowFile ("Import.lsf")));
@@ -296,9 +314,10 @@ TEST_F (ImportWindowTest, aReplyThatDoesNotReadIsRefusedWithABoxAndLeavesTheLibr
                              "Nothing of it was imported.";
     struct Case
     {
-        String page;
+        String page; // empty: every page as the library serves it
         std::string reply;
         String refusal;
+        String failingTable = {}; // a library table whose writes fail, as on a full disk
     };
     std::vector<Case> cases = {
         { "/fd_manufacturers2.php?n=&p=", garbage, listRefused },
@@ -306,6 +325,7 @@ TEST_F (ImportWindowTest, aReplyThatDoesNotReadIsRefusedWithABoxAndLeavesTheLibr
         { "/fd_channelranges.php?ID=62", garbage, importRefused }, // the import's last page; each page: FixtureImportTest
         { "/fd_channels.php?ID=777", "50|1|Dimmer|Dim|0|0|7|0|255\n51|600|Pan|P|128|0|1|1|-1", notStored },
         { "/fd_channels.php?ID=777", "50|1|Dimmer|Dim|0|0|7|0|255\n51|0|Pan|P|128|0|1|1|-1", notStored },
+        { {}, {}, notStored, "FdChannelRange" },
     };
     const std::tuple<const char*, std::string, String> nulPages[] = {
         { "/fd_manufacturers2.php?n=&p=", "3|Acme", listRefused },
@@ -321,8 +341,10 @@ TEST_F (ImportWindowTest, aReplyThatDoesNotReadIsRefusedWithABoxAndLeavesTheLibr
         const auto& c = cases[i];
         SCOPED_TRACE (c.page + ", case " + String ((int) i));
         serveAcmeSpot (server);
-        server.setPageBytes (c.page, c.reply);
+        if (c.page.isNotEmpty())
+            server.setPageBytes (c.page, c.reply);
         const auto before = fixtureLibraryRows();
+        const FailingLibraryWrites failing (c.failingTable);
         dialogs->clear();
         dialogs->answer (0); // "No thanks"
         dialogs->answer (1); // "Import single fixture"
@@ -416,26 +438,28 @@ TEST_F (ImportWindowTest, cancelDuringTheWriteIsHonouredOrTheWindowWaitsAndSaysW
 }
 
 // At show opening too: a page that does not read (also one with a NUL byte before the rest of it),
-// or a fixture the library refuses in part, is told in a box, nothing of the fixture is stored, and
-// no box then blames the connection.
+// or a fixture the library refuses in part or fails to write, is told in a box, nothing of the fixture
+// is stored, and no box then blames the connection.
 TEST_F (ImportWindowTest, anUnknownModeWhosePageDoesNotReadIsRefusedWithABoxAtShowOpening)
 {
     const String importRefused = "Importing Acme : Spot 250 failed: the reply of the online fixture library could not "
                                  "be read. Nothing of the fixture was imported.";
     const String lookUpRefused = "The reply of the online fixture library at 127.0.0.1 could not be read: it is not a "
                                  "page of the fixture library. Nothing was taken from it.";
+    const String notStored = "Importing Acme : Spot 250 failed: the fixture library refused a part of its definition. "
+                             "Nothing of it was imported.";
     struct Case
     {
-        String page;
+        String page; // empty: every page as the library serves it
         std::string reply;
         String refusal;
+        String failingTable = {}; // a library table whose writes fail, as on a full disk
     };
     std::vector<Case> cases = {
         { "/fd_channelranges.php?ID=61", "71|0|0|1|0|255|Pan", importRefused },      // a field short
         { "/fd_lookupfixturemode.php?ID=777", "Acme|Spot 250|Basic", lookUpRefused }, // a field short
-        { "/fd_channels.php?ID=777", "50|1|Dimmer|Dim|0|0|7|0|255\n51|600|Pan|P|128|0|1|1|-1",
-          "Importing Acme : Spot 250 failed: the fixture library refused a part of its definition. Nothing of it was "
-          "imported." },
+        { "/fd_channels.php?ID=777", "50|1|Dimmer|Dim|0|0|7|0|255\n51|600|Pan|P|128|0|1|1|-1", notStored },
+        { {}, {}, notStored, "FdChannels" },
     };
     const std::tuple<const char*, std::string, String> nulPages[] = {
         { "/fd_channelranges.php?ID=61", "71|0|0|1|0|255|Pan|P", importRefused },
@@ -461,8 +485,10 @@ TEST_F (ImportWindowTest, anUnknownModeWhosePageDoesNotReadIsRefusedWithABoxAtSh
         const auto& show = shows[i];
         SCOPED_TRACE (c.page + ", case " + String ((int) i));
         serveAcmeSpot (server);
-        server.setPageBytes (c.page, c.reply);
+        if (c.page.isNotEmpty())
+            server.setPageBytes (c.page, c.reply);
         const auto before = fixtureLibraryRows();
+        const FailingLibraryWrites failing (c.failingTable);
         dialogs->clear();
         dialogs->answer (1); // import the missing fixtures now
         ASSERT_TRUE (window().openShow (show));
