@@ -465,6 +465,7 @@ void DmxEngine::resetLevelTables()
     const auto n = (size_t) usedChannelCount();
     std::fill_n (defaultLevel.begin(), n, 0);
     std::fill_n (heldLevel.begin(), n, 0);
+    std::fill_n (heldBelow.begin(), n, 0);
 }
 
 void DmxEngine::setCategory (int channel, AttributeCategory value)
@@ -503,6 +504,7 @@ void DmxEngine::setDefaultLevel (int channel, uint8_t level)
     {
         defaultLevel[(size_t) channel] = level;
         heldLevel[(size_t) channel] = level;
+        heldBelow[(size_t) channel] = level;
     }
 }
 
@@ -525,6 +527,7 @@ void DmxEngine::restoreDefaultLevels()
     const ScopedRankedLock sl (getEngineLayerLock());
     noteContentChanged();
     std::copy_n (defaultLevel.begin(), usedChannelCount(), heldLevel.begin());
+    std::copy_n (defaultLevel.begin(), usedChannelCount(), heldBelow.begin());
 }
 
 void DmxEngine::setPatchTables (const PatchTables& tables, bool keepHeldLevels)
@@ -533,7 +536,7 @@ void DmxEngine::setPatchTables (const PatchTables& tables, bool keepHeldLevels)
     const auto n = (size_t) usedChannelCount();
     for (size_t c = 0; c < n; ++c)
         if (! keepHeldLevels || tables.defaultLevel[c] != defaultLevel[c] || tables.category[c] != category[c])
-            heldLevel[c] = tables.defaultLevel[c];
+            heldLevel[c] = heldBelow[c] = tables.defaultLevel[c];
     std::copy_n (tables.category.begin(), n, category.begin());
     std::copy_n (tables.subcategory.begin(), n, subcategory.begin());
     std::copy_n (tables.defaultLevel.begin(), n, defaultLevel.begin());
@@ -703,7 +706,7 @@ void DmxEngine::merge (bool tickLayers)
                 return;
             const int v = layer->mergeValue (c, true);
             output[(size_t) c] = (uint8_t) std::min (255, output[(size_t) c] + v);
-            touched[(size_t) c] = 1;
+            touched[(size_t) c] = touchedBelow;
         });
     }
 
@@ -721,7 +724,7 @@ void DmxEngine::merge (bool tickLayers)
             if (htp && (additive || v < output[(size_t) c]))
                 return;
             output[(size_t) c] = (uint8_t) v;
-            touched[(size_t) c] = 1;
+            touched[(size_t) c] = touchedBelow;
         });
     }
 
@@ -733,10 +736,12 @@ void DmxEngine::merge (bool tickLayers)
         {
             const int64_t m = layer->getMaster();
             layer->forEachDrivenChannel ([&] (int c) {
-                const int64_t v = layer->mergeValue (c, isHtpCategory (category[(size_t) c]));
-                const int64_t mixed = v + (int64_t) output[(size_t) c] * (65535 - m) / 65535;
+                const bool htp = isHtpCategory (category[(size_t) c]);
+                const int64_t v = layer->mergeValue (c, htp);
+                const int64_t below = levelBelowCrossfade ((size_t) c, htp);
+                const int64_t mixed = v + below * (65535 - m) / 65535;
                 output[(size_t) c] = (uint8_t) std::clamp<int64_t> (mixed, 0, 255);
-                touched[(size_t) c] = 1;
+                touched[(size_t) c] = touchedByCrossfade;
             });
         }
         if (! layer->hasMasterFade() && layer->getMaster() == 0)
@@ -748,6 +753,24 @@ void DmxEngine::merge (bool tickLayers)
     lastMerge = { outermost, version, gm, exporting };
 }
 
+int DmxEngine::levelBelowCrossfade (size_t c, bool htp)
+{
+    switch (touched[c])
+    {
+        case touchedBelow:
+            // Kept before the fade mixes it: where the channel goes back to once this layer is gone.
+            heldBelow[c] = (uint8_t) (invert[c] == 1 ? 255 - output[c] : output[c]);
+            return output[c];
+        case untouched:
+            // Intensity and colour fade from dark; anything else from where the stage holds it.
+            if (htp)
+                return 0;
+            return invert[c] == 1 ? 255 - heldBelow[c] : heldBelow[c];
+        default:
+            return output[c];
+    }
+}
+
 void DmxEngine::mergeFinalPass (unsigned gm)
 {
     const auto used = (size_t) usedChannelCount();
@@ -757,7 +780,9 @@ void DmxEngine::mergeFinalPass (unsigned gm)
         unsigned level = output[c];
         if (invert[c] == 1)
             level = 255 - level;
-        if (touched[c] == 1)
+        if (touched[c] == touchedBelow)
+            heldBelow[c] = (uint8_t) level;
+        if (touched[c] != untouched)
             heldLevel[c] = (uint8_t) level;
         else
             level = heldLevel[c];

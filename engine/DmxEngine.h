@@ -200,6 +200,7 @@ private:
     void merge (bool tickLayers);
     void sendFrame (uint32_t frameTimeMicros, bool exporting);
     void mergeFinalPass (unsigned gm);
+    int levelBelowCrossfade (size_t channel, bool htp);
 
     void dropLayer (std::map<int, DmxEngineLayer*>& layerMap, int key);
     DmxEngineLayer* addNewLayer (std::map<int, DmxEngineLayer*>& layerMap, int key);
@@ -221,11 +222,17 @@ private:
     std::map<int, DmxEngineLayer*> lookLayers;
     std::map<int, DmxEngineLayer*> cuelistLayers;
     std::array<uint8_t, maxOutputChannels> output {};
+    // Who wrote a channel in the merge being built: no layer, a layer below any crossfade
+    // layer, or a crossfade layer (with or without one below it).
+    enum : uint8_t { untouched = 0, touchedBelow = 1, touchedByCrossfade = 2 };
     std::array<uint8_t, maxOutputChannels> touched {};
     std::array<AttributeCategory, maxOutputChannels> category {};
     std::array<int32_t, maxOutputChannels> subcategory {};
     std::array<uint8_t, maxOutputChannels> defaultLevel {};
     std::array<uint8_t, maxOutputChannels> heldLevel {};
+    // The held level as the layers below any crossfade layer left it (after inversion):
+    // where a crossfade layer fades a position from when nothing below drives it.
+    std::array<uint8_t, maxOutputChannels> heldBelow {};
     std::array<uint8_t, maxOutputChannels> invert {};
     std::array<std::atomic<int32_t>, maxOutputChannels> directOverride;
 

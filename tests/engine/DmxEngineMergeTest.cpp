@@ -113,6 +113,72 @@ TEST_F (EngineFixture, crossfadeLayerMixesWithWhatIsBelow)
     }
 }
 
+
+// A position that no layer below drives stays where the stage holds it: a crossfade layer fades
+// it from there and back, never from 0. Intensity still fades from dark.
+TEST_F (EngineFixture, crossfadeLayerFadesAHeldPositionFromWhereItIs)
+{
+    engine.setCategory (0, dimmer);
+    engine.setCategory (8, pan);
+    engine.setCategory (9, pan);
+    engine.setInvert (9);
+    {
+        auto& plain = addLayer();
+        plain.setChannelValue (0, 200);
+        plain.setChannelValue (8, 71);
+        plain.setChannelValue (9, 71);
+        engine.mergeLayers();
+        engine.removeLayer (&plain);
+        engine.mergeLayers();
+        ASSERT_EQ (out (8), 71);
+        ASSERT_EQ (out (9), 184);
+        ASSERT_EQ (out (0), 200);
+    }
+    auto& fader = addLayer();
+    fader.setCrossfade (true);
+    fader.setChannelValue (0, 100);
+    fader.setChannelValue (8, 204);
+    fader.setChannelValue (9, 204);
+    struct Step
+    {
+        int master, pan, invertedPan, dimmer;
+    };
+    const Step steps[] = {
+        { 655, 72, 183, 0 },      // 2 + 71 × 64880 / 65535
+        { 32768, 137, 118, 50 },  // 102 + 71 × 32767 / 65535
+        { 65535, 204, 51, 100 },
+        { 655, 72, 183, 0 },      // back where it was, whatever the fade passed through
+    };
+    for (auto& s : steps)
+    {
+        fader.setMaster (s.master);
+        engine.mergeLayers();
+        EXPECT_EQ (out (8), s.pan) << "master " << s.master;
+        EXPECT_EQ (out (9), s.invertedPan) << "master " << s.master;
+        EXPECT_EQ (out (0), s.dimmer) << "master " << s.master;
+    }
+
+    // Pulled to 0 it stops and leaves the position where it was before it came.
+    fader.setMaster (0);
+    engine.mergeLayers();
+    engine.mergeLayers();
+    EXPECT_TRUE (fader.isStopped());
+    EXPECT_EQ (out (8), 71);
+    EXPECT_EQ (out (9), 184);
+
+    // A layer below that goes away mid-fade leaves its last level to fade back to.
+    auto& below = addLayer();
+    engine.moveLayerToBottom (&below);
+    below.setChannelValue (8, 30);
+    fader.setStopped (false);
+    fader.setMaster (32768);
+    engine.mergeLayers();
+    EXPECT_EQ (out (8), 116); // 102 + 30 × 32767 / 65535
+    engine.removeLayer (&below);
+    fader.setMaster (655);
+    engine.mergeLayers();
+    EXPECT_EQ (out (8), 31); // 2 + 30 × 64880 / 65535
+}
 TEST_F (EngineFixture, grandMasterScalesDimmerAndColourOnlyAndRestoresExactly)
 {
     engine.setCategory (0, dimmer);

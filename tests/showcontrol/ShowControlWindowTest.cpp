@@ -285,6 +285,37 @@ TEST_F (ShowControlWindowTest, aReleasedOverrideLookFadesThePositionBackToWhatLi
     EXPECT_TRUE (outputReaches (headPan, 77));
 }
 
+// Over a head that a released look left where it was, an override look fades the position from
+// there and back to it: no layer below drives it, and the stage holds it, so it never swings to 0.
+TEST_F (ShowControlWindowTest, anOverrideLookOverAHeldPositionFadesFromWhereTheHeadIs)
+{
+    open (movingHeadSql + juce::String ("UPDATE ShowControls SET Override = 1, FadeIn = 2, FadeOut = 2 WHERE ShowControlID = 2;"));
+    auto& left = button (0);
+    mouse (left, false);
+    mouse (left, true);
+    ASSERT_TRUE (outputReaches (headPan, 77));
+    mouse (left, false);
+    ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return left.getLayer()->isStopped(); }));
+    ASSERT_EQ (headOutput()[0], 77);
+
+    auto& right = button (1);
+    ASSERT_TRUE (right.isOverride());
+    std::set<int> pans;
+    const auto watchUntil = [&] (auto done) {
+        return JuceTestEnvironment::runUntil ([&] {
+            pans.insert (headOutput()[0]);
+            return done();
+        }, 10000);
+    };
+    click (right);
+    ASSERT_TRUE (watchUntil ([&] { return headOutput()[0] == 66; }));
+    click (right);
+    ASSERT_TRUE (watchUntil ([&] { return right.getLayer()->isStopped(); }));
+    EXPECT_GE (*pans.begin(), 65) << "the pan swung towards 0: " << ::testing::PrintToString (pans);
+    EXPECT_LE (*pans.rbegin(), 77) << ::testing::PrintToString (pans);
+    EXPECT_EQ (headOutput()[0], 77) << "back where the head was";
+}
+
 // A released cue list fades every channel it drove back to its default, the position too.
 TEST_F (ShowControlWindowTest, aReleasedCuelistFadesTheHeadsPositionBackToItsDefault)
 {
