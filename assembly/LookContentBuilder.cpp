@@ -60,19 +60,25 @@ struct Plan
         return entry->second ? &*entry->second : nullptr;
     }
 
+    // None for a mode missing from this machine's library.
+    std::optional<int> channelSpanOf (int fixtureModeId)
+    {
+        auto [entry, added] = channelSpans.try_emplace (fixtureModeId);
+        if (added)
+            entry->second = FdFixtureModeModel (fixtureModeId).getChannelSpan();
+        return entry->second;
+    }
+
     // A mode missing from this machine's library bounds nothing (the universes still do):
     // its devices play what the show stores, as they did where it was recorded.
     int channelCountOf (int fixtureModeId)
     {
-        auto [entry, added] = channelCounts.try_emplace (fixtureModeId, 0);
-        if (added)
-            entry->second = FdFixtureModeModel (fixtureModeId).getChannelSpan().value_or (std::numeric_limits<int>::max());
-        return entry->second;
+        return channelSpanOf (fixtureModeId).value_or (std::numeric_limits<int>::max());
     }
 
     ScriptBatch batch;
     std::map<int, std::optional<Place>> places;
-    std::map<int, int> channelCounts;
+    std::map<int, std::optional<int>> channelSpans;
 };
 
 // The fixture mode whose channels a tweak's offsets name. Offsets are recorded from one
@@ -80,7 +86,8 @@ struct Plan
 // library group edited) and no row says which it was. So: of the group's modes whose
 // channels hold every stored offset (all of them when none does), the mode of most
 // devices. None on a tie: an offset means another attribute on each kind, and the group's
-// order does not tell which kind the values were set on.
+// order does not tell which kind the values were set on. None too when a mode this machine
+// lacks is among several: what its channels hold is unknown, so whether it fits cannot be told.
 std::optional<int> recordedFixtureMode (Plan& plan, const std::vector<int>& groupDevices,
                                         const std::vector<TweakModel::ChannelValue>& values)
 {
@@ -101,6 +108,8 @@ std::optional<int> recordedFixtureMode (Plan& plan, const std::vector<int>& grou
         }
     if (modes.size() < 2)
         return modes.empty() ? std::nullopt : std::optional<int> (modes.front().id);
+    if (std::any_of (modes.begin(), modes.end(), [&] (const Mode& m) { return ! plan.channelSpanOf (m.id); }))
+        return std::nullopt;
 
     int highest = -1;
     for (auto& value : values)

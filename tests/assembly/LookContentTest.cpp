@@ -246,6 +246,7 @@ TEST_F (LookContentTest, aValueLandsOnlyOnItsOwnDevicesChannels)
 // Nothing bounds a device whose mode this machine's library lacks (a show carried from a
 // machine that has it) but the universes: it plays its stored offsets at its own address,
 // in a look and in a cue. A mode whose channel numbers skip one spans up to its highest.
+// Beside a device of another mode its offsets are a tie: nobody can tell which kind they meant.
 TEST_F (LookContentTest, aDeviceOfAModeTheLibraryLacksOrThatSkipsANumberPlaysWhatIsStored)
 {
     HalvixDatabase::getInstance()->execDML ("INSERT INTO FdFixtureModes (FixtureModeID, FixtureID, Name) "
@@ -260,6 +261,7 @@ TEST_F (LookContentTest, aDeviceOfAModeTheLibraryLacksOrThatSkipsANumberPlaysWha
     patch (missingMode, 0, 200, 8);
     patch (missingMode, 7, 510, 9); // runs on past the last universe
     patch (990001, 0, 300, 10);
+    patch (missingMode, 0, 220, 11);
     FixtureProxyFactory::getInstance()->reload(); // the operator answers "No" to the import
     ASSERT_FALSE (dialogs->boxes().empty());
     EXPECT_EQ (dialogs->boxes().front().title, "Unknown fixtures");
@@ -269,6 +271,9 @@ TEST_F (LookContentTest, aDeviceOfAModeTheLibraryLacksOrThatSkipsANumberPlaysWha
         { { 8 }, { { 0, 10 }, { 1, 20 }, { 3, 30 } }, { { 200, 10 }, { 201, 20 }, { 203, 30 } } },
         { { 9 }, { { 0, 1 }, { 1, 2 }, { 2, 3 } }, { { 4094, 1 }, { 4095, 2 } } },
         { { 10 }, { { 0, 40 }, { 2, 50 }, { 3, 60 } }, { { 300, 40 }, { 302, 50 } } },
+        { { 8, 11 }, { { 0, 10 }, { 7, 30 } }, { { 200, 10 }, { 207, 30 }, { 220, 10 }, { 227, 30 } } },
+        // Beside the head, which kind the offsets were set on cannot be told: only the head's own dimmer.
+        { { 2, 8, 11 }, { { 0, 77 }, { 7, 30 }, { -1, 99 } }, { { 15, 99 } } },
     };
     CuelistModel list;
     list.create ("List", "", -1);
