@@ -465,7 +465,7 @@ void DmxEngine::resetLevelTables()
     const auto n = (size_t) usedChannelCount();
     std::fill_n (defaultLevel.begin(), n, 0);
     std::fill_n (heldLevel.begin(), n, 0);
-    std::fill_n (heldBelow.begin(), n, 0);
+    std::fill_n (fadeOriginLayer.begin(), n, 0);
 }
 
 void DmxEngine::setCategory (int channel, AttributeCategory value)
@@ -504,7 +504,7 @@ void DmxEngine::setDefaultLevel (int channel, uint8_t level)
     {
         defaultLevel[(size_t) channel] = level;
         heldLevel[(size_t) channel] = level;
-        heldBelow[(size_t) channel] = level;
+        fadeOriginLayer[(size_t) channel] = 0;
     }
 }
 
@@ -527,7 +527,7 @@ void DmxEngine::restoreDefaultLevels()
     const ScopedRankedLock sl (getEngineLayerLock());
     noteContentChanged();
     std::copy_n (defaultLevel.begin(), usedChannelCount(), heldLevel.begin());
-    std::copy_n (defaultLevel.begin(), usedChannelCount(), heldBelow.begin());
+    std::fill_n (fadeOriginLayer.begin(), usedChannelCount(), 0);
 }
 
 void DmxEngine::setPatchTables (const PatchTables& tables, bool keepHeldLevels)
@@ -536,7 +536,10 @@ void DmxEngine::setPatchTables (const PatchTables& tables, bool keepHeldLevels)
     const auto n = (size_t) usedChannelCount();
     for (size_t c = 0; c < n; ++c)
         if (! keepHeldLevels || tables.defaultLevel[c] != defaultLevel[c] || tables.category[c] != category[c])
-            heldLevel[c] = heldBelow[c] = tables.defaultLevel[c];
+        {
+            heldLevel[c] = tables.defaultLevel[c];
+            fadeOriginLayer[c] = 0;
+        }
     std::copy_n (tables.category.begin(), n, category.begin());
     std::copy_n (tables.subcategory.begin(), n, subcategory.begin());
     std::copy_n (tables.defaultLevel.begin(), n, defaultLevel.begin());
@@ -738,7 +741,7 @@ void DmxEngine::merge (bool tickLayers)
             layer->forEachDrivenChannel ([&] (int c) {
                 const bool htp = isHtpCategory (category[(size_t) c]);
                 const int64_t v = layer->mergeValue (c, htp);
-                const int64_t below = levelBelowCrossfade ((size_t) c, htp);
+                const int64_t below = levelBelowCrossfade ((size_t) c, htp, layer->getMergeSerial());
                 const int64_t mixed = v + below * (65535 - m) / 65535;
                 output[(size_t) c] = (uint8_t) std::clamp<int64_t> (mixed, 0, 255);
                 touched[(size_t) c] = touchedByCrossfade;
@@ -753,19 +756,28 @@ void DmxEngine::merge (bool tickLayers)
     lastMerge = { outermost, version, gm, exporting };
 }
 
-int DmxEngine::levelBelowCrossfade (size_t c, bool htp)
+int DmxEngine::levelBelowCrossfade (size_t c, bool htp, uint64_t layerSerial)
 {
+    // The level on the other side of the channel's inversion (the merge builds before it, holds after).
+    const auto throughInvert = [&] (uint8_t level) { return invert[c] == 1 ? 255 - level : (int) level; };
     switch (touched[c])
     {
         case touchedBelow:
-            // Kept before the fade mixes it: where the channel goes back to once this layer is gone.
-            heldBelow[c] = (uint8_t) (invert[c] == 1 ? 255 - output[c] : output[c]);
+            // Kept: where the channel goes back to should the layers below let it go.
+            fadeOrigin[c] = (uint8_t) throughInvert (output[c]);
+            fadeOriginLayer[c] = layerSerial;
             return output[c];
         case untouched:
-            // Intensity and colour fade from dark; anything else from where the stage holds it.
+            // Intensity and colour fade from dark; anything else from where the stage held it
+            // when this layer began to fade it.
             if (htp)
                 return 0;
-            return invert[c] == 1 ? 255 - heldBelow[c] : heldBelow[c];
+            if (fadeOriginLayer[c] != layerSerial)
+            {
+                fadeOrigin[c] = heldLevel[c];
+                fadeOriginLayer[c] = layerSerial;
+            }
+            return throughInvert (fadeOrigin[c]);
         default:
             return output[c];
     }
@@ -780,8 +792,8 @@ void DmxEngine::mergeFinalPass (unsigned gm)
         unsigned level = output[c];
         if (invert[c] == 1)
             level = 255 - level;
-        if (touched[c] == touchedBelow)
-            heldBelow[c] = (uint8_t) level;
+        if (touched[c] != touchedByCrossfade)
+            fadeOriginLayer[c] = 0;
         if (touched[c] != untouched)
             heldLevel[c] = (uint8_t) level;
         else

@@ -200,7 +200,7 @@ private:
     void merge (bool tickLayers);
     void sendFrame (uint32_t frameTimeMicros, bool exporting);
     void mergeFinalPass (unsigned gm);
-    int levelBelowCrossfade (size_t channel, bool htp);
+    int levelBelowCrossfade (size_t channel, bool htp, uint64_t layerSerial);
 
     void dropLayer (std::map<int, DmxEngineLayer*>& layerMap, int key);
     DmxEngineLayer* addNewLayer (std::map<int, DmxEngineLayer*>& layerMap, int key);
@@ -230,9 +230,12 @@ private:
     std::array<int32_t, maxOutputChannels> subcategory {};
     std::array<uint8_t, maxOutputChannels> defaultLevel {};
     std::array<uint8_t, maxOutputChannels> heldLevel {};
-    // The held level as the layers below any crossfade layer left it (after inversion):
-    // where a crossfade layer fades a position from when nothing below drives it.
-    std::array<uint8_t, maxOutputChannels> heldBelow {};
+    // Where a crossfade layer fades a channel from (after inversion): the level the layers
+    // below left it, or the held level when the layer began to fade it with nothing below.
+    // fadeOriginLayer names that layer (its merge serial, 0 none); a frame in which no
+    // crossfade layer fades the channel forgets it.
+    std::array<uint8_t, maxOutputChannels> fadeOrigin {};
+    std::array<uint64_t, maxOutputChannels> fadeOriginLayer {};
     std::array<uint8_t, maxOutputChannels> invert {};
     std::array<std::atomic<int32_t>, maxOutputChannels> directOverride;
 

@@ -152,10 +152,16 @@ public:
         return v < 0 ? 0 : (v > 255 ? 255 : (int) v);
     }
 
+    // Tells layers apart in the merge's bookkeeping, where an address could be reused.
+    uint64_t getMergeSerial() const { return mergeSerial; }
+
 protected:
     DmxEngine* const engine;
 
 private:
+    inline static std::atomic<uint64_t> lastMergeSerial { 0 };
+    const uint64_t mergeSerial = ++lastMergeSerial;
+
     bool isHtpChannel (int channel) const;
     int64_t cueDuration (const CueData& cue) const;
     void rebuildCueStarts();

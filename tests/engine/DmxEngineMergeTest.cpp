@@ -178,6 +178,19 @@ TEST_F (EngineFixture, crossfadeLayerFadesAHeldPositionFromWhereItIs)
     fader.setMaster (655);
     engine.mergeLayers();
     EXPECT_EQ (out (8), 31); // 2 + 30 × 64880 / 65535
+
+    // One override cut off at full and the next started before a frame: the next fades from
+    // where the first left the head, not from where the head was before the first.
+    fader.setMaster (65535);
+    engine.mergeLayers();
+    ASSERT_EQ (out (8), 204);
+    engine.removeLayer (&fader);
+    auto& next = addLayer();
+    next.setCrossfade (true);
+    next.setChannelValue (8, 30);
+    next.setMaster (655);
+    engine.mergeLayers();
+    EXPECT_EQ (out (8), 201); // 0 + 204 × 64880 / 65535
 }
 TEST_F (EngineFixture, grandMasterScalesDimmerAndColourOnlyAndRestoresExactly)
 {
