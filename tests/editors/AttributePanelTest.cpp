@@ -264,7 +264,6 @@ TEST_F (Attributes, aSliderHoldingNoValueShowsTheOutputAndAPressStoresIt)
     {
         SCOPED_TRACE (c.title);
         select ({ c.device });
-        JuceTestEnvironment::runFor (20);
         auto& e = titled (c.title);
         auto* simple = dynamic_cast<SimpleEditor*> (&e);
         auto* slider = simple != nullptr ? &simple->getSlider() : dynamic_cast<EnumEditor&> (e).getSlider();
