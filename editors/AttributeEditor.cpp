@@ -4,7 +4,9 @@
 #include "database/LookModel.h"
 #include "editors/AttributePanel.h"
 #include "editors/ProgrammerPanel.h"
+#include "engine/DmxEngine.h"
 #include "engine/DmxEngineLayer.h"
+#include "engine/LiveOutputLayer.h"
 #include "fixtures/FixtureProxy.h"
 #include "fixtures/FixtureProxyFactory.h"
 
@@ -37,6 +39,16 @@ DmxEngineLayer* AttributeEditor::layer() const
     return programmer().getLayer();
 }
 
+DmxEngineLayer* AttributeEditor::shownLayer() const
+{
+    if (active)
+        return layer();
+    auto* engine = DmxEngine::getInstance();
+    // A render just now has not reached the output yet: the next frame would show it.
+    engine->mergeLayersWithoutTicking();
+    return engine->getLiveOutputLayer();
+}
+
 void AttributeEditor::addProxy (AttributeProxy* proxy)
 {
     if (proxy == nullptr || proxy->fixture == nullptr)
@@ -46,6 +58,8 @@ void AttributeEditor::addProxy (AttributeProxy* proxy)
     proxyRefs.push_back ({ proxy->fixture->patchedFixtureId, index });
     if (programmer().hasAttributeTweak (proxy))
         markActive();
+    if (proxyRefs.size() == 1)
+        loadFromLayer();
 }
 
 std::vector<AttributeProxy*> AttributeEditor::getProxies() const
@@ -77,8 +91,7 @@ void AttributeEditor::markActive()
 
 void AttributeEditor::refreshFromLayer()
 {
-    if (active)
-        loadFromLayer();
+    loadFromLayer();
 }
 
 void AttributeEditor::showStoredState()

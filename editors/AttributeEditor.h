@@ -5,8 +5,9 @@
     attribute list and looks the proxies up again whenever it uses them, so
     no proxy outlives a patch reload. The title button lights while the
     selection's tweak stores the attribute; pressing it lit takes the
-    attribute back from every tweak the selection's edits wrote. Message
-    thread only.
+    attribute back from every tweak the selection's edits wrote. An editor
+    that holds no value shows what the first device outputs, and writes
+    nothing for showing it. Message thread only.
 */
 #pragma once
 
@@ -27,8 +28,9 @@ public:
     ~AttributeEditor() override;
 
     // Appends the attribute (ignores null); lights the title when the selection's tweak stores it.
-    virtual void addProxy (AttributeProxy* proxy);
-    // Loads the controls from the programmer's layer (first attribute) when active.
+    // The first one loads the controls.
+    void addProxy (AttributeProxy* proxy);
+    // Loads the controls from the first attribute again.
     void refreshFromLayer();
 
     void buttonClicked (Button* button) override;
@@ -53,7 +55,10 @@ public:
 protected:
     ProgrammerPanel& programmer() const;
     DmxEngineLayer* layer() const;
-    // Loads the controls from the programmer's layer (first attribute).
+    // Where the controls read the first attribute: the programmer's layer while the editor
+    // holds a value, else the engine's output, so a first touch starts where the device is.
+    DmxEngineLayer* shownLayer() const;
+    // Loads the controls from the first attribute in shownLayer(), writing nothing.
     virtual void loadFromLayer() = 0;
     // Records every attribute in one transaction, shows the selection's tweak and renders the look.
     void record();

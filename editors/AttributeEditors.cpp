@@ -16,13 +16,6 @@ void writeChannel (DmxEngineLayer* layer, const AttributeProxy& proxy, int offse
     layer->setValueAt (proxy.universe, proxy.startChannel + offset, jlimit (0, 255, value));
 }
 
-int readStatic (DmxEngineLayer* layer, const AttributeProxy& proxy, int offset)
-{
-    if (layer == nullptr || proxy.universe < 0 || proxy.startChannel < 0 || offset < 0)
-        return 0;
-    return layer->getStaticValueAt (proxy.universe, proxy.startChannel + offset);
-}
-
 void setUpBarSlider (Slider& slider, const String& name, int textBoxHeight)
 {
     slider.setName (name);
@@ -80,18 +73,10 @@ SimpleEditor::~SimpleEditor()
     slider.removeListener (this);
 }
 
-void SimpleEditor::addProxy (AttributeProxy* proxy)
-{
-    AttributeEditor::addProxy (proxy);
-    if (getProxyCount() == 1 && active)
-        if (auto* plain = dynamic_cast<SimpleProxy*> (getFirstProxy()))
-            slider.setValue (plain->getValue (layer()), dontSendNotification);
-}
-
 void SimpleEditor::loadFromLayer()
 {
     if (auto* plain = dynamic_cast<SimpleProxy*> (getFirstProxy()))
-        slider.setValue (readStatic (layer(), *plain, plain->getChannelOffset()), dontSendNotification);
+        slider.setValue (plain->getValue (shownLayer()), dontSendNotification);
 }
 
 void SimpleEditor::resized()
@@ -100,12 +85,17 @@ void SimpleEditor::resized()
     slider.setBounds (t + 5, 0, getWidth() - t - 5, getTitleHeight());
 }
 
-void SimpleEditor::sliderValueChanged (Slider*)
+void SimpleEditor::takeSliderValue()
 {
     markActive();
     for (auto* proxy : getProxies())
         if (auto* plain = dynamic_cast<SimpleProxy*> (proxy))
             writeChannel (layer(), *plain, plain->getChannelOffset(), (int) slider.getValue());
+}
+
+void SimpleEditor::sliderValueChanged (Slider*)
+{
+    takeSliderValue();
     if (! dragging)
         record();
 }
@@ -118,6 +108,9 @@ void SimpleEditor::sliderDragStarted (Slider*)
 void SimpleEditor::sliderDragEnded (Slider*)
 {
     dragging = false;
+    // A press that moved nothing on an editor that holds no value takes what it shows.
+    if (! active)
+        takeSliderValue();
     record();
 }
 
@@ -158,27 +151,22 @@ EnumEditor::~EnumEditor()
         comboBox->removeListener (this);
 }
 
-void EnumEditor::loadControls (EnumProxy& proxy)
-{
-    // Loading shows the stored value; it never writes or records one.
-    if (comboBox != nullptr)
-        comboBox->setSelectedId (proxy.getRangeIndex (layer()) + 1, dontSendNotification);
-    if (slider != nullptr)
-        slider->setValue (readStatic (layer(), proxy, proxy.getChannelOffset()), dontSendNotification);
-}
-
-void EnumEditor::addProxy (AttributeProxy* proxy)
-{
-    AttributeEditor::addProxy (proxy);
-    if (getProxyCount() == 1 && active)
-        if (auto* stepped = dynamic_cast<EnumProxy*> (getFirstProxy()))
-            loadControls (*stepped);
-}
-
 void EnumEditor::loadFromLayer()
 {
-    if (auto* stepped = dynamic_cast<EnumProxy*> (getFirstProxy()))
-        loadControls (*stepped);
+    // Loading shows the value; it never writes or records one.
+    auto* stepped = dynamic_cast<EnumProxy*> (getFirstProxy());
+    if (stepped == nullptr)
+        return;
+    auto* source = shownLayer();
+    if (slider != nullptr)
+        slider->setValue (stepped->getValue (source), dontSendNotification);
+    if (comboBox == nullptr)
+        return;
+    const int index = stepped->getRangeIndex (source);
+    // Without a value the range is shown unchosen, so choosing it is a change that is taken.
+    comboBox->setSelectedId (active ? index + 1 : 0, dontSendNotification);
+    comboBox->setTextWhenNothingSelected (index < (int) stepped->ranges.size() ? stepped->ranges[(size_t) index].label
+                                                                               : String());
 }
 
 void EnumEditor::resized()
@@ -219,12 +207,17 @@ void EnumEditor::comboBoxChanged (ComboBox*)
         showStoredState();
 }
 
-void EnumEditor::sliderValueChanged (Slider*)
+void EnumEditor::takeSliderValue()
 {
     markActive();
     for (auto* proxy : getProxies())
         if (auto* stepped = dynamic_cast<EnumProxy*> (proxy))
             writeChannel (layer(), *stepped, stepped->getChannelOffset(), (int) slider->getValue());
+}
+
+void EnumEditor::sliderValueChanged (Slider*)
+{
+    takeSliderValue();
     if (! dragging)
         record();
 }
@@ -237,6 +230,9 @@ void EnumEditor::sliderDragStarted (Slider*)
 void EnumEditor::sliderDragEnded (Slider*)
 {
     dragging = false;
+    // A press that moved nothing on an editor that holds no value takes what it shows.
+    if (! active)
+        takeSliderValue();
     record();
 }
 
@@ -267,8 +263,8 @@ void ColourEditor::loadFromLayer()
     if (rgb == nullptr)
         return;
     int r = 0, g = 0, b = 0, a = 0, w = 0, c = 0, m = 0, y = 0;
-    rgb->getChannelValues (layer(), r, g, b, a, w, c, m, y);
-    // Loading shows the stored colour; it never writes or records one.
+    rgb->getChannelValues (shownLayer(), r, g, b, a, w, c, m, y);
+    // Loading shows the colour; it never writes or records one.
     selector.setColourValues (r, g, b, a, w, c, m, y, dontSendNotification);
     shownValues = selectorValues();
 }
@@ -277,13 +273,6 @@ ColourEditor::ChannelValues ColourEditor::selectorValues() const
 {
     return { selector.red, selector.green, selector.blue, selector.amber,
              selector.white, selector.cyan, selector.magenta, selector.yellow };
-}
-
-void ColourEditor::addProxy (AttributeProxy* proxy)
-{
-    AttributeEditor::addProxy (proxy);
-    if (getProxyCount() == 1 && active)
-        loadFromLayer();
 }
 
 void ColourEditor::resized()
@@ -496,26 +485,19 @@ void PanTiltEditor::loadFromLayer()
         return;
     // Showing the first fixture's position writes nothing: the others keep their own.
     ScopedValueSetter<bool> loading (loadingValues, true);
+    auto* source = shownLayer();
+    int p = 0, t = 0;
     if (position->hasFine)
     {
-        int p = 0, t = 0;
-        position->getPanTilt16 (layer(), p, t);
+        position->getPanTilt16 (source, p, t);
         canvas.showPanTilt16 (p, t);
     }
     else
     {
-        int p = 0, t = 0;
-        position->getPanTilt8 (layer(), p, t);
+        position->getPanTilt8 (source, p, t);
         canvas.showPanTilt8 (p, t);
     }
     canvasChanged (&canvas);
-}
-
-void PanTiltEditor::addProxy (AttributeProxy* proxy)
-{
-    AttributeEditor::addProxy (proxy);
-    if (getProxyCount() == 1 && active)
-        loadFromLayer();
 }
 
 void PanTiltEditor::resized()

@@ -6,7 +6,8 @@
     (PanTiltEditor). While a control moves they write straight into the
     programmer's layer; when the gesture ends they record the values into the
     selection's tweak and render the working look. Building an editor writes
-    nothing. Message thread only.
+    nothing; one that holds no value shows what the first device outputs.
+    Message thread only.
 */
 #pragma once
 
@@ -44,7 +45,6 @@ public:
     SimpleEditor (AttributePanel* owner, const String& title);
     ~SimpleEditor() override;
 
-    void addProxy (AttributeProxy* proxy) override;
     void loadFromLayer() override;
     void resized() override;
     void sliderValueChanged (Slider* slider) override;
@@ -54,6 +54,9 @@ public:
     Slider& getSlider() { return slider; }
 
 private:
+    // Writes the slider's value into every selected fixture's layer.
+    void takeSliderValue();
+
     SimpleSlider slider;
     bool dragging = false;
 };
@@ -66,7 +69,6 @@ public:
     EnumEditor (AttributePanel* owner, EnumProxy& attribute);
     ~EnumEditor() override;
 
-    void addProxy (AttributeProxy* proxy) override;
     void loadFromLayer() override;
     void resized() override;
     void sliderValueChanged (Slider* slider) override;
@@ -79,7 +81,8 @@ public:
     ComboBox* getComboBox() { return comboBox.get(); }
 
 private:
-    void loadControls (EnumProxy& proxy);
+    // Writes the slider's value into every selected fixture's layer.
+    void takeSliderValue();
 
     std::unique_ptr<AttrSlider> slider;
     std::unique_ptr<ComboBox> comboBox;
@@ -93,7 +96,6 @@ public:
     ColourEditor (AttributePanel* owner, RgbProxy& attribute);
     ~ColourEditor() override;
 
-    void addProxy (AttributeProxy* proxy) override;
     void loadFromLayer() override;
     void resized() override;
     void changeListenerCallback (ChangeBroadcaster* source) override;
@@ -171,7 +173,6 @@ public:
     PanTiltEditor (AttributePanel* owner, const String& title, bool hasFine);
     ~PanTiltEditor() override;
 
-    void addProxy (AttributeProxy* proxy) override;
     void loadFromLayer() override;
     void resized() override;
     void sliderValueChanged (Slider* slider) override;

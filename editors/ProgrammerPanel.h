@@ -65,7 +65,8 @@ public:
     void showTweakOfSelection();
     void rebuildAttributeEditors();
     // The editors built again for the same selection, as a change of the selection builds them,
-    // so they show what its tweaks hold now; every editor is deleted, the caller too.
+    // so they show what its tweaks hold now; every editor is deleted, the caller too. The
+    // effect strip keeps what it shows.
     void reloadAttributeEditors();
     // A level for the selection's dimmers (the command line's).
     DimmerLevelResult setDimmerLevel (bool percent, bool add, bool subtract, double level);
@@ -106,6 +107,8 @@ public:
 
 private:
     void enableSaveButton (bool enabled);
+    // The editors for the device browser's selection, unless they are built for it already.
+    void createAttributeEditors();
     // The selected fixtures are of more than one fixture mode.
     bool selectionMixesFixtureModes() const;
     // Stores channel values in the tweak of a selection (a library group, or for -1 these devices)

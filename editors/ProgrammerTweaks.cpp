@@ -269,16 +269,22 @@ void ProgrammerPanel::showTweakOfSelection()
 void ProgrammerPanel::rebuildAttributeEditors()
 {
     leftTabbedArea->getFxStrip().clear();
+    createAttributeEditors();
+    leftTabbedArea->setCurrentTabIndex (0);
+}
+
+void ProgrammerPanel::createAttributeEditors()
+{
     auto* window = getDevicesWindow();
     attributePanel->createEditors (window != nullptr ? window->getSelectedPatchedFixtureIds() : std::vector<int>());
-    leftTabbedArea->setCurrentTabIndex (0);
     PendraComms::setProgrammerSelection (this, attributePanel->getFixtures());
 }
 
 void ProgrammerPanel::reloadAttributeEditors()
 {
+    // The effect strip and the tab stay: the selection and its effects are the same.
     attributePanel->clearEditors();
-    rebuildAttributeEditors();
+    createAttributeEditors();
     showTweakOfSelection();
 }
 

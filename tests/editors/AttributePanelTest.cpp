@@ -39,6 +39,21 @@ struct Attributes : ProgrammerFixture
         throw std::runtime_error ("no such editor");
     }
 
+    AttributeEditor& titled (const juce::String& title)
+    {
+        for (auto* e : attributes().getEditors())
+            if (e->getTitleButton().getButtonText() == title)
+                return *e;
+        throw std::runtime_error ("no editor " + title.toStdString());
+    }
+
+    // Whether the programmer's layer drives any of these channels (universe 1, from 0).
+    bool layerDrivesAnyOf (std::initializer_list<int> channels)
+    {
+        return std::any_of (channels.begin(), channels.end(),
+                            [&] (int c) { return panel().getLayer()->hasChannelAt (0, c); });
+    }
+
     // The stored values of the working copy as "channel=value" in tweak order.
     juce::StringArray storedValues()
     {
@@ -188,6 +203,104 @@ TEST_F (Attributes, aPadDragFollowsThePointerAndShiftMovesInFineSteps)
     EXPECT_EQ (output (20), 102);
     canvas.mouseUp (event ({ 62, 50 }, shift));
     EXPECT_TRUE (storedValues().contains ("0=102"));
+}
+
+// A fresh selection of the head at its defaults (pan and tilt 128, shutter 255): the
+// editors, holding no value, show where the head is and write nothing for it. A first
+// fine drag on the pad starts from there, not from 0.
+TEST_F (Attributes, aPositionHoldingNoValueShowsWhereTheHeadIsAndAFineDragStartsThere)
+{
+    select ({ 3 });
+    JuceTestEnvironment::runFor (50); // the sliders' late reports of the load
+    auto& position = editor<PanTiltEditor>();
+    EXPECT_FALSE (position.isActive());
+    EXPECT_EQ (position.getPanSlider().getValue(), 128.0);
+    EXPECT_EQ (position.getTiltSlider().getValue(), 128.0);
+    EXPECT_EQ (position.getCanvas().getPan(), 0x8000);
+    EXPECT_EQ (position.getCanvas().getTilt(), 0x8000);
+    EXPECT_TRUE (storedValues().isEmpty());
+    EXPECT_FALSE (layerDrivesAnyOf ({ 20, 21, 22, 23 }));
+    EXPECT_EQ (output (20), 128);
+    EXPECT_EQ (output (22), 128);
+
+    auto& canvas = position.getCanvas();
+    auto* top = canvas.getTopLevelComponent();
+    top->setSize (top->getWidth(), 900); // the pad in view
+    JuceTestEnvironment::runFor (20);
+    const juce::Point<int> at (canvas.getWidth() / 4, canvas.getHeight() / 4);
+    ASSERT_EQ (top->getComponentAt (top->getLocalPoint (&canvas, at)), &canvas);
+    // With shift, 5 pixels move one step of the 16-bit value from where the press found it.
+    gesture (canvas, { at, at + juce::Point<int> (10, 5) }, juce::ModifierKeys (juce::ModifierKeys::shiftModifier));
+    EXPECT_EQ (output (20), 128);
+    EXPECT_EQ (output (21), 2);
+    EXPECT_EQ (output (22), 128);
+    EXPECT_EQ (output (23), 1);
+    EXPECT_EQ (storedValues().joinIntoString (","), "0=128,2=128,1=2,3=1");
+    EXPECT_TRUE (position.isActive());
+}
+
+// A slider holding no value shows what its channel outputs (a default, or a level another
+// tweak gives), and writes nothing for it; a press that moves nothing stores that value.
+TEST_F (Attributes, aSliderHoldingNoValueShowsTheOutputAndAPressStoresIt)
+{
+    select ({ 3, 5 });
+    editor<SimpleEditor>().getSlider().setValue (90, juce::sendNotificationSync); // their common dimmer
+    struct Case
+    {
+        int device;
+        const char* title;
+        int channel, value;
+        const char* text;
+        const char* stored;
+        bool lookDrivesIt;
+    };
+    const Case cases[] = {
+        { 3, "Shutter", 26, 255, "Open", "6=255", false },
+        { 3, "Focus", 30, 128, "50%", "10=128", false },
+        { 5, "Zoom", 55, 128, "50%", "5=128", false },
+        { 5, "Dimmer", 50, 90, "35%", "-1=90", true }, // by the tweak of both
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.title);
+        select ({ c.device });
+        auto& e = titled (c.title);
+        auto* simple = dynamic_cast<SimpleEditor*> (&e);
+        auto* slider = simple != nullptr ? &simple->getSlider() : dynamic_cast<EnumEditor&> (e).getSlider();
+        ASSERT_NE (slider, nullptr);
+        const auto before = storedValues();
+        EXPECT_FALSE (e.isActive());
+        EXPECT_EQ (slider->getValue(), (double) c.value);
+        EXPECT_EQ (slider->getTextFromValue (slider->getValue()), c.text);
+        EXPECT_EQ (storedValues(), before) << "showing stores nothing";
+        EXPECT_EQ (layerDrivesAnyOf ({ c.channel }), c.lookDrivesIt) << "nor writes";
+
+        auto& listener = dynamic_cast<juce::Slider::Listener&> (e);
+        listener.sliderDragStarted (slider);
+        listener.sliderDragEnded (slider);
+        EXPECT_TRUE (e.isActive());
+        auto added = storedValues();
+        for (auto& value : before)
+            added.remove (added.indexOf (value));
+        EXPECT_EQ (added.joinIntoString (","), c.stored);
+        EXPECT_EQ (output (c.channel), c.value);
+    }
+}
+
+// A menu holding no value shows the range its channel outputs, unchosen: choosing that
+// very range stores it.
+TEST_F (Attributes, aMenuHoldingNoValueShowsTheRangeOutputAndChoosingItStoresIt)
+{
+    select ({ 3 });
+    auto* prism = dynamic_cast<EnumEditor&> (titled ("Prism")).getComboBox();
+    ASSERT_NE (prism, nullptr);
+    EXPECT_EQ (prism->getSelectedId(), 0);
+    EXPECT_EQ (prism->getTextWhenNothingSelected(), "Prism out");
+    EXPECT_TRUE (storedValues().isEmpty());
+
+    prism->setSelectedId (1, juce::sendNotificationSync); // "Prism out", 0..127
+    EXPECT_EQ (storedValues().joinIntoString (","), "11=63");
+    EXPECT_EQ (output (31), 63);
 }
 
 TEST_F (Attributes, aSteppedMenuWritesTheMiddleOfTheChosenRange)

@@ -8,6 +8,7 @@
 #include "database/EffectModel.h"
 #include "database/EffectParameterModel.h"
 #include "database/LookModel.h"
+#include "editors/AttributeEditors.h"
 #include "editors/FxStrip.h"
 #include "editors/LeftTabbedArea.h"
 #include "editors/RecorderComponent.h"
@@ -147,6 +148,43 @@ TEST_F (Effects, aParameterChangeRerunsTheScriptAndTheDragEndStoresIt)
     EXPECT_EQ (output (1), 79);
     EXPECT_EQ (storedParameters (tweakId)[1], "79");
     EXPECT_TRUE (panel().hasChanges());
+}
+
+// Taking an attribute back builds the editors again and leaves the effect strip as it was:
+// the same effect at its values, still running it.
+TEST_F (Effects, releasingAnAttributeKeepsTheEffectStrip)
+{
+    select ({ 1 });
+    auto dimmer = [&] { return dynamic_cast<SimpleEditor*> (panel().getAttributePanel().getEditors().front()); };
+    ASSERT_NE (dimmer(), nullptr);
+    dimmer()->getSlider().setValue (90, juce::sendNotificationSync);
+    ASSERT_TRUE (panel().createEffect ("Wash", {}));
+    const int tweakId = effectTweakId();
+    auto* red = dynamic_cast<juce::Slider*> (strip().getParameters()[1]->control);
+    ASSERT_NE (red, nullptr);
+    red->setValue (77, juce::sendNotificationSync);
+    strip().sliderDragEnded (red);
+    ASSERT_EQ (storedParameters (tweakId)[1], "77");
+
+    panel().getLeftTabbedArea().setCurrentTabIndex (0);
+    auto* before = dimmer();
+    ASSERT_TRUE (before->getTitleButton().getToggleState());
+    before->getTitleButton().triggerClick();
+    ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] {
+        return dimmer() != nullptr && ! dimmer()->getTitleButton().getToggleState();
+    }));
+    EXPECT_FALSE (panel().hasAttributeTweak (dimmer()->getFirstProxy()));
+
+    EXPECT_EQ (strip().getTweakId(), tweakId);
+    ASSERT_EQ (strip().getParameters().size(), 2u);
+    red = dynamic_cast<juce::Slider*> (strip().getParameters()[1]->control);
+    ASSERT_NE (red, nullptr);
+    EXPECT_EQ (red->getValue(), 77.0);
+    EXPECT_EQ (output (1), 77) << "the look rendered again with the effect";
+    red->setValue (40, juce::sendNotificationSync);
+    strip().sliderDragEnded (red);
+    EXPECT_EQ (output (1), 40);
+    EXPECT_EQ (storedParameters (tweakId)[1], "40");
 }
 
 // An effect name of a megabyte from the show file is shown cut, in the strip and the recorder's row.

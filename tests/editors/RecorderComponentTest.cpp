@@ -200,6 +200,9 @@ TEST_F (Recorder, savingAsANewCueOrPaletteStoresRowsThatReplayTheSameOutput)
         engine().addLayer (&layer);
         LookModel (saved).loadIntoLayer (&layer, 0.0);
         EXPECT_EQ (output (0), 200);
+        // Taken out as the windows take theirs, so the next case starts dark: a level left
+        // held would show in the editor, and setting the same level changes nothing.
+        layer.stop();
         engine().removeLayer (&layer);
     }
 }
