@@ -41,11 +41,13 @@ bool cuelistExists (int cuelistId)
     return false;
 }
 
-// The main window is deleting its windows: the outputs are not rebuilt for a program that is quitting.
-bool programIsQuitting()
+// The show's own outputs, given back whenever the window holds no Gx2; not for a
+// program that is quitting (the main window is deleting its windows).
+void rebuildShowOutputs()
 {
     auto* main = getToolWindowHost();
-    return main != nullptr && main->isClosing();
+    if (main == nullptr || ! main->isClosing())
+        DmxEngine::getInstance()->configureOutputs();
 }
 } // namespace
 
@@ -359,13 +361,18 @@ void Gx2Panel::connect()
 {
     DmxEngine::getInstance()->clearOutputs();
     comms.reset();
-    // The box below says what failed: the connection's own would stack up behind it.
-    comms = std::make_unique<DmxStroboxComms> (0, 0, false, NotFoundReport::byCaller);
-
     uint8 major = 0, minor = 0;
-    if (! comms->isConnected() || ! comms->isGx2Interface() || ! comms->getFirmwareVersion (major, minor))
     {
-        comms.reset();
+        // However the connection ends without a Gx2 held (none found, the search cancelled, no
+        // answer, a throw), the show gets its outputs back at once, not after the box below.
+        const ScopeGuard showOutputsBack { [this] { if (comms == nullptr) rebuildShowOutputs(); } };
+        // The box below says what failed: the connection's own would stack up behind it.
+        comms = std::make_unique<DmxStroboxComms> (0, 0, false, NotFoundReport::byCaller);
+        if (! comms->isConnected() || ! comms->isGx2Interface() || ! comms->getFirmwareVersion (major, minor))
+            comms.reset();
+    }
+    if (comms == nullptr)
+    {
         connectButton->setToggleState (false, dontSendNotification); // not connected: the button says so
         tell (DialogService::Icon::none, TRANS ("Hardware not found"),
               TRANS ("Could not contact a Strobox Gx2 box.\nReconnect the box and try again."));
@@ -384,8 +391,7 @@ void Gx2Panel::disconnect()
     comms.reset(); // closes the device
     stored.reset();
     settingsUnread = false;
-    if (! programIsQuitting())
-        DmxEngine::getInstance()->configureOutputs();
+    rebuildShowOutputs();
     connectButton->setButtonText (TRANS ("Connect to Gx2"));
     connectButton->setToggleState (false, dontSendNotification);
     setControlsEnabled (false);

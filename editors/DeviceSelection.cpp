@@ -171,9 +171,18 @@ void setDeviceBrowserProgrammer (ProgrammerPanel* programmer)
 
 void refreshDeviceBrowserViews()
 {
-    if (auto* window = getDevicesWindow())
-        for (auto index : { DevicesWindow::treeView, DevicesWindow::planView, DevicesWindow::gridView })
-            window->getView (index).rebuild();
+    auto* window = getDevicesWindow();
+    if (window == nullptr)
+        return;
+    // Each view keeps its selection of the devices still patched, in its order: a patch
+    // edit takes out only what it deleted, and the highlight follows the rest.
+    for (auto index : { DevicesWindow::treeView, DevicesWindow::planView, DevicesWindow::gridView })
+    {
+        auto& view = window->getView (index);
+        const auto selected = view.getSelectedDeviceNumbers();
+        view.rebuild();
+        view.selectDevices (selected, false);
+    }
 }
 
 void setCurrentDeviceGroup (int groupId)

@@ -30,6 +30,7 @@ bool recordSelectionAsGroupByName (const String& name);
 bool recordSelectionAsGroupByNumber (int number);
 void updateHighlightLayer();
 void setDeviceBrowserProgrammer (ProgrammerPanel* programmer);
+// Rebuilds the tree, the plan and the grid from the patch; each keeps its selection of the devices still patched.
 void refreshDeviceBrowserViews();
 void setCurrentDeviceGroup (int groupId);
 int getCurrentDeviceGroup();

@@ -53,4 +53,8 @@ void followPatchChange (bool libraryChanged)
             window->rebuildLibraryViews();
     libraryChangedDuringReload = false;
     refreshDeviceBrowserViews();
+    // The highlight lights what is selected and patched now: a deleted or moved device
+    // leaves nothing lit where it was.
+    if (highlightMode)
+        updateHighlightLayer();
 }

@@ -2,8 +2,8 @@
     The one path by which the patch in memory follows the show: whoever
     changes the PatchedFixtures rows (the patch window, the command line, any
     other writer), the fixture proxies follow the edit once (see
-    FixtureProxyFactory::followEdit) and then each view
-    of the open device browser is rebuilt once. The patch window sends its
+    FixtureProxyFactory::followEdit), then each view of the open device
+    browser is rebuilt once and the highlight follows. The patch window sends its
     fixture-library changes through the same reload, so a change announced
     from inside a reload (definitions it imports) starts no second one and
     asks no second question. The main window owns the follower for its whole
@@ -24,7 +24,7 @@ public:
 };
 
 // Reloads the fixture proxies (libraryChanged) or follows a patch edit, then rebuilds the patch window's library parts
-// (when libraryChanged, or when the reload itself imported definitions) and the
-// open device browser's views. Called again while its reload runs, it only
-// notes a library change for the end of that reload.
+// (when libraryChanged, or when the reload itself imported definitions), the
+// open device browser's views and the highlight. Called again while its reload
+// runs, it only notes a library change for the end of that reload.
 void followPatchChange (bool libraryChanged);

@@ -1,6 +1,7 @@
 // The Gx2 standalone window against a simulated Gx2 (its show memory and
 // settings): connecting, the settings, downloading a cue list with its
 // progress window, cancelling, and letting the interface go.
+#include "LoopbackReceiver.h"
 #include "MainWindowFixture.h"
 #include "support/SceneLook.h"
 #include "app/ExportGx2Task.h"
@@ -13,6 +14,7 @@
 #include "database/FixtureLibraryHelpers.h"
 #include "database/LookModel.h"
 #include "database/PatchedFixtureModel.h"
+#include "database/ThingModel.h"
 #include "database/TweakModel.h"
 #include "engine/DmxEngine.h"
 #include "engine/outputs/DmxStroboxComms.h"
@@ -225,6 +227,20 @@ struct Gx2Window : MainWindowFixture
             clickTreeItem (*item);
         EXPECT_EQ (panel().tree->selectedCuelistId, list.getId());
         return list;
+    }
+
+    // The show's outputs become one Art-Net node on 127.0.0.1, as the preferences' reconnect makes them.
+    void outputsTo (const LoopbackReceiver& node)
+    {
+        ThingModel::setValues ("DmxOutput", { "ARTNET|1|" + String (node.port()) + "|127.0.0.1|0|0" });
+        engine().configureOutputs();
+    }
+
+    // A level set on universe 1, channel 5 reaches the node.
+    bool levelReaches (LoopbackReceiver& node, int level)
+    {
+        engine().setDirectOverride (4, level);
+        return node.receiveUntil ([level] (auto& p) { return p.size() == 530 && p[18 + 4] == level; }, 30000).size() == 530;
     }
 
     StringArray boxTexts()
@@ -488,7 +504,7 @@ TEST_F (Gx2Window, withoutAGx2TheConnectionIsRefusedAndClosingTheWindowRebuildsT
     EXPECT_FALSE (panel().isConnected());
     EXPECT_FALSE (panel().connectButton->getToggleState());
     EXPECT_TRUE (hasBox ("Hardware not found"));
-    EXPECT_EQ (engine().getOutputCount(), 0); // stay cleared after a failed connection
+    EXPECT_EQ (engine().getOutputCount(), 1); // the show's own again, though its interface is missing too
 
     sim->setUnplugged (false);
     connect();
@@ -497,10 +513,43 @@ TEST_F (Gx2Window, withoutAGx2TheConnectionIsRefusedAndClosingTheWindowRebuildsT
     EXPECT_EQ (engine().getOutputCount(), 1);
 }
 
+// A connection that ends without a Gx2 gives the show its outputs back at once:
+// a level set afterwards reaches the show's Art-Net node while the window stays
+// open, after it closed, and when it was closed before the connection ended.
+TEST_F (Gx2Window, aConnectionThatFindsNoGx2LeavesTheShowsOutputsRunning)
+{
+    LoopbackReceiver node;
+    outputsTo (node);
+    ASSERT_TRUE (levelReaches (node, 70));
+    sim->setUnplugged (true);
+
+    openGx2Window();
+    click (*panel().connectButton);
+    EXPECT_FALSE (panel().isConnected());
+    EXPECT_TRUE (hasBox ("Hardware not found"));
+    EXPECT_TRUE (levelReaches (node, 77));
+    window().getGx2ShowWindow()->closeButtonPressed();
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([this] { return window().getGx2ShowWindow() == nullptr; }));
+    EXPECT_TRUE (levelReaches (node, 78));
+
+    // Closed while its box says the connection failed, before the connection has returned.
+    openGx2Window();
+    dialogs->whileShown = [this] {
+        if (auto* w = window().getGx2ShowWindow())
+            w->closeButtonPressed();
+    };
+    click (*panel().connectButton);
+    dialogs->whileShown = nullptr;
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([this] { return window().getGx2ShowWindow() == nullptr; }));
+    EXPECT_TRUE (levelReaches (node, 79));
+}
+
 // No interface attached: the failed connection is told in one box, through the
 // program's own boxes, and a click on that box's OK closes it.
 TEST_F (Gx2Window, withoutAnInterfaceConnectingShowsOneBoxWhoseOkClosesIt)
 {
+    LoopbackReceiver node;
+    outputsTo (node); // no interface of the show's own to report missing beside it
     openGx2Window();
     sim->setUnplugged (true);
     setDialogService (createWindowedDialogService());

@@ -1,11 +1,14 @@
 // The device browser on a show of 48 patched fixtures: its tabs, the "List"
 // tree and the "Grid" selecting devices with real mouse gestures, the views
-// following each other and the programmer, and a patch change while open.
+// following each other and the programmer, and a patch change while open,
+// which the selection and the highlight follow.
 #include "DeviceBrowserFixture.h"
 #include "support/SceneLook.h"
 #include "database/GroupModel.h"
 #include "database/LookModel.h"
 #include "editors/DevicePhysical.h"
+#include "editors/PatchWindow.h"
+#include "editors/PatchedFixturesTbl.h"
 
 TEST_F (DeviceBrowser, hasTheThreeTabsAndEveryViewListsEveryPatchedDevice)
 {
@@ -109,6 +112,67 @@ TEST_F (DeviceBrowser, aPatchChangeWhileOpenRebuildsTheViews)
     EXPECT_EQ (grid().getCells().size(), 49u);
     getDevicesWindow()->setSelectedDeviceNumbers ({ 50, 4 }, false, false);
     expectEverywhere ({ 50, 4 });
+}
+
+// Highlighted devices deleted or moved in the patch window's table: nothing of
+// the highlight stays where they were, the other selected device stays lit, and
+// a moved device is lit where it is now.
+TEST_F (DeviceBrowser, theHighlightFollowsADeleteAndAMoveInThePatchWindow)
+{
+    setToolWindowMaker (ToolWindowKind::patch, makePatchWindowMaker());
+    window().openPatchWindow();
+    ASSERT_NE (patchWindow, nullptr);
+    auto& patched = dynamic_cast<PatchWindow*> (patchWindow)->getPatchedFixtures();
+    auto& rows = patched.getTable();
+    auto rowOf = [&] (int device) {
+        for (int r = 0; r < patched.getNumRows(); ++r)
+            if (patched.getCellText (r, PatchedFixturesTbl::deviceNumberColumn) == String (device))
+                return r;
+        return -1;
+    };
+    // A click on a cell of a device's row, as the operator's mouse gives it: the window comes to the front first.
+    auto clickDevice = [&] (int device, int column) {
+        const int r = rowOf (device);
+        ASSERT_GE (r, 0) << device;
+        patchWindow->toFront (true);
+        rows.scrollToEnsureRowIsOnscreen (r);
+        rows.scrollToEnsureColumnIsOnscreen (column);
+        JuceTestEnvironment::runFor (10);
+        gesture (rows, { rows.getCellPosition (column, r, true).getCentre() });
+    };
+    auto lit = [] (std::vector<int> channels, int level) {
+        return std::all_of (channels.begin(), channels.end(), [level] (int c) { return output (c) == level; });
+    };
+
+    getDevicesWindow()->toFront (true);
+    showTab ("List");
+    clickRow (2); // a par: its dimmer, red, green and blue on channels 11 to 14 (10 to 13 counted from 0)
+    clickRow (9, ModifierKeys (ModifierKeys::ctrlModifier)); // a dimmer on channel 110
+    auto& highlight = *devicesTreePanel->highlightButton;
+    gesture (highlight, { highlight.getLocalBounds().getCentre() });
+    ASSERT_TRUE (highlightMode);
+    ASSERT_TRUE (lit ({ 10, 11, 12, 13, 109 }, 255));
+
+    clickDevice (2, PatchedFixturesTbl::deviceNumberColumn);
+    dialogs->answer (1); // "Yes"
+    gesture (patched.getDeleteButton(), { patched.getDeleteButton().getLocalBounds().getCentre() });
+    EXPECT_EQ (titles().joinIntoString ("|"), "Delete patched fixtures");
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return lit ({ 10, 11, 12, 13 }, 0); }, 30000));
+    EXPECT_EQ (output (109), 255);
+    expectEverywhere ({ 9 });
+
+    // The dimmer moves from 1:110 to 1:300.
+    clickDevice (9, PatchedFixturesTbl::addressColumn);
+    dialogs->answerFields ({ "1", "300" });
+    clickDevice (9, PatchedFixturesTbl::addressColumn);
+    EXPECT_EQ (patched.getCellText (rowOf (9), PatchedFixturesTbl::addressColumn), "1:300");
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return lit ({ 109 }, 0) && lit ({ 299 }, 255); }, 30000));
+    expectEverywhere ({ 9 });
+
+    getDevicesWindow()->toFront (true);
+    JuceTestEnvironment::runFor (10);
+    gesture (highlight, { highlight.getLocalBounds().getCentre() });
+    EXPECT_TRUE (lit ({ 299 }, 0));
 }
 
 TEST_F (DeviceBrowser, aGridStoredWithZeroDevicesPerRowLaysOutWithoutDividingByZero)

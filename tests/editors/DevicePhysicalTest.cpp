@@ -529,7 +529,7 @@ TEST_F (DevicePlan, aPatchChangeWhileOpenRebuildsThePlanOnceWithoutAStalePointer
     EXPECT_EQ (tree().getNumDevices(), 49);
     EXPECT_EQ (grid().getCells().size(), 49u);
     EXPECT_EQ (Point<int> (icon (4).x, icon (4).y), Point<int> (170, 20)); // read back from the stored rows
-    expectEverywhere ({});
+    expectEverywhere ({ 4 }); // still patched: selected again in the new items
 
     // Deleting a device takes its icon; the plan keeps drawing the others.
     PatchedFixtureModel (fixtureId (3)).deleteFixture();
