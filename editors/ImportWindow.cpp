@@ -41,7 +41,7 @@ bool fetchList (Fetch fetch, ListReply<Record>& reply, Component* centreAround)
 void showListFailure (bool unreadable)
 {
     if (unreadable)
-        showLibraryReplyUnreadable();
+        showLibraryReplyUnreadable (false);
     else
         showLibraryUnreachable();
 }

@@ -149,6 +149,34 @@ struct ImportWindowTest : MainWindowFixture
         Timer::callAfterDelay (20, [watching] { closeUnexpectedImportWindow (watching); });
     }
 
+    // Asks for the public fixtures and imports Acme's Spot 250 in the import window (when noWindow, no
+    // import window must come); the boxes are those of this import alone.
+    void importAcmeSpotPublicly (bool noWindow)
+    {
+        dialogs->clear();
+        dialogs->answer (0); // "No thanks"
+        dialogs->answer (1); // "Import single fixture"
+        windowWasDriven = false;
+        const auto noWindowExpected = std::make_shared<bool> (noWindow);
+        if (noWindow)
+            closeUnexpectedImportWindow (noWindowExpected);
+        else
+            whileImportWindowIsOpen ([this] (ImportPanel& panel) {
+                auto* acme = child (panel.tree.getRootItem(), "Acme");
+                ASSERT_NE (acme, nullptr);
+                acme->setOpen (true);
+                if (auto* spot = child (acme, "Spot 250"))
+                {
+                    panel.itemClicked (*spot);
+                    panel.buttonClicked (&panel.importButton);
+                }
+            });
+        pressGetNewFixtures();
+        *noWindowExpected = false;
+        ASSERT_TRUE (windowWasDriven || noWindow);
+        EXPECT_EQ (getOpenImportWindow(), nullptr);
+    }
+
     int requests (const String& path)
     {
         return server.getRequestedPaths().indexOf (path) >= 0 ? 1 : 0;
@@ -345,34 +373,44 @@ TEST_F (ImportWindowTest, aReplyThatDoesNotReadIsRefusedWithABoxAndLeavesTheLibr
             server.setPageBytes (c.page, c.reply);
         const auto before = fixtureLibraryRows();
         const FailingLibraryWrites failing (c.failingTable);
-        dialogs->clear();
-        dialogs->answer (0); // "No thanks"
-        dialogs->answer (1); // "Import single fixture"
-        windowWasDriven = false;
-        const auto noWindowExpected = std::make_shared<bool> (c.page.startsWith ("/fd_manufacturers2"));
-        if (*noWindowExpected)
-            closeUnexpectedImportWindow (noWindowExpected);
-        else
-            whileImportWindowIsOpen ([this] (ImportPanel& panel) {
-                auto* acme = child (panel.tree.getRootItem(), "Acme");
-                ASSERT_NE (acme, nullptr);
-                acme->setOpen (true);
-                if (auto* spot = child (acme, "Spot 250"))
-                {
-                    panel.itemClicked (*spot);
-                    panel.buttonClicked (&panel.importButton);
-                }
-            });
-        pressGetNewFixtures();
-        ASSERT_TRUE (windowWasDriven || *noWindowExpected);
-        *noWindowExpected = false;
-        EXPECT_EQ (getOpenImportWindow(), nullptr);
-
+        ASSERT_NO_FATAL_FAILURE (importAcmeSpotPublicly (c.page.startsWith ("/fd_manufacturers2")));
         const auto boxes = dialogs->boxes();
         ASSERT_FALSE (boxes.empty());
         EXPECT_EQ (boxes.back().title, "Error");
         EXPECT_EQ (boxes.back().text, c.refusal);
         EXPECT_EQ (firstChangedRow (before, fixtureLibraryRows()), "");
+    }
+}
+
+// A reply that breaks off (the manufacturer list, a manufacturer's fixtures, a page of the import) is
+// a connection that failed: the box says so, and the fixture library stays as it was.
+TEST_F (ImportWindowTest, aReplyCutShortIsToldAsAFailedConnectionAndLeavesTheLibraryAsItWas)
+{
+    ASSERT_TRUE (window().openShow (newShowFile ("Import.lsf")));
+    const String unreachable = "Failed contacting 127.0.0.1, please check you have a working internet connection and try again.";
+    const String importBrokeOff = "Importing Acme : Spot 250 failed: the online fixture library could not be read "
+                                  "completely. Please check your internet connection and import the fixture again.";
+    const std::tuple<String, std::string, String> pages[] = {
+        { "/fd_manufacturers2.php?n=&p=", "3|Acme\n9|Beta", unreachable },
+        { "/fd_fixtures.php?ID=3&n=&p=", "812|Spot 250|t2|t3\n813|Wash|t2|t3", unreachable },
+        { "/fd_channelranges.php?ID=62", "72|0|1|0|0|9|Closed|C\n73|0|0|1|10|255|Open|O", importBrokeOff },
+    };
+    for (auto& [page, body, box] : pages)
+    {
+        const auto ways = repliesCutShort (body);
+        for (auto& [way, reply] : { ways.front(), ways.back() })
+        {
+            SCOPED_TRACE (page + ", " + way);
+            serveAcmeSpot (server);
+            server.setReply (page, reply);
+            const auto before = fixtureLibraryRows();
+            ASSERT_NO_FATAL_FAILURE (importAcmeSpotPublicly (page.startsWith ("/fd_manufacturers2")));
+            const auto boxes = dialogs->boxes();
+            ASSERT_FALSE (boxes.empty());
+            EXPECT_EQ (boxes.back().title, "Error");
+            EXPECT_EQ (boxes.back().text, box);
+            EXPECT_EQ (firstChangedRow (before, fixtureLibraryRows()), "");
+        }
     }
 }
 

@@ -20,6 +20,7 @@ public:
         juce::StringArray buttons; // askForm and askFields: the buttons' texts
         Icon icon = Icon::none;    // askForm and askFields
         juce::String proposal;     // askText: the name it proposed
+        int othersUp = 0;          // boxes up when this one was asked for: answered or held notices not yet closed
     };
 
     struct Answer
@@ -53,30 +54,43 @@ public:
         next ("message", title, text);
     }
 
-    // A box that does not wait: recorded as "notice", never answered.
+    // A box that does not wait: recorded as "notice", never answered; with holdNotices it stays
+    // "up" until closeNotices().
     using DialogService::showNotice;
     void showNotice (Icon icon, const juce::String& title, const juce::String& text) override
     {
         next ("notice", title, text, {}, icon);
+        std::lock_guard<std::mutex> l (lock);
+        heldNotices += holdNotices ? 1 : 0;
     }
 
     // The same; with holdNotices it stays "up" until closeNotices().
     void showNotice (const juce::String& title, const juce::String& text, std::function<void()> closed) override
     {
         next ("notice", title, text);
-        if (! closed)
-            return;
         if (holdNotices)
-            openNotices.push_back (std::move (closed));
-        else
+        {
+            std::lock_guard<std::mutex> l (lock);
+            if (closed)
+                openNotices.push_back (std::move (closed));
+            ++heldNotices;
+        }
+        else if (closed)
+        {
             closed();
+        }
     }
 
     bool holdNotices = false;
     void closeNotices()
     {
-        auto closing = std::move (openNotices);
-        openNotices.clear();
+        std::vector<std::function<void()>> closing;
+        {
+            std::lock_guard<std::mutex> l (lock);
+            closing = std::move (openNotices);
+            openNotices.clear();
+            heldNotices = 0;
+        }
         for (auto& closed : closing)
             closed();
     }
@@ -158,10 +172,17 @@ private:
     Answer next (const juce::String& kind, const juce::String& title, const juce::String& text,
                  const juce::StringArray& buttons = {}, Icon icon = Icon::none, const juce::String& proposal = {})
     {
+        int othersUp = 0;
+        {
+            std::lock_guard<std::mutex> l (lock);
+            othersUp = boxesUp + heldNotices;
+            ++boxesUp;
+        }
         if (whileShown)
             whileShown();
         std::lock_guard<std::mutex> l (lock);
-        shown.push_back ({ kind, title, text, buttons, icon, proposal });
+        --boxesUp;
+        shown.push_back ({ kind, title, text, buttons, icon, proposal, othersUp });
         if (answers.empty())
             return {};
         auto a = answers.front();
@@ -174,6 +195,8 @@ private:
     std::deque<Answer> answers;
     std::vector<Field> fieldsShown;
     std::vector<std::function<void()>> openNotices;
+    int boxesUp = 0;     // boxes being answered (a box asked for while another's loop runs)
+    int heldNotices = 0; // held notices not yet closed
 };
 
 // Installs a scripted service for one test and restores the windowed one after.
