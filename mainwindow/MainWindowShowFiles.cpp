@@ -15,6 +15,7 @@
 #include "database/ShowOpening.h"
 #include "database/ShowSchema.h"
 #include "database/ThingModel.h"
+#include "editors/DeviceSelection.h"
 #include "engine/DmxEngine.h"
 #include "engine/scripting/PythonEngine.h"
 #include "fixtures/FixtureProxyFactory.h"
@@ -173,6 +174,10 @@ void MainWindow::closeShow()
 {
     showPath.clear();
     closeAllToolWindows();
+    // The highlight lights this show's channels: with the device browser gone the
+    // update leaves it empty, so none of them stays lit in the next show.
+    if (highlightLayer != nullptr)
+        updateHighlightLayer();
     // An import writes the show's fixture library through a connection of its own.
     ImportJob::stopAllJobs();
     HalvixDatabase::getInstance()->close();

@@ -1,8 +1,9 @@
 // The device browser on a show of 48 patched fixtures: its tabs, the "List"
 // tree and the "Grid" selecting devices with real mouse gestures, the views
 // following each other and the programmer, and a patch change while open,
-// which the selection and the highlight follow.
+// which the selection and the highlight follow, as does a change of show.
 #include "DeviceBrowserFixture.h"
+#include "app/ShowFileCopy.h"
 #include "support/SceneLook.h"
 #include "database/GroupModel.h"
 #include "database/LookModel.h"
@@ -173,6 +174,67 @@ TEST_F (DeviceBrowser, theHighlightFollowsADeleteAndAMoveInThePatchWindow)
     JuceTestEnvironment::runFor (10);
     gesture (highlight, { highlight.getLocalBounds().getCentre() });
     EXPECT_TRUE (lit ({ 299 }, 0));
+}
+
+// Highlighted devices of a show that is then closed and another opened, at once
+// or after "Close show...": nothing of the old highlight is lit in the new show,
+// whose own dimmer sits on one of the old channels. Highlight mode stays on, so a
+// device selected in the new show is lit.
+TEST_F (DeviceBrowser, theHighlightOfAClosedShowLightsNothingInTheNextOne)
+{
+    registerDevicesWindow();
+    const auto other = folder.file ("Other.lsf");
+    ASSERT_TRUE (copyShowFile (show, other));
+    // Device 1 dims channel 12, the red of device 2 here; device 2 dims channel 201.
+    runSql (other, "DELETE FROM PatchedFixtures;"
+                   "INSERT INTO PatchedFixtures (FixtureModeID, CustomName, DmxUniverse, DmxChannel, DeviceNumber)"
+                   " VALUES (-1, 'Red dim', 0, 11, 1), (-1, 'Far dim', 0, 200, 2);");
+    auto lit = [] (std::vector<int> channels, int level) {
+        return std::all_of (channels.begin(), channels.end(), [level] (int c) { return output (c) == level; });
+    };
+
+    for (const bool closeFirst : { false, true })
+    {
+        SCOPED_TRACE (closeFirst ? "\"Close show...\" first" : "the other show opened at once");
+        const auto from = closeFirst ? other : show;
+        const auto to = closeFirst ? show : other;
+        if (! closeFirst)
+        {
+            showTab ("List");
+            clickRow (2); // a par: dimmer, red, green and blue on channels 11 to 14 (10 to 13 counted from 0)
+            clickRow (9, ModifierKeys (ModifierKeys::ctrlModifier)); // a dimmer on channel 110
+            auto& highlight = *devicesTreePanel->highlightButton;
+            gesture (highlight, { highlight.getLocalBounds().getCentre() });
+            ASSERT_TRUE (highlightMode);
+            ASSERT_TRUE (lit ({ 10, 11, 12, 13, 109 }, 255));
+        }
+        else
+        {
+            clickRow (2); // the dimmer on channel 201
+            ASSERT_TRUE (lit ({ 200 }, 255));
+        }
+
+        dialogs->clear();
+        dialogs->answer (1); // "Yes": close the show
+        if (closeFirst)
+        {
+            ASSERT_TRUE (window().closeShowCommand());
+        }
+        ASSERT_TRUE (window().openShow (to));
+        ASSERT_EQ (HalvixDatabase::getInstance()->getShowPath(), to.getFullPathName());
+        ASSERT_NE (getDevicesWindow(), nullptr);
+        std::vector<int> levels;
+        for (int c : { 10, 11, 12, 13, 109, 200 })
+            levels.push_back (output (c));
+        EXPECT_EQ (levels, std::vector<int> (6, 0)) << "channels 11 to 14, 110 and 201 after " << from.getFileName();
+        EXPECT_TRUE (highlightMode);
+    }
+
+    // Back in the first show: a device selected there is lit, and only it.
+    showTab ("List");
+    clickRow (4); // the generic dimmer on channel 41
+    EXPECT_TRUE (lit ({ 40 }, 255));
+    EXPECT_TRUE (lit ({ 10, 11, 12, 13, 109, 200 }, 0));
 }
 
 TEST_F (DeviceBrowser, aGridStoredWithZeroDevicesPerRowLaysOutWithoutDividingByZero)
