@@ -174,8 +174,10 @@ void MainWindow::closeShow()
 {
     showPath.clear();
     closeAllToolWindows();
-    // The highlight lights this show's channels: with the device browser gone the
-    // update leaves it empty, so none of them stays lit in the next show.
+    // The highlight lights this show's channels: it ends with the show, so none of them stays
+    // lit in the next one, and nothing lights there until the operator turns it on again (the
+    // next device browser's buttons start off).
+    highlightMode = false;
     if (highlightLayer != nullptr)
         updateHighlightLayer();
     // An import writes the show's fixture library through a connection of its own.

@@ -227,12 +227,24 @@ TEST_F (DeviceBrowser, theHighlightOfAClosedShowLightsNothingInTheNextOne)
         for (int c : { 10, 11, 12, 13, 109, 200 })
             levels.push_back (output (c));
         EXPECT_EQ (levels, std::vector<int> (6, 0)) << "channels 11 to 14, 110 and 201 after " << from.getFileName();
-        EXPECT_TRUE (highlightMode);
+        EXPECT_FALSE (highlightMode) << "the highlight ends with its show";
+        if (! closeFirst)
+        {
+            // Selecting in the next show lights nothing until highlight is turned on there.
+            clickRow (2);
+            EXPECT_TRUE (lit ({ 200 }, 0));
+            auto& highlight = *devicesTreePanel->highlightButton;
+            gesture (highlight, { highlight.getLocalBounds().getCentre() });
+            ASSERT_TRUE (highlightMode);
+        }
     }
 
-    // Back in the first show: a device selected there is lit, and only it.
+    // Back in the first show: a device selected there is lit once highlight is on, and only it.
     showTab ("List");
     clickRow (4); // the generic dimmer on channel 41
+    EXPECT_TRUE (lit ({ 40 }, 0));
+    auto& highlight = *devicesTreePanel->highlightButton;
+    gesture (highlight, { highlight.getLocalBounds().getCentre() });
     EXPECT_TRUE (lit ({ 40 }, 255));
     EXPECT_TRUE (lit ({ 10, 11, 12, 13, 109, 200 }, 0));
 }
