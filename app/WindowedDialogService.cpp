@@ -1,9 +1,10 @@
 #include "core/DialogService.h"
 #include "core/ConsoleLog.h"
+#include "core/ModalLoops.h"
 #include "core/OutsideText.h"
 #include "app/JuceHeader.h"
 
-#include <mutex>
+#include <deque>
 
 namespace
 {
@@ -85,12 +86,109 @@ File browse (const String& title, const File& start, const String& patterns, int
     return browser.getSelectedFile (0);
 }
 
+// The service's boxes come up one at a time. Boxes mapped together are stacked by
+// the window manager in an order of its own, while the framework gives the input to
+// the box asked last: the box in front took no click, and a click on it could answer
+// one hidden behind it. A notice waits in a queue while another box of the service is
+// up; a box that waits comes up once the notice in front of it is closed.
+// Shared with the notices' close callbacks, which may outlive the service.
+class BoxTurns final : public std::enable_shared_from_this<BoxTurns>
+{
+public:
+    void notice (MessageBoxIconType icon, const String& title, const String& text, std::function<void()> closed)
+    {
+        queued.push_back ({ icon, title, text, std::move (closed), countModalLoopCancels() });
+        showNext();
+    }
+
+    // Held by a box that waits while it is up: taken once the notice in front of it is
+    // closed; not taken (the box is not shown) when a quit came first or when the box
+    // cannot be shown modally. The queue goes on when it is released.
+    class Turn
+    {
+    public:
+        Turn (BoxTurns& t, const String& title, const String& text)
+            : turns (t), taken (canShowModal (title, text) && turns.waitForNotice())
+        {
+            if (taken)
+                ++turns.boxesUp;
+        }
+        ~Turn()
+        {
+            if (! taken)
+                return;
+            --turns.boxesUp;
+            turns.showNext();
+        }
+        Turn (const Turn&) = delete;
+        Turn& operator= (const Turn&) = delete;
+
+        BoxTurns& turns;
+        const bool taken;
+    };
+
+private:
+    struct Notice
+    {
+        MessageBoxIconType icon;
+        String title, text;
+        std::function<void()> closed;
+        int cancelsWhenAsked = 0;
+    };
+
+    bool waitForNotice()
+    {
+        if (! noticeUp)
+            return true;
+        // Counted, so that nothing is deleted under the caller meanwhile, and ended by a quit.
+        ModalLoopScope loop;
+        ++waiting;
+        while (noticeUp && ! loop.isCancelled())
+            MessageManager::getInstance()->runDispatchLoopUntil (20);
+        --waiting;
+        return ! loop.isCancelled();
+    }
+
+    void showNext()
+    {
+        // A quit ends the queued notices unseen; what waits for their close runs.
+        while (! queued.empty() && queued.front().cancelsWhenAsked != countModalLoopCancels())
+        {
+            auto dropped = std::move (queued.front());
+            queued.pop_front();
+            if (dropped.closed)
+                dropped.closed();
+        }
+        // A box that waits for the notice in front goes before the queue.
+        if (noticeUp || boxesUp > 0 || waiting > 0 || queued.empty())
+            return;
+        auto next = std::move (queued.front());
+        queued.pop_front();
+        noticeUp = true;
+        AlertWindow::showMessageBoxAsync (next.icon, next.title, next.text, {}, nullptr,
+                                          ModalCallbackFunction::create ([turns = shared_from_this(),
+                                                                          closed = std::move (next.closed)] (int)
+                                                                         {
+                                                                             turns->noticeUp = false;
+                                                                             if (closed)
+                                                                                 closed();
+                                                                             turns->showNext();
+                                                                         }));
+    }
+
+    std::deque<Notice> queued;
+    bool noticeUp = false;
+    int boxesUp = 0; // boxes that wait, up now (one asked inside another's loop comes up on top of it)
+    int waiting = 0; // boxes that wait for the notice in front
+};
+
 class WindowedDialogService final : public DialogService
 {
 public:
     void showMessage (Icon icon, const String& title, const String& text) override
     {
-        if (canShowModal (title, text))
+        const BoxTurns::Turn turn (*turns, title, text);
+        if (turn.taken)
             AlertWindow::showMessageBox (toIconType (icon), title, text);
     }
 
@@ -98,7 +196,7 @@ public:
     void showNotice (Icon icon, const String& title, const String& text) override
     {
         if (canShowModal (title, text))
-            AlertWindow::showMessageBoxAsync (toIconType (icon), title, text);
+            turns->notice (toIconType (icon), title, text, nullptr);
     }
 
     void showNotice (const String& title, const String& text, std::function<void()> closed) override
@@ -109,32 +207,30 @@ public:
                 closed();
             return;
         }
-        AlertWindow::showMessageBoxAsync (MessageBoxIconType::NoIcon, title, text, {}, nullptr,
-                                          ModalCallbackFunction::create ([closed] (int)
-                                                                         {
-                                                                             if (closed)
-                                                                                 closed();
-                                                                         }));
+        turns->notice (MessageBoxIconType::NoIcon, title, text, std::move (closed));
     }
 
     bool askOkCancel (Icon icon, const String& title, const String& text,
                       const String& okText, const String& cancelText) override
     {
-        if (! canShowModal (title, text))
+        const BoxTurns::Turn turn (*turns, title, text);
+        if (! turn.taken)
             return false;
         return AlertWindow::showOkCancelBox (toIconType (icon), title, text, okText, cancelText);
     }
 
     int askYesNoCancel (Icon icon, const String& title, const String& text) override
     {
-        if (! canShowModal (title, text))
+        const BoxTurns::Turn turn (*turns, title, text);
+        if (! turn.taken)
             return 0;
         return AlertWindow::showYesNoCancelBox (toIconType (icon), title, text);
     }
 
     int askChoice (Icon icon, const String& title, const String& text, const StringArray& buttons) override
     {
-        if (! canShowModal (title, text))
+        const BoxTurns::Turn turn (*turns, title, text);
+        if (! turn.taken)
             return 0;
         AlertWindow w (title, text, toIconType (icon));
         for (int i = 0; i < buttons.size(); ++i)
@@ -157,7 +253,8 @@ public:
     int askForm (const String& title, const String& text, std::vector<FormField>& fields,
                  const std::vector<FormButton>& buttons, Icon icon) override
     {
-        if (! canShowModal (title, text))
+        const BoxTurns::Turn turn (*turns, title, text);
+        if (! turn.taken)
             return 0;
         FormWindow w (title, text, toIconType (icon));
         std::vector<OutsideTextEdit> edits;
@@ -206,14 +303,16 @@ public:
 
     File chooseFileToOpen (const String& title, const File& start, const String& patterns) override
     {
-        if (! canShowModal (title, {}))
+        const BoxTurns::Turn turn (*turns, title, {});
+        if (! turn.taken)
             return {};
         return browse (title, start, patterns, FileBrowserComponent::openMode | FileBrowserComponent::canSelectFiles);
     }
 
     File chooseFileToSave (const String& title, const File& start, const String& patterns) override
     {
-        if (! canShowModal (title, {}))
+        const BoxTurns::Turn turn (*turns, title, {});
+        if (! turn.taken)
             return {};
         return browse (title, start, patterns, FileBrowserComponent::saveMode | FileBrowserComponent::canSelectFiles
                                                    | FileBrowserComponent::warnAboutOverwriting);
@@ -221,17 +320,22 @@ public:
 
     File chooseNewFileToSave (const String& title, const File& start, const String& patterns) override
     {
-        if (! canShowModal (title, {}))
+        const BoxTurns::Turn turn (*turns, title, {});
+        if (! turn.taken)
             return {};
         return browse (title, start, patterns, FileBrowserComponent::saveMode | FileBrowserComponent::canSelectFiles);
     }
 
     File chooseDirectory (const String& title, const File& start) override
     {
-        if (! canShowModal (title, {}))
+        const BoxTurns::Turn turn (*turns, title, {});
+        if (! turn.taken)
             return {};
         return browse (title, start, {}, FileBrowserComponent::openMode | FileBrowserComponent::canSelectDirectories);
     }
+
+private:
+    std::shared_ptr<BoxTurns> turns = std::make_shared<BoxTurns>();
 };
 
 } // namespace

@@ -30,7 +30,8 @@ public:
     virtual void showMessage (Icon icon, const juce::String& title, const juce::String& text) = 0;
 
     // A box that does not wait for its answer (the About box, a hardware report
-    // that must not hold up the player's unattended start).
+    // that must not hold up the player's unattended start). While another box is
+    // up it may come up only once that one is closed.
     virtual void showNotice (Icon icon, const juce::String& title, const juce::String& text)
     {
         showMessage (icon, title, text);

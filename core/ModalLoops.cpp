@@ -53,8 +53,13 @@ bool isModalLoopRunning()
 
 void cancelModalLoops()
 {
-    if (runningLoops > 0)
-        ++cancels;
+    // Counted with no loop running too: a quit that only dismissed boxes ends their queue.
+    ++cancels;
+}
+
+int countModalLoopCancels()
+{
+    return cancels;
 }
 
 void afterModalLoops (std::function<void()> action)

@@ -36,6 +36,10 @@ bool isModalLoopRunning();
 // Asks every loop running now to end (a quit); boxes are ended through their modal state.
 void cancelModalLoops();
 
+// How often cancelModalLoops was called: what was put off to show later (a queued
+// box) is dropped, not shown, once a quit came after it was put off.
+int countModalLoopCancels();
+
 // Runs action at once while no loop runs. Otherwise it waits: once the last
 // loop has returned it is posted to the message queue, so the handler that
 // ran the loop finishes first; if that handler starts another loop, it waits again.

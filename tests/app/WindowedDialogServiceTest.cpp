@@ -1,4 +1,6 @@
 #include "app/WindowedDialogService.h"
+#include "core/ModalLoops.h"
+#include "support/BoxOperator.h"
 #include "support/WindowTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -90,4 +92,156 @@ TEST (WindowedDialogService, aFileNameTypedIntoTheSaveBoxReplacesTheProposedOne)
     EXPECT_TRUE (typist.typed);
     EXPECT_EQ (chosen, folder.getChildFile ("Evening.lsf"));
     folder.deleteRecursively();
+}
+
+namespace
+{
+// The titles of the alert windows on the desktop, as the operator sees them.
+StringArray alertWindowsShown()
+{
+    StringArray titles;
+    auto& desktop = Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* box = dynamic_cast<AlertWindow*> (desktop.getComponent (i)); box != nullptr && box->isShowing())
+            titles.add (box->getName());
+    return titles;
+}
+
+AlertWindow* alertWindowShown (const String& title)
+{
+    auto& desktop = Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* box = dynamic_cast<AlertWindow*> (desktop.getComponent (i));
+            box != nullptr && box->isShowing() && box->getPeer() != nullptr && box->getName() == title)
+            return box;
+    return nullptr;
+}
+
+// Notes every set of alert windows on the desktop, from the message loop (boxes' loops included).
+struct BoxesOnScreen : Timer
+{
+    StringArray sets;
+    BoxesOnScreen() { startTimer (5); }
+    void timerCallback() override
+    {
+        const auto now = alertWindowsShown().joinIntoString (" + ");
+        if (now.isNotEmpty() && (sets.isEmpty() || sets[sets.size() - 1] != now))
+            sets.add (now);
+    }
+};
+
+// What a test leaves up is closed before the next starts; what the boxes' close runs writes
+// into the fixture, which outlives them.
+struct WindowedDialogBoxes : ::testing::Test
+{
+    WindowTestEnvironment env;
+    std::shared_ptr<DialogService> dialogs = createWindowedDialogService();
+    StringArray closed;
+    std::function<void()> noting (const String& what)
+    {
+        return [this, what] { closed.add (what); };
+    }
+    ~WindowedDialogBoxes() override
+    {
+        ModalComponentManager::getInstance()->cancelAllModalComponents();
+        JuceTestEnvironment::runFor (50);
+    }
+};
+} // namespace
+
+// Boxes mapped together are stacked by the window manager as it likes, while only the
+// last one takes the input: notices asked at once come up one at a time, in the order
+// asked, each closed by a click on its own OK, and what waits for each close runs then.
+TEST_F (WindowedDialogBoxes, noticesAskedTogetherComeUpOneAtATimeEachClosedByAClickOnItsOk)
+{
+    dialogs->showNotice ("Brastel hardware not found", "first", noting ("first"));
+    dialogs->showNotice (DialogService::Icon::warning, "DMX output not started", "second");
+    dialogs->showNotice ("All MIDI inputs disabled", "third", noting ("third"));
+
+    StringArray shown;
+    for (const String title : { "Brastel hardware not found", "DMX output not started", "All MIDI inputs disabled" })
+    {
+        EXPECT_TRUE (JuceTestEnvironment::runUntil ([&title] { return alertWindowShown (title) != nullptr; }, 20000))
+            << title << " never came; up: " << alertWindowsShown().joinIntoString (" + ");
+        shown.add (alertWindowsShown().joinIntoString (" + "));
+        if (auto* box = alertWindowShown (title))
+            BoxOperator::click (*box, "OK");
+        EXPECT_TRUE (JuceTestEnvironment::runUntil ([&title] { return alertWindowShown (title) == nullptr; }, 20000))
+            << title << " stayed up after a click on its OK";
+    }
+    EXPECT_EQ (shown.joinIntoString (" | "), String ("Brastel hardware not found | DMX output not started | All MIDI inputs disabled"));
+    EXPECT_EQ (closed.joinIntoString (" | "), String ("first | third"));
+    EXPECT_TRUE (alertWindowsShown().isEmpty());
+}
+
+// A box that waits, asked while a notice is up, would come up where the window manager
+// puts it, maybe behind the notice, and answer a click meant for the notice: it comes
+// up once the notice is closed.
+TEST_F (WindowedDialogBoxes, aBoxThatWaitsComesUpOnceTheNoticeInFrontIsClosed)
+{
+    dialogs->showNotice ("Driver Error", "The driver did not load.", noting ("notice closed"));
+    BoxesOnScreen screen;
+    BoxOperator boxes ({ { "Driver Error", KeyPress::returnKey, {}, "OK" }, { "Open show", KeyPress::returnKey, {}, "Open" } });
+    const bool answer = dialogs->askOkCancel (DialogService::Icon::question, "Open show", "Open the last show?", "Open", "Cancel");
+    closed.add (answer ? "answered Open" : "answered Cancel");
+
+    EXPECT_TRUE (boxes.done());
+    EXPECT_EQ (boxes.seen.joinIntoString (" | "), String ("Driver Error | Open show"));
+    EXPECT_EQ (screen.sets.joinIntoString (" | "), String ("Driver Error | Open show"));
+    EXPECT_EQ (closed.joinIntoString (" | "), String ("notice closed | answered Open"));
+}
+
+// As the program's quit does while a box is up.
+void quit()
+{
+    ModalComponentManager::getInstance()->cancelAllModalComponents();
+    cancelModalLoops();
+}
+
+// A quit dismisses the notice in front and ends the boxes queued behind it unseen, whether
+// or not a box that waits runs its loop meanwhile: what waits for their close runs, in
+// order, and a box that waits for its turn is answered as cancelled without coming up.
+TEST_F (WindowedDialogBoxes, aQuitEndsTheQueuedBoxesWithoutShowingThem)
+{
+    for (const bool questionWaits : { true, false })
+    {
+        closed.clear();
+        for (const String title : { "Brastel hardware not found", "DMX output not started", "All MIDI inputs disabled" })
+            dialogs->showNotice (title, "text", noting (title));
+        EXPECT_EQ (alertWindowsShown().joinIntoString (" + "), String ("Brastel hardware not found"));
+
+        BoxesOnScreen screen;
+        if (questionWaits)
+        {
+            // The quit comes once the question waits for its turn (or is up).
+            struct QuitWhenAsked : Timer
+            {
+                const BoxesOnScreen& screen;
+                bool sent = false;
+                explicit QuitWhenAsked (const BoxesOnScreen& s) : screen (s) { startTimer (5); }
+                void timerCallback() override
+                {
+                    const bool asked = isModalLoopRunning() || alertWindowShown ("About to exit Lumetra!") != nullptr;
+                    if (! asked || screen.sets.isEmpty())
+                        return;
+                    stopTimer();
+                    quit();
+                    sent = true;
+                }
+            } quitWhenAsked (screen);
+            EXPECT_FALSE (dialogs->askOkCancel (DialogService::Icon::warning, "About to exit Lumetra!",
+                                                "Do you really want to exit?", "Yes", "No"));
+            EXPECT_TRUE (quitWhenAsked.sent);
+        }
+        else
+        {
+            EXPECT_TRUE (JuceTestEnvironment::runUntil ([&screen] { return ! screen.sets.isEmpty(); }));
+            quit();
+        }
+        EXPECT_TRUE (JuceTestEnvironment::runUntil ([this] { return closed.size() == 3; }, 20000)) << questionWaits;
+        EXPECT_EQ (closed.joinIntoString (" | "),
+                   String ("Brastel hardware not found | DMX output not started | All MIDI inputs disabled")) << questionWaits;
+        EXPECT_TRUE (alertWindowsShown().isEmpty()) << questionWaits;
+        EXPECT_EQ (screen.sets.joinIntoString (" | "), String ("Brastel hardware not found")) << questionWaits;
+    }
 }

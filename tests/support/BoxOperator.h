@@ -67,16 +67,6 @@ struct BoxOperator : Timer
         stepStarted = Time::getMillisecondCounter();
     }
 
-private:
-    static String titlesUp()
-    {
-        auto& modal = *ModalComponentManager::getInstance();
-        StringArray titles;
-        for (int i = 0; i < modal.getNumModalComponents(); ++i)
-            titles.add (modal.getModalComponent (i)->getName());
-        return titles.joinIntoString (" + ");
-    }
-
     // A press and release over the button, through the box's window as the display sends them.
     static void click (AlertWindow& box, const String& buttonText)
     {
@@ -93,6 +83,16 @@ private:
                 return;
             }
         ADD_FAILURE() << "no button \"" << buttonText << "\" in the box \"" << box.getName() << "\"";
+    }
+
+private:
+    static String titlesUp()
+    {
+        auto& modal = *ModalComponentManager::getInstance();
+        StringArray titles;
+        for (int i = 0; i < modal.getNumModalComponents(); ++i)
+            titles.add (modal.getModalComponent (i)->getName());
+        return titles.joinIntoString (" + ");
     }
 
     void giveUp()
