@@ -369,9 +369,11 @@ TEST_F (SubmasterStripTest, noContentPlaysOnOutOfReachAfterADropARenameOrAClear)
         auto& f = fader (i);
         EXPECT_EQ (strip().getLayer (i), f.hasLook() ? engine().getLookLayer (f.key) : engine().getCuelistLayer (f.key)) << i;
     }
+    // At 200 of 255 the look's 128 plays 100, the cue list's 200 plays 156.
     fader (0).setValue (200, sync);
     fader (1).setValue (200, sync);
-    EXPECT_TRUE (outputReaches (2, 200));
+    EXPECT_TRUE (outputReaches (1, 100));
+    EXPECT_TRUE (outputReaches (2, 156));
     getShowControlWindow()->resetOutput();
     EXPECT_TRUE (JuceTestEnvironment::runUntil (everyChannelAtZero));
 
