@@ -178,8 +178,8 @@ TEST_F (DeviceBrowser, theHighlightFollowsADeleteAndAMoveInThePatchWindow)
 
 // Highlighted devices of a show that is then closed and another opened, at once
 // or after "Close show...": nothing of the old highlight is lit in the new show,
-// whose own dimmer sits on one of the old channels. Highlight mode stays on, so a
-// device selected in the new show is lit.
+// whose own dimmer sits on one of the old channels. Highlight mode ends with the show,
+// so a device selected in the new show is lit only once highlight is turned on there.
 TEST_F (DeviceBrowser, theHighlightOfAClosedShowLightsNothingInTheNextOne)
 {
     registerDevicesWindow();
