@@ -465,7 +465,7 @@ void DmxEngine::resetLevelTables()
     const auto n = (size_t) usedChannelCount();
     std::fill_n (defaultLevel.begin(), n, 0);
     std::fill_n (heldLevel.begin(), n, 0);
-    std::fill_n (fadeOriginLayer.begin(), n, 0);
+    std::fill_n (fadeOriginKept.begin(), n, 0);
 }
 
 void DmxEngine::setCategory (int channel, AttributeCategory value)
@@ -504,7 +504,7 @@ void DmxEngine::setDefaultLevel (int channel, uint8_t level)
     {
         defaultLevel[(size_t) channel] = level;
         heldLevel[(size_t) channel] = level;
-        fadeOriginLayer[(size_t) channel] = 0;
+        fadeOriginKept[(size_t) channel] = 0;
     }
 }
 
@@ -527,7 +527,20 @@ void DmxEngine::restoreDefaultLevels()
     const ScopedRankedLock sl (getEngineLayerLock());
     noteContentChanged();
     std::copy_n (defaultLevel.begin(), usedChannelCount(), heldLevel.begin());
-    std::fill_n (fadeOriginLayer.begin(), usedChannelCount(), 0);
+    std::fill_n (fadeOriginKept.begin(), usedChannelCount(), 0);
+}
+
+void DmxEngine::restoreDefaultLevels (const DrivenChannelSet& channels)
+{
+    const ScopedRankedLock sl (getEngineLayerLock());
+    noteContentChanged();
+    channels.forEach ([&] (int c) {
+        if (c < usedChannelCount())
+        {
+            heldLevel[(size_t) c] = defaultLevel[(size_t) c];
+            fadeOriginKept[(size_t) c] = 0;
+        }
+    });
 }
 
 void DmxEngine::setPatchTables (const PatchTables& tables, bool keepHeldLevels)
@@ -538,7 +551,7 @@ void DmxEngine::setPatchTables (const PatchTables& tables, bool keepHeldLevels)
         if (! keepHeldLevels || tables.defaultLevel[c] != defaultLevel[c] || tables.category[c] != category[c])
         {
             heldLevel[c] = tables.defaultLevel[c];
-            fadeOriginLayer[c] = 0;
+            fadeOriginKept[c] = 0;
         }
     std::copy_n (tables.category.begin(), n, category.begin());
     std::copy_n (tables.subcategory.begin(), n, subcategory.begin());
@@ -731,19 +744,20 @@ void DmxEngine::merge (bool tickLayers)
         });
     }
 
-    // Pass 3: crossfade layers fade from what is below them to their own level;
-    // a layer pulled to 0 without a master fade stops.
+    // Pass 3: crossfade layers fade from what is below them to their own level, in one
+    // expression rounded once, so a fade moves one way between its ends; a layer pulled to 0
+    // without a master fade stops.
+    markContinuingFades (snapshot);
     for (auto* layer : snapshot)
     {
         if (layer->isCrossfade() && ! layer->isStopped() && ! layer->isBlind())
         {
-            const int64_t m = layer->getMaster();
+            const int64_t m = std::clamp (layer->getMaster(), 0, 65535);
             layer->forEachDrivenChannel ([&] (int c) {
                 const bool htp = isHtpCategory (category[(size_t) c]);
-                const int64_t v = layer->mergeValue (c, htp);
-                const int64_t below = levelBelowCrossfade ((size_t) c, htp, layer->getMergeSerial());
-                const int64_t mixed = v + below * (65535 - m) / 65535;
-                output[(size_t) c] = (uint8_t) std::clamp<int64_t> (mixed, 0, 255);
+                const int64_t own = layer->fullLevel (c);
+                const int64_t below = levelBelowCrossfade ((size_t) c, htp);
+                output[(size_t) c] = (uint8_t) ((own * m + below * (65535 - m)) / 65535);
                 touched[(size_t) c] = touchedByCrossfade;
             });
         }
@@ -754,9 +768,26 @@ void DmxEngine::merge (bool tickLayers)
     mergeFinalPass (gm);
     // A nested merge's frame is overwritten by the merge around it.
     lastMerge = { outermost, version, gm, exporting };
+    if (outermost)
+        std::swap (lastCrossfadeLayers, crossfadeLayers);
 }
 
-int DmxEngine::levelBelowCrossfade (size_t c, bool htp, uint64_t layerSerial)
+void DmxEngine::markContinuingFades (const std::vector<DmxEngineLayer*>& snapshot)
+{
+    std::fill_n (fadeGoesOn.begin(), usedChannelCount(), 0);
+    crossfadeLayers.clear();
+    for (auto* layer : snapshot)
+    {
+        if (! layer->isCrossfade() || layer->isStopped() || layer->isBlind())
+            continue;
+        const auto serial = layer->getMergeSerial();
+        crossfadeLayers.push_back (serial);
+        if (std::find (lastCrossfadeLayers.begin(), lastCrossfadeLayers.end(), serial) != lastCrossfadeLayers.end())
+            layer->forEachDrivenChannel ([&] (int c) { fadeGoesOn[(size_t) c] = 1; });
+    }
+}
+
+int DmxEngine::levelBelowCrossfade (size_t c, bool htp)
 {
     // The level on the other side of the channel's inversion (the merge builds before it, holds after).
     const auto throughInvert = [&] (uint8_t level) { return invert[c] == 1 ? 255 - level : (int) level; };
@@ -765,17 +796,18 @@ int DmxEngine::levelBelowCrossfade (size_t c, bool htp, uint64_t layerSerial)
         case touchedBelow:
             // Kept: where the channel goes back to should the layers below let it go.
             fadeOrigin[c] = (uint8_t) throughInvert (output[c]);
-            fadeOriginLayer[c] = layerSerial;
+            fadeOriginKept[c] = 1;
             return output[c];
         case untouched:
             // Intensity and colour fade from dark; anything else from where the stage held it
-            // when this layer began to fade it.
+            // when a crossfade began over it. A layer that starts afresh over a held level
+            // (the one before it cut off) fades from where the head is now.
             if (htp)
                 return 0;
-            if (fadeOriginLayer[c] != layerSerial)
+            if (fadeOriginKept[c] == 0 || fadeGoesOn[c] == 0)
             {
                 fadeOrigin[c] = heldLevel[c];
-                fadeOriginLayer[c] = layerSerial;
+                fadeOriginKept[c] = 1;
             }
             return throughInvert (fadeOrigin[c]);
         default:
@@ -793,7 +825,7 @@ void DmxEngine::mergeFinalPass (unsigned gm)
         if (invert[c] == 1)
             level = 255 - level;
         if (touched[c] != touchedByCrossfade)
-            fadeOriginLayer[c] = 0;
+            fadeOriginKept[c] = 0;
         if (touched[c] != untouched)
             heldLevel[c] = (uint8_t) level;
         else

@@ -25,6 +25,7 @@
 #include "engine/CueData.h"
 #include "engine/DmxMonitor.h"
 #include "engine/DmxOutput.h"
+#include "engine/DrivenChannelSet.h"
 #include "engine/FramePacer.h"
 #include "engine/LayerStep.h"
 #include "engine/LookContent.h"
@@ -142,6 +143,8 @@ public:
     uint8_t getDefaultLevel (int channel) const;
     void setInvert (int channel);
     void restoreDefaultLevels();
+    // Only these channels: what one layer stopped driving.
+    void restoreDefaultLevels (const DrivenChannelSet& channels);
     // Swaps a whole patch in under one hold of the lock, so no frame sees half of it.
     // keepHeldLevels: a channel whose category and default stay keeps its held level
     // (a patch edit); otherwise every held level starts at its default (a reload).
@@ -200,7 +203,8 @@ private:
     void merge (bool tickLayers);
     void sendFrame (uint32_t frameTimeMicros, bool exporting);
     void mergeFinalPass (unsigned gm);
-    int levelBelowCrossfade (size_t channel, bool htp, uint64_t layerSerial);
+    void markContinuingFades (const std::vector<DmxEngineLayer*>& snapshot);
+    int levelBelowCrossfade (size_t channel, bool htp);
 
     void dropLayer (std::map<int, DmxEngineLayer*>& layerMap, int key);
     DmxEngineLayer* addNewLayer (std::map<int, DmxEngineLayer*>& layerMap, int key);
@@ -230,12 +234,16 @@ private:
     std::array<int32_t, maxOutputChannels> subcategory {};
     std::array<uint8_t, maxOutputChannels> defaultLevel {};
     std::array<uint8_t, maxOutputChannels> heldLevel {};
-    // Where a crossfade layer fades a channel from (after inversion): the level the layers
-    // below left it, or the held level when the layer began to fade it with nothing below.
-    // fadeOriginLayer names that layer (its merge serial, 0 none); a frame in which no
-    // crossfade layer fades the channel forgets it.
+    // Where crossfade layers fade a channel from (after inversion): the level the layers below
+    // left it, or the held level when a crossfade began over nothing. It belongs to the channel
+    // while a layer that faded it in the last merge still does, whichever layer goes first;
+    // a merge in which no crossfade layer fades the channel forgets it.
     std::array<uint8_t, maxOutputChannels> fadeOrigin {};
-    std::array<uint64_t, maxOutputChannels> fadeOriginLayer {};
+    std::array<uint8_t, maxOutputChannels> fadeOriginKept {};
+    // Per merge: a crossfade layer of the last merge fades the channel in this one too.
+    std::array<uint8_t, maxOutputChannels> fadeGoesOn {};
+    // The merge serials of the crossfade layers of the last merge, and of the one being built.
+    std::vector<uint64_t> lastCrossfadeLayers, crossfadeLayers;
     std::array<uint8_t, maxOutputChannels> invert {};
     std::array<std::atomic<int32_t>, maxOutputChannels> directOverride;
 

@@ -134,6 +134,12 @@ public:
     void applyLook (const LookContent& look, bool replace, const std::vector<CueTiming>& timings,
                     int masterFadeMs, int64_t startClockUs);
 
+    // A copy of the channels the layer drives, taken under the engine layer lock.
+    DrivenChannelSet getDrivenChannels() const
+    {
+        const ScopedRankedLock sl (getEngineLayerLock());
+        return drivenChannels;
+    }
     // For the merge: visits every driven channel under the engine layer lock.
     template <typename Visit>
     void forEachDrivenChannel (Visit&& visit) const
@@ -146,10 +152,16 @@ public:
     int mergeValue (int channel, bool htp) const
     {
         const int64_t f = (crossfade.load (std::memory_order_relaxed) || htp) ? master : 65535;
-        int64_t v = (int64_t) effectOffset[(size_t) channel] + baseLevel[(size_t) channel];
-        if (f != 65535) // at full the scaling is exact: skip the divisions
-            v = f * effectOffset[(size_t) channel] / 65535 + f * baseLevel[(size_t) channel] / 65535;
+        if (f == 65535) // at full the scaling is exact: skip the divisions
+            return fullLevel (channel);
+        const int64_t v = f * effectOffset[(size_t) channel] / 65535 + f * baseLevel[(size_t) channel] / 65535;
         return v < 0 ? 0 : (v > 255 ? 255 : (int) v);
+    }
+    // The channel's level at full master: where a crossfade of the layer ends.
+    int fullLevel (int channel) const
+    {
+        const int v = effectOffset[(size_t) channel] + baseLevel[(size_t) channel];
+        return v < 0 ? 0 : (v > 255 ? 255 : v);
     }
 
     // Tells layers apart in the merge's bookkeeping, where an address could be reused.

@@ -14,7 +14,7 @@
 namespace
 {
 constexpr auto dimmer = AttributeCategory::dimmer, colour = AttributeCategory::colour,
-               pan = AttributeCategory::position;
+               pan = AttributeCategory::position, tilt = AttributeCategory::position;
 
 struct TwoLayerCase
 {
@@ -100,8 +100,9 @@ TEST_F (EngineFixture, crossfadeLayerMixesWithWhatIsBelow)
         int channel, below, master, expected;
     };
     const Case cases[] = {
-        { 8, 100, 32768, 149 }, // 32768 × 200 / 65535 = 100, plus 100 × 32767 / 65535 = 49
-        { 8, 10, 32768, 104 },  { 0, 50, 32768, 124 }, { 0, 150, 32768, 174 },
+        // One expression, rounded once: (200 × 32768 + 100 × 32767) / 65535 = 150.0008
+        { 8, 100, 32768, 150 },
+        { 8, 10, 32768, 105 },  { 0, 50, 32768, 125 }, { 0, 150, 32768, 175 },
         { 8, 10, 65535, 200 },  { 8, 10, 0, 10 }, // last: a layer pulled to 0 stops
     };
     for (auto& c : cases)
@@ -144,8 +145,8 @@ TEST_F (EngineFixture, crossfadeLayerFadesAHeldPositionFromWhereItIs)
         int master, pan, invertedPan, dimmer;
     };
     const Step steps[] = {
-        { 655, 72, 183, 0 },      // 2 + 71 × 64880 / 65535
-        { 32768, 137, 118, 50 },  // 102 + 71 × 32767 / 65535
+        { 655, 72, 183, 0 },      // (204 × 655 + 71 × 64880) / 65535
+        { 32768, 137, 118, 50 },  // (204 × 32768 + 71 × 32767) / 65535
         { 65535, 204, 51, 100 },
         { 655, 72, 183, 0 },      // back where it was, whatever the fade passed through
     };
@@ -173,7 +174,7 @@ TEST_F (EngineFixture, crossfadeLayerFadesAHeldPositionFromWhereItIs)
     fader.setStopped (false);
     fader.setMaster (32768);
     engine.mergeLayers();
-    EXPECT_EQ (out (8), 116); // 102 + 30 × 32767 / 65535
+    EXPECT_EQ (out (8), 117); // (204 × 32768 + 30 × 32767) / 65535
     engine.removeLayer (&below);
     fader.setMaster (655);
     engine.mergeLayers();
@@ -190,8 +191,126 @@ TEST_F (EngineFixture, crossfadeLayerFadesAHeldPositionFromWhereItIs)
     next.setChannelValue (8, 30);
     next.setMaster (655);
     engine.mergeLayers();
-    EXPECT_EQ (out (8), 201); // 0 + 204 × 64880 / 65535
+    EXPECT_EQ (out (8), 202); // (30 × 655 + 204 × 64880) / 65535
 }
+// Two overrides over a held head: the level they fade from belongs to the channel, so whichever
+// is released or played again first, the other keeps fading from where the stage held the head,
+// a frame in which nothing changes moves nothing, and with both gone the head is back.
+TEST_F (EngineFixture, overridesOverAHeldPositionFadeFromOneLevelWhicheverGoesFirst)
+{
+    engine.setCategory (8, pan);
+    engine.setCategory (9, pan);
+    engine.setInvert (9);
+    {
+        auto& plain = addLayer();
+        plain.setChannelValue (8, 71);
+        plain.setChannelValue (9, 71);
+        engine.mergeLayers();
+        engine.removeLayer (&plain);
+        engine.mergeLayers();
+    }
+    struct Case
+    {
+        const char* name;
+        int upperMaster;
+        bool playLowerAgain; // moves it to the top
+        int afterFirst;      // what the other one gives once the first is gone
+    };
+    const Case cases[] = {
+        { "upper at full", 65535, false, 30 },
+        { "upper at half", 32768, false, 50 }, // (30 × 32768 + 71 × 32767) / 65535
+        { "lower played again", 65535, true, 30 },
+    };
+    for (auto& c : cases)
+    {
+        auto& first = addLayer();
+        auto& second = addLayer();
+        for (auto* layer : { &first, &second })
+            layer->setCrossfade (true);
+        first.setChannelValue (8, 204);
+        first.setChannelValue (9, 204);
+        second.setChannelValue (8, 30);
+        second.setChannelValue (9, 30);
+        second.setMaster (c.upperMaster);
+        engine.mergeLayers();
+        if (c.playLowerAgain)
+        {
+            engine.moveLayerToTop (&first);
+            engine.mergeLayers();
+            ASSERT_EQ (out (8), 204) << c.name;
+        }
+
+        for (int master : { 32768, 655, 0 })
+        {
+            first.setMaster (master);
+            engine.mergeLayers();
+        }
+        const int whenFirstReachedZero = out (8);
+        engine.mergeLayers();
+        ASSERT_TRUE (first.isStopped()) << c.name;
+        EXPECT_EQ (whenFirstReachedZero, c.afterFirst) << c.name;
+        EXPECT_EQ (out (8), c.afterFirst) << c.name;
+        EXPECT_EQ (out (9), 255 - c.afterFirst) << c.name;
+        engine.mergeLayers();
+        EXPECT_EQ (out (8), c.afterFirst) << c.name;
+
+        second.setMaster (0);
+        engine.mergeLayers();
+        engine.mergeLayers();
+        EXPECT_EQ (out (8), 71) << c.name;
+        EXPECT_EQ (out (9), 184) << c.name;
+        engine.removeLayer (&first);
+        engine.removeLayer (&second);
+    }
+}
+
+// However the master sweeps, a crossfade moves a channel one way only and never past its ends:
+// from a held level, from a layer below, through an inversion, and for intensity from dark.
+TEST_F (EngineFixture, aCrossfadeMovesOneWayBetweenItsEnds)
+{
+    engine.setCategory (1, tilt);
+    engine.setCategory (2, tilt);
+    engine.setInvert (2);
+    engine.setCategory (3, tilt);
+    engine.setCategory (4, dimmer);
+    {
+        auto& plain = addLayer();
+        plain.setChannelValue (1, 140);
+        plain.setChannelValue (2, 140);
+        engine.mergeLayers();
+        engine.removeLayer (&plain);
+    }
+    auto& below = addLayer();
+    below.setChannelValue (3, 9);
+    auto& fader = addLayer();
+    fader.setCrossfade (true);
+    struct Case
+    {
+        int channel, target, from, to; // from and to on the wire
+    };
+    const Case cases[] = { { 1, 128, 140, 128 }, { 2, 128, 115, 127 }, { 3, 250, 9, 250 }, { 4, 201, 0, 201 } };
+    for (auto& c : cases)
+        fader.setChannelValue (c.channel, c.target);
+
+    std::map<int, int> last;
+    for (int master = 0; master <= 65535; master += 97)
+    {
+        fader.setMaster (std::max (master, 1)); // 0 would stop it
+        engine.mergeLayers();
+        for (auto& c : cases)
+        {
+            const int level = out (c.channel);
+            EXPECT_GE (level, std::min (c.from, c.to)) << "channel " << c.channel << ", master " << master;
+            EXPECT_LE (level, std::max (c.from, c.to)) << "channel " << c.channel << ", master " << master;
+            if (last.count (c.channel) != 0)
+                EXPECT_TRUE (c.to >= c.from ? level >= last[c.channel] : level <= last[c.channel])
+                    << "channel " << c.channel << " turned back at master " << master << ": " << last[c.channel]
+                    << " then " << level;
+            last[c.channel] = level;
+        }
+    }
+}
+
 TEST_F (EngineFixture, grandMasterScalesDimmerAndColourOnlyAndRestoresExactly)
 {
     engine.setCategory (0, dimmer);
@@ -645,7 +764,7 @@ INSTANTIATE_TEST_SUITE_P (Merge, ChangeAfterIdle, ::testing::Values (
     IdleChangeCase { "layerAdditive", [] (auto&, auto& l, auto& upper) { l.setAdditive (true); upper.setChannelValue (7, 100); },
                      [] (auto&, auto&, auto& upper) { upper.setAdditive (true); }, 7, 200 },
     IdleChangeCase { "layerCrossfade", [] (auto&, auto&, auto& upper) { upper.setMaster (32768); },
-                     [] (auto&, auto&, auto& upper) { upper.setCrossfade (true); }, 8, 104 }, // 100 + 10 × 32767 / 65535
+                     [] (auto&, auto&, auto& upper) { upper.setCrossfade (true); }, 8, 105 }, // (200 × 32768 + 10 × 32767) / 65535
     IdleChangeCase { "patchTablesSwapped", nothing, [] (auto& e, auto&, auto&) {
                          auto tables = std::make_unique<PatchTables>();
                          tables->category[7] = dimmer;
