@@ -86,8 +86,8 @@ struct Plan
 // library group edited) and no row says which it was. So: of the group's modes whose
 // channels hold every stored offset (all of them when none does), the mode of most
 // devices. None on a tie: an offset means another attribute on each kind, and the group's
-// order does not tell which kind the values were set on. None too when a mode this machine
-// lacks is among several: what its channels hold is unknown, so whether it fits cannot be told.
+// order does not tell which kind the values were set on. A mode this machine lacks may hold
+// the offsets or not: the answer stands only when it is the same either way, else none.
 std::optional<int> recordedFixtureMode (Plan& plan, const std::vector<int>& groupDevices,
                                         const std::vector<TweakModel::ChannelValue>& values)
 {
@@ -108,22 +108,41 @@ std::optional<int> recordedFixtureMode (Plan& plan, const std::vector<int>& grou
         }
     if (modes.size() < 2)
         return modes.empty() ? std::nullopt : std::optional<int> (modes.front().id);
-    if (std::any_of (modes.begin(), modes.end(), [&] (const Mode& m) { return ! plan.channelSpanOf (m.id); }))
-        return std::nullopt;
 
     int highest = -1;
     for (auto& value : values)
         highest = std::max (highest, value.channel);
-    std::vector<Mode> fitting;
-    std::copy_if (modes.begin(), modes.end(), std::back_inserter (fitting),
-                  [&] (const Mode& m) { return highest < plan.channelCountOf (m.id); });
-    const auto& candidates = fitting.empty() ? modes : fitting;
+    std::vector<Mode> fitting, unknown;
+    for (auto& m : modes)
+        if (const auto span = plan.channelSpanOf (m.id); ! span)
+            unknown.push_back (m);
+        else if (highest < *span)
+            fitting.push_back (m);
 
-    const auto most = std::max_element (candidates.begin(), candidates.end(),
-                                        [] (const Mode& a, const Mode& b) { return a.devices < b.devices; });
-    const auto alike = std::count_if (candidates.begin(), candidates.end(),
-                                      [most] (const Mode& m) { return m.devices == most->devices; });
-    return alike == 1 ? std::optional<int> (most->id) : std::nullopt;
+    // The mode of most devices among the candidates, none on a tie.
+    const auto mostDevices = [] (const std::vector<Mode>& candidates) -> std::optional<int> {
+        const auto most = std::max_element (candidates.begin(), candidates.end(),
+                                            [] (const Mode& a, const Mode& b) { return a.devices < b.devices; });
+        const auto alike = std::count_if (candidates.begin(), candidates.end(),
+                                          [most] (const Mode& m) { return m.devices == most->devices; });
+        return alike == 1 ? std::optional<int> (most->id) : std::nullopt;
+    };
+    const auto devicesOf = [] (const Mode& m) { return m.devices; };
+
+    if (unknown.empty())
+        return mostDevices (fitting.empty() ? modes : fitting);
+    if (! fitting.empty())
+    {
+        // Whatever the unknown modes hold, the answer stays while each has fewer devices
+        // than the most of the known modes that fit.
+        const int most = std::ranges::max (fitting, {}, devicesOf).devices;
+        const bool outnumbered = std::ranges::all_of (unknown, [most] (const Mode& m) { return m.devices < most; });
+        return outnumbered ? mostDevices (fitting) : std::nullopt;
+    }
+    // No known mode fits: with none of the unknown ones fitting every mode is a candidate, with
+    // one fitting that one alone. The same answer both ways only for a single unknown mode.
+    const auto answer = mostDevices (modes);
+    return unknown.size() == 1 && answer == unknown.front().id ? answer : std::nullopt;
 }
 
 std::vector<ScriptBatchStep::Level> attributeLevels (Plan& plan, TweakModel& tweak, const std::vector<int>& devices,

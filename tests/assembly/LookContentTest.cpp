@@ -246,7 +246,8 @@ TEST_F (LookContentTest, aValueLandsOnlyOnItsOwnDevicesChannels)
 // Nothing bounds a device whose mode this machine's library lacks (a show carried from a
 // machine that has it) but the universes: it plays its stored offsets at its own address,
 // in a look and in a cue. A mode whose channel numbers skip one spans up to its highest.
-// Beside a device of another mode its offsets are a tie: nobody can tell which kind they meant.
+// Beside a device of another mode its offsets are a tie where the kind they meant depends on what
+// its channels hold; where the other kind is the answer either way, that kind plays.
 TEST_F (LookContentTest, aDeviceOfAModeTheLibraryLacksOrThatSkipsANumberPlaysWhatIsStored)
 {
     HalvixDatabase::getInstance()->execDML ("INSERT INTO FdFixtureModes (FixtureModeID, FixtureID, Name) "
@@ -262,6 +263,8 @@ TEST_F (LookContentTest, aDeviceOfAModeTheLibraryLacksOrThatSkipsANumberPlaysWha
     patch (missingMode, 7, 510, 9); // runs on past the last universe
     patch (990001, 0, 300, 10);
     patch (missingMode, 0, 220, 11);
+    patch (movingHead, 0, 50, 6);
+    patch (movingHead, 0, 70, 7);
     FixtureProxyFactory::getInstance()->reload(); // the operator answers "No" to the import
     ASSERT_FALSE (dialogs->boxes().empty());
     EXPECT_EQ (dialogs->boxes().front().title, "Unknown fixtures");
@@ -274,6 +277,11 @@ TEST_F (LookContentTest, aDeviceOfAModeTheLibraryLacksOrThatSkipsANumberPlaysWha
         { { 8, 11 }, { { 0, 10 }, { 7, 30 } }, { { 200, 10 }, { 207, 30 }, { 220, 10 }, { 227, 30 } } },
         // Beside the head, which kind the offsets were set on cannot be told: only the head's own dimmer.
         { { 2, 8, 11 }, { { 0, 77 }, { 7, 30 }, { -1, 99 } }, { { 15, 99 } } },
+        { { 2, 6, 8, 11 }, { { 0, 77 }, { 7, 30 }, { -1, 99 } }, { { 15, 99 }, { 55, 99 } } },
+        // Three heads beside one such device: the heads are the kind whatever its channels hold.
+        { { 8, 2, 6, 7 },
+          { { 0, 77 }, { 7, 30 }, { -1, 99 } },
+          { { 10, 77 }, { 15, 99 }, { 17, 30 }, { 50, 77 }, { 55, 99 }, { 57, 30 }, { 70, 77 }, { 75, 99 }, { 77, 30 } } },
     };
     CuelistModel list;
     list.create ("List", "", -1);
