@@ -99,13 +99,25 @@ void ProgrammerPanel::renderWorkingLook()
     if (python != nullptr)
         python->saveContext();
 
-    DmxEngine::getInstance()->restoreDefaultLevels();
     LookModel working (workingLookId);
     working.buildContent();
     if (layer != nullptr)
     {
+        const auto drivenBefore = layer->getDrivenChannels();
         layer->clear();
         working.loadIntoLayer (layer, 0.0);
+        // A channel the edit stopped driving goes back to its default rather than keep the
+        // programmer's last value; a level another layer left (a released look's position) stays.
+        if (! layer->isBlind())
+        {
+            const auto drivenAfter = layer->getDrivenChannels();
+            DrivenChannelSet dropped;
+            drivenBefore.forEach ([&] (int c) {
+                if (! drivenAfter.contains (c))
+                    dropped.add (c);
+            });
+            DmxEngine::getInstance()->restoreDefaultLevels (dropped);
+        }
     }
     hasUnsavedChanges = true;
     if (editedLookId != -1)

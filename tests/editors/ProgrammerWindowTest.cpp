@@ -304,6 +304,44 @@ TEST_F (Programmer, aCommandLineLevelShowsInItsEditorAndIsAnUnsavedEdit)
     EXPECT_EQ (dialogs->boxes()[0].text, "Do you want to save changes made to this cue?");
 }
 
+// An edit re-renders the working look: a channel the programmer drove and no longer drives
+// goes back to its default, and nothing else moves: a position a released look left on the
+// spot (pan 20, tilt 22, default 128) stays where it is.
+TEST_F (Programmer, anEditPutsBackOnlyWhatTheProgrammerStoppedDriving)
+{
+    {
+        DmxEngineLayer released (&engine());
+        engine().addLayer (&released);
+        released.setStopped (false);
+        released.setChannelValue (20, 71);
+        released.setChannelValue (22, 140);
+        released.setChannelValue (50, 90); // the wash's dimmer
+        ASSERT_EQ (output (20), 71);
+        engine().removeLayer (&released);
+    }
+    ASSERT_EQ (output (20), 71);
+    openProgrammer();
+    setDevice1Dimmer (128);
+    EXPECT_EQ (output (0), 128);
+    EXPECT_EQ (output (20), 71);
+    EXPECT_EQ (output (22), 140);
+    EXPECT_EQ (output (50), 90);
+
+    // Device 2's dimmer, then its release: device 2 goes back to its default, device 1 keeps its level.
+    select ({ 2 });
+    dimmerEditor().getSlider().setValue (200, juce::sendNotificationSync);
+    ASSERT_EQ (output (10), 200);
+    for (auto& tweak : LookModel (panel().getWorkingLookId()).getTweaks())
+        if (tweak.getAttributeValues().size() == 1 && tweak.getGroup().getDeviceNumbers() == std::vector<int> { 2 })
+            tweak.removeAttributeValue (-1);
+    panel().renderWorkingLook();
+    EXPECT_EQ (output (10), 0);
+    EXPECT_EQ (output (0), 128);
+    EXPECT_EQ (output (20), 71);
+    EXPECT_EQ (output (22), 140);
+    EXPECT_EQ (output (50), 90);
+}
+
 TEST_F (Programmer, resetGivesAnEmptyLayerThatKeepsTheBlindState)
 {
     openProgrammer();
