@@ -280,7 +280,11 @@ void SubmasterStrip::stopAllFaders()
     {
         if (fader->lookId > 0)
         {
-            engine->releaseLook (fader->key, false, false, false);
+            // Stopped at once: a last frame after the defaults come back would write the look's
+            // positions again, which ignore the master.
+            engine->releaseLook (fader->key, false, false, true);
+            if (auto* layer = engine->getLookLayer (fader->key))
+                layer->setStopped (true);
         }
         else if (fader->cuelistId > 0)
         {

@@ -316,6 +316,29 @@ TEST_F (ShowControlWindowTest, anOverrideLookOverAHeldPositionFadesFromWhereTheH
     EXPECT_EQ (headOutput()[0], 77) << "back where the head was";
 }
 
+// Stop all puts every channel back to its default, also a position that a fader's look drives
+// at any level: the faders' layers stop before the defaults come back, so no last frame of
+// theirs writes the position again.
+TEST_F (ShowControlWindowTest, stopAllPutsAPositionAFaderDroveBackToItsDefault)
+{
+    open (movingHeadSql + juce::String ("INSERT INTO ShowControls (ShowControlID, LookID, CuelistID, PositionInGrid, "
+                                        "IsButton, Name) VALUES (4, 4, -1, 0, 0, '');"));
+    auto& fader = *getShowControlWindow()->getSubmasterStrip().getFaders()[0];
+    for (double level : { 3.0, 255.0 })
+    {
+        SCOPED_TRACE (level);
+        fader.setValue (level, juce::sendNotificationSync);
+        ASSERT_TRUE (outputReaches (headPan, 77));
+        dialogs->answer (1);
+        getShowControlWindow()->getVertPanel().masterControls->stopButton->triggerClick();
+        auto* layer = engine().getLookLayer (fader.key);
+        ASSERT_NE (layer, nullptr);
+        ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return layer->isStopped(); }));
+        EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return headOutput() == std::array { 128, 0, 0 }; }))
+            << "pan, dimmer, colour wheel: " << ::testing::PrintToString (headOutput());
+    }
+}
+
 // A released cue list fades every channel it drove back to its default, the position too.
 TEST_F (ShowControlWindowTest, aReleasedCuelistFadesTheHeadsPositionBackToItsDefault)
 {
