@@ -316,6 +316,39 @@ TEST_F (ShowControlWindowTest, anOverrideLookOverAHeldPositionFadesFromWhereTheH
     EXPECT_EQ (headOutput()[0], 77) << "back where the head was";
 }
 
+// Two override looks over a head a released look left at 77: released lower one first, the
+// upper still fades from 77, and with both released the head is back there.
+TEST_F (ShowControlWindowTest, twoOverrideLooksReleasedLowerFirstLeaveTheHeadWhereItWas)
+{
+    open (movingHeadSql + juce::String ("INSERT INTO Looks (LookID, Name, Number) VALUES (6, 'Head down', 6);"
+                                        "INSERT INTO Tweaks (TweakID, LookID, GroupID) VALUES (6, 6, 4);"
+                                        "INSERT INTO AttributeValues (TweakID, Channel, Value) VALUES (6, 0, 30);"
+                                        "INSERT INTO ShowControls (ShowControlID, LookID, CuelistID, PositionInGrid, "
+                                        "IsButton, Name, RadioGroup, Momentary) VALUES (4, 6, -1, 3, 1, '', 0, 0);"
+                                        "UPDATE ShowControls SET Override = 1, FadeIn = 0.3, FadeOut = 0.3 "
+                                        "WHERE ShowControlID IN (2, 4);"));
+    auto& held = button (0);
+    mouse (held, false);
+    mouse (held, true);
+    ASSERT_TRUE (outputReaches (headPan, 77));
+    mouse (held, false);
+    ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return held.getLayer()->isStopped(); }));
+
+    auto& lower = button (1);
+    auto& upper = button (3);
+    ASSERT_TRUE (lower.isOverride() && upper.isOverride());
+    click (lower);
+    ASSERT_TRUE (outputReaches (headPan, 66));
+    click (upper);
+    ASSERT_TRUE (outputReaches (headPan, 30));
+    click (lower);
+    ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return lower.getLayer()->isStopped(); }));
+    EXPECT_TRUE (outputReaches (headPan, 30)) << "the upper look at full";
+    click (upper);
+    ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return upper.getLayer()->isStopped(); }));
+    EXPECT_TRUE (outputReaches (headPan, 77)) << "back where the head was: " << headOutput()[0];
+}
+
 // Stop all puts every channel back to its default, also a position that a fader's look drives
 // at any level: the faders' layers stop before the defaults come back, so no last frame of
 // theirs writes the position again.
