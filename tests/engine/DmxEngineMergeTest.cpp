@@ -123,18 +123,10 @@ TEST_F (EngineFixture, crossfadeLayerFadesAHeldPositionFromWhereItIs)
     engine.setCategory (8, pan);
     engine.setCategory (9, pan);
     engine.setInvert (9);
-    {
-        auto& plain = addLayer();
-        plain.setChannelValue (0, 200);
-        plain.setChannelValue (8, 71);
-        plain.setChannelValue (9, 71);
-        engine.mergeLayers();
-        engine.removeLayer (&plain);
-        engine.mergeLayers();
-        ASSERT_EQ (out (8), 71);
-        ASSERT_EQ (out (9), 184);
-        ASSERT_EQ (out (0), 200);
-    }
+    holdLevels ({ { 0, 200 }, { 8, 71 }, { 9, 71 } });
+    ASSERT_EQ (out (8), 71);
+    ASSERT_EQ (out (9), 184);
+    ASSERT_EQ (out (0), 200);
     auto& fader = addLayer();
     fader.setCrossfade (true);
     fader.setChannelValue (0, 100);
@@ -201,14 +193,7 @@ TEST_F (EngineFixture, overridesOverAHeldPositionFadeFromOneLevelWhicheverGoesFi
     engine.setCategory (8, pan);
     engine.setCategory (9, pan);
     engine.setInvert (9);
-    {
-        auto& plain = addLayer();
-        plain.setChannelValue (8, 71);
-        plain.setChannelValue (9, 71);
-        engine.mergeLayers();
-        engine.removeLayer (&plain);
-        engine.mergeLayers();
-    }
+    holdLevels ({ { 8, 71 }, { 9, 71 } });
     struct Case
     {
         const char* name;
@@ -273,13 +258,7 @@ TEST_F (EngineFixture, aCrossfadeMovesOneWayBetweenItsEnds)
     engine.setInvert (2);
     engine.setCategory (3, tilt);
     engine.setCategory (4, dimmer);
-    {
-        auto& plain = addLayer();
-        plain.setChannelValue (1, 140);
-        plain.setChannelValue (2, 140);
-        engine.mergeLayers();
-        engine.removeLayer (&plain);
-    }
+    holdLevels ({ { 1, 140 }, { 2, 140 } });
     auto& below = addLayer();
     below.setChannelValue (3, 9);
     auto& fader = addLayer();

@@ -6,7 +6,9 @@
 #include "engine/PatchLoadedFlag.h"
 
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class EngineFixture : public ::testing::Test
@@ -40,6 +42,17 @@ protected:
     }
 
     int out (int channel) const { return engine.getOutput()[channel]; }
+
+    // Leaves the channels held at the levels, as a released look does: a layer writes them and goes.
+    void holdLevels (std::initializer_list<std::pair<int, int>> levels)
+    {
+        auto& plain = addLayer();
+        for (auto [channel, level] : levels)
+            plain.setChannelValue (channel, level);
+        engine.mergeLayers();
+        engine.removeLayer (&plain);
+        engine.mergeLayers();
+    }
 
     DmxEngine engine { DmxEngine::StartMode::manualFrames };
     std::vector<std::unique_ptr<DmxEngineLayer>> layers;
