@@ -176,7 +176,7 @@ TEST_F (Attributes, aPadDragFollowsThePointerAndShiftMovesInFineSteps)
 {
     select ({ 3 });
     auto& canvas = editor<PanTiltEditor>().getCanvas();
-    canvas.setBounds (0, 0, 255 + 15, 255 + 20);
+    canvas.setBounds (0, 0, 255 + PanTiltCanvas::handleSize, 255 + PanTiltCanvas::handleSize);
     canvas.showPanTilt8 (100, 100);
     auto event = [&] (juce::Point<int> at, juce::ModifierKeys mods) {
         auto source = juce::Desktop::getInstance().getMainMouseSource();
@@ -189,7 +189,8 @@ TEST_F (Attributes, aPadDragFollowsThePointerAndShiftMovesInFineSteps)
         juce::Point<int> at;
         int pan, tilt;
     };
-    for (auto c : { Case { { 255, 0 }, 255, 0 }, Case { { 5000, -50 }, 255, 0 }, Case { { -40, 9000 }, 0, 255 } })
+    // The handle's centre is drawn at handleSize / 2 + the value.
+    for (auto c : { Case { { 261, 6 }, 255, 0 }, Case { { 5000, -50 }, 255, 0 }, Case { { -40, 9000 }, 0, 255 } })
     {
         canvas.mouseDrag (event (c.at, none));
         EXPECT_EQ (canvas.getPan(), c.pan);
@@ -203,6 +204,41 @@ TEST_F (Attributes, aPadDragFollowsThePointerAndShiftMovesInFineSteps)
     EXPECT_EQ (output (20), 102);
     canvas.mouseUp (event ({ 62, 50 }, shift));
     EXPECT_TRUE (storedValues().contains ("0=102"));
+}
+
+// A fresh head at 128/128 (16-bit): a press on the pad's handle that does not move leaves
+// the head where it is, a drag from the handle moves it as far as the pointer moves, and a
+// press elsewhere still takes it where the pad was pressed.
+TEST_F (Attributes, aPressOnThePadsHandleMovesNothingAndADragFromItFollowsThePointer)
+{
+    select ({ 3 });
+    auto& position = editor<PanTiltEditor>();
+    auto& canvas = position.getCanvas();
+    auto* top = canvas.getTopLevelComponent();
+    top->setSize (top->getWidth(), 900); // the pad in view
+    JuceTestEnvironment::runFor (20);
+    const auto wire = [] { return std::vector<int> { output (20), output (21), output (22), output (23) }; };
+    const std::vector<int> centred { 128, 0, 128, 0 };
+    ASSERT_EQ (wire(), centred);
+    const auto handle = canvas.handleCentre();
+    ASSERT_EQ (top->getComponentAt (top->getLocalPoint (&canvas, handle)), &canvas);
+
+    for (auto grip : { handle, handle + juce::Point<int> (3, -2) })
+    {
+        gesture (canvas, { grip });
+        EXPECT_EQ (wire(), centred) << grip.toString();
+        EXPECT_EQ (canvas.getPan(), 0x8000);
+        EXPECT_EQ (canvas.getTilt(), 0x8000);
+    }
+    EXPECT_EQ (storedValues().joinIntoString (","), "0=128,2=128,1=0,3=0");
+
+    const juce::Point<int> moved (-30, 20);
+    gesture (canvas, { handle + juce::Point<int> (2, 2), handle + juce::Point<int> (2, 2) + moved });
+    EXPECT_LE (canvas.handleCentre().getDistanceFrom (handle + moved), 1) << canvas.handleCentre().toString();
+
+    const juce::Point<int> elsewhere (canvas.getWidth() / 5, canvas.getHeight() * 4 / 5);
+    gesture (canvas, { elsewhere });
+    EXPECT_LE (canvas.handleCentre().getDistanceFrom (elsewhere), 1) << canvas.handleCentre().toString();
 }
 
 // A fresh selection of the head at its defaults (pan and tilt 128, shutter 255): the
