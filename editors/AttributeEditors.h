@@ -6,7 +6,8 @@
     (PanTiltEditor). While a control moves they write straight into the
     programmer's layer; when the gesture ends they record the values into the
     selection's tweak and render the working look. Building an editor writes
-    nothing; one that holds no value shows what the first device outputs.
+    nothing; one that holds no value shows the level that leaves the first
+    device as it stands.
     Message thread only.
 */
 #pragma once

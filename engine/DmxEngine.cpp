@@ -7,6 +7,7 @@
 #include "engine/EngineLocks.h"
 #include "engine/LiveOutputLayer.h"
 #include "engine/PatchLoadedFlag.h"
+#include "engine/StageLevelLayer.h"
 #include "engine/ThreadScheduling.h"
 #include "events/DirectControlTarget.h"
 #include "events/RemoteActionTargets.h"
@@ -116,6 +117,7 @@ DmxEngine::DmxEngine (StartMode mode)
     : juce::Thread ("HalvixEngine")
 {
     liveOutputLayer = std::make_unique<LiveOutputLayer> (this);
+    stageLevelLayer = std::make_unique<StageLevelLayer> (this);
     resetChannelInfo();
     resetLevelTables();
     EffectOscillator::fillWaveformTables();
@@ -134,6 +136,7 @@ DmxEngine::~DmxEngine()
     // outputs and the process-wide rate after they are reset.
     stopThread (-1);
     liveOutputLayer.reset();
+    stageLevelLayer.reset();
     const ScopedRankedLock sl (getOutputLock());
     outputs.clear();
     // Layers in the list belong to their owners.
@@ -696,6 +699,16 @@ void DmxEngine::merge (bool tickLayers)
         return;
 
     outputChanged = true;
+    mergePasses (snapshot, true);
+
+    mergeFinalPass (gm);
+    // A nested merge's frame is overwritten by the merge around it.
+    lastMerge = { outermost, version, gm, exporting };
+}
+
+void DmxEngine::mergePasses (const std::vector<DmxEngineLayer*>& snapshot, bool live)
+{
+    const auto used = (size_t) usedChannelCount();
     std::fill_n (output.begin(), used, 0);
     std::fill_n (touched.begin(), used, 0);
 
@@ -747,13 +760,50 @@ void DmxEngine::merge (bool tickLayers)
                 touched[(size_t) c] = touchedByCrossfade;
             });
         }
-        if (! layer->hasMasterFade() && layer->getMaster() == 0)
+        if (live && ! layer->hasMasterFade() && layer->getMaster() == 0)
             layer->setStopped (true);
     }
+}
 
-    mergeFinalPass (gm);
-    // A nested merge's frame is overwritten by the merge around it.
-    lastMerge = { outermost, version, gm, exporting };
+std::array<uint8_t, maxOutputChannels> DmxEngine::getStageLevels()
+{
+    const ScopedRankedLock sl (getEngineLayerLock());
+    std::array<uint8_t, maxOutputChannels> levels {};
+    if (! isPatchLoaded())
+        return levels;
+    std::vector<DmxEngineLayer*> others;
+    for (auto* layer : layers)
+        if (layer != highlightLayer)
+            others.push_back (layer);
+    const bool highlightListed = others.size() != layers.size();
+
+    // The merge's tables are lent and given back as they were: this merge sends and holds nothing.
+    const auto keptOutput = output;
+    const auto keptTouched = touched;
+    const auto keptFadeOrigin = fadeOrigin;
+    const auto keptFadeOriginLayer = fadeOriginLayer;
+    mergePasses (others, false);
+    const auto used = (size_t) usedChannelCount();
+    for (size_t c = 0; c < used; ++c)
+    {
+        if (touched[c] != untouched)
+            levels[c] = output[c];
+        else if (highlightListed && highlightLayer->hasChannel ((int) c))
+            levels[c] = defaultLevel[c]; // what ending the highlight leaves
+        else
+            levels[c] = invert[c] == 1 ? (uint8_t) (255 - heldLevel[c]) : heldLevel[c];
+    }
+    output = keptOutput;
+    touched = keptTouched;
+    fadeOrigin = keptFadeOrigin;
+    fadeOriginLayer = keptFadeOriginLayer;
+    return levels;
+}
+
+DmxEngineLayer* DmxEngine::takeStageLevels()
+{
+    stageLevelLayer->setLevels (getStageLevels());
+    return stageLevelLayer.get();
 }
 
 int DmxEngine::levelBelowCrossfade (size_t c, bool htp, uint64_t layerSerial)
