@@ -135,12 +135,16 @@ TEST_F (ShowControlWindowTest, aFocusChangeDuringAPressLeavesTheLookPlayingOnThe
     grid().dropLibraryItems ("Cue", 5, { 2 }); // an empty cell
     auto& b = button (5);
     ASSERT_TRUE (b.hasLook());
+    // The display's pointer on the button too, as the framework asks it whether the mouse is over.
+    juce::Desktop::setMousePosition (b.getScreenBounds().getCentre());
     mouse (b, false, {}, false);
     mouse (b, true, {}, false);
     ASSERT_TRUE (b.getToggleState()) << "played on the press";
     button (0).grabKeyboardFocus();
     ASSERT_TRUE (button (0).hasKeyboardFocus (false));
+    ASSERT_TRUE (b.isDown()) << "the focus change put the framework's button down";
     mouse (b, false);
+    juce::Desktop::setMousePosition ({ 1599, 999 });
 
     EXPECT_TRUE (b.getToggleState());
     EXPECT_TRUE (outputReaches (1, 128));
