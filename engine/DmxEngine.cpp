@@ -791,7 +791,7 @@ std::array<uint8_t, maxOutputChannels> DmxEngine::getStageLevels()
         else if (highlightListed && highlightLayer->hasChannel ((int) c))
             levels[c] = defaultLevel[c]; // what ending the highlight leaves
         else
-            levels[c] = invert[c] == 1 ? (uint8_t) (255 - heldLevel[c]) : heldLevel[c];
+            levels[c] = throughInvert (c, heldLevel[c]);
     }
     output = keptOutput;
     touched = keptTouched;
@@ -808,13 +808,11 @@ DmxEngineLayer* DmxEngine::takeStageLevels()
 
 int DmxEngine::levelBelowCrossfade (size_t c, bool htp, uint64_t layerSerial)
 {
-    // The level on the other side of the channel's inversion (the merge builds before it, holds after).
-    const auto throughInvert = [&] (uint8_t level) { return invert[c] == 1 ? 255 - level : (int) level; };
     switch (touched[c])
     {
         case touchedBelow:
             // Kept: where the channel goes back to should the layers below let it go.
-            fadeOrigin[c] = (uint8_t) throughInvert (output[c]);
+            fadeOrigin[c] = throughInvert (c, output[c]);
             fadeOriginLayer[c] = layerSerial;
             return output[c];
         case untouched:
@@ -827,7 +825,7 @@ int DmxEngine::levelBelowCrossfade (size_t c, bool htp, uint64_t layerSerial)
                 fadeOrigin[c] = heldLevel[c];
                 fadeOriginLayer[c] = layerSerial;
             }
-            return throughInvert (fadeOrigin[c]);
+            return throughInvert (c, fadeOrigin[c]);
         default:
             return output[c];
     }
@@ -839,9 +837,7 @@ void DmxEngine::mergeFinalPass (unsigned gm)
 
     for (size_t c = 0; c < used; ++c)
     {
-        unsigned level = output[c];
-        if (invert[c] == 1)
-            level = 255 - level;
+        unsigned level = throughInvert (c, output[c]);
         if (touched[c] != touchedByCrossfade)
             fadeOriginLayer[c] = 0;
         if (touched[c] != untouched)

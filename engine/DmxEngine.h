@@ -214,6 +214,11 @@ private:
     void sendFrame (uint32_t frameTimeMicros, bool exporting);
     void mergeFinalPass (unsigned gm);
     int levelBelowCrossfade (size_t channel, bool htp, uint64_t layerSerial);
+    // The level on the other side of the channel's inversion (the merge builds before it, holds after).
+    uint8_t throughInvert (size_t channel, uint8_t level) const
+    {
+        return invert[channel] == 1 ? (uint8_t) (255 - level) : level;
+    }
 
     void dropLayer (std::map<int, DmxEngineLayer*>& layerMap, int key);
     DmxEngineLayer* addNewLayer (std::map<int, DmxEngineLayer*>& layerMap, int key);
