@@ -6,7 +6,6 @@
 #include "editors/ProgrammerPanel.h"
 #include "engine/DmxEngine.h"
 #include "engine/DmxEngineLayer.h"
-#include "engine/LiveOutputLayer.h"
 #include "fixtures/FixtureProxy.h"
 #include "fixtures/FixtureProxyFactory.h"
 
@@ -44,9 +43,9 @@ DmxEngineLayer* AttributeEditor::shownLayer() const
     if (active)
         return layer();
     auto* engine = DmxEngine::getInstance();
-    // A render just now has not reached the output yet: the next frame would show it.
+    // A render just now has not reached the held levels yet: the next frame would hold it.
     engine->mergeLayersWithoutTicking();
-    return engine->getLiveOutputLayer();
+    return engine->takeStageLevels();
 }
 
 void AttributeEditor::addProxy (AttributeProxy* proxy)

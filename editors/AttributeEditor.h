@@ -6,8 +6,8 @@
     no proxy outlives a patch reload. The title button lights while the
     selection's tweak stores the attribute; pressing it lit takes the
     attribute back from every tweak the selection's edits wrote. An editor
-    that holds no value shows what the first device outputs, and writes
-    nothing for showing it. Message thread only.
+    that holds no value shows the level that leaves the first device as it
+    stands, and writes nothing for showing it. Message thread only.
 */
 #pragma once
 
@@ -56,7 +56,9 @@ protected:
     ProgrammerPanel& programmer() const;
     DmxEngineLayer* layer() const;
     // Where the controls read the first attribute: the programmer's layer while the editor
-    // holds a value, else the engine's output, so a first touch starts where the device is.
+    // holds a value, else the level the layer must hold to leave the stage as it is (before
+    // inversion, masters, highlight and direct control), so a touch that moves nothing
+    // changes nothing and a first drag starts where the device is.
     DmxEngineLayer* shownLayer() const;
     // Loads the controls from the first attribute in shownLayer(), writing nothing.
     virtual void loadFromLayer() = 0;

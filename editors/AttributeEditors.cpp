@@ -402,12 +402,27 @@ void PanTiltCanvas::paint (Graphics& g)
     g.setFont (Font ("Arial", (float) (GuiPalette::smallFontSize - 2), Font::bold));
     g.drawText (TRANS ("Hold <shift> for fine control"), box, Justification::centredTop);
 
-    const int cx = pan * (w - 12) / maximum;
-    const int cy = tilt * (h - 12) / maximum;
+    const auto centre = handleCentre();
+    const int cx = centre.x - handleSize / 2, cy = centre.y - handleSize / 2;
     g.setColour (GuiPalette::textColour.withAlpha ((uint8) 191));
     g.fillEllipse ((float) cx, (float) cy, 12.0f, 12.0f);
     g.drawLine ((float) (cx - 12), (float) (cy + 6), (float) (cx + 24), (float) (cy + 6));
     g.drawLine ((float) (cx + 6), (float) (cy - 12), (float) (cx + 6), (float) (cy + 24));
+}
+
+int PanTiltCanvas::centreOf (int value, int span) const
+{
+    return handleSize / 2 + (int) ((int64) value * (span - handleSize) / maximum);
+}
+
+int PanTiltCanvas::valueAt (int pixel, int span) const
+{
+    return (int) ((int64) (pixel - handleSize / 2) * maximum / (span - handleSize));
+}
+
+Point<int> PanTiltCanvas::handleCentre() const
+{
+    return { centreOf (pan, getWidth()), centreOf (tilt, getHeight()) };
 }
 
 void PanTiltCanvas::mouseDown (const MouseEvent& event)
@@ -416,6 +431,8 @@ void PanTiltCanvas::mouseDown (const MouseEvent& event)
     pressPoint = event.getPosition();
     panAtPress = pan;
     tiltAtPress = tilt;
+    // A press on the handle takes hold of it where it is; anywhere else it goes where pressed.
+    onHandle = pressPoint.getDistanceFrom (handleCentre()) <= handleSize / 2;
     mouseDrag (event);
 }
 
@@ -423,18 +440,27 @@ void PanTiltCanvas::mouseDrag (const MouseEvent& event)
 {
     editor.markEdited();
     const auto p = event.getPosition();
+    const auto moved = p - pressPoint;
     if (event.mods.isShiftDown())
     {
-        pan = panAtPress + (p.x - pressPoint.x) / 5;
-        tilt = tiltAtPress + (p.y - pressPoint.y) / 5;
+        pan = panAtPress + moved.x / 5;
+        tilt = tiltAtPress + moved.y / 5;
+    }
+    else if (onHandle)
+    {
+        // The handle moves as far as the pointer: values from the ones at the press.
+        if (getWidth() > handleSize)
+            pan = panAtPress + (int) ((int64) moved.x * maximum / (getWidth() - handleSize));
+        if (getHeight() > handleSize)
+            tilt = tiltAtPress + (int) ((int64) moved.y * maximum / (getHeight() - handleSize));
     }
     else
     {
-        // A pad too small to divide by keeps its values.
-        if (getWidth() > 15)
-            pan = (int) ((int64) p.x * maximum / (getWidth() - 15));
-        if (getHeight() > 20)
-            tilt = (int) ((int64) maximum * p.y / (getHeight() - 20));
+        // A pad too small to hold the handle keeps its values.
+        if (getWidth() > handleSize)
+            pan = valueAt (p.x, getWidth());
+        if (getHeight() > handleSize)
+            tilt = valueAt (p.y, getHeight());
     }
     pan = jlimit (0, maximum, pan);
     tilt = jlimit (0, maximum, tilt);

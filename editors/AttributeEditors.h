@@ -6,7 +6,8 @@
     (PanTiltEditor). While a control moves they write straight into the
     programmer's layer; when the gesture ends they record the values into the
     selection's tweak and render the working look. Building an editor writes
-    nothing; one that holds no value shows what the first device outputs.
+    nothing; one that holds no value shows the level that leaves the first
+    device as it stands.
     Message thread only.
 */
 #pragma once
@@ -156,13 +157,24 @@ public:
     int getMaximum() const { return maximum; }
     bool isSixteenBit() const { return sixteenBit; }
 
+    // Where the handle's centre is drawn; a press within handleSize / 2 of it takes hold of it.
+    Point<int> handleCentre() const;
+    static constexpr int handleSize = 12;
+
 private:
+    // One mapping for drawing the handle and reading the pointer, along a side of span pixels
+    // (more than handleSize): the centre of a value's handle, and the value under a pixel.
+    int centreOf (int value, int span) const;
+    int valueAt (int pixel, int span) const;
+
     PanTiltEditor& editor;
     ListenerList<Listener> listeners;
     int pan = 0, tilt = 0, maximum = 255;
     bool sixteenBit = false;
     Point<int> pressPoint;
     int panAtPress = 0, tiltAtPress = 0;
+    // The press took hold of the handle: a drag moves it by as much as the pointer moved.
+    bool onHandle = false;
 };
 
 class PanTiltEditor : public AttributeEditor,

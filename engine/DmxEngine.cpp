@@ -7,6 +7,7 @@
 #include "engine/EngineLocks.h"
 #include "engine/LiveOutputLayer.h"
 #include "engine/PatchLoadedFlag.h"
+#include "engine/StageLevelLayer.h"
 #include "engine/ThreadScheduling.h"
 #include "events/DirectControlTarget.h"
 #include "events/RemoteActionTargets.h"
@@ -116,6 +117,7 @@ DmxEngine::DmxEngine (StartMode mode)
     : juce::Thread ("HalvixEngine")
 {
     liveOutputLayer = std::make_unique<LiveOutputLayer> (this);
+    stageLevelLayer = std::make_unique<StageLevelLayer> (this);
     resetChannelInfo();
     resetLevelTables();
     EffectOscillator::fillWaveformTables();
@@ -134,6 +136,7 @@ DmxEngine::~DmxEngine()
     // outputs and the process-wide rate after they are reset.
     stopThread (-1);
     liveOutputLayer.reset();
+    stageLevelLayer.reset();
     const ScopedRankedLock sl (getOutputLock());
     outputs.clear();
     // Layers in the list belong to their owners.
@@ -709,6 +712,18 @@ void DmxEngine::merge (bool tickLayers)
         return;
 
     outputChanged = true;
+    mergePasses (snapshot, true);
+
+    mergeFinalPass (gm);
+    // A nested merge's frame is overwritten by the merge around it.
+    lastMerge = { outermost, version, gm, exporting };
+    if (outermost)
+        std::swap (lastCrossfadeLayers, crossfadeLayers);
+}
+
+void DmxEngine::mergePasses (const std::vector<DmxEngineLayer*>& snapshot, bool live)
+{
+    const auto used = (size_t) usedChannelCount();
     std::fill_n (output.begin(), used, 0);
     std::fill_n (touched.begin(), used, 0);
 
@@ -761,15 +776,50 @@ void DmxEngine::merge (bool tickLayers)
                 touched[(size_t) c] = touchedByCrossfade;
             });
         }
-        if (! layer->hasMasterFade() && layer->getMaster() == 0)
+        if (live && ! layer->hasMasterFade() && layer->getMaster() == 0)
             layer->setStopped (true);
     }
+}
 
-    mergeFinalPass (gm);
-    // A nested merge's frame is overwritten by the merge around it.
-    lastMerge = { outermost, version, gm, exporting };
-    if (outermost)
-        std::swap (lastCrossfadeLayers, crossfadeLayers);
+std::array<uint8_t, maxOutputChannels> DmxEngine::getStageLevels()
+{
+    const ScopedRankedLock sl (getEngineLayerLock());
+    std::array<uint8_t, maxOutputChannels> levels {};
+    if (! isPatchLoaded())
+        return levels;
+    std::vector<DmxEngineLayer*> others;
+    for (auto* layer : layers)
+        if (layer != highlightLayer)
+            others.push_back (layer);
+    const bool highlightListed = others.size() != layers.size();
+
+    // The merge's tables are lent and given back as they were: this merge sends and holds nothing.
+    const auto keptOutput = output;
+    const auto keptTouched = touched;
+    const auto keptFadeOrigin = fadeOrigin;
+    const auto keptFadeOriginKept = fadeOriginKept;
+    mergePasses (others, false);
+    const auto used = (size_t) usedChannelCount();
+    for (size_t c = 0; c < used; ++c)
+    {
+        if (touched[c] != untouched)
+            levels[c] = output[c];
+        else if (highlightListed && highlightLayer->hasChannel ((int) c))
+            levels[c] = defaultLevel[c]; // what ending the highlight leaves
+        else
+            levels[c] = throughInvert (c, heldLevel[c]);
+    }
+    output = keptOutput;
+    touched = keptTouched;
+    fadeOrigin = keptFadeOrigin;
+    fadeOriginKept = keptFadeOriginKept;
+    return levels;
+}
+
+DmxEngineLayer* DmxEngine::takeStageLevels()
+{
+    stageLevelLayer->setLevels (getStageLevels());
+    return stageLevelLayer.get();
 }
 
 void DmxEngine::markContinuingFades (const std::vector<DmxEngineLayer*>& snapshot)
@@ -789,13 +839,11 @@ void DmxEngine::markContinuingFades (const std::vector<DmxEngineLayer*>& snapsho
 
 int DmxEngine::levelBelowCrossfade (size_t c, bool htp)
 {
-    // The level on the other side of the channel's inversion (the merge builds before it, holds after).
-    const auto throughInvert = [&] (uint8_t level) { return invert[c] == 1 ? 255 - level : (int) level; };
     switch (touched[c])
     {
         case touchedBelow:
             // Kept: where the channel goes back to should the layers below let it go.
-            fadeOrigin[c] = (uint8_t) throughInvert (output[c]);
+            fadeOrigin[c] = throughInvert (c, output[c]);
             fadeOriginKept[c] = 1;
             return output[c];
         case untouched:
@@ -809,7 +857,7 @@ int DmxEngine::levelBelowCrossfade (size_t c, bool htp)
                 fadeOrigin[c] = heldLevel[c];
                 fadeOriginKept[c] = 1;
             }
-            return throughInvert (fadeOrigin[c]);
+            return throughInvert (c, fadeOrigin[c]);
         default:
             return output[c];
     }
@@ -821,9 +869,7 @@ void DmxEngine::mergeFinalPass (unsigned gm)
 
     for (size_t c = 0; c < used; ++c)
     {
-        unsigned level = output[c];
-        if (invert[c] == 1)
-            level = 255 - level;
+        unsigned level = throughInvert (c, output[c]);
         if (touched[c] != touchedByCrossfade)
             fadeOriginKept[c] = 0;
         if (touched[c] != untouched)

@@ -43,6 +43,7 @@
 
 class DmxEngineLayer;
 class LiveOutputLayer;
+class StageLevelLayer;
 class SteadyClock;
 
 // Tables hold this many channels; loops run over universeCount × 512.
@@ -174,8 +175,17 @@ public:
     static void noteContentChanged();
     // A copy of the last merge's frame, taken under the engine layer lock.
     std::array<uint8_t, maxOutputChannels> getOutput() const;
+    // The level a layer must give each channel to leave the stage as it is: what the layers
+    // merge to without the highlight, before inversion, grand master and direct control; a
+    // channel no layer drives reads its held level taken back through its inversion (its
+    // default where only the highlight drives it, as ending the highlight leaves it).
+    // Sends and holds nothing. Takes the engine layer lock.
+    std::array<uint8_t, maxOutputChannels> getStageLevels();
 
     LiveOutputLayer* getLiveOutputLayer() const { return liveOutputLayer.get(); }
+    // getStageLevels as they stand now, in a read-only layer for the fixture proxies to read;
+    // every call takes them afresh. Message thread.
+    DmxEngineLayer* takeStageLevels();
 
     // The DMX output window's view of each frame: set and cleared (nullptr) on
     // the message thread; called on the engine thread under the engine layer lock.
@@ -201,10 +211,18 @@ private:
     LayerStep takeLayerStep();
     bool canKeepLastFrame (uint64_t version, unsigned gm, bool exporting) const;
     void merge (bool tickLayers);
+    // Merges the layers of snapshot into the output before inversion and masters, marking
+    // what they touch; live: a crossfade layer pulled to 0 stops.
+    void mergePasses (const std::vector<DmxEngineLayer*>& snapshot, bool live);
     void sendFrame (uint32_t frameTimeMicros, bool exporting);
     void mergeFinalPass (unsigned gm);
     void markContinuingFades (const std::vector<DmxEngineLayer*>& snapshot);
     int levelBelowCrossfade (size_t channel, bool htp);
+    // The level on the other side of the channel's inversion (the merge builds before it, holds after).
+    uint8_t throughInvert (size_t channel, uint8_t level) const
+    {
+        return invert[channel] == 1 ? (uint8_t) (255 - level) : level;
+    }
 
     void dropLayer (std::map<int, DmxEngineLayer*>& layerMap, int key);
     DmxEngineLayer* addNewLayer (std::map<int, DmxEngineLayer*>& layerMap, int key);
@@ -256,6 +274,7 @@ private:
     std::vector<std::unique_ptr<DmxOutput>> outputs;
     DmxMonitor* monitor = nullptr;
     std::unique_ptr<LiveOutputLayer> liveOutputLayer;
+    std::unique_ptr<StageLevelLayer> stageLevelLayer;
 
     // What the last outermost merge saw: a frame with the same keeps its output.
     struct MergeInputs

@@ -326,7 +326,14 @@ void ShowControlButton::mouseUp (const MouseEvent& e)
         panel.buttonClicked (this);
         return;
     }
-    TextButton::mouseUp (e);
+    if (isShowControlEditMode())
+    {
+        TextButton::mouseUp (e);
+        return;
+    }
+    // The press played or released the element. A focus change during the press can have
+    // put the framework's button down, and its release would be a second click.
+    setState (isMouseOver() ? buttonOver : buttonNormal);
 }
 
 void ShowControlButton::mouseDrag (const MouseEvent& e)

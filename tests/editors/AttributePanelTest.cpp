@@ -9,6 +9,13 @@
 
 namespace
 {
+// The grand master at 50 % while it lives.
+struct HalfGrandMaster
+{
+    HalfGrandMaster() { DmxEngine::setGrandMaster (128); }
+    ~HalfGrandMaster() { DmxEngine::setGrandMaster (255); }
+};
+
 struct Attributes : ProgrammerFixture
 {
     Attributes() { openProgrammer(); }
@@ -176,7 +183,7 @@ TEST_F (Attributes, aPadDragFollowsThePointerAndShiftMovesInFineSteps)
 {
     select ({ 3 });
     auto& canvas = editor<PanTiltEditor>().getCanvas();
-    canvas.setBounds (0, 0, 255 + 15, 255 + 20);
+    canvas.setBounds (0, 0, 255 + PanTiltCanvas::handleSize, 255 + PanTiltCanvas::handleSize);
     canvas.showPanTilt8 (100, 100);
     auto event = [&] (juce::Point<int> at, juce::ModifierKeys mods) {
         auto source = juce::Desktop::getInstance().getMainMouseSource();
@@ -189,7 +196,8 @@ TEST_F (Attributes, aPadDragFollowsThePointerAndShiftMovesInFineSteps)
         juce::Point<int> at;
         int pan, tilt;
     };
-    for (auto c : { Case { { 255, 0 }, 255, 0 }, Case { { 5000, -50 }, 255, 0 }, Case { { -40, 9000 }, 0, 255 } })
+    // The handle's centre is drawn at handleSize / 2 + the value.
+    for (auto c : { Case { { 261, 6 }, 255, 0 }, Case { { 5000, -50 }, 255, 0 }, Case { { -40, 9000 }, 0, 255 } })
     {
         canvas.mouseDrag (event (c.at, none));
         EXPECT_EQ (canvas.getPan(), c.pan);
@@ -203,6 +211,41 @@ TEST_F (Attributes, aPadDragFollowsThePointerAndShiftMovesInFineSteps)
     EXPECT_EQ (output (20), 102);
     canvas.mouseUp (event ({ 62, 50 }, shift));
     EXPECT_TRUE (storedValues().contains ("0=102"));
+}
+
+// A fresh head at 128/128 (16-bit): a press on the pad's handle that does not move leaves
+// the head where it is, a drag from the handle moves it as far as the pointer moves, and a
+// press elsewhere still takes it where the pad was pressed.
+TEST_F (Attributes, aPressOnThePadsHandleMovesNothingAndADragFromItFollowsThePointer)
+{
+    select ({ 3 });
+    auto& position = editor<PanTiltEditor>();
+    auto& canvas = position.getCanvas();
+    auto* top = canvas.getTopLevelComponent();
+    top->setSize (top->getWidth(), 900); // the pad in view
+    JuceTestEnvironment::runFor (20);
+    const auto wire = [] { return std::vector<int> { output (20), output (21), output (22), output (23) }; };
+    const std::vector<int> centred { 128, 0, 128, 0 };
+    ASSERT_EQ (wire(), centred);
+    const auto handle = canvas.handleCentre();
+    ASSERT_EQ (top->getComponentAt (top->getLocalPoint (&canvas, handle)), &canvas);
+
+    for (auto grip : { handle, handle + juce::Point<int> (3, -2) })
+    {
+        gesture (canvas, { grip });
+        EXPECT_EQ (wire(), centred) << grip.toString();
+        EXPECT_EQ (canvas.getPan(), 0x8000);
+        EXPECT_EQ (canvas.getTilt(), 0x8000);
+    }
+    EXPECT_EQ (storedValues().joinIntoString (","), "0=128,2=128,1=0,3=0");
+
+    const juce::Point<int> moved (-30, 20);
+    gesture (canvas, { handle + juce::Point<int> (2, 2), handle + juce::Point<int> (2, 2) + moved });
+    EXPECT_LE (canvas.handleCentre().getDistanceFrom (handle + moved), 1) << canvas.handleCentre().toString();
+
+    const juce::Point<int> elsewhere (canvas.getWidth() / 5, canvas.getHeight() * 4 / 5);
+    gesture (canvas, { elsewhere });
+    EXPECT_LE (canvas.handleCentre().getDistanceFrom (elsewhere), 1) << canvas.handleCentre().toString();
 }
 
 // A fresh selection of the head at its defaults (pan and tilt 128, shutter 255): the
@@ -237,6 +280,106 @@ TEST_F (Attributes, aPositionHoldingNoValueShowsWhereTheHeadIsAndAFineDragStarts
     EXPECT_EQ (output (23), 1);
     EXPECT_EQ (storedValues().joinIntoString (","), "0=128,2=128,1=2,3=1");
     EXPECT_TRUE (position.isActive());
+}
+
+// A head patched with pan inverted, at grand master 50 % and with highlight on: an editor
+// holding no value shows the level the programmer's layer must hold to leave the stage as it
+// is (before inversion, master and highlight), so a press that moves nothing changes nothing
+// on the wire, and a first fine drag starts where the head is, not from its mirror.
+TEST_F (Attributes, anEditorHoldingNoValueShowsTheLevelThatLeavesTheStageAsItIs)
+{
+    PatchedFixtureModel().create (spot, 0, 70, 7, "Dev 7"); // a second head, on 70..83
+    HalvixDatabase::getInstance()->execDML ("UPDATE PatchedFixtures SET PanMode = 1 WHERE FixtureModeID = "
+                                            + juce::String (spot));
+    FixtureProxyFactory::getInstance()->reload();
+    select ({ 3, 5 });
+    editor<SimpleEditor>().getSlider().setValue (200, juce::sendNotificationSync); // the common dimmer of 3
+    // A look below the programmer plays both heads' pan at 50: 205 on the wire.
+    struct Look : DmxEngineLayer
+    {
+        Look() : DmxEngineLayer (DmxEngine::getInstance())
+        {
+            setStopped (false);
+            for (int pan : { 20, 70 })
+                setValueAt (0, pan, 50);
+            engine->addLayer (this);
+            engine->moveLayerToBottom (this);
+        }
+        ~Look() override { engine->removeLayer (this); }
+    } look;
+    const HalfGrandMaster halfMaster;
+    auto wire = [] (int first) {
+        std::vector<int> levels;
+        for (int c = first; c < first + 8; ++c) // pan, pan fine, tilt, tilt fine, speed, dimmer, shutter, wheel
+            levels.push_back (output (c));
+        return levels;
+    };
+    const auto stage = wire (20);
+    ASSERT_EQ (stage[0], 205);
+    ASSERT_EQ (stage[5], 100) << "200 at half";
+    const auto otherHead = wire (70);
+    ASSERT_EQ (otherHead[0], 205);
+
+    highlightMode = true;
+    select ({ 3 });
+    ASSERT_EQ (output (25), 128) << "the highlight lights the head";
+    auto& position = editor<PanTiltEditor>();
+    auto& dimmer = dynamic_cast<SimpleEditor&> (titled ("Dimmer"));
+    EXPECT_EQ (position.getPanSlider().getValue(), 50.0);
+    EXPECT_EQ (position.getCanvas().getPan(), 50 << 8);
+    EXPECT_EQ (dimmer.getSlider().getValue(), 200.0);
+
+    // Presses that move nothing: the dimmer's and the pan's slider, and the pad's handle.
+    dimmer.sliderDragStarted (&dimmer.getSlider());
+    dimmer.sliderDragEnded (&dimmer.getSlider());
+    EXPECT_TRUE (storedValues().contains ("-1=200"));
+    position.sliderDragEnded (&position.getPanSlider());
+    EXPECT_TRUE (position.isActive());
+    auto& canvas = position.getCanvas();
+    auto* top = canvas.getTopLevelComponent();
+    top->setSize (top->getWidth(), 900); // the pad in view
+    JuceTestEnvironment::runFor (20);
+    ASSERT_EQ (top->getComponentAt (top->getLocalPoint (&canvas, canvas.handleCentre())), &canvas);
+    gesture (canvas, { canvas.handleCentre() });
+    EXPECT_TRUE (storedValues().contains ("0=50"));
+    EXPECT_EQ (output (20), 205);
+
+    highlightMode = false;
+    updateHighlightLayer();
+    EXPECT_EQ (wire (20), stage) << "what the stage had before the highlight";
+
+    // The other head's first touch: a fine drag, 5 pixels a step from where the head is.
+    select ({ 7 });
+    auto& other = editor<PanTiltEditor>().getCanvas();
+    JuceTestEnvironment::runFor (20);
+    const juce::Point<int> at (other.getWidth() / 4, other.getHeight() / 4);
+    ASSERT_EQ (top->getComponentAt (top->getLocalPoint (&other, at)), &other);
+    gesture (other, { at, at + juce::Point<int> (10, 5) }, juce::ModifierKeys (juce::ModifierKeys::shiftModifier));
+    EXPECT_EQ (output (70), 205) << "pan 50, inverted";
+    EXPECT_EQ (output (71), otherHead[1] + 2);
+    EXPECT_EQ (output (72), otherHead[2]);
+    EXPECT_EQ (output (73), otherHead[3] + 1);
+}
+
+// At grand master 50 %, moving only red in a colour editor holding no value keeps green and
+// blue where the stage has them, not at the level after the master.
+TEST_F (Attributes, movingOneColourOfAnEditorHoldingNoValueKeepsTheOthersAtAnyMaster)
+{
+    select ({ 1, 2 });
+    auto& both = editor<ColourEditor>().getSelector();
+    both.setColourValues (255, 200, 0, 0, 0, 0, 0, 0, juce::dontSendNotification);
+    both.sendSynchronousChangeMessage(); // as a move of its sliders reports
+    const HalfGrandMaster halfMaster;
+    ASSERT_EQ (output (2), 100) << "green 200 at half";
+
+    select ({ 1 });
+    auto& selector = editor<ColourEditor>().getSelector();
+    EXPECT_EQ (selector.green, 200);
+    selector.setColourValues (100, selector.green, selector.blue, 0, 0, 0, 0, 0, juce::dontSendNotification);
+    selector.sendSynchronousChangeMessage();
+    EXPECT_EQ (output (1), 50);
+    EXPECT_EQ (output (2), 100) << "green as it was";
+    EXPECT_EQ (storedValues().joinIntoString (","), "1=255,2=200,3=0,1=100,2=200,3=0");
 }
 
 // A slider holding no value shows what its channel outputs (a default, or a level another

@@ -352,6 +352,50 @@ TEST_F (EngineFixture, untouchedChannelsHoldTheirLastLevelAndInversionIsHeld)
     EXPECT_EQ (out (4), 90);
 }
 
+// The level a layer must hold to leave the stage as it is: the merge of the layers without the
+// highlight, before inversion, grand master and direct control; a channel no layer drives by
+// its held level taken back through its inversion, or its default where only the highlight
+// drives it (ending the highlight puts that back). Taking them sends and holds nothing.
+TEST_F (EngineFixture, stageLevelsAreWhatALayerMustHoldToLeaveTheStageAsItIs)
+{
+    for (int c : { 1, 2 })
+    {
+        engine.setCategory (c, pan);
+        engine.setInvert (c);
+    }
+    engine.setCategory (0, dimmer);
+    engine.setCategory (3, dimmer);
+    engine.setDefaultLevel (3, 40);
+    auto& look = addLayer();
+    look.setChannelValue (0, 200);
+    look.setChannelValue (1, 50);
+    auto& gone = addLayer();
+    gone.setChannelValue (2, 60);
+    engine.mergeLayers();
+    engine.removeLayer (&gone);
+    auto& highlight = addLayer();
+    engine.setHighlightLayer (&highlight);
+    highlight.setChannelValue (0, 255);
+    highlight.setChannelValue (3, 255);
+    DmxEngine::setGrandMaster (128);
+    engine.setDirectOverride (1, 7);
+    engine.mergeLayers();
+    const auto frame = engine.getOutput();
+    const std::vector<int> wire { frame[0], frame[1], frame[2], frame[3] };
+    EXPECT_EQ (wire, (std::vector<int> { 128, 7, 195, 128 }));
+
+    const auto stage = engine.getStageLevels();
+    EXPECT_EQ ((std::vector<int> { stage[0], stage[1], stage[2], stage[3] }), (std::vector<int> { 200, 50, 60, 40 }));
+    EXPECT_EQ (engine.getOutput(), frame);
+    EXPECT_EQ (engine.getHeldLevel (2), 195);
+    engine.mergeLayersWithoutTicking();
+    EXPECT_EQ (engine.getOutput(), frame);
+
+    engine.setHighlightLayer (nullptr);
+    engine.clearDirectOverride (1);
+    DmxEngine::setGrandMaster (255);
+}
+
 TEST_F (EngineFixture, defaultLevelIsOutputUntilALayerDrivesTheChannel)
 {
     engine.setDefaultLevel (6, 77);

@@ -126,6 +126,36 @@ TEST_F (ShowControlWindowTest, aMomentaryButtonPlaysWhileTheMouseIsDown)
     EXPECT_TRUE (outputReaches (0, 0));
 }
 
+// A click is one click: a button filled by a drop, pressed while the focus moves to another
+// component (as when the press brings the window to the front), which marks the framework's
+// button down; the release plays nothing a second time and releases nothing.
+TEST_F (ShowControlWindowTest, aFocusChangeDuringAPressLeavesTheLookPlayingOnTheRelease)
+{
+    open (buttonsSql);
+    grid().dropLibraryItems ("Cue", 5, { 2 }); // an empty cell
+    auto& b = button (5);
+    ASSERT_TRUE (b.hasLook());
+    // The display's pointer on the button too, as the framework asks it whether the mouse is over.
+    juce::Desktop::setMousePosition (b.getScreenBounds().getCentre());
+    mouse (b, false, {}, false);
+    mouse (b, true, {}, false);
+    ASSERT_TRUE (b.getToggleState()) << "played on the press";
+    button (0).grabKeyboardFocus();
+    ASSERT_TRUE (button (0).hasKeyboardFocus (false));
+    ASSERT_TRUE (b.isDown()) << "the focus change put the framework's button down";
+    mouse (b, false);
+    juce::Desktop::setMousePosition ({ 1599, 999 });
+
+    EXPECT_TRUE (b.getToggleState());
+    EXPECT_TRUE (outputReaches (1, 128));
+    EXPECT_EQ (b.getLayer()->getMaster(), 65535);
+    EXPECT_FALSE (b.getLayer()->hasMasterFade());
+
+    click (b);
+    EXPECT_FALSE (b.getToggleState()) << "the next click releases it";
+    EXPECT_TRUE (outputReaches (1, 0));
+}
+
 TEST_F (ShowControlWindowTest, aCuelistButtonShowsItsCompactTimelineWhilePlayingAndStaysLitThroughTheFadeOut)
 {
     open (buttonsSql);
