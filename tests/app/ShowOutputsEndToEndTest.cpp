@@ -107,9 +107,9 @@ TEST_F (ShowOutputs, aQuitDuringTheOpeningsBoxesEndsTheOpeningBeforeItsOutputs)
                       "VALUES (" + juce::String (987650 + device) + ", 'Unknown spot', 0, " + juce::String (device * 20)
                           + ", " + juce::String (device) + ")");
     createWindow();
-    const std::pair<size_t, juce::StringArray> cases[] = {
-        { 1, { "Unknown fixtures" } },
-        { 2, { "Unknown fixtures", "Error" } },
+    const std::pair<size_t, juce::String> cases[] = {
+        { 1, "Unknown fixtures" },
+        { 2, "Unknown fixtures | Error" },
     };
     for (auto& [quitAtBox, boxes] : cases)
     {
@@ -125,9 +125,9 @@ TEST_F (ShowOutputs, aQuitDuringTheOpeningsBoxesEndsTheOpeningBeforeItsOutputs)
         EXPECT_FALSE (window().openShow (show));
         dialogs->whileShown = nullptr;
 
-        EXPECT_EQ (titles(), boxes);
+        EXPECT_EQ (titles().joinIntoString (" | "), boxes);
         EXPECT_FALSE (HalvixDatabase::getInstance()->isOpen());
-        EXPECT_EQ (getAppSetting ("lastShow"), "");
+        EXPECT_EQ (getAppSetting ("lastShow"), juce::String());
         auto* engine = DmxEngine::getInstanceWithoutCreating();
         EXPECT_EQ (engine != nullptr ? engine->getOutputCount() : 0, 0);
     }
