@@ -4,6 +4,7 @@
 #include "app/GuiPalette.h"
 #include "app/ShellServices.h"
 #include "core/DialogService.h"
+#include "core/ModalLoops.h"
 #include "core/OutsideText.h"
 #include "database/CuelistModel.h"
 #include "database/HalvixDatabase.h"
@@ -359,13 +360,18 @@ void Gx2Panel::settingsChanged()
 //==============================================================================
 void Gx2Panel::connect()
 {
+    // A quit while the search runs ends the connection as it is: nothing is reconnected or told.
+    const QuitWatch quit;
     DmxEngine::getInstance()->clearOutputs();
     comms.reset();
     uint8 major = 0, minor = 0;
     {
         // However the connection ends without a Gx2 held (none found, the search cancelled, no
         // answer, a throw), the show gets its outputs back at once, not after the box below.
-        const ScopeGuard showOutputsBack { [this] { if (comms == nullptr) rebuildShowOutputs(); } };
+        const ScopeGuard showOutputsBack { [this, &quit] {
+            if (comms == nullptr && ! quit.quitCame())
+                rebuildShowOutputs();
+        } };
         // The box below says what failed: the connection's own would stack up behind it.
         comms = std::make_unique<DmxStroboxComms> (0, 0, false, NotFoundReport::byCaller);
         if (! comms->isConnected() || ! comms->isGx2Interface() || ! comms->getFirmwareVersion (major, minor))
@@ -374,8 +380,9 @@ void Gx2Panel::connect()
     if (comms == nullptr)
     {
         connectButton->setToggleState (false, dontSendNotification); // not connected: the button says so
-        tell (DialogService::Icon::none, TRANS ("Hardware not found"),
-              TRANS ("Could not contact a Strobox Gx2 box.\nReconnect the box and try again."));
+        if (! quit.quitCame())
+            tell (DialogService::Icon::none, TRANS ("Hardware not found"),
+                  TRANS ("Could not contact a Strobox Gx2 box.\nReconnect the box and try again."));
         return;
     }
     settingsWritable = major > 4 || (major == 4 && minor >= 8);

@@ -2,7 +2,7 @@
     The Gx2 standalone window, "Strobox Gx2 Standalone Playback": connects one
     Gx2 interface directly (the engine's own outputs are released meanwhile and
     rebuilt when it lets the interface go, or when a connection ends without
-    one), edits the settings of its
+    one, unless a quit ended it), edits the settings of its
     standalone player (show name, DMX port, play at power-on, loop delay and
     loop count), starts and stops the stored show, and downloads a cue list of
     the open show into its show memory.

@@ -1,12 +1,14 @@
 #include "core/ModalLoops.h"
 
 #include <juce_events/juce_events.h>
+#include <atomic>
 #include <vector>
 
 namespace
 {
 int runningLoops = 0;
-int cancels = 0;
+// Read also where a scope or a watch is made off the message thread.
+std::atomic<int> cancels { 0 };
 
 std::vector<std::function<void()>>& waitingActions()
 {
@@ -26,14 +28,13 @@ ModalLoopScope::ModalLoopScope()
     if (onMessageThread())
     {
         counted = true;
-        cancelsAtStart = cancels;
         ++runningLoops;
     }
 }
 
 bool ModalLoopScope::isCancelled() const
 {
-    return counted && cancels != cancelsAtStart;
+    return counted && quit.quitCame();
 }
 
 ModalLoopScope::~ModalLoopScope()
@@ -59,7 +60,7 @@ void cancelModalLoops()
 
 int countModalLoopCancels()
 {
-    return cancels;
+    return cancels.load (std::memory_order_relaxed);
 }
 
 void afterModalLoops (std::function<void()> action)

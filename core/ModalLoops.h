@@ -15,6 +15,23 @@
 
 #include <functional>
 
+// How often cancelModalLoops was called: what was put off to show later (a queued
+// box) is dropped, not shown, once a quit came after it was put off.
+int countModalLoopCancels();
+
+// Tells whether a quit (cancelModalLoops) came since it was made. A run of steps that
+// each may run a loop (the boxes of a show opening, a search and the box after it)
+// ends at the quit, not only the step that was running: nothing after it comes up.
+class QuitWatch
+{
+public:
+    QuitWatch() : cancelsAtStart (countModalLoopCancels()) {}
+    bool quitCame() const { return countModalLoopCancels() != cancelsAtStart; }
+
+private:
+    int cancelsAtStart;
+};
+
 class ModalLoopScope
 {
 public:
@@ -28,17 +45,13 @@ public:
 
 private:
     bool counted = false;
-    int cancelsAtStart = 0;
+    QuitWatch quit;
 };
 
 bool isModalLoopRunning();
 
 // Asks every loop running now to end (a quit); boxes are ended through their modal state.
 void cancelModalLoops();
-
-// How often cancelModalLoops was called: what was put off to show later (a queued
-// box) is dropped, not shown, once a quit came after it was put off.
-int countModalLoopCancels();
 
 // Runs action at once while no loop runs. Otherwise it waits: once the last
 // loop has returned it is posted to the message queue, so the handler that

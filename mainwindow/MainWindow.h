@@ -28,6 +28,7 @@
 class CliPanel;
 class ColouredBox;
 class PatchFollower;
+class QuitWatch;
 class StroboxInputSink;
 
 class MainWindow final : public ShellWindow,
@@ -87,6 +88,8 @@ private:
     bool openLastShow();
     void runCommand (int commandId);
     bool confirmClosingActiveShow (const String& title);
+    // True (and the show closed again) when a quit came since the opening began.
+    bool openingEndedByQuit (const QuitWatch& quit);
     // A show closed under a box would leave the box's caller on a closed show:
     // while a modal loop runs the operation waits for it to return. True when it waits.
     bool waitsForModalLoops (std::function<void (MainWindow&)> showOperation);

@@ -114,12 +114,16 @@ bool MainWindow::openShow (const File& requested)
     const auto path = file.getFullPathName();
     showPath = path;
 
+    // A quit during the opening's boxes ends the opening: nothing further comes up or connects.
+    const QuitWatch quit;
     // Writes are accepted once the show's version is.
-    if (! openShowDatabase (path))
+    if (! openShowDatabase (path) || openingEndedByQuit (quit))
         return false;
 
     // The patch into the engine (which starts the engine thread on first use).
     FixtureProxyFactory::getInstance()->reload();
+    if (openingEndedByQuit (quit))
+        return false;
 
     readFontSizes();
     applyGuiColourScheme();
@@ -163,10 +167,22 @@ bool MainWindow::openShow (const File& requested)
                       + OnlineFixtureLibrary::getRootAddress() + TRANS (" and build a new one - or email ") + lumetraSupportAddress
                       + TRANS (" for assistance.\n\nOnce you have patched your fixtures, you can close the patch window and start creating your show."));
     }
+    if (openingEndedByQuit (quit))
+        return false;
 
     DmxEngine::getInstance()->configureOutputs();
     initialiseAudioDevices (getAudioDeviceManager());
     HalvixEventHandler::getInstance()->updateMidiInputs();
+    return true;
+}
+
+bool MainWindow::openingEndedByQuit (const QuitWatch& quit)
+{
+    if (! quit.quitCame())
+        return false;
+    // Nothing is left half open, should the quit be refused.
+    closeShow();
+    setName (TRANS ("No show loaded"));
     return true;
 }
 

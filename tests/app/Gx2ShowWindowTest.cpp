@@ -544,6 +544,72 @@ TEST_F (Gx2Window, aConnectionThatFindsNoGx2LeavesTheShowsOutputsRunning)
     EXPECT_TRUE (levelReaches (node, 79));
 }
 
+// The fixture's clock, except that the search for an interface waits in its pauses until let go:
+// a Connect searches for as long as the test needs.
+namespace
+{
+struct HeldSearchClock final : SteadyClock
+{
+    explicit HeldSearchClock (SteadyClock& fixtureClock) : clock (fixtureClock) { setSteadyClock (this); }
+    ~HeldSearchClock() override
+    {
+        letGo();
+        setSteadyClock (&clock);
+    }
+    int64_t nowMicros() override { return clock.nowMicros(); }
+    void sleepMicros (int64_t micros) override
+    {
+        if (auto* thread = Thread::getCurrentThread(); thread != nullptr && thread->getThreadName() == "StroboxConnect")
+        {
+            searching = true;
+            released.wait (30000);
+        }
+        clock.sleepMicros (micros);
+    }
+    void letGo() { released.signal(); }
+
+    SteadyClock& clock;
+    std::atomic<bool> searching { false };
+    WaitableEvent released { true };
+};
+} // namespace
+
+// A quit while Connect to Gx2 searches ends the connection as it is: the show's outputs are not
+// rebuilt for a program that is ending, and no box says that no Gx2 was found.
+TEST_F (Gx2Window, aQuitWhileConnectSearchesReconnectsNothing)
+{
+    LoopbackReceiver node;
+    outputsTo (node);
+    ASSERT_TRUE (levelReaches (node, 70));
+    sim->setUnplugged (true);
+    openGx2Window();
+
+    HeldSearchClock held (clock.clock);
+    struct QuitWhileSearching final : Timer
+    {
+        explicit QuitWhileSearching (HeldSearchClock& c) : searchClock (c) { startTimer (5); }
+        void timerCallback() override
+        {
+            if (! searchClock.searching)
+                return;
+            stopTimer();
+            loopCounted = isModalLoopRunning();
+            ModalComponentManager::getInstance()->cancelAllModalComponents();
+            cancelModalLoops();
+            searchClock.letGo();
+        }
+        HeldSearchClock& searchClock;
+        bool loopCounted = false;
+    } quit (held);
+    click (*panel().connectButton);
+
+    EXPECT_TRUE (held.searching);
+    EXPECT_TRUE (quit.loopCounted);
+    EXPECT_FALSE (panel().isConnected());
+    EXPECT_FALSE (hasBox ("Hardware not found"));
+    EXPECT_EQ (engine().getOutputCount(), 0);
+}
+
 // No interface attached: the failed connection is told in one box, through the
 // program's own boxes, and a click on that box's OK closes it.
 TEST_F (Gx2Window, withoutAnInterfaceConnectingShowsOneBoxWhoseOkClosesIt)

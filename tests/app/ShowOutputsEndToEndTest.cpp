@@ -94,3 +94,41 @@ TEST_F (ShowOutputs, aQuitWhileTheInterfaceIsLookedForStopsTheSearchAndSaysNothi
     EXPECT_FALSE (consoleText().contains ("Failed to connect")) << consoleText();
     EXPECT_FALSE (SimulatedStrobox::find (987)->isOpen());
 }
+
+// A quit while a box of the opening is up (the unknown-fixtures question, the first device without
+// fixture data) ends the opening there: no box comes after it, the show is neither recorded nor
+// left half open, and its outputs are not built.
+TEST_F (ShowOutputs, aQuitDuringTheOpeningsBoxesEndsTheOpeningBeforeItsOutputs)
+{
+    LoopbackReceiver node;
+    const auto show = showWithOutput ("ARTNET|1|" + juce::String (node.port()) + "|127.0.0.1|0|0");
+    for (int device : { 1, 2, 3 })
+        runSql (show, "INSERT INTO PatchedFixtures (FixtureModeID, CustomName, DmxUniverse, DmxChannel, DeviceNumber) "
+                      "VALUES (" + juce::String (987650 + device) + ", 'Unknown spot', 0, " + juce::String (device * 20)
+                          + ", " + juce::String (device) + ")");
+    createWindow();
+    const std::pair<size_t, juce::String> cases[] = {
+        { 1, "Unknown fixtures" },
+        { 2, "Unknown fixtures | Error" },
+    };
+    for (auto& [quitAtBox, boxes] : cases)
+    {
+        SCOPED_TRACE ("quit at box " + juce::String ((int) quitAtBox));
+        dialogs->clear();
+        size_t asked = 0;
+        dialogs->whileShown = [&, at = quitAtBox] {
+            if (++asked != at)
+                return;
+            juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+            cancelModalLoops();
+        };
+        EXPECT_FALSE (window().openShow (show));
+        dialogs->whileShown = nullptr;
+
+        EXPECT_EQ (titles().joinIntoString (" | "), boxes);
+        EXPECT_FALSE (HalvixDatabase::getInstance()->isOpen());
+        EXPECT_EQ (getAppSetting ("lastShow"), juce::String());
+        auto* engine = DmxEngine::getInstanceWithoutCreating();
+        EXPECT_EQ (engine != nullptr ? engine->getOutputCount() : 0, 0);
+    }
+}

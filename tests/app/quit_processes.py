@@ -9,6 +9,7 @@ CASE: file-exit | close-button | sigterm | player-quit | player-sigterm | hand-o
       | sigterm-while-connecting | sigterm-while-connecting-to-handed-over-show
       | sigterm-during-gx2-download | sigterm-during-library-lookup
       | file-exit-after-cancelled-library-lookup | close-button-after-cancelled-library-lookup
+      | sigterm-during-missing-fixture-boxes
 """
 
 import ctypes
@@ -200,6 +201,7 @@ class X11:
 
 
 XK_RETURN = 0xFF0D
+XK_ESCAPE = 0xFF1B
 XK_UP = 0xFF52
 
 
@@ -241,14 +243,19 @@ def wait_until(condition, failure, timeout=30):
         time.sleep(0.1)
 
 
-def answer_yes(x, pid, title):
-    """The quit question is answered as an operator does: Return on its "Yes", once the
-    box has the keyboard (a slow program gives it the focus a while after showing it)."""
+def answer(x, pid, title, key):
+    """A question is answered as an operator does, with a key, once the box has the keyboard
+    (a slow program gives it the focus a while after showing it)."""
     box = x.wait_for_window(pid, title)
     wait_until(lambda: x.has_focus(box), lambda: "the question %r never took the keyboard" % title)
     gesture = time.monotonic()
-    x.key(XK_RETURN)
+    x.key(key)
     return gesture
+
+
+def answer_yes(x, pid, title):
+    """Return on the question's "Yes"."""
+    return answer(x, pid, title, XK_RETURN)
 
 
 def running_show(program, home, demo, with_elements, extra_env=None):
@@ -524,6 +531,32 @@ def cancel_then(quit_gesture, what):
     return steps
 
 
+def case_sigterm_during_missing_fixture_boxes(lumetra, demo, home):
+    """The last show has many devices without fixture data; the import is declined, and each device
+    is told in a box of its own, one after the other. SIGTERM while the first is up ends the whole
+    run: the program ends as quickly as after one box, and the opening goes no further (the show's
+    outputs never send)."""
+    x = X11()
+    node = ArtNetNode()
+    show = make_show(demo, home, "Gala.lsf", node, without_elements=True)
+    with sqlite3.connect(show) as db:
+        db.executemany("INSERT INTO PatchedFixtures (FixtureModeID, CustomName, DmxUniverse, DmxChannel, DeviceNumber) "
+                       "VALUES (987654, 'Unknown spot', 1, ?, ?)", [(10 * i, 900 + i) for i in range(40)])
+    write_settings(home, show)
+    # Declined, the import asks nothing; were it not, it would ask a port that takes nothing.
+    process = start(lumetra, home, extra_env={"LUMETRA_FIXTURE_LIBRARY_ROOT": "http://127.0.0.1:9/"})
+    try:
+        answer(x, process.pid, "Unknown fixtures", XK_ESCAPE)  # "No"
+        x.wait_for_window(process.pid, "Error")
+        sigterm_and_expect_quick_exit(process, "SIGTERM during the first of 40 boxes of devices without fixture data")
+        if node.wait_for_packet(1):
+            fail("the show's outputs were built during the quit")
+    finally:
+        if process.poll() is None:
+            process.kill()
+        x.close()
+
+
 def main():
     if len(sys.argv) != 5:
         fail(__doc__)
@@ -552,6 +585,7 @@ def main():
             lumetra, demo, home, cancel_then(file_exit, "File > Exit after a cancelled look-up")),
         "close-button-after-cancelled-library-lookup": lambda: quit_during_library_lookup(
             lumetra, demo, home, cancel_then(X11.click_close_button, "the close button after a cancelled look-up")),
+        "sigterm-during-missing-fixture-boxes": lambda: case_sigterm_during_missing_fixture_boxes(lumetra, demo, home),
     }
     if case not in cases:
         fail("unknown case " + case)

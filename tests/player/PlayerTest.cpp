@@ -4,6 +4,7 @@
 // that explains itself and ends.
 #include "PlayerFixture.h"
 #include "support/SceneLook.h"
+#include "core/ModalLoops.h"
 #include "engine/scripting/PythonEngine.h"
 #include "showcontrol/ShowControlSlider.h"
 #include "showcontrol/SnapshotPanel.h"
@@ -162,6 +163,26 @@ TEST_F (PlayerFixture, yesClosesTheShowStopsEveryThreadSavesTheSettingsAndQuits)
     EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return threadNames() == before; }));
     EXPECT_EQ (threadNames(), before);
     EXPECT_TRUE (getAppDataFolder().getChildFile ("Lumetra.settings").loadFileAsString().contains (show.getFullPathName()));
+}
+
+// A quit while the start's first box is up (a device of the last show lacks fixture data) ends the
+// start there: no further box, not even the one that says no show can be played, and nothing plays.
+TEST_F (PlayerFixture, aQuitDuringTheStartsBoxesEndsItWithoutAnotherBox)
+{
+    const auto show = demoShow();
+    runSql (show, "INSERT INTO PatchedFixtures (FixtureModeID, CustomName, DmxUniverse, DmxChannel, DeviceNumber) "
+                  "VALUES (987654, 'Unknown spot', 1, 0, 999)");
+    dialogs->whileShown = [] {
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        cancelModalLoops();
+    };
+    startPlayer (show.getFullPathName(), false);
+    dialogs->whileShown = nullptr;
+
+    EXPECT_EQ (titles().joinIntoString (" | "), "Unknown fixtures");
+    EXPECT_EQ (getShowControlWindow(), nullptr);
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return mainWindow == nullptr; }));
+    EXPECT_FALSE (HalvixDatabase::getInstance()->isOpen());
 }
 
 TEST_F (PlayerFixture, movingAndResizingWindowsLeavesTheShowsStoredPositionsAlone)
