@@ -282,7 +282,11 @@ void LumetraApp::requestQuit (bool ask)
 
     // The windows' save questions come before anything closes: "Cancel" keeps the program and the work.
     if (ask && (! confirmQuit() || ! toolWindowsMayClose()))
+    {
+        quitDecided (true);
         return;
+    }
+    quitDecided (false);
 
     // Without a question nobody is there to answer the windows' save questions either:
     // they go to the log with their default answer, and unsaved work is not kept.

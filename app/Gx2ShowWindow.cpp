@@ -360,7 +360,8 @@ void Gx2Panel::settingsChanged()
 //==============================================================================
 void Gx2Panel::connect()
 {
-    // A quit while the search runs ends the connection as it is: nothing is reconnected or told.
+    // A quit while the search runs ends the connection as it is: nothing is reconnected or told
+    // for a program that ends; should the operator keep it, the show gets its outputs back then.
     const QuitWatch quit;
     DmxEngine::getInstance()->clearOutputs();
     comms.reset();
@@ -369,8 +370,15 @@ void Gx2Panel::connect()
         // However the connection ends without a Gx2 held (none found, the search cancelled, no
         // answer, a throw), the show gets its outputs back at once, not after the box below.
         const ScopeGuard showOutputsBack { [this, &quit] {
-            if (comms == nullptr && ! quit.quitCame())
+            if (comms != nullptr)
+                return;
+            if (! quit.quitCame())
                 rebuildShowOutputs();
+            else
+                afterRefusedQuit ([panel = SafePointer<Gx2Panel> (this)] {
+                    if (panel != nullptr && panel->comms == nullptr)
+                        rebuildShowOutputs();
+                });
         } };
         // The box below says what failed: the connection's own would stack up behind it.
         comms = std::make_unique<DmxStroboxComms> (0, 0, false, NotFoundReport::byCaller);

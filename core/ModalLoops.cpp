@@ -10,6 +10,12 @@ int runningLoops = 0;
 // Read also where a scope or a watch is made off the message thread.
 std::atomic<int> cancels { 0 };
 
+std::vector<std::function<void()>>& refusedQuitActions()
+{
+    static std::vector<std::function<void()>> actions;
+    return actions;
+}
+
 std::vector<std::function<void()>>& waitingActions()
 {
     static std::vector<std::function<void()>> actions;
@@ -69,4 +75,19 @@ void afterModalLoops (std::function<void()> action)
         waitingActions().push_back (std::move (action));
     else if (action)
         action();
+}
+
+void afterRefusedQuit (std::function<void()> action)
+{
+    if (action)
+        refusedQuitActions().push_back (std::move (action));
+}
+
+void quitDecided (bool programKept)
+{
+    auto actions = std::move (refusedQuitActions());
+    refusedQuitActions().clear();
+    if (programKept)
+        for (auto& action : actions)
+            action();
 }

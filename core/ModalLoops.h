@@ -53,6 +53,13 @@ bool isModalLoopRunning();
 // Asks every loop running now to end (a quit); boxes are ended through their modal state.
 void cancelModalLoops();
 
+// What a quit left undone because the program was ending (the show's outputs after a search
+// the quit ended): run should the operator refuse the quit and keep the program, dropped when
+// the quit goes ahead. Message thread.
+void afterRefusedQuit (std::function<void()> action);
+// The application, once the quit is decided: kept runs what waited, else it is dropped.
+void quitDecided (bool programKept);
+
 // Runs action at once while no loop runs. Otherwise it waits: once the last
 // loop has returned it is posted to the message queue, so the handler that
 // ran the loop finishes first; if that handler starts another loop, it waits again.

@@ -3,6 +3,7 @@
 #include "app/HtmlHelpWindow.h"
 #include "app/ShellServices.h"
 #include "app/ShellWindow.h"
+#include "core/ModalLoops.h"
 #include "support/WindowTestEnvironment.h"
 #include "support/ScriptedDialogService.h"
 
@@ -53,6 +54,24 @@ TEST_F (QuitFixture, answeringNoKeepsEverything)
     EXPECT_EQ (dialogs->boxes()[0].text, "Do you really want to close Lumetra? This will stop all active cues & cuelists!");
     EXPECT_NE (mainWindow, nullptr);
     EXPECT_TRUE (calls.isEmpty());
+}
+
+// What a quit left undone for a program that ends runs once the operator keeps the program.
+TEST_F (QuitFixture, whatAQuitLeftUndoneRunsOnlyWhenTheQuitIsRefused)
+{
+    int ran = 0;
+    afterRefusedQuit ([&] { ++ran; });
+    dialogs->answer (2);
+    app.systemRequestedQuit();
+    EXPECT_EQ (ran, 1);
+    EXPECT_NE (mainWindow, nullptr);
+
+    afterRefusedQuit ([&] { ++ran; });
+    dialogs->answer (1);
+    app.systemRequestedQuit();
+    EXPECT_EQ (mainWindow, nullptr);
+    quitDecided (true); // nothing waits any more
+    EXPECT_EQ (ran, 1);
 }
 
 TEST_F (QuitFixture, answeringYesClosesTheShowDeletesTheWindowAndSavesTheSettings)

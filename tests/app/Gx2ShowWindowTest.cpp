@@ -575,7 +575,8 @@ struct HeldSearchClock final : SteadyClock
 } // namespace
 
 // A quit while Connect to Gx2 searches ends the connection as it is: the show's outputs are not
-// rebuilt for a program that is ending, and no box says that no Gx2 was found.
+// rebuilt for a program that is ending, and no box says that no Gx2 was found; a refused quit
+// gives them back.
 TEST_F (Gx2Window, aQuitWhileConnectSearchesReconnectsNothing)
 {
     LoopbackReceiver node;
@@ -608,6 +609,10 @@ TEST_F (Gx2Window, aQuitWhileConnectSearchesReconnectsNothing)
     EXPECT_FALSE (panel().isConnected());
     EXPECT_FALSE (hasBox ("Hardware not found"));
     EXPECT_EQ (engine().getOutputCount(), 0);
+
+    // Should the operator refuse the quit and keep the program, the show gets its outputs back.
+    quitDecided (true);
+    EXPECT_TRUE (levelReaches (node, 71));
 }
 
 // No interface attached: the failed connection is told in one box, through the
