@@ -56,6 +56,17 @@ CuelistData loadCuelistData (int cuelistId)
         cuelist.loadCuelistData();
     return cuelist.getCuelistData();
 }
+
+// A fader lets its content go as its override setting says, as a button's release does: an
+// override fades every channel it drives back to what lies below it, positions included.
+void releaseContent (const ShowControlSlider& fader, const DmxEngineLayer* layer)
+{
+    auto* engine = DmxEngine::getInstance();
+    if (fader.hasLook())
+        engine->releaseLook (fader.key, false, fader.override, false);
+    else if (fader.hasCuelist() && layer != nullptr && layer->getState() != layerIdle)
+        engine->releaseCuelist (fader.key, false, fader.override);
+}
 } // namespace
 
 SubmasterStrip::SubmasterStrip()
@@ -311,11 +322,7 @@ void SubmasterStrip::releaseFader (ShowControlSlider& fader)
     auto it = layers.find (&fader);
     if (it == layers.end())
         return;
-    auto* engine = DmxEngine::getInstance();
-    if (fader.hasLook())
-        engine->releaseLook (fader.key, false, false, false);
-    else if (fader.hasCuelist() && it->second->getState() != layerIdle)
-        engine->releaseCuelist (fader.key, false, false);
+    releaseContent (fader, it->second);
     it->second->removeObserver (this);
     layers.erase (it);
     removeElementTimeline (&fader);
@@ -388,10 +395,8 @@ void SubmasterStrip::sliderValueChanged (Slider* slider)
 
     if (level == 0.0)
     {
-        if (fader->hasLook())
-            engine->releaseLook (fader->key, false, false, false);
-        else if (auto it = layers.find (fader); fader->hasCuelist() && it != layers.end() && it->second->getState() != layerIdle)
-            engine->releaseCuelist (fader->key, false, false);
+        auto it = layers.find (fader);
+        releaseContent (*fader, it != layers.end() ? it->second : nullptr);
         removeElementTimeline (fader);
         if (vertPanel != nullptr)
             vertPanel->resized();

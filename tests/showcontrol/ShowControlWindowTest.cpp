@@ -379,6 +379,64 @@ TEST_F (ShowControlWindowTest, twoOverrideLooksReleasedLowerFirstLeaveTheHeadWhe
     EXPECT_TRUE (outputReaches (headPan, 77)) << "back where the head was: " << headOutput()[0];
 }
 
+// A fader lowered to 0 lets its content go as its override setting says. Over two heads (one
+// inverted) that a released look left at pan 77, tilt 140, a fader plays "Head down" (pan 30,
+// tilt 100), fades 0: as an override look or cue list it gives the heads back to where the stage
+// held them; a plain look leaves its own positions, which its level never scaled.
+TEST_F (ShowControlWindowTest, aFaderLoweredToZeroLetsItsContentGoAsItsOverrideSays)
+{
+    open (movingHeadSql + juce::String ("INSERT INTO PatchedFixtures (PatchedFixtureID, FixtureModeID, CustomName, "
+                                        "DmxUniverse, DmxChannel, DeviceNumber, PanMode, TiltMode)"
+                                        " VALUES (5, 900007, 'Inverted head', 0, 30, 5, 1, 1);"
+                                        "INSERT INTO GroupDevices (GroupID, DeviceNumber, OrderInGroup) VALUES (4, 5, 1);"
+                                        "INSERT INTO Looks (LookID, Name, Number) VALUES (6, 'Head down', 6);"
+                                        "INSERT INTO Tweaks (TweakID, LookID, GroupID) VALUES (6, 6, 4);"
+                                        "INSERT INTO AttributeValues (TweakID, Channel, Value)"
+                                        " VALUES (4, 2, 140), (6, 0, 30), (6, 2, 100);"
+                                        "INSERT INTO Cuelists (CuelistID, Name, Number) VALUES (3, 'Down cues', 3);"
+                                        "INSERT INTO Cues (CueID, CuelistID, LookID, NumberMajor, FadeInTime, HoldTime,"
+                                        " FadeOutTime) VALUES (3, 3, 6, 1, 0, 3600, 0);"
+                                        "INSERT INTO ShowControls (ShowControlID, LookID, CuelistID, PositionInGrid, "
+                                        "IsButton, Name, Override) VALUES (4, 6, -1, 0, 0, '', 1), (5, -1, 3, 1, 0, '', 1),"
+                                        " (6, 6, -1, 2, 0, '', 0);"));
+    constexpr int invertedPan = 30, invertedTilt = 32, headTilt = 12;
+    const auto heads = [] {
+        const auto out = DmxEngine::getInstance()->getOutput();
+        return std::array<int, 4> { out[headPan], out[headTilt], out[invertedPan], out[invertedTilt] };
+    };
+    const std::array held { 77, 140, 255 - 77, 255 - 140 };
+    const std::array down { 30, 100, 255 - 30, 255 - 100 };
+
+    struct Case
+    {
+        const char* name;
+        int fader;
+        std::array<int, 4> left;
+    };
+    const Case cases[] = { { "override look", 0, held }, { "override cue list", 1, held }, { "plain look", 2, down } };
+    auto& strip = getShowControlWindow()->getSubmasterStrip();
+    auto& holder = button (0);
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        mouse (holder, false);
+        mouse (holder, true);
+        ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return heads() == held; }));
+        mouse (holder, false);
+        ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return holder.getLayer()->isStopped(); }));
+
+        auto& fader = *strip.getFaders()[(size_t) c.fader];
+        fader.setValue (128, juce::sendNotificationSync);
+        ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return heads()[0] != held[0]; }));
+        fader.setValue (64, juce::sendNotificationSync);
+        fader.setValue (0, juce::sendNotificationSync);
+        auto* layer = strip.getLayer (c.fader);
+        ASSERT_NE (layer, nullptr);
+        ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return layer->isStopped(); }));
+        EXPECT_EQ (heads(), c.left) << "pan, tilt, inverted pan, inverted tilt: " << ::testing::PrintToString (heads());
+    }
+}
+
 // Stop all puts every channel back to its default, also a position that a fader's look drives
 // at any level: the faders' layers stop before the defaults come back, so no last frame of
 // theirs writes the position again.
