@@ -308,6 +308,18 @@ void DmxEngineLayer::updateCuelist (const CuelistData& data)
         return;
 
     const int count = (int) cuelist.cues.size();
+    // A position whose cue has not started (a jump, a step, a release) lights nothing either:
+    // it stays at the start of that cue, which plays with its new times when the list goes on.
+    if (! currentCuePlayed)
+    {
+        if (nextCueIndex >= count)
+            currentCue = nextCueIndex = 0;
+        if (count > 0)
+            positionAtNextCue();
+        else
+            cueClock = remaining = 0;
+        return;
+    }
     for (int i = 0; i < count; ++i)
     {
         const auto& cue = cuelist.cues[(size_t) i];

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 int count (const String& sql)
@@ -95,6 +97,31 @@ protected:
         live.cues.push_back (fade);
         engine.loadCuelist (1, live);
         return engine.playCuelist (1, false, false, 65535) ? engine.getCuelistLayer (1) : nullptr;
+    }
+
+    // Drags the timeline's first handle of the selected cues dx pixels to the right, one
+    // pixel a move, with no message loop inside the gesture; betweenMoves runs after each move.
+    void dragHandle (int dx, const std::function<void (int move)>& betweenMoves = {})
+    {
+        auto& timeline = *window->getPanel().timeline;
+        (void) timeline.createComponentSnapshot (timeline.getLocalBounds()); // painting places the handles
+        const auto handle = window->getLocalPoint (&timeline, timeline.getHandle (0).getCentre()).toFloat();
+        auto& peer = *window->getPeer();
+        auto t = Time::currentTimeMillis();
+        auto send = [&] (Point<float> at, bool down) {
+            ModifierKeys::currentModifiers = down ? ModifierKeys (ModifierKeys::leftButtonModifier) : ModifierKeys();
+            peer.handleMouseEvent (MouseInputSource::InputSourceType::mouse, at, ModifierKeys::currentModifiers,
+                                   MouseInputSource::defaultPressure, MouseInputSource::defaultOrientation, t += 16);
+        };
+        send (handle, false);
+        send (handle, true);
+        for (int move = 1; move <= dx; ++move)
+        {
+            send (handle + Point<float> ((float) move, 0.0f), true);
+            if (betweenMoves)
+                betweenMoves (move);
+        }
+        send (handle + Point<float> ((float) dx, 0.0f), false);
     }
 
     WindowTestEnvironment env;
@@ -455,10 +482,7 @@ TEST_F (CuelistWindowTest, DraggingACueTimeLeavesAPlayingCuelistOnTheClock)
     ASSERT_NE (playing, nullptr);
 
     open();
-    auto& timeline = *window->getPanel().timeline;
     select ({ 1 }, 6); // the second cue's fade-in, as the operator picks it in the table
-    (void) timeline.createComponentSnapshot (timeline.getLocalBounds()); // painting places the handles
-    const auto handle = window->getLocalPoint (&timeline, timeline.getHandle (0).getCentre()).toFloat();
     const auto fadeInBefore = workingCue (1).getFloatColumn ("FadeInTime");
 
     int frames = 0;
@@ -468,23 +492,11 @@ TEST_F (CuelistWindowTest, DraggingACueTimeLeavesAPlayingCuelistOnTheClock)
     };
     runFrames (10);
 
-    // About 60 moves of a drag, frames between them, no message loop inside the gesture.
-    auto& peer = *window->getPeer();
-    auto t = Time::currentTimeMillis();
-    auto send = [&] (Point<float> at, bool down) {
-        ModifierKeys::currentModifiers = down ? ModifierKeys (ModifierKeys::leftButtonModifier) : ModifierKeys();
-        peer.handleMouseEvent (MouseInputSource::InputSourceType::mouse, at, ModifierKeys::currentModifiers,
-                               MouseInputSource::defaultPressure, MouseInputSource::defaultOrientation, t += 16);
-    };
-    send (handle, false);
-    send (handle, true);
-    for (int move = 1; move <= 60; ++move)
-    {
-        send (handle + Point<float> ((float) move, 0.0f), true);
+    // About 60 moves of a drag, frames between them.
+    dragHandle (60, [&] (int move) {
         if (move % 4 == 0)
             runFrames (1);
-    }
-    send (handle + Point<float> (60.0f, 0.0f), false);
+    });
     runFrames (10);
     JuceTestEnvironment::runFor (20);
 
@@ -495,6 +507,62 @@ TEST_F (CuelistWindowTest, DraggingACueTimeLeavesAPlayingCuelistOnTheClock)
     EXPECT_GE (level, 200 * (frames - 1) / 160);
     EXPECT_LE (level, 200 * (frames + 1) / 160);
     engine.unloadAll();
+}
+
+// Clicking a row of a list that does not play leaves the stage as it was; a new fade-in, dragged
+// on the timeline or typed, changes what the list does when it plays and lights nothing now.
+TEST_F (CuelistWindowTest, ATimeEditOfAPausedCueLightsNothing)
+{
+    DmxEngine::setFrameRate (40.0);
+    PatchedFixtureModel().create (-1, 0, 10, 1, "Dim"); // device 1 on channel 11
+    TweakModel tweak;
+    tweak.create (red.getId(), -1, 0); // every cue at full
+    tweak.addGroupDevices ({ 1 });
+    tweak.setAttributeValue (0, 255);
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> edit;
+    };
+    const Case cases[] = {
+        { "handle dragged", [&] { dragHandle (40); } },
+        { "In typed", [&] {
+              dialogs->answerForm (1, { "2.5" });
+              editor().doubleClickCell (0, 6);
+          } },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        open();
+        auto& layer = window->getLayer();
+        select ({ 0 }, 6);
+        engine.runFrame();
+        ASSERT_EQ (layer.getState(), layerPaused);
+        ASSERT_EQ (engine.getOutput()[10], 0);
+        const auto fadeInBefore = workingCue (0).getFloatColumn ("FadeInTime");
+
+        c.edit();
+        JuceTestEnvironment::runUntil ([&] { return workingCue (0).getFloatColumn ("FadeInTime") > fadeInBefore + 0.2f; });
+        for (int i = 0; i < 4; ++i)
+            engine.runFrame();
+        EXPECT_GT (workingCue (0).getFloatColumn ("FadeInTime"), fadeInBefore + 0.2f);
+        EXPECT_EQ (engine.getOutput()[10], 0);
+        EXPECT_EQ (layer.getState(), layerPaused);
+        EXPECT_EQ (layer.getCueClock(), 0);
+
+        // Played, the cue fades up with its new time.
+        layer.go();
+        for (int i = 0; i < 20; ++i)
+            engine.runFrame();
+        EXPECT_GT (engine.getOutput()[10], 0);
+        EXPECT_LT (engine.getOutput()[10], 255);
+
+        delete window;
+        window = nullptr;
+        cuelistWindow = nullptr;
+    }
 }
 
 // Closing the editor stops its layer while the show control plays on.

@@ -4,6 +4,9 @@
 #include "events/HalvixEvent.h"
 #include "triggers/HalvixEventHandler.h"
 
+#include <array>
+#include <functional>
+
 namespace
 {
 struct Announcement
@@ -426,6 +429,55 @@ TEST_F (LayerFixture, anIdleLayerTakesTheUpdateQuietlyAndStartsItFromTheFirstCue
     frames (45); // past the first cue's fade-in
     EXPECT_EQ (layer.getCurrentCue(), 0);
     EXPECT_EQ (out (0), 180);
+}
+
+// New cue times (the first cue's fade-in 2 s, so the second starts at 3 s) light no cue that has
+// not started: not after a jump of a list that does not run, nor after a release. No channel
+// rises, and the layer keeps its state; the jumped-to cue plays with its new times on go.
+TEST_F (LayerFixture, anUpdateLightsNoCueThatHasNotStarted)
+{
+    auto longerFirstCue = threeCues();
+    for (auto& t : longerFirstCue.cues[0].timings)
+        t.fadeInMs = 2000;
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> place;
+        int state;
+        int64_t clock;
+    };
+    const Case cases[] = {
+        { "jumped, not running", [&] { layer.jumpToCue (1, false); }, layerPaused, 3'000'000 },
+        { "released", [&] { layer.go(); frames (90); layer.release(); }, layerFadingOut, 0 },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        layer.stop();
+        layer.loadCuelist (threeCues());
+        c.place();
+        frames (1);
+        const std::array before { out (0), out (1), out (2) };
+        layer.updateCuelist (longerFirstCue);
+        EXPECT_EQ (layer.getState(), c.state);
+        EXPECT_EQ (layer.getCueClock(), c.clock);
+        frames (1);
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_LE (out (channel), before[(size_t) channel]) << channel;
+    }
+
+    layer.stop();
+    layer.loadCuelist (threeCues());
+    layer.jumpToCue (1, false);
+    layer.updateCuelist (longerFirstCue);
+    layer.go();
+    frames (20); // half the cue's fade-in of 1 s
+    EXPECT_EQ (layer.getCurrentCue(), 1);
+    EXPECT_NEAR (out (1), 101 / 2, 3);
+    EXPECT_EQ (out (0), 0);
+    frames (25);
+    EXPECT_EQ (out (1), 101);
 }
 
 TEST (DmxEngineLayerText, stateTexts)
