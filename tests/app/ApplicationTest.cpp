@@ -82,6 +82,7 @@ struct AnotherQuit
     const char* what;
     void (LumetraApp::*quit)();
     size_t questions;
+    friend void PrintTo (const AnotherQuit& q, std::ostream* os) { *os << q.what; }
 };
 
 struct QuitDuringTheQuestion : QuitFixture, ::testing::WithParamInterface<AnotherQuit>
