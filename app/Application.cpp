@@ -269,10 +269,11 @@ void LumetraApp::requestQuit (bool ask)
     // under that loop's caller: the boxes are dismissed, answering as cancelled, the
     // loops are cancelled (each stops its worker first), and the quit is asked again
     // until no loop runs any more.
+    // From here on nothing new comes up and no show opens, until the operator refuses the quit.
     const bool dismissed = ModalComponentManager::getInstance()->cancelAllModalComponents();
+    cancelModalLoops();
     if (dismissed || isModalLoopRunning())
     {
-        cancelModalLoops();
         Timer::callAfterDelay (100, [ask] {
             if (auto* app = dynamic_cast<LumetraApp*> (JUCEApplicationBase::getInstance()))
                 app->requestQuit (ask);
@@ -281,10 +282,19 @@ void LumetraApp::requestQuit (bool ask)
     }
 
     // The windows' save questions come before anything closes: "Cancel" keeps the program and the work.
-    if (ask && (! confirmQuit() || ! toolWindowsMayClose()))
+    if (ask)
     {
-        quitDecided (true);
-        return;
+        const QuitWatch anotherQuit;
+        QuitQuestions questions;
+        const bool refused = ! confirmQuit() || ! toolWindowsMayClose();
+        // A question that another quit dismissed is no answer: that quit goes on from here.
+        if (anotherQuit.quitCame())
+            return;
+        if (refused)
+        {
+            quitDecided (true);
+            return;
+        }
     }
     quitDecided (false);
 

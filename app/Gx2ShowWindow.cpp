@@ -376,7 +376,8 @@ void Gx2Panel::connect()
                 rebuildShowOutputs();
             else
                 afterRefusedQuit ([panel = SafePointer<Gx2Panel> (this)] {
-                    if (panel != nullptr && panel->comms == nullptr)
+                    // A window closed meanwhile gave back nothing: it held no Gx2.
+                    if (panel == nullptr || panel->comms == nullptr)
                         rebuildShowOutputs();
                 });
         } };
@@ -388,9 +389,8 @@ void Gx2Panel::connect()
     if (comms == nullptr)
     {
         connectButton->setToggleState (false, dontSendNotification); // not connected: the button says so
-        if (! quit.quitCame())
-            tell (DialogService::Icon::none, TRANS ("Hardware not found"),
-                  TRANS ("Could not contact a Strobox Gx2 box.\nReconnect the box and try again."));
+        tell (DialogService::Icon::none, TRANS ("Hardware not found"),
+              TRANS ("Could not contact a Strobox Gx2 box.\nReconnect the box and try again."));
         return;
     }
     settingsWritable = major > 4 || (major == 4 && minor >= 8);

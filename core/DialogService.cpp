@@ -71,8 +71,15 @@ std::mutex serviceMutex;
 std::shared_ptr<DialogService> currentService;
 std::shared_ptr<DialogService> defaultService;
 
+// Asked for inside the box's ModalLoopScope: a box a pending quit dismisses is answered
+// as dismissed (and logged), without coming up.
 std::shared_ptr<DialogService> installedService()
 {
+    if (isLoopDismissedByQuit())
+    {
+        static const auto dismissedBoxes = std::make_shared<LoggingDialogService>();
+        return dismissedBoxes;
+    }
     std::lock_guard<std::mutex> lock (serviceMutex);
     if (currentService == nullptr)
     {

@@ -6,7 +6,8 @@
     that records each box. Without either, boxes are logged and answered
     with their default (cancel, no, nothing chosen). getDialogService() hands
     out a service that counts each box as a modal loop (core/ModalLoops), so
-    no caller's window is deleted under its box.
+    no caller's window is deleted under its box; from a quit until the
+    operator refuses it, it answers every box as dismissed, unshown.
 
     Call from the message thread. A box requested from another thread is not
     shown modally: it is logged and given its default answer, because the

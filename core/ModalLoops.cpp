@@ -9,6 +9,9 @@ namespace
 int runningLoops = 0;
 // Read also where a scope or a watch is made off the message thread.
 std::atomic<int> cancels { 0 };
+std::atomic<bool> quitPending { false };
+// The loops outside the quit's questions while they are asked; -1 while none is.
+int quitQuestionsAt = -1;
 
 std::vector<std::function<void()>>& refusedQuitActions()
 {
@@ -35,12 +38,13 @@ ModalLoopScope::ModalLoopScope()
     {
         counted = true;
         ++runningLoops;
+        dismissed = isLoopDismissedByQuit();
     }
 }
 
 bool ModalLoopScope::isCancelled() const
 {
-    return counted && quit.quitCame();
+    return counted && (dismissed || quit.quitCame());
 }
 
 ModalLoopScope::~ModalLoopScope()
@@ -62,6 +66,29 @@ void cancelModalLoops()
 {
     // Counted with no loop running too: a quit that only dismissed boxes ends their queue.
     ++cancels;
+    quitPending = true;
+}
+
+bool isQuitPending()
+{
+    return quitPending;
+}
+
+bool isLoopDismissedByQuit()
+{
+    // The innermost loop is counted already: a question of the quit runs right inside its caller.
+    // Off the message thread nothing is counted, and nothing is asked of the operator anyway.
+    return quitPending && (! onMessageThread() || runningLoops != quitQuestionsAt + 1);
+}
+
+QuitQuestions::QuitQuestions() : outerLoops (quitQuestionsAt)
+{
+    quitQuestionsAt = runningLoops;
+}
+
+QuitQuestions::~QuitQuestions()
+{
+    quitQuestionsAt = outerLoops;
 }
 
 int countModalLoopCancels()
@@ -87,7 +114,9 @@ void quitDecided (bool programKept)
 {
     auto actions = std::move (refusedQuitActions());
     refusedQuitActions().clear();
-    if (programKept)
-        for (auto& action : actions)
-            action();
+    if (! programKept)
+        return;
+    quitPending = false;
+    for (auto& action : actions)
+        action();
 }

@@ -40,24 +40,50 @@ public:
     ModalLoopScope (const ModalLoopScope&) = delete;
     ModalLoopScope& operator= (const ModalLoopScope&) = delete;
 
-    // True once cancelModalLoops was called while this loop ran.
+    // True once cancelModalLoops was called while this loop ran, and from the start for a
+    // loop begun while a quit is pending (isLoopDismissedByQuit).
     bool isCancelled() const;
 
 private:
     bool counted = false;
+    bool dismissed = false;
     QuitWatch quit;
 };
 
 bool isModalLoopRunning();
 
-// Asks every loop running now to end (a quit); boxes are ended through their modal state.
+// A quit: asks every loop running now to end (boxes are ended through their modal state),
+// and holds back every new one until the operator refuses the quit (quitDecided (true)).
 void cancelModalLoops();
+
+// True from a quit until the operator refuses it; the show a quit would leave is not opened.
+bool isQuitPending();
+
+// Asked inside a ModalLoopScope: true while a quit is pending, unless this loop is one of
+// the quit's own questions. Its box is answered as dismissed, without coming up.
+bool isLoopDismissedByQuit();
+
+// While it lives, the quit's own questions ("Really close Lumetra?", the windows' save
+// questions) come up though the quit is pending: those asked directly, not a box that
+// something running inside their loops brings up.
+class QuitQuestions
+{
+public:
+    QuitQuestions();
+    ~QuitQuestions();
+    QuitQuestions (const QuitQuestions&) = delete;
+    QuitQuestions& operator= (const QuitQuestions&) = delete;
+
+private:
+    int outerLoops;
+};
 
 // What a quit left undone because the program was ending (the show's outputs after a search
 // the quit ended): run should the operator refuse the quit and keep the program, dropped when
 // the quit goes ahead. Message thread.
 void afterRefusedQuit (std::function<void()> action);
-// The application, once the quit is decided: kept runs what waited, else it is dropped.
+// The application, once the quit is decided: kept (the operator's No or Cancel) ends the
+// pending quit and runs what waited; else it is dropped, and the quit stays pending.
 void quitDecided (bool programKept);
 
 // Runs action at once while no loop runs. Otherwise it waits: once the last

@@ -163,7 +163,6 @@ bool MainWindow::openLastShow()
         return true;
     }
 
-    const QuitWatch quit;
     if (lastShow.isNotEmpty() && openShow (lastShowFile))
     {
         logToConsole (TRANS ("Loaded last show: ") + lastShow);
@@ -171,11 +170,10 @@ bool MainWindow::openLastShow()
     }
 
     // Without a show the player has nothing to show: it says why and quits,
-    // through the quit sequence, so no thread is left running at exit. An
-    // opening that a quit ended has nothing to say.
-    if (! quit.quitCame())
-        getDialogService().showMessage (DialogService::Icon::info, TRANS ("Most recent Lumetra show not found"),
-                                        TRANS ("Please start the main Lumetra program, and create or open a show.\nThen, you can use the Lumetra Player!"));
+    // through the quit sequence, so no thread is left running at exit. After an
+    // opening that a quit ended, the box does not come up.
+    getDialogService().showMessage (DialogService::Icon::info, TRANS ("Most recent Lumetra show not found"),
+                                    TRANS ("Please start the main Lumetra program, and create or open a show.\nThen, you can use the Lumetra Player!"));
     MessageManager::callAsync ([] {
         if (auto* app = dynamic_cast<LumetraApp*> (JUCEApplication::getInstance()))
             app->quitWithoutAsking();

@@ -86,6 +86,10 @@ bool MainWindow::waitsForModalLoops (std::function<void (MainWindow&)> showOpera
 
 bool MainWindow::openShow (const File& requested)
 {
+    // Asked for once a quit has come (a hand-over, an opening waiting for a box), it is dropped:
+    // the quit would end it half way, or leave it as the last show.
+    if (isQuitPending())
+        return false;
     if (waitsForModalLoops ([requested] (MainWindow& w) { w.openShow (requested); }))
         return false;
     if (! confirmClosingActiveShow (TRANS ("Close current Lumetra show?")))

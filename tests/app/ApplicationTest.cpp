@@ -8,6 +8,7 @@
 #include "support/ScriptedDialogService.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace
 {
@@ -73,6 +74,43 @@ TEST_F (QuitFixture, whatAQuitLeftUndoneRunsOnlyWhenTheQuitIsRefused)
     quitDecided (true); // nothing waits any more
     EXPECT_EQ (ran, 1);
 }
+
+// A quit question that another quit dismissed (SIGTERM at a log-out, a second close) is no
+// refusal: what waits for a refused quit does not run, and that other quit ends the program.
+struct AnotherQuit
+{
+    const char* what;
+    void (LumetraApp::*quit)();
+    size_t questions;
+    friend void PrintTo (const AnotherQuit& q, std::ostream* os) { *os << q.what; }
+};
+
+struct QuitDuringTheQuestion : QuitFixture, ::testing::WithParamInterface<AnotherQuit>
+{
+};
+
+TEST_P (QuitDuringTheQuestion, isNoRefusal)
+{
+    dialogs->answer (0); // the box the other quit dismissed
+    dialogs->answer (1); // "Yes" to a second close's own question
+    int ran = 0;
+    afterRefusedQuit ([&ran] { ++ran; });
+    bool sent = false;
+    dialogs->whileShown = [this, &sent] {
+        if (! std::exchange (sent, true))
+            (app.*GetParam().quit)();
+    };
+    app.systemRequestedQuit();
+    EXPECT_EQ (ran, 0);
+    EXPECT_TRUE (env.runUntil ([] { return mainWindow == nullptr; }));
+    EXPECT_EQ (ran, 0);
+    EXPECT_EQ (dialogs->count(), GetParam().questions);
+}
+
+INSTANTIATE_TEST_SUITE_P (AnotherQuit, QuitDuringTheQuestion,
+                          ::testing::Values (AnotherQuit { "SIGTERM", &LumetraApp::quitWithoutAsking, 1 },
+                                             AnotherQuit { "aSecondClose", &LumetraApp::systemRequestedQuit, 2 }),
+                          [] (const auto& info) { return std::string (info.param.what); });
 
 TEST_F (QuitFixture, answeringYesClosesTheShowDeletesTheWindowAndSavesTheSettings)
 {

@@ -411,9 +411,18 @@ TEST_F (Gx2Window, cancellingHalfWayLeavesAnEmptyMemoryThatIsReportedAndTheOutpu
             EXPECT_FALSE (canceller.buttonNeeded) << "the quit did not stop the worker";
         }
         const auto boxes = dialogs->boxes();
-        ASSERT_EQ (boxes.size(), 2u) << boxTexts().joinIntoString ("\n");
-        EXPECT_EQ (boxes[1].title, "Download cancelled");
-        EXPECT_EQ (boxes[1].text, "Show memory is currently empty");
+        if (c.by == CancelBy::quit)
+        {
+            // Nothing more comes up for a program that ends; a refused quit leaves the window as Cancel does.
+            EXPECT_EQ (boxes.size(), 1u) << boxTexts().joinIntoString ("\n");
+            quitDecided (true);
+        }
+        else
+        {
+            ASSERT_EQ (boxes.size(), 2u) << boxTexts().joinIntoString ("\n");
+            EXPECT_EQ (boxes[1].title, "Download cancelled");
+            EXPECT_EQ (boxes[1].text, "Show memory is currently empty");
+        }
         EXPECT_NE (String ((const char*) sim->memory().data(), 4), "SFA1"); // no header over missing records
         EXPECT_FALSE (engine().isExportMode());
 
@@ -451,9 +460,17 @@ TEST_F (Gx2Window, cancellingWhileRenderingLeavesTheStoredShowAndSaysSo)
             EXPECT_FALSE (canceller.buttonNeeded) << "the quit did not stop the render";
         }
         const auto boxes = dialogs->boxes();
-        ASSERT_EQ (boxes.size(), 2u) << boxTexts().joinIntoString ("\n");
-        EXPECT_EQ (boxes[1].title, "Download cancelled");
-        EXPECT_EQ (boxes[1].text, "The show memory still holds the show 'Old show'.");
+        if (by == CancelBy::quit)
+        {
+            EXPECT_EQ (boxes.size(), 1u) << boxTexts().joinIntoString ("\n"); // nothing more for a program that ends
+            quitDecided (true);
+        }
+        else
+        {
+            ASSERT_EQ (boxes.size(), 2u) << boxTexts().joinIntoString ("\n");
+            EXPECT_EQ (boxes[1].title, "Download cancelled");
+            EXPECT_EQ (boxes[1].text, "The show memory still holds the show 'Old show'.");
+        }
         EXPECT_EQ (sim->commandCount ("ERAS"), 0);
         EXPECT_FALSE (engine().isExportMode());
         EXPECT_EQ (DmxEngine::getFrameRate(), 24.0);
@@ -576,43 +593,58 @@ struct HeldSearchClock final : SteadyClock
 
 // A quit while Connect to Gx2 searches ends the connection as it is: the show's outputs are not
 // rebuilt for a program that is ending, and no box says that no Gx2 was found; a refused quit
-// gives them back.
+// gives them back, also when the window was closed during the search.
 TEST_F (Gx2Window, aQuitWhileConnectSearchesReconnectsNothing)
 {
     LoopbackReceiver node;
     outputsTo (node);
     ASSERT_TRUE (levelReaches (node, 70));
     sim->setUnplugged (true);
-    openGx2Window();
+    int level = 70;
 
-    HeldSearchClock held (clock.clock);
-    struct QuitWhileSearching final : Timer
+    for (const bool windowClosed : { false, true })
     {
-        explicit QuitWhileSearching (HeldSearchClock& c) : searchClock (c) { startTimer (5); }
-        void timerCallback() override
+        SCOPED_TRACE (windowClosed ? "the window closed during the search" : "the window open");
+        if (window().getGx2ShowWindow() == nullptr)
+            openGx2Window();
+        HeldSearchClock held (clock.clock);
+        struct QuitWhileSearching final : Timer
         {
-            if (! searchClock.searching)
-                return;
-            stopTimer();
-            loopCounted = isModalLoopRunning();
-            ModalComponentManager::getInstance()->cancelAllModalComponents();
-            cancelModalLoops();
-            searchClock.letGo();
-        }
-        HeldSearchClock& searchClock;
-        bool loopCounted = false;
-    } quit (held);
-    click (*panel().connectButton);
+            QuitWhileSearching (HeldSearchClock& c, SnapWindow* closed) : searchClock (c), closing (closed)
+            {
+                startTimer (5);
+            }
+            void timerCallback() override
+            {
+                if (! searchClock.searching)
+                    return;
+                stopTimer();
+                if (closing != nullptr)
+                    closing->closeButtonPressed(); // the window manager's close
+                loopCounted = isModalLoopRunning();
+                ModalComponentManager::getInstance()->cancelAllModalComponents();
+                cancelModalLoops();
+                searchClock.letGo();
+            }
+            HeldSearchClock& searchClock;
+            SnapWindow* closing;
+            bool loopCounted = false;
+        } quit (held, windowClosed ? window().getGx2ShowWindow() : nullptr);
+        click (*panel().connectButton);
 
-    EXPECT_TRUE (held.searching);
-    EXPECT_TRUE (quit.loopCounted);
-    EXPECT_FALSE (panel().isConnected());
-    EXPECT_FALSE (hasBox ("Hardware not found"));
-    EXPECT_EQ (engine().getOutputCount(), 0);
+        EXPECT_TRUE (held.searching);
+        EXPECT_TRUE (quit.loopCounted);
+        if (windowClosed)
+            EXPECT_TRUE (JuceTestEnvironment::runUntil ([this] { return window().getGx2ShowWindow() == nullptr; }));
+        else
+            EXPECT_FALSE (panel().isConnected());
+        EXPECT_FALSE (hasBox ("Hardware not found"));
+        EXPECT_EQ (engine().getOutputCount(), 0);
 
-    // Should the operator refuse the quit and keep the program, the show gets its outputs back.
-    quitDecided (true);
-    EXPECT_TRUE (levelReaches (node, 71));
+        // Should the operator refuse the quit and keep the program, the show gets its outputs back.
+        quitDecided (true);
+        EXPECT_TRUE (levelReaches (node, ++level));
+    }
 }
 
 // No interface attached: the failed connection is told in one box, through the

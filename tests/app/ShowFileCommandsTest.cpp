@@ -1,6 +1,7 @@
 // Opening, creating, copying and closing show files through the main window, with real show files.
 #include "MainWindowFixture.h"
 #include "app/GuiPalette.h"
+#include "core/ModalLoops.h"
 #include "database/ThingModel.h"
 #include "editors/LibraryWindow.h"
 #include "fixtures/FixtureProxyFactory.h"
@@ -199,6 +200,42 @@ TEST_F (ShowFiles, aMissingFileIsNamedThenChosenAndAnEmptyPathGoesStraightToTheC
     EXPECT_EQ (titles()[0], "Choose a show...");
     EXPECT_EQ (getAppSetting ("fileChooserDir"), folder.get().getFullPathName());
     EXPECT_EQ (getAppSetting ("lastShow"), chosen.getFullPathName());
+}
+
+// From a quit until the operator refuses it no show opens, nor does the chooser come up: not
+// after "Show file not found" that the quit dismissed, nor a show handed over (or picked from the
+// recent shows) while a box was up, which waited for that box to close.
+TEST_F (ShowFiles, aQuitEndsTheOpeningsBoxesAndDropsAShowAskedForWhileABoxWasUp)
+{
+    const auto show = newShowFile ("Concert.lsf");
+    const auto handedOver = newShowFile ("Handed over.lsf");
+    setAppSetting ("lastShow", show.getFullPathName());
+    createWindow();
+    ASSERT_EQ (window().getShowPath(), show.getFullPathName());
+    dialogs->clear();
+
+    dialogs->whileShown = [] { cancelModalLoops(); };
+    EXPECT_FALSE (window().openShow (folder.file ("Gone.lsf")));
+    EXPECT_EQ (titles().joinIntoString (" | "), "Show file not found");
+    quitDecided (true);
+
+    dialogs->clear();
+    bool handOverQueued = false;
+    dialogs->whileShown = [&] {
+        EXPECT_FALSE (window().openShow (handedOver)); // it waits for the box
+        handOverQueued = true;
+        cancelModalLoops();
+    };
+    getDialogService().showMessage (DialogService::Icon::info, "A box", "up");
+    dialogs->whileShown = nullptr;
+    ASSERT_TRUE (handOverQueued);
+    // What waited for the box is posted once it closed: a message posted after it comes after it.
+    bool after = false;
+    juce::MessageManager::callAsync ([&after] { after = true; });
+    ASSERT_TRUE (JuceTestEnvironment::runUntil ([&after] { return after; }));
+    EXPECT_EQ (window().getShowPath(), show.getFullPathName());
+    EXPECT_EQ (getAppSetting ("lastShow"), show.getFullPathName());
+    EXPECT_EQ (titles().joinIntoString (" | "), "A box");
 }
 
 TEST_F (ShowFiles, newShowSaveAsAndCloseThroughTheFileMenu)

@@ -130,5 +130,6 @@ TEST_F (ShowOutputs, aQuitDuringTheOpeningsBoxesEndsTheOpeningBeforeItsOutputs)
         EXPECT_EQ (getAppSetting ("lastShow"), juce::String());
         auto* engine = DmxEngine::getInstanceWithoutCreating();
         EXPECT_EQ (engine != nullptr ? engine->getOutputCount() : 0, 0);
+        quitDecided (true); // refused: the next case starts without a quit pending
     }
 }

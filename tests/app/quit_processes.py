@@ -9,7 +9,7 @@ CASE: file-exit | close-button | sigterm | player-quit | player-sigterm | hand-o
       | sigterm-while-connecting | sigterm-while-connecting-to-handed-over-show
       | sigterm-during-gx2-download | sigterm-during-library-lookup
       | file-exit-after-cancelled-library-lookup | close-button-after-cancelled-library-lookup
-      | sigterm-during-missing-fixture-boxes
+      | sigterm-during-missing-fixture-boxes | sigterm-after-hand-over-while-chooser-up
 """
 
 import ctypes
@@ -25,8 +25,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "player"))
-from player_processes import (ArtNetNode, fail, make_show, own_instance_folders, start,  # noqa: E402
-                              wait_for_free_instance_lock, write_settings)
+from player_processes import (MAILBOX, ArtNetNode, fail, make_show, own_instance_folders,  # noqa: E402
+                              read_settings, start, wait_for_free_instance_lock, write_settings)
 
 # A sanitizer build runs the program several times slower and, as the process ends,
 # searches its whole heap for leaks: its quits get more time, a hang still fails.
@@ -203,6 +203,7 @@ class X11:
 XK_RETURN = 0xFF0D
 XK_ESCAPE = 0xFF1B
 XK_UP = 0xFF52
+XK_DOWN = 0xFF54
 
 
 def threads_of(pid):
@@ -557,6 +558,35 @@ def case_sigterm_during_missing_fixture_boxes(lumetra, demo, home):
         x.close()
 
 
+def case_sigterm_after_hand_over_while_chooser_up(lumetra, demo, home):
+    """A second launch hands a show over while the file chooser is up: it waits in the mailbox
+    until no box is up. SIGTERM then closes the chooser, and the quit drops the show: it never
+    opens, sends no Art-Net and does not become the last show."""
+    x = X11()
+    running = running_show(lumetra, home, demo, False)
+    try:
+        open_file_menu(x, x.wait_for_window(running.pid, "Gala"))
+        for key in (XK_DOWN, XK_DOWN, XK_RETURN):  # "Open show..."
+            x.key(key)
+        x.wait_for_window(running.pid, "Choose a show")
+        node = ArtNetNode()
+        make_show(demo, home, "Second.lsf", node, without_elements=True)
+        launch = start(lumetra, home, args=["Second.lsf"])
+        expect_quick_exit(launch, "the second launch that hands over", time.monotonic())
+        # Left in the mailbox; nothing is collected while the chooser is up.
+        if not any(name.endswith(".cmd") for name in os.listdir(MAILBOX)):
+            fail("the second launch left nothing in the mailbox")
+        sigterm_and_expect_quick_exit(running, "SIGTERM with a handed-over show waiting for the chooser")
+        if node.wait_for_packet(1):
+            fail("the handed-over show opened during the quit: it sent Art-Net")
+        if "Second.lsf" in read_settings(home):
+            fail("the handed-over show became the last show")
+    finally:
+        if running.poll() is None:
+            running.kill()
+        x.close()
+
+
 def main():
     if len(sys.argv) != 5:
         fail(__doc__)
@@ -586,6 +616,8 @@ def main():
         "close-button-after-cancelled-library-lookup": lambda: quit_during_library_lookup(
             lumetra, demo, home, cancel_then(X11.click_close_button, "the close button after a cancelled look-up")),
         "sigterm-during-missing-fixture-boxes": lambda: case_sigterm_during_missing_fixture_boxes(lumetra, demo, home),
+        "sigterm-after-hand-over-while-chooser-up":
+            lambda: case_sigterm_after_hand_over_while_chooser_up(lumetra, demo, home),
     }
     if case not in cases:
         fail("unknown case " + case)

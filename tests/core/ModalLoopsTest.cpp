@@ -4,6 +4,7 @@
 #include "core/DialogService.h"
 #include "core/ModalLoops.h"
 #include "support/MessageLoopEnvironment.h"
+#include "support/ScriptedDialogService.h"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -61,4 +62,56 @@ TEST (ModalLoops, dialogServiceBoxesCountOnTheMessageThreadOnly)
     setDialogService (nullptr);
     EXPECT_EQ (watching->seen, (std::vector<bool> { true, true, false }));
     EXPECT_FALSE (isModalLoopRunning());
+}
+
+// From a quit until the operator refuses it nothing new comes up: boxes asked one after another
+// are answered as dismissed, a loop begun meanwhile is cancelled from its start. Only the quit's
+// own questions come up, not a box something inside their loop asks for.
+TEST (ModalLoops, fromAQuitUntilItIsRefusedOnlyTheQuitsOwnQuestionsComeUp)
+{
+    MessageLoopEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    auto& service = getDialogService();
+    const auto titles = [&dialogs] {
+        juce::StringArray shown;
+        for (auto& box : dialogs->boxes())
+            shown.add (box.title);
+        return shown.joinIntoString (" | ");
+    };
+    for (int i = 0; i < 8; ++i)
+        dialogs->answer (1);
+
+    dialogs->whileShown = [] { cancelModalLoops(); }; // a quit while the first box is up
+    service.showMessage (DialogService::Icon::info, "First", "x");
+    dialogs->whileShown = nullptr;
+    juce::String name = "Look 1";
+    EXPECT_FALSE (service.askOkCancel (DialogService::Icon::info, "Second", "x", "OK", "Cancel"));
+    EXPECT_EQ (service.askYesNoCancel (DialogService::Icon::info, "Third", "x"), 0);
+    EXPECT_FALSE (service.askText ("Fourth", "x", name));
+    EXPECT_EQ (service.chooseFileToOpen ("Fifth", {}, "*"), juce::File());
+    EXPECT_EQ (titles(), "First");
+    EXPECT_TRUE (isQuitPending());
+    {
+        ModalLoopScope progress;
+        EXPECT_TRUE (progress.isCancelled());
+    }
+
+    {
+        QuitQuestions questions;
+        dialogs->whileShown = [&service] { service.showMessage (DialogService::Icon::info, "From a timer", "x"); };
+        EXPECT_TRUE (service.askOkCancel (DialogService::Icon::warning, "Really close Lumetra?", "x", "Yes", "No"));
+        dialogs->whileShown = nullptr;
+    }
+    EXPECT_EQ (titles(), "First | Really close Lumetra?");
+    EXPECT_EQ (service.askYesNoCancel (DialogService::Icon::info, "After the question", "x"), 0);
+
+    // The operator's No: what comes next comes up again.
+    quitDecided (true);
+    EXPECT_FALSE (isQuitPending());
+    EXPECT_TRUE (service.askOkCancel (DialogService::Icon::info, "Kept", "x", "OK", "Cancel"));
+    {
+        ModalLoopScope progress;
+        EXPECT_FALSE (progress.isCancelled());
+    }
+    EXPECT_EQ (titles(), "First | Really close Lumetra? | Kept");
 }

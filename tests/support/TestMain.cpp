@@ -1,6 +1,7 @@
 // Every test process gets its own temporary HOME, so no test reads or writes
 // the user's settings, and parallel test processes never share one; and its own
 // runtime folder, as a desktop session gives one, so nothing reaches the user's.
+#include "core/ModalLoops.h"
 #include "engine/DmxEngine.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,20 @@ bool isPlayerBuild() { return true; }
 bool isPlayerBuild() { return false; }
 #endif
 
+namespace
+{
+// A quit that a test made, and that went ahead, ends with the test: the next one starts
+// with no quit pending, as a fresh program does.
+struct QuitEndsWithTheTest final : ::testing::EmptyTestEventListener
+{
+    void OnTestEnd (const ::testing::TestInfo&) override
+    {
+        quitDecided (false); // what waited for a refusal is dropped
+        quitDecided (true);  // and the quit ends with nothing to run
+    }
+};
+} // namespace
+
 int main (int argc, char** argv)
 {
     char pattern[] = "/tmp/lumetra-test-home-XXXXXX";
@@ -31,6 +46,7 @@ int main (int argc, char** argv)
     }
 
     ::testing::InitGoogleTest (&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append (new QuitEndsWithTheTest);
     const int result = RUN_ALL_TESTS();
 
     // A test that reached the shared engine started its frame thread; it is
