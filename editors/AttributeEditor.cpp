@@ -42,10 +42,7 @@ DmxEngineLayer* AttributeEditor::shownLayer() const
 {
     if (active)
         return layer();
-    auto* engine = DmxEngine::getInstance();
-    // A render just now has not reached the held levels yet: the next frame would hold it.
-    engine->mergeLayersWithoutTicking();
-    return engine->takeStageLevels();
+    return DmxEngine::getInstance()->takeStageLevels (layer());
 }
 
 void AttributeEditor::addProxy (AttributeProxy* proxy)
