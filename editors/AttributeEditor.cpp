@@ -90,6 +90,17 @@ void AttributeEditor::refreshFromLayer()
     loadFromLayer();
 }
 
+void AttributeEditor::refreshFromLayer (DmxEngineLayer* stageLevels)
+{
+    loadFrom (active ? layer() : stageLevels);
+}
+
+void AttributeEditor::followStage()
+{
+    if (! active)
+        loadFromLayer();
+}
+
 void AttributeEditor::showStoredState()
 {
     active = programmer().hasAttributeTweak (getFirstProxy());

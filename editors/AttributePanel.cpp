@@ -2,6 +2,8 @@
 #include "app/GuiPalette.h"
 #include "database/PatchedFixtureModel.h"
 #include "editors/AttributeEditors.h"
+#include "editors/ProgrammerPanel.h"
+#include "engine/DmxEngine.h"
 #include "fixtures/FixtureProxy.h"
 #include "fixtures/FixtureProxyFactory.h"
 
@@ -11,10 +13,12 @@ AttributePanel::AttributePanel (ProgrammerPanel* owner)
     content->setVisible (true);
     setViewedComponent (content, true);
     setScrollBarsShown (true, false);
+    startTimer (stageCheckMs);
 }
 
 AttributePanel::~AttributePanel()
 {
+    stopTimer();
     deleteEditors();
 }
 
@@ -84,13 +88,41 @@ void AttributePanel::createEditors (const std::vector<int>& patchedFixtureIds)
     resized();
 }
 
+DmxEngineLayer* AttributePanel::takeStageLevels() const
+{
+    return DmxEngine::getInstance()->takeStageLevels (programmer->getLayer());
+}
+
 void AttributePanel::refreshEditors()
 {
+    DmxEngineLayer* stage = nullptr;
     for (auto* editor : editors)
     {
         // A level recorded elsewhere (the command line) makes the editor hold a value of the tweak.
         editor->updateActive();
-        editor->refreshFromLayer();
+        if (stage == nullptr && ! editor->isActive())
+            stage = takeStageLevels();
+        editor->refreshFromLayer (stage);
+    }
+}
+
+void AttributePanel::timerCallback()
+{
+    if (! isShowing())
+        return;
+    const auto version = DmxEngine::getContentVersion();
+    if (version == followedVersion)
+        return;
+    followedVersion = version;
+    DmxEngineLayer* stage = nullptr;
+    for (auto* editor : editors)
+    {
+        // A press holds what it started from until it ends.
+        if (editor->isActive() || editor->isMouseButtonDown (true))
+            continue;
+        if (stage == nullptr)
+            stage = takeStageLevels();
+        editor->refreshFromLayer (stage);
     }
 }
 
