@@ -101,6 +101,22 @@ void AttributeEditor::followStage()
         loadFromLayer();
 }
 
+namespace
+{
+bool isTypedInto (const Component& component)
+{
+    if (auto* label = dynamic_cast<const Label*> (&component); label != nullptr && label->isBeingEdited())
+        return true;
+    const auto& children = component.getChildren();
+    return std::any_of (children.begin(), children.end(), [] (const Component* c) { return isTypedInto (*c); });
+}
+} // namespace
+
+bool AttributeEditor::isInUse() const
+{
+    return isMouseButtonDown (true) || isTypedInto (*this);
+}
+
 void AttributeEditor::showStoredState()
 {
     active = programmer().hasAttributeTweak (getFirstProxy());

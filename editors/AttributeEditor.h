@@ -38,6 +38,8 @@ public:
     // Before a press on an editor that holds no value: the controls show where the device
     // stands at that moment, so the press starts there.
     void followStage();
+    // A press on it goes on, or a value is being typed into one of its text boxes.
+    bool isInUse() const;
 
     void buttonClicked (Button* button) override;
     void mouseDown (const MouseEvent& event) override;

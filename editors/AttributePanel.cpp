@@ -113,17 +113,24 @@ void AttributePanel::timerCallback()
     const auto version = DmxEngine::getContentVersion();
     if (version == followedVersion)
         return;
-    followedVersion = version;
+    bool allFollowed = true;
     DmxEngineLayer* stage = nullptr;
     for (auto* editor : editors)
     {
-        // A press holds what it started from until it ends.
-        if (editor->isActive() || editor->isMouseButtonDown (true))
+        if (editor->isActive())
             continue;
+        // A press or a typed value holds what it started from until it ends; the editor follows after.
+        if (editor->isInUse())
+        {
+            allFollowed = false;
+            continue;
+        }
         if (stage == nullptr)
             stage = takeStageLevels();
         editor->refreshFromLayer (stage);
     }
+    if (allFollowed)
+        followedVersion = version;
 }
 
 int AttributePanel::editorHeight (const AttributeEditor& editor, int width)

@@ -410,8 +410,8 @@ TEST_F (Attributes, aStillPressUnderAnOverrideAtHalfLeavesTheWireAsItIs)
 }
 
 // The head selected at its defaults; then a look plays and moves it and lights its dimmer. The
-// editors, holding no value, follow the stage while shown, and a press that moves nothing
-// stores where the head stands then.
+// editors, holding no value, follow the stage while shown (one whose value is being typed
+// once the typing ends), and a press that moves nothing stores where the head stands then.
 TEST_F (Attributes, anEditorHoldingNoValueFollowsTheStageAndAStillPressStoresWhereTheDeviceStands)
 {
     select ({ 3 });
@@ -419,12 +419,23 @@ TEST_F (Attributes, anEditorHoldingNoValueFollowsTheStageAndAStillPressStoresWhe
     auto& dimmer = dynamic_cast<SimpleEditor&> (titled ("Dimmer"));
     ASSERT_EQ (position.getCanvas().getPan(), 0x8000);
     ASSERT_TRUE (attributes().isShowing());
+    auto& dimmerSlider = dimmer.getSlider();
+    const auto typing = [&] {
+        for (auto* child : dimmerSlider.getChildren())
+            if (auto* box = dynamic_cast<juce::Label*> (child); box != nullptr && box->isBeingEdited())
+                return true;
+        return false;
+    };
+    dimmerSlider.showTextBox();
+    ASSERT_TRUE (typing());
 
     const StageLook look ({ { 20, 60 }, { 22, 40 }, { 25, 200 } });
     EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] {
-        return position.getCanvas().getPan() == 60 << 8 && position.getTiltSlider().getValue() == 40.0
-            && dimmer.getSlider().getValue() == 200.0;
-    })) << "the editors show where the look took the head";
+        return position.getCanvas().getPan() == 60 << 8 && position.getTiltSlider().getValue() == 40.0;
+    })) << "the position shows where the look took the head";
+    EXPECT_TRUE (typing()) << "the typing goes on";
+    dimmerSlider.hideTextBox (true);
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return dimmerSlider.getValue() == 200.0; }));
     const auto wire = [] { return std::vector<int> { output (20), output (21), output (22), output (23), output (25) }; };
     const auto stage = wire();
     ASSERT_EQ (stage, (std::vector<int> { 60, 0, 40, 0, 200 }));
