@@ -2,12 +2,15 @@
 // (the shipped "DimmerChase" on groups of 12). Prints the edit-to-output
 // latency of one effect-parameter change (the strip runs the script on the
 // programmer's layer, then the next merge shows it), a drag of 50 steps within
-// one frame (coalesced runs), and a full render of the working look.
+// one frame (coalesced runs), a full render of the working look, and a refresh
+// of the attribute editors that hold no value (one take of the stage levels)
+// with 60 more layers over 8 universes.
 //   xvfb-run -a build/bin/ShellProgrammerBench
 #include "database/LookModel.h"
 #include "database/PatchedFixtureModel.h"
 #include "database/ShowOpening.h"
 #include "mainwindow/MainWindow.h"
+#include "editors/AttributePanel.h"
 #include "editors/DevicesWindow.h"
 #include "editors/FxStrip.h"
 #include "editors/LeftTabbedArea.h"
@@ -23,6 +26,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 bool isPlayerBuild() { return false; }
 
@@ -103,12 +108,49 @@ int main()
     });
     const int dragRuns = strip.getRunCount() - runsBefore;
 
+    // 60 looks of 64 channels in each of the 8 universes, and editors of a selection holding no value.
+    std::vector<std::unique_ptr<DmxEngineLayer>> looks;
+    for (int l = 0; l < 60; ++l)
+    {
+        auto look = std::make_unique<DmxEngineLayer> (engine);
+        for (int u = 0; u < 8; ++u)
+            for (int c = 0; c < 64; ++c)
+                look->setValueAt (u, (l * 7 + c * 8) % 512, (l + c) % 256);
+        {
+            const ScopedRankedLock sl (getEngineLayerLock());
+            look->setStopped (false);
+        }
+        engine->addLayer (look.get());
+        looks.push_back (std::move (look));
+    }
+    browser->setSelectedDeviceNumbers ({ fixtures }, false, true);
+    auto& attributes = panel.getAttributePanel();
+    std::vector<double> refreshes;
+    for (int i = 0; i < 20; ++i)
+    {
+        DmxEngine::noteContentChanged(); // the stage changed: the levels are taken again
+        refreshes.push_back (timed ([&] { attributes.refreshEditors(); }));
+    }
+    std::vector<double> takes;
+    for (int i = 0; i < 20; ++i)
+    {
+        DmxEngine::noteContentChanged();
+        takes.push_back (timed ([&] { engine->takeStageLevels (&layer); }));
+    }
+    const int layerCount = (int) looks.size() + 1;
+    for (auto& look : looks)
+        engine->removeLayer (look.get());
+    looks.clear();
+
     std::printf ("look with %d effect tweaks on %d fixtures\n", effects, fixtures);
     std::printf ("create the %d effects by name: %.1f ms\n", effects, create);
     std::printf ("full render of the working look: %.1f ms\n", render);
     std::printf ("edit-to-output latency of one parameter change: median %.2f ms, worst %.2f ms\n",
                  latencies[latencies.size() / 2], latencies.back());
     std::printf ("50 drag steps within one frame: %.1f ms, %d script runs\n", drag, dragRuns);
+    std::printf ("refresh of %d attribute editors holding no value over %d layers: median %.2f ms, of which one "
+                 "take of the stage levels: median %.2f ms\n",
+                 (int) attributes.getEditors().size(), layerCount, median (refreshes), median (takes));
 
     devicesWindow = nullptr;
     delete browser;

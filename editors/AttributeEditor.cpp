@@ -42,10 +42,7 @@ DmxEngineLayer* AttributeEditor::shownLayer() const
 {
     if (active)
         return layer();
-    auto* engine = DmxEngine::getInstance();
-    // A render just now has not reached the held levels yet: the next frame would hold it.
-    engine->mergeLayersWithoutTicking();
-    return engine->takeStageLevels();
+    return DmxEngine::getInstance()->takeStageLevels (layer());
 }
 
 void AttributeEditor::addProxy (AttributeProxy* proxy)
@@ -91,6 +88,33 @@ void AttributeEditor::markActive()
 void AttributeEditor::refreshFromLayer()
 {
     loadFromLayer();
+}
+
+void AttributeEditor::refreshFromLayer (DmxEngineLayer* stageLevels)
+{
+    loadFrom (active ? layer() : stageLevels);
+}
+
+void AttributeEditor::followStage()
+{
+    if (! active)
+        loadFromLayer();
+}
+
+namespace
+{
+bool isTypedInto (const Component& component)
+{
+    if (auto* label = dynamic_cast<const Label*> (&component); label != nullptr && label->isBeingEdited())
+        return true;
+    const auto& children = component.getChildren();
+    return std::any_of (children.begin(), children.end(), [] (const Component* c) { return isTypedInto (*c); });
+}
+} // namespace
+
+bool AttributeEditor::isInUse() const
+{
+    return isMouseButtonDown (true) || isTypedInto (*this);
 }
 
 void AttributeEditor::showStoredState()

@@ -7,7 +7,8 @@
     selection's tweak stores the attribute; pressing it lit takes the
     attribute back from every tweak the selection's edits wrote. An editor
     that holds no value shows the level that leaves the first device as it
-    stands, and writes nothing for showing it. Message thread only.
+    stands, follows it while shown (the panel refreshes it), and writes
+    nothing for showing it. Message thread only.
 */
 #pragma once
 
@@ -32,6 +33,13 @@ public:
     void addProxy (AttributeProxy* proxy);
     // Loads the controls from the first attribute again.
     void refreshFromLayer();
+    // The same with the stage levels the panel took once for all its editors (see shownLayer).
+    void refreshFromLayer (DmxEngineLayer* stageLevels);
+    // Before a press on an editor that holds no value: the controls show where the device
+    // stands at that moment, so the press starts there.
+    void followStage();
+    // A press on it goes on, or a value is being typed into one of its text boxes.
+    bool isInUse() const;
 
     void buttonClicked (Button* button) override;
     void mouseDown (const MouseEvent& event) override;
@@ -56,12 +64,15 @@ protected:
     ProgrammerPanel& programmer() const;
     DmxEngineLayer* layer() const;
     // Where the controls read the first attribute: the programmer's layer while the editor
-    // holds a value, else the level the layer must hold to leave the stage as it is (before
-    // inversion, masters, highlight and direct control), so a touch that moves nothing
-    // changes nothing and a first drag starts where the device is.
+    // holds a value, else the level that layer must hold, at its place among the layers, to
+    // leave the stage as it is (before inversion, masters, highlight and direct control, below
+    // the overrides that mix over it, without its own effects' movement), so a touch that
+    // moves nothing changes nothing and a first drag starts where the device is.
     DmxEngineLayer* shownLayer() const;
-    // Loads the controls from the first attribute in shownLayer(), writing nothing.
-    virtual void loadFromLayer() = 0;
+    // Loads the controls from the first attribute in shownLayer().
+    void loadFromLayer() { loadFrom (shownLayer()); }
+    // Loads the controls from the first attribute in source, writing nothing.
+    virtual void loadFrom (DmxEngineLayer* source) = 0;
     // Records every attribute in one transaction, shows the selection's tweak and renders the look.
     void record();
     // After a write that was not stored, the rendered layer holds the look as stored:

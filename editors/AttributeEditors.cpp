@@ -73,10 +73,10 @@ SimpleEditor::~SimpleEditor()
     slider.removeListener (this);
 }
 
-void SimpleEditor::loadFromLayer()
+void SimpleEditor::loadFrom (DmxEngineLayer* source)
 {
     if (auto* plain = dynamic_cast<SimpleProxy*> (getFirstProxy()))
-        slider.setValue (plain->getValue (shownLayer()), dontSendNotification);
+        slider.setValue (plain->getValue (source), dontSendNotification);
 }
 
 void SimpleEditor::resized()
@@ -102,6 +102,7 @@ void SimpleEditor::sliderValueChanged (Slider*)
 
 void SimpleEditor::sliderDragStarted (Slider*)
 {
+    followStage();
     dragging = true;
 }
 
@@ -151,13 +152,12 @@ EnumEditor::~EnumEditor()
         comboBox->removeListener (this);
 }
 
-void EnumEditor::loadFromLayer()
+void EnumEditor::loadFrom (DmxEngineLayer* source)
 {
     // Loading shows the value; it never writes or records one.
     auto* stepped = dynamic_cast<EnumProxy*> (getFirstProxy());
     if (stepped == nullptr)
         return;
-    auto* source = shownLayer();
     if (slider != nullptr)
         slider->setValue (stepped->getValue (source), dontSendNotification);
     if (comboBox == nullptr)
@@ -224,6 +224,7 @@ void EnumEditor::sliderValueChanged (Slider*)
 
 void EnumEditor::sliderDragStarted (Slider*)
 {
+    followStage();
     dragging = true;
 }
 
@@ -257,13 +258,13 @@ ColourEditor::~ColourEditor()
     selector.removeChangeListener (this);
 }
 
-void ColourEditor::loadFromLayer()
+void ColourEditor::loadFrom (DmxEngineLayer* source)
 {
     auto* rgb = dynamic_cast<RgbProxy*> (getFirstProxy());
     if (rgb == nullptr)
         return;
     int r = 0, g = 0, b = 0, a = 0, w = 0, c = 0, m = 0, y = 0;
-    rgb->getChannelValues (shownLayer(), r, g, b, a, w, c, m, y);
+    rgb->getChannelValues (source, r, g, b, a, w, c, m, y);
     // Loading shows the colour; it never writes or records one.
     selector.setColourValues (r, g, b, a, w, c, m, y, dontSendNotification);
     shownValues = selectorValues();
@@ -427,6 +428,7 @@ Point<int> PanTiltCanvas::handleCentre() const
 
 void PanTiltCanvas::mouseDown (const MouseEvent& event)
 {
+    editor.followStage();
     setMouseCursor (MouseCursor::NoCursor);
     pressPoint = event.getPosition();
     panAtPress = pan;
@@ -504,14 +506,13 @@ PanTiltEditor::~PanTiltEditor()
         slider->removeListener (this);
 }
 
-void PanTiltEditor::loadFromLayer()
+void PanTiltEditor::loadFrom (DmxEngineLayer* source)
 {
     auto* position = dynamic_cast<PanTiltProxy*> (getFirstProxy());
     if (position == nullptr)
         return;
     // Showing the first fixture's position writes nothing: the others keep their own.
     ScopedValueSetter<bool> loading (loadingValues, true);
-    auto* source = shownLayer();
     int p = 0, t = 0;
     if (position->hasFine)
     {
@@ -572,6 +573,11 @@ void PanTiltEditor::sliderValueChanged (Slider* slider)
             tilt = value;
         canvas.setPanTilt8 (pan, tilt, false);
     }
+}
+
+void PanTiltEditor::sliderDragStarted (Slider*)
+{
+    followStage();
 }
 
 void PanTiltEditor::sliderDragEnded (Slider*)

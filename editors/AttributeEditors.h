@@ -46,7 +46,7 @@ public:
     SimpleEditor (AttributePanel* owner, const String& title);
     ~SimpleEditor() override;
 
-    void loadFromLayer() override;
+    void loadFrom (DmxEngineLayer* source) override;
     void resized() override;
     void sliderValueChanged (Slider* slider) override;
     void sliderDragStarted (Slider* slider) override;
@@ -70,7 +70,7 @@ public:
     EnumEditor (AttributePanel* owner, EnumProxy& attribute);
     ~EnumEditor() override;
 
-    void loadFromLayer() override;
+    void loadFrom (DmxEngineLayer* source) override;
     void resized() override;
     void sliderValueChanged (Slider* slider) override;
     void sliderDragStarted (Slider* slider) override;
@@ -97,7 +97,7 @@ public:
     ColourEditor (AttributePanel* owner, RgbProxy& attribute);
     ~ColourEditor() override;
 
-    void loadFromLayer() override;
+    void loadFrom (DmxEngineLayer* source) override;
     void resized() override;
     void changeListenerCallback (ChangeBroadcaster* source) override;
     void mouseUp (const MouseEvent& event) override;
@@ -185,9 +185,10 @@ public:
     PanTiltEditor (AttributePanel* owner, const String& title, bool hasFine);
     ~PanTiltEditor() override;
 
-    void loadFromLayer() override;
+    void loadFrom (DmxEngineLayer* source) override;
     void resized() override;
     void sliderValueChanged (Slider* slider) override;
+    void sliderDragStarted (Slider* slider) override;
     void sliderDragEnded (Slider* slider) override;
     void canvasChanged (PanTiltCanvas* canvas) override;
 

@@ -2,6 +2,8 @@
 #include "app/GuiPalette.h"
 #include "database/PatchedFixtureModel.h"
 #include "editors/AttributeEditors.h"
+#include "editors/ProgrammerPanel.h"
+#include "engine/DmxEngine.h"
 #include "fixtures/FixtureProxy.h"
 #include "fixtures/FixtureProxyFactory.h"
 
@@ -11,10 +13,12 @@ AttributePanel::AttributePanel (ProgrammerPanel* owner)
     content->setVisible (true);
     setViewedComponent (content, true);
     setScrollBarsShown (true, false);
+    startTimer (stageCheckMs);
 }
 
 AttributePanel::~AttributePanel()
 {
+    stopTimer();
     deleteEditors();
 }
 
@@ -84,14 +88,49 @@ void AttributePanel::createEditors (const std::vector<int>& patchedFixtureIds)
     resized();
 }
 
+DmxEngineLayer* AttributePanel::takeStageLevels() const
+{
+    return DmxEngine::getInstance()->takeStageLevels (programmer->getLayer());
+}
+
 void AttributePanel::refreshEditors()
 {
+    DmxEngineLayer* stage = nullptr;
     for (auto* editor : editors)
     {
         // A level recorded elsewhere (the command line) makes the editor hold a value of the tweak.
         editor->updateActive();
-        editor->refreshFromLayer();
+        if (stage == nullptr && ! editor->isActive())
+            stage = takeStageLevels();
+        editor->refreshFromLayer (stage);
     }
+}
+
+void AttributePanel::timerCallback()
+{
+    if (! isShowing())
+        return;
+    const auto version = DmxEngine::getContentVersion();
+    if (version == followedVersion)
+        return;
+    bool allFollowed = true;
+    DmxEngineLayer* stage = nullptr;
+    for (auto* editor : editors)
+    {
+        if (editor->isActive())
+            continue;
+        // A press or a typed value holds what it started from until it ends; the editor follows after.
+        if (editor->isInUse())
+        {
+            allFollowed = false;
+            continue;
+        }
+        if (stage == nullptr)
+            stage = takeStageLevels();
+        editor->refreshFromLayer (stage);
+    }
+    if (allFollowed)
+        followedVersion = version;
 }
 
 int AttributePanel::editorHeight (const AttributeEditor& editor, int width)

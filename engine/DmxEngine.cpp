@@ -654,6 +654,11 @@ void DmxEngine::noteContentChanged()
     contentVersion.fetch_add (1, std::memory_order_release);
 }
 
+uint64_t DmxEngine::getContentVersion()
+{
+    return contentVersion.load (std::memory_order_acquire);
+}
+
 bool DmxEngine::canKeepLastFrame (uint64_t version, unsigned gm, bool exporting) const
 {
     return lastMerge.valid && lastMerge.version == version && lastMerge.gm == gm && lastMerge.exporting == exporting;
@@ -751,11 +756,7 @@ void DmxEngine::mergePasses (const std::vector<DmxEngineLayer*>& snapshot, bool 
         const bool additive = layer->isAdditive();
         layer->forEachDrivenChannel ([&] (int c) {
             const bool htp = isHtpCategory (category[(size_t) c]);
-            const int v = layer->mergeValue (c, htp);
-            if (htp && (additive || v < output[(size_t) c]))
-                return;
-            output[(size_t) c] = (uint8_t) v;
-            touched[(size_t) c] = touchedBelow;
+            mergePlainLevel ((size_t) c, layer->mergeValue (c, htp), htp, additive);
         });
     }
 
@@ -781,29 +782,61 @@ void DmxEngine::mergePasses (const std::vector<DmxEngineLayer*>& snapshot, bool 
     }
 }
 
-std::array<uint8_t, maxOutputChannels> DmxEngine::getStageLevels()
+std::array<uint8_t, maxOutputChannels> DmxEngine::getStageLevels (const DmxEngineLayer* place)
 {
     const ScopedRankedLock sl (getEngineLayerLock());
     std::array<uint8_t, maxOutputChannels> levels {};
     if (! isPatchLoaded())
         return levels;
-    std::vector<DmxEngineLayer*> others;
+
+    // The overrides mix over place wherever it stands in the list; a plain layer after it
+    // covers it on a latest-takes-precedence channel.
+    std::vector<DmxEngineLayer*> plain;
+    DrivenChannelSet overridden, coveredAbovePlace;
+    bool placeListed = false, highlightListed = false;
     for (auto* layer : layers)
-        if (layer != highlightLayer)
-            others.push_back (layer);
-    const bool highlightListed = others.size() != layers.size();
+    {
+        const bool live = ! layer->isStopped() && ! layer->isBlind();
+        if (layer == highlightLayer)
+            highlightListed = true;
+        else if (layer == place)
+            placeListed = true;
+        else if (layer->isCrossfade())
+        {
+            if (live)
+                layer->forEachDrivenChannel ([&] (int c) { overridden.add (c); });
+        }
+        else
+        {
+            plain.push_back (layer);
+            if (placeListed && live)
+                layer->forEachDrivenChannel ([&] (int c) { coveredAbovePlace.add (c); });
+        }
+    }
 
     // The merge's tables are lent and given back as they were: this merge sends and holds nothing.
     const auto keptOutput = output;
     const auto keptTouched = touched;
     const auto keptFadeOrigin = fadeOrigin;
     const auto keptFadeOriginKept = fadeOriginKept;
-    mergePasses (others, false);
+    mergePasses (plain, false);
+    if (placeListed && ! place->isStopped())
+        place->forEachDrivenChannel ([&] (int c) {
+            const bool htp = isHtpCategory (category[(size_t) c]);
+            if (htp || ! coveredAbovePlace.contains (c))
+                mergePlainLevel ((size_t) c, place->getStaticValue (c), htp, false);
+        });
+
     const auto used = (size_t) usedChannelCount();
     for (size_t c = 0; c < used; ++c)
     {
         if (touched[c] != untouched)
             levels[c] = output[c];
+        else if (overridden.contains ((int) c))
+            // What the overrides fade from: dark, or where the stage held the position as they began.
+            levels[c] = isHtpCategory (category[c])
+                            ? 0
+                            : throughInvert (c, keptFadeOriginKept[c] == 1 ? keptFadeOrigin[c] : heldLevel[c]);
         else if (highlightListed && highlightLayer->hasChannel ((int) c))
             levels[c] = defaultLevel[c]; // what ending the highlight leaves
         else
@@ -816,9 +849,20 @@ std::array<uint8_t, maxOutputChannels> DmxEngine::getStageLevels()
     return levels;
 }
 
-DmxEngineLayer* DmxEngine::takeStageLevels()
+DmxEngineLayer* DmxEngine::takeStageLevels (const DmxEngineLayer* place)
 {
-    stageLevelLayer->setLevels (getStageLevels());
+    const ScopedRankedLock sl (getEngineLayerLock());
+    // A render just now has not reached the held levels yet: the next frame would hold it.
+    mergeLayersWithoutTicking();
+    // Without a loaded patch the levels are taken each time: loading it changes them.
+    const StageLevelsTaken now { isPatchLoaded(), contentVersion.load (std::memory_order_acquire), place,
+                                 highlightLayer };
+    const auto& last = stageLevelsTaken;
+    if (! last.valid || last.version != now.version || last.place != now.place || last.highlight != now.highlight)
+    {
+        stageLevelLayer->setLevels (getStageLevels (place));
+        stageLevelsTaken = now;
+    }
     return stageLevelLayer.get();
 }
 

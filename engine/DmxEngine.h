@@ -173,19 +173,27 @@ public:
     // Counts every change a merge can see (layers, their order and contents,
     // channel tables, direct overrides); callers bump it after the change. Any thread.
     static void noteContentChanged();
+    // The count: a reader that finds it as it last saw it has missed no change. Any thread.
+    static uint64_t getContentVersion();
     // A copy of the last merge's frame, taken under the engine layer lock.
     std::array<uint8_t, maxOutputChannels> getOutput() const;
-    // The level a layer must give each channel to leave the stage as it is: what the layers
-    // merge to without the highlight, before inversion, grand master and direct control; a
-    // channel no layer drives reads its held level taken back through its inversion (its
-    // default where only the highlight drives it, as ending the highlight leaves it).
-    // Sends and holds nothing. Takes the engine layer lock.
-    std::array<uint8_t, maxOutputChannels> getStageLevels();
+    // The level the plain layer place must hold on each channel, at its place among the layers,
+    // to leave the stage as it is: the layers that are not overrides merged without the
+    // highlight, place among them with its own levels without its effects' offsets (blind or
+    // not: it is what place holds). Overrides (crossfade layers) mix over every plain layer and
+    // do not count: a channel only they drive reads what they fade from (intensity and colour
+    // from dark). Before inversion, grand master and direct control; a channel no layer drives
+    // reads its held level taken back through its inversion (its default where only the
+    // highlight drives it, as ending the highlight leaves it). Without place, the plain layers
+    // alone. Sends and holds nothing. Takes the engine layer lock.
+    std::array<uint8_t, maxOutputChannels> getStageLevels (const DmxEngineLayer* place = nullptr);
 
     LiveOutputLayer* getLiveOutputLayer() const { return liveOutputLayer.get(); }
-    // getStageLevels as they stand now, in a read-only layer for the fixture proxies to read;
-    // every call takes them afresh. Message thread.
-    DmxEngineLayer* takeStageLevels();
+    // getStageLevels for place as the stage stands now (a change made just now merged first), in
+    // a read-only layer for the fixture proxies to read. Taken again only when the stage, place
+    // or the highlight changed since the last call, so any number of readers costs one query.
+    // Message thread.
+    DmxEngineLayer* takeStageLevels (const DmxEngineLayer* place);
 
     // The DMX output window's view of each frame: set and cleared (nullptr) on
     // the message thread; called on the engine thread under the engine layer lock.
@@ -218,6 +226,14 @@ private:
     void mergeFinalPass (unsigned gm);
     void markContinuingFades (const std::vector<DmxEngineLayer*>& snapshot);
     int levelBelowCrossfade (size_t channel, bool htp);
+    // A plain layer's level v over what the layers before it left (pass 2's rule).
+    void mergePlainLevel (size_t channel, int v, bool htp, bool additive)
+    {
+        if (htp && (additive || v < output[channel]))
+            return;
+        output[channel] = (uint8_t) v;
+        touched[channel] = touchedBelow;
+    }
     // The level on the other side of the channel's inversion (the merge builds before it, holds after).
     uint8_t throughInvert (size_t channel, uint8_t level) const
     {
@@ -275,6 +291,14 @@ private:
     DmxMonitor* monitor = nullptr;
     std::unique_ptr<LiveOutputLayer> liveOutputLayer;
     std::unique_ptr<StageLevelLayer> stageLevelLayer;
+    // What the stage levels in stageLevelLayer were taken for (message thread, under the lock).
+    struct StageLevelsTaken
+    {
+        bool valid = false;
+        uint64_t version = 0;
+        const DmxEngineLayer* place = nullptr;
+        const DmxEngineLayer* highlight = nullptr;
+    } stageLevelsTaken;
 
     // What the last outermost merge saw: a frame with the same keeps its output.
     struct MergeInputs

@@ -16,6 +16,26 @@ struct HalfGrandMaster
     ~HalfGrandMaster() { DmxEngine::setGrandMaster (255); }
 };
 
+// A look of the test's own on the engine's stack, on top as a played look goes; an override
+// (a crossfade layer) when given a master, as a fader at that level or a button mid-fade.
+struct StageLook : DmxEngineLayer
+{
+    explicit StageLook (std::initializer_list<std::pair<int, int>> levels, int overrideMaster = -1)
+        : DmxEngineLayer (DmxEngine::getInstance())
+    {
+        for (auto [channel, level] : levels)
+            setValueAt (0, channel, level);
+        if (overrideMaster >= 0)
+        {
+            setCrossfade (true);
+            setMaster (overrideMaster);
+        }
+        setStopped (false);
+        engine->addLayer (this);
+    }
+    ~StageLook() override { engine->removeLayer (this); }
+};
+
 struct Attributes : ProgrammerFixture
 {
     Attributes() { openProgrammer(); }
@@ -359,6 +379,77 @@ TEST_F (Attributes, anEditorHoldingNoValueShowsTheLevelThatLeavesTheStageAsItIs)
     EXPECT_EQ (output (71), otherHead[1] + 2);
     EXPECT_EQ (output (72), otherHead[2]);
     EXPECT_EQ (output (73), otherHead[3] + 1);
+}
+
+// A look holds the head's pan at 100 and its dimmer at 80; an override at half master mixes pan
+// and tilt towards 200 and the dimmer towards 250 over it. The programmer's layer merges below
+// every override, so the editors holding no value show what lies below it: a press that moves
+// nothing leaves the wire as it is and stores just what was shown.
+TEST_F (Attributes, aStillPressUnderAnOverrideAtHalfLeavesTheWireAsItIs)
+{
+    const StageLook look ({ { 20, 100 }, { 25, 80 } });
+    const StageLook override ({ { 20, 200 }, { 22, 200 }, { 25, 250 } }, 32768);
+    const auto wire = [] { return std::vector<int> { output (20), output (21), output (22), output (23), output (25) }; };
+    const auto stage = wire();
+    ASSERT_EQ (stage[0], 150) << "pan: the override's mix";
+
+    select ({ 3 });
+    auto& position = editor<PanTiltEditor>();
+    auto& dimmer = dynamic_cast<SimpleEditor&> (titled ("Dimmer"));
+    EXPECT_EQ (position.getCanvas().getPan(), 100 << 8);
+    EXPECT_EQ (position.getCanvas().getTilt(), 128 << 8) << "where the stage held it as the override began";
+    EXPECT_EQ (dimmer.getSlider().getValue(), 80.0);
+
+    dimmer.sliderDragStarted (&dimmer.getSlider());
+    dimmer.sliderDragEnded (&dimmer.getSlider());
+    position.sliderDragStarted (&position.getPanSlider());
+    position.sliderDragEnded (&position.getPanSlider());
+    EXPECT_TRUE (position.isActive());
+    EXPECT_EQ (wire(), stage);
+    EXPECT_EQ (storedValues().joinIntoString (","), "-1=80,0=100,2=128,1=0,3=0");
+}
+
+// The head selected at its defaults; then a look plays and moves it and lights its dimmer. The
+// editors, holding no value, follow the stage while shown (one whose value is being typed
+// once the typing ends), and a press that moves nothing stores where the head stands then.
+TEST_F (Attributes, anEditorHoldingNoValueFollowsTheStageAndAStillPressStoresWhereTheDeviceStands)
+{
+    select ({ 3 });
+    auto& position = editor<PanTiltEditor>();
+    auto& dimmer = dynamic_cast<SimpleEditor&> (titled ("Dimmer"));
+    ASSERT_EQ (position.getCanvas().getPan(), 0x8000);
+    ASSERT_TRUE (attributes().isShowing());
+    auto& dimmerSlider = dimmer.getSlider();
+    const auto typing = [&] {
+        for (auto* child : dimmerSlider.getChildren())
+            if (auto* box = dynamic_cast<juce::Label*> (child); box != nullptr && box->isBeingEdited())
+                return true;
+        return false;
+    };
+    dimmerSlider.showTextBox();
+    ASSERT_TRUE (typing());
+
+    const StageLook look ({ { 20, 60 }, { 22, 40 }, { 25, 200 } });
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] {
+        return position.getCanvas().getPan() == 60 << 8 && position.getTiltSlider().getValue() == 40.0;
+    })) << "the position shows where the look took the head";
+    EXPECT_TRUE (typing()) << "the typing goes on";
+    dimmerSlider.hideTextBox (true);
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return dimmerSlider.getValue() == 200.0; }));
+    const auto wire = [] { return std::vector<int> { output (20), output (21), output (22), output (23), output (25) }; };
+    const auto stage = wire();
+    ASSERT_EQ (stage, (std::vector<int> { 60, 0, 40, 0, 200 }));
+
+    dimmer.sliderDragStarted (&dimmer.getSlider());
+    dimmer.sliderDragEnded (&dimmer.getSlider());
+    auto& canvas = position.getCanvas();
+    auto* top = canvas.getTopLevelComponent();
+    top->setSize (top->getWidth(), 900); // the pad in view
+    JuceTestEnvironment::runFor (20);
+    ASSERT_EQ (top->getComponentAt (top->getLocalPoint (&canvas, canvas.handleCentre())), &canvas);
+    gesture (canvas, { canvas.handleCentre() });
+    EXPECT_EQ (storedValues().joinIntoString (","), "-1=200,0=60,2=40,1=0,3=0");
+    EXPECT_EQ (wire(), stage);
 }
 
 // At grand master 50 %, moving only red in a colour editor holding no value keeps green and

@@ -187,6 +187,45 @@ TEST_F (Effects, releasingAnAttributeKeepsTheEffectStrip)
     EXPECT_EQ (storedParameters (tweakId)[1], "40");
 }
 
+// The programmer's own effect swings the head's pan around a centre (a square wave, so it stands
+// off the centre while the test runs). The position editor, holding no value, shows the centre
+// the programmer holds, not the effect's present offset: a press that moves nothing leaves the
+// effect's centre, and the wire, where they were.
+TEST_F (Effects, aStillPressOnAPositionTheEffectMovesLeavesTheEffectsCentre)
+{
+    write ("Effects/Sway.py", R"py(import DmxApi
+if DmxApi.QueryParams():
+    DmxApi.QueryParamsComplete()
+else:
+    for i in range(DmxApi.GetNumSelDevices()):
+        DmxApi.SetPanTilt(i, 0.25, 0.75)
+        DmxApi.OscPan(i, 1, 60.0, 0.0, 0.2, 0.5)
+)py");
+    select ({ 3 });
+    ASSERT_TRUE (panel().createEffect ("Sway", {}));
+    auto* layer = panel().getLayer();
+    const int centre = layer->getStaticValueAt (0, 20);
+    const int wire = output (20);
+    ASSERT_NE (wire, centre) << "the effect holds the head off its centre";
+
+    select ({});
+    select ({ 3 }); // the editors built anew, over the effect
+    panel().getLeftTabbedArea().setCurrentTabIndex (0);
+    PanTiltEditor* position = nullptr;
+    for (auto* e : panel().getAttributePanel().getEditors())
+        if (auto* p = dynamic_cast<PanTiltEditor*> (e))
+            position = p;
+    ASSERT_NE (position, nullptr);
+    EXPECT_FALSE (position->isActive());
+    EXPECT_EQ (position->getPanSlider().getValue(), (double) centre);
+
+    position->sliderDragStarted (&position->getPanSlider());
+    position->sliderDragEnded (&position->getPanSlider());
+    EXPECT_TRUE (position->isActive());
+    EXPECT_EQ (layer->getStaticValueAt (0, 20), centre) << "the effect's centre";
+    EXPECT_EQ (output (20), wire);
+}
+
 // An effect name of a megabyte from the show file is shown cut, in the strip and the recorder's row.
 TEST_F (Effects, aMegabyteEffectNameIsShownCut)
 {

@@ -396,6 +396,55 @@ TEST_F (EngineFixture, stageLevelsAreWhatALayerMustHoldToLeaveTheStageAsItIs)
     DmxEngine::setGrandMaster (255);
 }
 
+// At the programmer's place: an override at half mixes over every plain layer, so what a
+// plain layer must hold there is what lies below it (a position where the stage held it as the
+// override began, intensity dark); the programmer's own channels read its levels without its
+// effect's offset, blind or not, unless a plain layer after it covers them. Holding them leaves
+// the frame as it is.
+TEST_F (EngineFixture, stageLevelsAtALayersPlaceLeaveOverridesAndItsOwnEffectsOut)
+{
+    for (int c : { 0, 2, 4, 5 })
+        engine.setCategory (c, pan);
+    for (int c : { 1, 3, 6 })
+        engine.setCategory (c, dimmer);
+    holdLevels ({ { 2, 100 } });
+    auto& look = addLayer();
+    look.setChannelValue (0, 100);
+    look.setChannelValue (1, 80);
+    look.setChannelValue (6, 200);
+    auto& programmer = addLayer();
+    programmer.setChannelValue (4, 120);
+    programmer.setOscillator (0, 4, waveformSquare, 60000, 0, 100, 5000);
+    programmer.setChannelValue (5, 30);
+    programmer.setChannelValue (6, 90);
+    addLayer().setChannelValue (5, 220);
+    auto& override = addLayer();
+    override.setCrossfade (true);
+    override.setMaster (32768);
+    for (int c : { 0, 2 })
+        override.setChannelValue (c, 200);
+    for (int c : { 1, 3 })
+        override.setChannelValue (c, 250);
+    engine.mergeLayers();
+    const auto frame = engine.getOutput();
+    ASSERT_EQ (frame[0], 150) << "the override's mix";
+    ASSERT_NE (frame[4], 120) << "the effect moves the programmer's position";
+
+    const std::vector<int> expected { 100, 80, 100, 0, 120, 220, 200 };
+    const auto stage = engine.getStageLevels (&programmer);
+    EXPECT_EQ (std::vector<int> (stage.begin(), stage.begin() + 7), expected);
+    EXPECT_EQ (engine.getOutput(), frame);
+
+    for (int c = 0; c < 7; ++c)
+        programmer.setChannelValue (c, expected[(size_t) c]);
+    engine.mergeLayersWithoutTicking();
+    EXPECT_EQ (engine.getOutput(), frame);
+
+    programmer.setBlind (true);
+    const auto blind = engine.getStageLevels (&programmer);
+    EXPECT_EQ (std::vector<int> (blind.begin() + 4, blind.begin() + 7), (std::vector<int> { 120, 220, 200 }));
+}
+
 TEST_F (EngineFixture, defaultLevelIsOutputUntilALayerDrivesTheChannel)
 {
     engine.setDefaultLevel (6, 77);
