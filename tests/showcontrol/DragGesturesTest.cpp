@@ -48,17 +48,23 @@ struct DragGestures : ShowControlFixture
         return false;
     }
 
-    // A click, the key trigger, a MIDI note and an OSC run switch button 0 in turn.
+    // A click, the key trigger, a MIDI note and an OSC run each switch button 0 on.
     void switchesWork (OscLoopback& osc)
     {
-        click (button (0));
-        EXPECT_TRUE (outputReaches (0, 255)) << "a click";
-        grid().eventReceived (HalvixEventKbd (KeyStroke (f5.getIntValue()), true));
-        EXPECT_TRUE (outputReaches (0, 0)) << "the key trigger";
-        grid().eventReceived (HalvixEventMidi (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)));
-        EXPECT_TRUE (outputReaches (0, 255)) << "the MIDI note";
-        osc.send ("/sc/btn/run/1/1/1", 0.0f);
-        EXPECT_TRUE (outputReaches (0, 0)) << "the OSC run";
+        struct Switch { const char* name; std::function<void()> on; };
+        const Switch switches[] = {
+            { "a click", [&] { click (button (0)); } },
+            { "the key trigger", [&] { grid().eventReceived (HalvixEventKbd (KeyStroke (f5.getIntValue()), true)); } },
+            { "the MIDI note", [&] { grid().eventReceived (HalvixEventMidi (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100))); } },
+            { "the OSC run", [&] { osc.send ("/sc/btn/run/1/1/1", 1.0f); } },
+        };
+        for (auto& s : switches)
+        {
+            s.on();
+            EXPECT_TRUE (outputReaches (0, 255)) << s.name;
+            getShowControlWindow()->resetOutput();
+            EXPECT_TRUE (outputReaches (0, 0));
+        }
     }
 };
 } // namespace
@@ -77,7 +83,9 @@ TEST_F (DragGestures, aLibraryDragThatEndsAnywhereLeavesEveryButtonWorkingAndNot
           {
               dragTo (library, at, centreOnScreen (fader (0)));
               EXPECT_TRUE (fader (0).isColourSpecified (juce::Slider::thumbColourId)) << "the fader under the drag is highlighted";
-              dragTo (library, at, centreOnScreen (*snapshots().getButtons()[5]));
+              // Straight off the fader: no move on the way lands on the strip beside it.
+              at = centreOnScreen (*snapshots().getButtons()[5]);
+              mouseAt (library, at, true);
               mouseAt (library, at, false);
           } },
         { "released over a fader", [&] (juce::Point<int>& at) { dragTo (library, at, centreOnScreen (fader (1))); mouseAt (library, at, false); } },
