@@ -164,7 +164,8 @@ TEST_F (DragGestures, aHighlightGivesBackTheColoursOfARadioGroupButtonAndOfASnap
     EXPECT_EQ (b.getSnapshot()->getId(), 2) << "nothing moved";
 }
 
-// Return is bound as the trigger of button 4; buttons 0 (plain), 3 (a flash) and snapshot "A" take the focus by a click.
+// Return is bound as the trigger of button 4; button 0 (plain), button 3 (a flash) and snapshot "A"
+// are clicked and then hold the keyboard focus when Return comes.
 TEST_F (DragGestures, returnOnAFocusedButtonIsTheWindowsTriggerNotAClickOfTheButton)
 {
     const juce::String returnKey (KeyStroke::returnKey);
