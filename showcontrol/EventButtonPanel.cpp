@@ -58,7 +58,8 @@ struct LoadingNotice
 } // namespace
 
 EventButtonPanel::EventButtonPanel()
-    : TabbedComponent (TabbedButtonBar::TabsAtTop)
+    : TabbedComponent (TabbedButtonBar::TabsAtTop),
+      drag ([] (Component& c, bool lit) { static_cast<ShowControlButton&> (c).setDropHighlight (lit); })
 {
     midiLatching = ShowControlSettings::isOn ("MidiLatching", 0);
     const auto size = ShowControlSettings::readSize ("ShowControlGridSize", { 10, 5, 3 }, { 50, 50, 50 });
@@ -266,7 +267,7 @@ void EventButtonPanel::buttonClicked (Button* clicked)
     auto* button = dynamic_cast<ShowControlButton*> (clicked);
     if (button == nullptr || ! button->hasRow())
         return;
-    if (dragInProgress)
+    if (drag.isActive())
     {
         button->setToggleState (! button->getToggleState(), dontSendNotification);
         return;
@@ -504,27 +505,25 @@ bool EventButtonPanel::isInterestedInDragSource (const SourceDetails& details)
     return kind == "SCButton" || kind == "Cue" || kind == "Cuelist" || kind == "Palette";
 }
 
-void EventButtonPanel::setHighlight (ShowControlButton* button)
+void EventButtonPanel::itemDragEnter (const SourceDetails& details)
 {
-    if (dragHighlight != nullptr)
-        dragHighlight->setBodyColours (GuiPalette::darkestColour, dragHighlight->getBodyColour (true));
-    dragHighlight = button;
-    if (dragHighlight != nullptr)
-        dragHighlight->setBodyColours (Colours::yellow.withAlpha ((uint8) 0x80), dragHighlight->getBodyColour (true));
+    itemDragMove (details);
 }
 
 void EventButtonPanel::itemDragMove (const SourceDetails& details)
 {
-    dragInProgress = true;
-    if (! isInterestedInDragSource (details))
-        return;
     const int target = targetIndexAt (details.localPosition);
-    setHighlight (target < 0 ? nullptr : buttons[(size_t) target]);
+    drag.moved (details, target < 0 ? nullptr : buttons[(size_t) target]);
+}
+
+void EventButtonPanel::itemDragExit (const SourceDetails&)
+{
+    drag.end();
 }
 
 void EventButtonPanel::itemDropped (const SourceDetails& details)
 {
-    setHighlight (nullptr);
+    drag.end();
     const auto kind = details.description.toString();
     const int target = targetIndexAt (details.localPosition);
 
@@ -539,7 +538,6 @@ void EventButtonPanel::itemDropped (const SourceDetails& details)
     {
         dropLibraryItems (kind, target, getLibrarySelectedItemIds());
     }
-    dragInProgress = false;
 }
 
 void EventButtonPanel::swapButtons (ShowControlButton& source, ShowControlButton& target)

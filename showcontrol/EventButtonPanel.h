@@ -16,6 +16,7 @@
 #include "app/ColouredBox.h"
 #include "app/JuceHeader.h"
 #include "events/HalvixEventObserver.h"
+#include "showcontrol/ElementDragState.h"
 
 #include <functional>
 #include <memory>
@@ -52,7 +53,9 @@ public:
     int getCellAt (int x, int y) const;
 
     bool isInterestedInDragSource (const SourceDetails& details) override;
+    void itemDragEnter (const SourceDetails& details) override;
     void itemDragMove (const SourceDetails& details) override;
+    void itemDragExit (const SourceDetails& details) override;
     void itemDropped (const SourceDetails& details) override;
 
     // Fills the buttons from target on with new rows for these library items
@@ -85,8 +88,8 @@ public:
     bool isPageBuilt (int page) const { return pageBuilt[(size_t) page]; }
     // The largest key held by any button (-1 when none holds one).
     int getLargestKey() const;
-    // A drag is over the grid (from its first move until the drop).
-    bool isDragInProgress() const { return dragInProgress; }
+    // A drag is over the grid (from its first move until it leaves, drops or ends elsewhere).
+    bool isDragInProgress() const { return drag.isActive(); }
 
 private:
     void timerCallback() override;
@@ -94,7 +97,6 @@ private:
     void layOutPage (int page);
     void playOrRelease (ShowControlButton& button);
     void editModeClick (ShowControlButton& button);
-    void setHighlight (ShowControlButton* button);
     int targetIndexAt (Point<int> position) const;
     void takeKeyEvent (ShowControlButton& button, const HalvixEvent& event);
     void takeMidiEvent (ShowControlButton& button, const HalvixEvent& event);
@@ -102,9 +104,9 @@ private:
     std::vector<ShowControlButton*> buttons; // grid order, null until made; not owned: see ownedButtons
     int rows = 10, columns = 5, pages = 3;
     std::vector<ColouredBox*> pageBoxes;     // owned by the tabs
-    ShowControlButton* dragHighlight = nullptr;
     bool midiLatching = false;
-    bool dragInProgress = false;
+    // While it is active a click does nothing: the release that ends a move is no click.
+    ElementDragState drag;
     // The buttons themselves, in the order made: a page's box shows them once the page was shown.
     std::vector<std::unique_ptr<ShowControlButton>> ownedButtons;
     std::vector<bool> pageBuilt;

@@ -270,7 +270,7 @@ void ShowControlButton::paintButton (Graphics& g, bool highlighted, bool down)
 {
     // The standard text button, with the body colour kept in the button itself.
     auto& lf = getLookAndFeel();
-    lf.drawButtonBackground (g, *this, getBodyColour (getToggleState()), highlighted, down);
+    lf.drawButtonBackground (g, *this, bodyColourToDraw (getBodyColour (getToggleState())), highlighted, down);
     lf.drawButtonText (g, *this, highlighted, down);
     const auto inner = getLocalBounds().reduced (3);
 
@@ -323,7 +323,9 @@ void ShowControlButton::mouseUp (const MouseEvent& e)
         if (isShowControlEditMode())
             setState (buttonNormal); // ends the press without a click of its own
         setToggleState (false, dontSendNotification);
-        panel.buttonClicked (this);
+        // The release that ends a move of the button is no click, wherever the move ended.
+        if (! isDragAndDropActive())
+            panel.buttonClicked (this);
         return;
     }
     if (isShowControlEditMode())

@@ -18,6 +18,7 @@
 #include "database/ShowControlModel.h"
 #include "engine/EngineObservable.h"
 #include "events/HalvixEvent.h"
+#include "showcontrol/ElementButton.h"
 
 #include <atomic>
 #include <memory>
@@ -27,7 +28,7 @@
 class DmxEngineLayer;
 class EventButtonPanel;
 
-class ShowControlButton : public TextButton,
+class ShowControlButton : public ElementButton,
                           public EngineObserver,
                           public DragAndDropContainer
 {

@@ -134,14 +134,18 @@ void SnapshotButton::mouseDrag (const MouseEvent& e)
 
 void SnapshotButton::paintButton (Graphics& g, bool highlighted, bool down)
 {
-    TextButton::paintButton (g, highlighted, down);
+    auto& lf = getLookAndFeel();
+    const auto body = findColour (getToggleState() ? TextButton::buttonOnColourId : TextButton::buttonColourId);
+    lf.drawButtonBackground (g, *this, bodyColourToDraw (body), highlighted, down);
+    lf.drawButtonText (g, *this, highlighted, down);
     if (selected && isShowControlEditMode())
         g.fillAll (highlightColour);
 }
 
 //==============================================================================
 SnapshotPanel::SnapshotPanel()
-    : TabbedComponent (TabbedButtonBar::TabsAtTop)
+    : TabbedComponent (TabbedButtonBar::TabsAtTop),
+      drag ([] (Component& c, bool lit) { static_cast<SnapshotButton&> (c).setDropHighlight (lit); })
 {
     setName ("SnapshotPanel");
     HalvixEventHandler::getInstance()->addObserver (this);
@@ -417,13 +421,9 @@ bool SnapshotPanel::isInterestedInDragSource (const SourceDetails& details)
     return details.description.toString() == "SnapshotButton";
 }
 
-void SnapshotPanel::setHighlight (SnapshotButton* button)
+void SnapshotPanel::itemDragEnter (const SourceDetails& details)
 {
-    if (dragHighlight != nullptr)
-        dragHighlight->setColour (TextButton::buttonColourId, GuiPalette::darkestColour);
-    dragHighlight = button;
-    if (dragHighlight != nullptr)
-        dragHighlight->setColour (TextButton::buttonColourId, highlightColour);
+    itemDragMove (details);
 }
 
 void SnapshotPanel::itemDragMove (const SourceDetails& details)
@@ -432,14 +432,19 @@ void SnapshotPanel::itemDragMove (const SourceDetails& details)
         return;
     const int cell = getCellAt (details.localPosition.x, details.localPosition.y);
     const int index = cell < 0 ? -1 : cell + jmax (0, getCurrentTabIndex()) * rows * columns;
-    setHighlight (index < 0 ? nullptr : buttons[(size_t) index]);
+    drag.moved (details, index < 0 ? nullptr : buttons[(size_t) index]);
+}
+
+void SnapshotPanel::itemDragExit (const SourceDetails&)
+{
+    drag.end();
 }
 
 void SnapshotPanel::itemDropped (const SourceDetails& details)
 {
+    drag.end();
     if (! isInterestedInDragSource (details))
         return;
-    setHighlight (nullptr);
     auto* source = dynamic_cast<SnapshotButton*> (details.sourceComponent.get());
     const int cell = getCellAt (details.localPosition.x, details.localPosition.y);
     if (source == nullptr || cell < 0)

@@ -18,6 +18,8 @@
 #include "database/SnapshotModel.h"
 #include "showcontrol/ElementTriggers.h"
 #include "events/HalvixEventObserver.h"
+#include "showcontrol/ElementButton.h"
+#include "showcontrol/ElementDragState.h"
 
 #include <memory>
 #include <utility>
@@ -25,7 +27,7 @@
 
 class SnapshotPanel;
 
-class SnapshotButton : public TextButton,
+class SnapshotButton : public ElementButton,
                        public DragAndDropContainer
 {
 public:
@@ -86,7 +88,9 @@ public:
     bool eventReceived (const HalvixEvent& event) override;
 
     bool isInterestedInDragSource (const SourceDetails& details) override;
+    void itemDragEnter (const SourceDetails& details) override;
     void itemDragMove (const SourceDetails& details) override;
+    void itemDragExit (const SourceDetails& details) override;
     void itemDropped (const SourceDetails& details) override;
 
     void popupMenuClickOnTab (int tabIndex, const String& tabName) override;
@@ -109,7 +113,6 @@ public:
 
 private:
     void timerCallback() override { checkLongPress (Time::getMillisecondCounter()); }
-    void setHighlight (SnapshotButton* button);
     void editModeClick (SnapshotButton& button);
     void createSnapshot (SnapshotButton& button);
     void overwrite (SnapshotButton& button);
@@ -117,7 +120,7 @@ private:
     std::vector<SnapshotButton*> buttons; // grid order; owned by their pages
     int rows = 4, columns = 8, pages = 1;
     std::vector<ColouredBox*> pageBoxes;  // owned by the tabs
-    SnapshotButton* dragHighlight = nullptr;
+    ElementDragState drag;
     bool midiLatching = false;
     SnapshotButton* held = nullptr;
     uint32 heldSinceMs = 0;

@@ -70,7 +70,15 @@ void releaseContent (const ShowControlSlider& fader, const DmxEngineLayer* layer
 } // namespace
 
 SubmasterStrip::SubmasterStrip()
-    : TabbedComponent (TabbedButtonBar::TabsAtTop)
+    : TabbedComponent (TabbedButtonBar::TabsAtTop),
+      drag ([] (Component& c, bool lit)
+      {
+          // The faders draw their thumbs in the look-and-feel's colour: none of their own to give back.
+          if (lit)
+              c.setColour (Slider::thumbColourId, Colours::yellow.withAlpha ((uint8) 128));
+          else
+              c.removeColour (Slider::thumbColourId);
+      })
 {
     buildFaders();
     setTabBarDepth (30);
@@ -546,13 +554,9 @@ bool SubmasterStrip::isInterestedInDragSource (const SourceDetails& details)
     return kind == "SCSlider" || kind == "Cue" || kind == "Palette" || kind == "Cuelist";
 }
 
-void SubmasterStrip::setHighlight (ShowControlSlider* fader)
+void SubmasterStrip::itemDragEnter (const SourceDetails& details)
 {
-    if (dragHighlight != nullptr)
-        dragHighlight->removeColour (Slider::thumbColourId);
-    dragHighlight = fader;
-    if (dragHighlight != nullptr)
-        dragHighlight->setColour (Slider::thumbColourId, Colours::yellow.withAlpha ((uint8) 128));
+    itemDragMove (details);
 }
 
 void SubmasterStrip::itemDragMove (const SourceDetails& details)
@@ -561,15 +565,20 @@ void SubmasterStrip::itemDragMove (const SourceDetails& details)
         return;
     auto* fader = getFader (faderIndexAt (details.localPosition.x, details.localPosition.y));
     // A colour change rebuilds a fader's text box, which would end the drag of the fader under the mouse.
-    setHighlight (fader != nullptr && fader == details.sourceComponent.get() ? nullptr : fader);
+    drag.moved (details, fader != nullptr && fader == details.sourceComponent.get() ? nullptr : fader);
+}
+
+void SubmasterStrip::itemDragExit (const SourceDetails&)
+{
+    drag.end();
 }
 
 void SubmasterStrip::itemDropped (const SourceDetails& details)
 {
     const auto kind = details.description.toString();
+    drag.end();
     if (! isInterestedInDragSource (details))
         return;
-    setHighlight (nullptr);
     const int target = faderIndexAt (details.localPosition.x, details.localPosition.y);
     if (target < 0)
         return;

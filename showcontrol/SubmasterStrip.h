@@ -18,6 +18,7 @@
 #include "app/JuceHeader.h"
 #include "engine/EngineObservable.h"
 #include "events/HalvixEventObserver.h"
+#include "showcontrol/ElementDragState.h"
 
 #include <map>
 #include <vector>
@@ -77,7 +78,9 @@ public:
     bool eventReceived (const HalvixEvent& event) override;
 
     bool isInterestedInDragSource (const SourceDetails& details) override;
+    void itemDragEnter (const SourceDetails& details) override;
     void itemDragMove (const SourceDetails& details) override;
+    void itemDragExit (const SourceDetails& details) override;
     void itemDropped (const SourceDetails& details) override;
 
     void popupMenuClickOnTab (int tabIndex, const String& tabName) override;
@@ -94,14 +97,13 @@ private:
     std::vector<int> keysForRows (const std::vector<ShowControlModel>& rows) const;
     void layOutRows();
     void toggle (ShowControlSlider& fader);
-    void setHighlight (ShowControlSlider* fader);
     void timerCallback() override;
 
     std::vector<ShowControlSlider*> faders;       // page-major; owned by their pages
     std::vector<SubUpDownSlider*> boxes;          // parallel to faders
     std::map<ShowControlSlider*, DmxEngineLayer*> layers; // owned by the engine
     std::vector<ColouredBox*> pages;              // owned by the tabs
-    ShowControlSlider* dragHighlight = nullptr;
+    ElementDragState drag;
     int fadersPerPage = 10, pageCount = 3;
 
     // Written by the engine thread, taken by the timer; guarded by the submaster lock.

@@ -327,3 +327,36 @@ TEST_F (PlayerFixture, DISABLED_ScenePlayer)
     juce::FileOutputStream stream (out);
     juce::PNGImageFormat().writeImageToStream (image, stream);
 }
+
+// In edit mode a button moved off the grid, or whose move is cancelled with Escape,
+// leaves every button working once edit mode ends.
+TEST_F (PlayerFixture, aButtonMoveThatEndsOffTheGridLeavesEveryButtonWorking)
+{
+    startPlayer (demoShow().getFullPathName());
+    auto& sc = *getShowControlWindow();
+    ASSERT_NE (snapshotPanel, nullptr);
+    const auto overSnapshots = snapshotPanel->getScreenBounds().getCentre();
+
+    setEditMode (true);
+    for (const bool escape : { false, true })
+    {
+        SCOPED_TRACE (escape ? "cancelled with Escape" : "released over the snapshots");
+        auto at = button (0).getScreenBounds().getCentre();
+        mouseAt (sc, at, false);
+        mouseAt (sc, at, true);
+        dragTo (sc, at, button (1).getScreenBounds().getCentre());
+        ASSERT_TRUE (button (0).isDragAndDropActive());
+        EXPECT_TRUE (grid().isDragInProgress());
+        if (escape)
+            pressEscapeDuringADrag();
+        else
+            dragTo (sc, at, overSnapshots);
+        mouseAt (sc, at, false);
+        EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return dragOver (button (0)) && ! grid().isDragInProgress(); }));
+        EXPECT_FALSE (button (1).isDropHighlighted());
+    }
+    setEditMode (false);
+
+    click (button (0));
+    EXPECT_TRUE (artNetCarries (firstParDimmer, 255));
+}

@@ -98,6 +98,47 @@ struct ShowControlFixture : MainWindowFixture
         mouse (b, false, extra);
     }
 
+    // One mouse event at a point of the screen. The events go through one window's
+    // peer: while the button is held they reach the component that was pressed, and a
+    // drag follows them at once. The loop runs only once the button is up: run while it
+    // is held, the display's real pointer could end the synthesized press (see click()).
+    void mouseAt (juce::Component& window, juce::Point<int> screen, bool down)
+    {
+        auto& peer = *window.getPeer();
+        const auto at = peer.getComponent().getLocalPoint (nullptr, screen).toFloat();
+        peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at,
+                               down ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
+                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time += 40);
+        if (! down)
+            JuceTestEnvironment::runFor (5);
+    }
+
+    // The held mouse goes to a point in steps, as a hand moves it.
+    void dragTo (juce::Component& window, juce::Point<int>& at, juce::Point<int> to)
+    {
+        const auto from = at;
+        for (int step = 1; step <= 5; ++step)
+            mouseAt (window, from + (to - from) * step / 5, true);
+        at = to;
+    }
+
+    // The drag and the fading of its image are over (the image fades on a window of its own).
+    static bool dragOver (juce::DragAndDropContainer& container)
+    {
+        return ! container.isDragAndDropActive() && ! juce::Desktop::getInstance().getAnimator().isAnimating();
+    }
+
+    // Escape during a drag, to the drag's image: the window on top of all, which takes the keys
+    // when the display gives it the focus.
+    static void pressEscapeDuringADrag()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        ASSERT_GT (desktop.getNumComponents(), 0);
+        auto* image = desktop.getComponent (desktop.getNumComponents() - 1);
+        ASSERT_EQ (dynamic_cast<juce::TopLevelWindow*> (image), nullptr) << "a drag's image, not a window";
+        image->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
+    }
+
     void setEditMode (bool on)
     {
         ASSERT_NE (showPrefsWindow, nullptr);

@@ -1,0 +1,201 @@
+// Drags over the show control window's panels, driven by the mouse as an
+// operator drags: every way a drag can end (a release elsewhere, Escape)
+// ends the panels' drag state and highlights, and gives the highlighted
+// elements back their own colours; a key pressed while a button has the
+// focus is a trigger, never a click of that button.
+#include "OscLoopback.h"
+#include "ShowControlFixture.h"
+#include "core/KeyStroke.h"
+#include "editors/LibraryTree.h"
+#include "editors/LibraryWindow.h"
+#include "showcontrol/ShowControlSlider.h"
+#include "showcontrol/SnapshotPanel.h"
+#include "showcontrol/SubmasterStrip.h"
+
+namespace
+{
+const juce::String f5 (KeyStroke::F5Key);
+
+// 0 look 1 (channel 1) on F5 and note 60; 1 look 2 and 2 look 3 in radio group 2; 3 look 1 momentary
+// (a flash); the rest of the grid is empty. Snapshots "A" and "B" on the first two snapshot buttons.
+const juce::String gestureSql =
+    "INSERT INTO ShowControls (ShowControlID, LookID, CuelistID, PositionInGrid, IsButton, RadioGroup, Momentary) VALUES"
+    " (1, 1, -1, 0, 1, 0, 0), (2, 2, -1, 1, 1, 2, 0), (3, 3, -1, 2, 1, 2, 0), (4, 1, -1, 3, 1, 0, 1);"
+    "INSERT INTO Triggers (ShowControlID, Source, Params) VALUES (1, 1, '" + f5 + ":0'), (1, 2, '144:60:127');"
+    "INSERT INTO Snapshots (SnapshotID, Name, PositionInGrid) VALUES (1, 'A', 0), (2, 'B', 1);";
+
+constexpr int emptyCell = 7;
+
+struct DragGestures : ShowControlFixture
+{
+    static juce::Point<int> centreOnScreen (juce::Component& c) { return c.getScreenBounds().getCentre(); }
+
+    // The library window, which the main window opens with the show.
+    static LibraryWindow& library()
+    {
+        EXPECT_TRUE (JuceTestEnvironment::runUntil ([] { return libraryWindow != nullptr && libraryWindow->isShowing(); }));
+        return dynamic_cast<LibraryWindow&> (*libraryWindow);
+    }
+
+    SnapshotPanel& snapshots() { return *snapshotPanel; }
+    ShowControlSlider& fader (int index) { return *getShowControlWindow()->getSubmasterStrip().getFaders()[(size_t) index]; }
+
+    bool anyButtonHighlighted()
+    {
+        for (auto* b : grid().getButtons())
+            if (b != nullptr && b->isDropHighlighted())
+                return true;
+        return false;
+    }
+
+    // A click, the key trigger, a MIDI note and an OSC run each switch button 0 on.
+    void switchesWork (OscLoopback& osc)
+    {
+        struct Switch { const char* name; std::function<void()> on; };
+        const Switch switches[] = {
+            { "a click", [&] { click (button (0)); } },
+            { "the key trigger", [&] { grid().eventReceived (HalvixEventKbd (KeyStroke (f5.getIntValue()), true)); } },
+            { "the MIDI note", [&] { grid().eventReceived (HalvixEventMidi (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100))); } },
+            { "the OSC run", [&] { osc.send ("/sc/btn/run/1/1/1", 1.0f); } },
+        };
+        for (auto& s : switches)
+        {
+            s.on();
+            EXPECT_TRUE (outputReaches (0, 255)) << s.name;
+            getShowControlWindow()->resetOutput();
+            EXPECT_TRUE (outputReaches (0, 0));
+        }
+    }
+};
+} // namespace
+
+TEST_F (DragGestures, aLibraryDragThatEndsAnywhereLeavesEveryButtonWorkingAndNothingHighlighted)
+{
+    registerLibraryWindow();
+    open (gestureSql);
+    OscLoopback osc;
+    osc.switchOn();
+    auto& library = this->library();
+
+    struct Ending { const char* name; std::function<void (juce::Point<int>&)> end; };
+    const Ending endings[] = {
+        { "released over the snapshots, by way of a fader", [&] (juce::Point<int>& at)
+          {
+              dragTo (library, at, centreOnScreen (fader (0)));
+              EXPECT_TRUE (fader (0).isColourSpecified (juce::Slider::thumbColourId)) << "the fader under the drag is highlighted";
+              // Straight off the fader: no move on the way lands on the strip beside it.
+              at = centreOnScreen (*snapshots().getButtons()[5]);
+              mouseAt (library, at, true);
+              mouseAt (library, at, false);
+          } },
+        { "released over a fader", [&] (juce::Point<int>& at) { dragTo (library, at, centreOnScreen (fader (1))); mouseAt (library, at, false); } },
+        { "released over the library", [&] (juce::Point<int>& at) { dragTo (library, at, centreOnScreen (library.getPanel().getTree())); mouseAt (library, at, false); } },
+        { "released on a fader the last move did not reach", [&] (juce::Point<int>&) { mouseAt (library, centreOnScreen (fader (2)), false); } },
+        { "cancelled with Escape", [&] (juce::Point<int>& at) { pressEscapeDuringADrag(); mouseAt (library, at, false); } },
+    };
+    for (auto& ending : endings)
+    {
+        SCOPED_TRACE (ending.name);
+        selectCueInLibrary (2);
+        auto& tree = library.getPanel().getTree();
+        auto* item = tree.getItemComponent (tree.getSelectedItem (0));
+        ASSERT_NE (item, nullptr);
+
+        auto at = centreOnScreen (*item);
+        mouseAt (library, at, false);
+        mouseAt (library, at, true);
+        dragTo (library, at, centreOnScreen (button (emptyCell)));
+        ASSERT_TRUE (library.isDragAndDropActive());
+        EXPECT_TRUE (grid().isDragInProgress());
+        EXPECT_TRUE (button (emptyCell).isDropHighlighted());
+
+        ending.end (at);
+        EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return dragOver (library); }));
+        EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return ! grid().isDragInProgress() && ! anyButtonHighlighted(); }));
+        for (int i : { 0, 1, 2 })
+            EXPECT_FALSE (fader (i).isColourSpecified (juce::Slider::thumbColourId)) << "fader " << i;
+        switchesWork (osc);
+    }
+}
+
+TEST_F (DragGestures, aHighlightGivesBackTheColoursOfARadioGroupButtonAndOfASnapshot)
+{
+    registerLibraryWindow();
+    open (gestureSql);
+    auto& library = this->library();
+    const auto green = juce::Colour (68, 255, 68);
+
+    // A cue dragged over the two buttons of radio group 2 and released over the snapshots.
+    selectCueInLibrary (2);
+    auto& tree = library.getPanel().getTree();
+    auto* item = tree.getItemComponent (tree.getSelectedItem (0));
+    ASSERT_NE (item, nullptr);
+    auto at = centreOnScreen (*item);
+    mouseAt (library, at, false);
+    mouseAt (library, at, true);
+    dragTo (library, at, centreOnScreen (button (1)));
+    EXPECT_TRUE (button (1).isDropHighlighted());
+    dragTo (library, at, centreOnScreen (button (2)));
+    EXPECT_FALSE (button (1).isDropHighlighted());
+    EXPECT_TRUE (button (2).isDropHighlighted());
+    dragTo (library, at, centreOnScreen (*snapshots().getButtons()[5]));
+    mouseAt (library, at, false);
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return dragOver (library) && ! anyButtonHighlighted(); }));
+    for (int i : { 1, 2 })
+    {
+        EXPECT_EQ (button (i).getBodyColour (false), green.withAlpha (0.2f)) << i;
+        EXPECT_EQ (button (i).getBodyColour (true), green.withAlpha (0.8f)) << i;
+    }
+
+    // In edit mode snapshot "A" dragged over "B" and released over the grid.
+    setEditMode (true);
+    auto& a = *snapshots().getButtons()[0];
+    auto& b = *snapshots().getButtons()[1];
+    auto& sc = *getShowControlWindow();
+    at = centreOnScreen (a);
+    mouseAt (sc, at, false);
+    mouseAt (sc, at, true);
+    dragTo (sc, at, centreOnScreen (b));
+    EXPECT_TRUE (b.isDropHighlighted());
+    dragTo (sc, at, centreOnScreen (button (emptyCell)));
+    mouseAt (sc, at, false);
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return dragOver (a) && ! b.isDropHighlighted(); }));
+    EXPECT_EQ (b.findColour (juce::TextButton::buttonColourId), GuiPalette::darkestColour);
+    EXPECT_EQ (b.getSnapshot()->getId(), 2) << "nothing moved";
+}
+
+// Return is bound as the trigger of button 4; button 0 (plain), button 3 (a flash) and snapshot "A"
+// are clicked and then hold the keyboard focus when Return comes.
+TEST_F (DragGestures, returnOnAFocusedButtonIsTheWindowsTriggerNotAClickOfTheButton)
+{
+    const juce::String returnKey (KeyStroke::returnKey);
+    open (gestureSql
+          + "INSERT INTO ShowControls (ShowControlID, LookID, CuelistID, PositionInGrid, IsButton) VALUES (5, 2, -1, 4, 1);"
+            "INSERT INTO Triggers (ShowControlID, Source, Params) VALUES (5, 1, '" + returnKey + ":0');");
+    auto& peer = *getShowControlWindow()->getPeer();
+    auto pressReturn = [&] { peer.handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey)); };
+
+    struct Case { const char* name; juce::Button* focused; bool litAfterClick; };
+    const Case cases[] = {
+        { "a plain button", &button (0), true },
+        { "a flash", &button (3), false },
+        { "a snapshot", snapshots().getButtons()[0], true },
+    };
+    bool returnBoundOn = false;
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        if (auto* b = dynamic_cast<ShowControlButton*> (c.focused))
+            click (*b);
+        else
+            c.focused->triggerClick();
+        ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return c.focused->getToggleState() == c.litAfterClick; }));
+        c.focused->grabKeyboardFocus();
+        ASSERT_TRUE (c.focused->hasKeyboardFocus (false));
+
+        pressReturn();
+        returnBoundOn = ! returnBoundOn;
+        EXPECT_TRUE (outputReaches (1, returnBoundOn ? 128 : 0)) << "the bound button plays or releases";
+        EXPECT_EQ (c.focused->getToggleState(), c.litAfterClick) << "the focused button is left as it was";
+    }
+}
