@@ -12,6 +12,7 @@
 #include "engine/PatchLoadedFlag.h"
 #include "engine/WaveformCacheFile.h"
 #include "support/LogCapture.h"
+#include "support/PeerMouse.h"
 #include "support/ScriptedDialogService.h"
 #include "support/TestAudioFiles.h"
 #include "support/WindowTestEnvironment.h"
@@ -27,26 +28,6 @@ int countOf (const String& text, const String& part)
         ++n;
     return n;
 }
-
-struct Mouse
-{
-    explicit Mouse (Component& c) : peer (*c.getPeer()) {}
-
-    void send (Point<int> at, bool down)
-    {
-        time += 40;
-        peer.handleMouseEvent (MouseInputSource::InputSourceType::mouse, at.toFloat(),
-                               down ? ModifierKeys (ModifierKeys::leftButtonModifier) : ModifierKeys(),
-                               MouseInputSource::defaultPressure, MouseInputSource::defaultOrientation, time);
-        JuceTestEnvironment::runFor (5);
-    }
-    void press (Point<int> at) { send (at, false); send (at, true); }
-    void drag (Point<int> at) { send (at, true); }
-    void release (Point<int> at) { send (at, false); }
-
-    ComponentPeer& peer;
-    int64 time = Time::currentTimeMillis();
-};
 
 struct SelectionLog final : TimelineObserver
 {
