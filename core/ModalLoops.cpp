@@ -22,6 +22,12 @@ std::vector<std::function<void()>>& waitingActions()
     return actions;
 }
 
+std::function<void()>& gestureEnder()
+{
+    static std::function<void()> ender;
+    return ender;
+}
+
 bool onMessageThread()
 {
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
@@ -33,6 +39,8 @@ ModalLoopScope::ModalLoopScope()
 {
     if (onMessageThread())
     {
+        if (auto& endGestures = gestureEnder())
+            endGestures();
         counted = true;
         ++runningLoops;
     }
@@ -56,6 +64,11 @@ ModalLoopScope::~ModalLoopScope()
 bool isModalLoopRunning()
 {
     return runningLoops > 0;
+}
+
+void setGestureEnder (std::function<void()> endGestures)
+{
+    gestureEnder() = std::move (endGestures);
 }
 
 void cancelModalLoops()

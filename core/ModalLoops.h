@@ -50,6 +50,11 @@ private:
 
 bool isModalLoopRunning();
 
+// Ends the gestures in progress (a drag) as a loop starts: a box, a menu or a progress
+// window that comes up during a drag ends it, so nothing is dropped behind the box.
+// The shell installs it; called on the message thread only.
+void setGestureEnder (std::function<void()> endGestures);
+
 // Asks every loop running now to end (a quit); boxes are ended through their modal state.
 void cancelModalLoops();
 
