@@ -11,6 +11,7 @@
 #include "engine/MediaFolder.h"
 #include "engine/PatchLoadedFlag.h"
 #include "engine/WaveformCacheFile.h"
+#include "app/DragEnding.h"
 #include "support/LogCapture.h"
 #include "support/PeerMouse.h"
 #include "support/ScriptedDialogService.h"
@@ -286,6 +287,19 @@ TEST_F (TimelineTest, audioEventsMoveBetweenTheirNeighbours)
     mouse.drag ({ bx + 1000, y });
     mouse.release ({ bx + 1000, y });
     EXPECT_EQ (b.getIntColumn ("StartTimeMs"), 3999); // its end meets c's start - 1
+
+    // A box that comes up during a move puts the event back; the release writes nothing.
+    endDragsWhenLoopsStart(); // as the program's windows install it
+    const Point<int> onB { timeline->audioEventX (1) + 10, y };
+    mouse.press (onB);
+    mouse.drag (onB - Point<int> (50, 0));
+    ASSERT_LT (timeline->getAudioEvents()[1].start, 3999);
+    getDialogService().showMessage (DialogService::Icon::none, "Box", "up");
+    EXPECT_EQ (timeline->getAudioEvents()[1].start, 3999);
+    mouse.drag (onB - Point<int> (80, 0));
+    mouse.release (onB - Point<int> (80, 0));
+    EXPECT_EQ (timeline->getAudioEvents()[1].start, 3999);
+    EXPECT_EQ (b.getIntColumn ("StartTimeMs"), 3999);
 
     // A press beside every event clears the selection.
     mouse.press ({ timeline->getAudioArea().getRight() - 5, y });
