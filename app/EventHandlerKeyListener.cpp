@@ -1,4 +1,5 @@
 #include "app/EventHandlerKeyListener.h"
+#include "app/DragEnding.h"
 #include "triggers/HalvixEventHandler.h"
 
 namespace
@@ -15,6 +16,9 @@ class EventHandlerKeyListener final : public KeyListener
 public:
     bool keyPressed (const KeyPress& key, Component*) override
     {
+        // Escape during a drag ends the drag, dropping nothing; without one it is a key trigger.
+        if (key == KeyPress::escapeKey && endDragsInProgress())
+            return true;
         return handlerWithKeyboard().keyPressed (toKeyStroke (key));
     }
 

@@ -1,7 +1,8 @@
 /*
     Every tool window's key listener: converts the framework's key presses
     into the event handler's keys and installs the keyboard's key state as
-    the handler's release detector. Message thread only.
+    the handler's release detector. Escape during a drag ends the drag
+    (app/DragEnding) instead. Message thread only.
 */
 #pragma once
 

@@ -1,5 +1,6 @@
 #include "app/SnapWindow.h"
 #include "app/Application.h"
+#include "app/DragEnding.h"
 #include "app/GuiPalette.h"
 #include "app/ShellServices.h"
 #include "core/OutsideText.h"
@@ -131,6 +132,7 @@ SnapWindow::SnapWindow (int kind, const String& title)
     // The first window built creates the event handler.
     if (auto* listener = getEventHandlerKeyListener())
         addKeyListener (listener);
+    endDragsWhenLoopsStart();
 
     addMouseListener (&clickWatch, true);
 

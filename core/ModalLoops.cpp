@@ -25,6 +25,12 @@ std::vector<std::function<void()>>& waitingActions()
     return actions;
 }
 
+std::function<void()>& gestureEnder()
+{
+    static std::function<void()> ender;
+    return ender;
+}
+
 bool onMessageThread()
 {
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
@@ -36,6 +42,8 @@ ModalLoopScope::ModalLoopScope()
 {
     if (onMessageThread())
     {
+        if (auto& endGestures = gestureEnder())
+            endGestures();
         counted = true;
         ++runningLoops;
         dismissed = isLoopDismissedByQuit();
@@ -60,6 +68,11 @@ ModalLoopScope::~ModalLoopScope()
 bool isModalLoopRunning()
 {
     return runningLoops > 0;
+}
+
+void setGestureEnder (std::function<void()> endGestures)
+{
+    gestureEnder() = std::move (endGestures);
 }
 
 void cancelModalLoops()

@@ -52,6 +52,11 @@ private:
 
 bool isModalLoopRunning();
 
+// Ends the gestures in progress (a drag) as a loop starts: a box, a menu or a progress
+// window that comes up during a drag ends it, so nothing is dropped behind the box.
+// The shell installs it; called on the message thread only.
+void setGestureEnder (std::function<void()> endGestures);
+
 // A quit: asks every loop running now to end (boxes are ended through their modal state),
 // and holds back every new one until the operator refuses the quit (quitDecided (true)).
 void cancelModalLoops();

@@ -637,6 +637,10 @@ void Timeline::mouseDown (const MouseEvent& e)
             {
                 dragging[k] = true;
                 dragStartValue = displayed[k];
+                const auto stored = CueModel (cueBars[(size_t) selectedCue].cueId).getTimings();
+                const auto column = stored.find (selectedColumns[k]);
+                dragStartStored = column != stored.end() ? column->second : CueModel::notSet;
+                dragWrote = false;
                 onHandle = true;
                 break;
             }
@@ -693,6 +697,7 @@ void Timeline::mouseDrag (const MouseEvent& e)
             continue;
         const double v = clampedDragSeconds (dragStartValue, delta);
         displayed[k] = (float) v;
+        dragWrote = true;
         CueModel (cueBars[(size_t) selectedCue].cueId).setFloatColumn (selectedColumns[k], (float) v, 0);
     }
 
@@ -719,6 +724,33 @@ void Timeline::mouseUp (const MouseEvent&)
     dragging[0] = dragging[1] = dragging[2] = false;
     draggingAudioEvent = false;
     repaint();
+}
+
+bool Timeline::cancelDrag()
+{
+    const bool handle = dragging[0] || dragging[1] || dragging[2];
+    const bool audioEvent = draggingAudioEvent;
+    if (! handle && ! audioEvent)
+        return false;
+    // Cleared first: a box that the write-back raises ends no drag a second time.
+    const int k = dragging[0] ? 0 : dragging[1] ? 1 : 2;
+    dragging[0] = dragging[1] = dragging[2] = false;
+    draggingAudioEvent = false;
+
+    if (handle && selectedCue >= 0 && selectedColumns.size() == 3)
+    {
+        displayed[k] = (float) dragStartValue;
+        CueModel cue (cueBars[(size_t) selectedCue].cueId);
+        if (dragWrote && dragStartStored == CueModel::notSet)
+            cue.setColumnNull (selectedColumns[k], 0);
+        else if (dragWrote)
+            cue.setFloatColumn (selectedColumns[k], dragStartStored, 0);
+    }
+    auto& events = transport.getAudioEvents();
+    if (audioEvent && selectedAudioEvent >= 0 && selectedAudioEvent < (int) events.size())
+        events[(size_t) selectedAudioEvent].start = (int) dragStartValue;
+    repaint();
+    return true;
 }
 
 void Timeline::mouseMove (const MouseEvent& e)

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "app/ColouredBox.h"
+#include "app/DragEnding.h"
 #include "editors/TimelineWaveform.h"
 #include "engine/CueData.h"
 #include "engine/TimelineObservable.h"
@@ -128,6 +129,8 @@ private:
     void setZoom (double newZoom);
     int totalWidth() const;
     double clampedDragSeconds (double startValue, int delta) const;
+    // Ends a handle or audio-event drag, putting back what it changed; false without one.
+    bool cancelDrag();
 
     const bool compact;
     bool playImmediately = false;
@@ -149,6 +152,10 @@ private:
     bool draggingAudioEvent = false;
     int dragStartX = 0;
     double dragStartValue = 0;
+    // The dragged handle's column as stored before the drag (CueModel::notSet for NULL), and
+    // whether the drag wrote it since.
+    float dragStartStored = 0;
+    bool dragWrote = false;
 
     double zoom = 50.0;
     int scroll = 0;
@@ -166,6 +173,9 @@ private:
     TextButton* previousButton = nullptr;
     TextButton* nextButton = nullptr;
     ScrollBar* scrollBar = nullptr;
+
+    // Last, so it is gone before what its cancel touches.
+    OwnDrag ownDrag { [this] { return cancelDrag(); } };
 
     JUCE_DECLARE_NON_COPYABLE (Timeline)
 };

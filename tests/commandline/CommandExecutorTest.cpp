@@ -299,15 +299,43 @@ bool typeIntoFocusedWindow (const juce::String& keys, bool thenReturn)
     CommandLineFixture::dispatchKeys();
     return true;
 }
+
+// The windows the keyboard came to while it lives; each activation goes on to the command
+// line, which takes back the keys from a window its line opened.
+struct ActivationWatch
+{
+    ActivationWatch() : passOn (snapWindowActivated)
+    {
+        snapWindowActivated = [this] (SnapWindow& window, bool chosen)
+        {
+            activated.add (&window);
+            if (passOn)
+                passOn (window, chosen);
+        };
+    }
+    ~ActivationWatch() { snapWindowActivated = passOn; }
+
+    // The window was activated, and the keyboard is back in the command line's entry since.
+    bool keysCameBackFrom (juce::Component& window, juce::Component& entry) const
+    {
+        return activated.contains (&window) && entry.getPeer() != nullptr && entry.getPeer()->isFocused()
+               && entry.hasKeyboardFocus (false);
+    }
+
+    juce::Array<juce::Component*> activated;
+    std::function<void (SnapWindow&, bool)> passOn;
+};
 } // namespace
 
 TEST_F (CommandExecutor, escapeInAToolWindowSendsWhatIsTypedNextToTheCommandLine)
 {
     ASSERT_TRUE (focusEntry());
+    const ActivationWatch activations;
     ASSERT_TRUE (typeIntoFocusedWindow ("1 @ 50", true));
     auto* programmer = getProgrammerWindow();
     ASSERT_NE (programmer, nullptr);
-    JuceTestEnvironment::runFor (600); // the keys stayed on the command line; now the operator clicks into the programmer
+    // The keys stayed on the command line; now the operator clicks into the programmer.
+    ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return activations.keysCameBackFrom (*programmer, entry()); }, 30000));
     clickInto (*programmer);
     ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return programmer->getPeer()->isFocused(); }));
 
@@ -353,12 +381,14 @@ TEST_F (CommandExecutor, aLineThatOpensTheProgrammerLeavesTheKeysOnTheCommandLin
 {
     ASSERT_TRUE (focusEntry());
     ASSERT_EQ (getProgrammerWindow(), nullptr);
+    const ActivationWatch activations;
     ASSERT_TRUE (typeIntoFocusedWindow ("1 @ 50", true));
     auto* programmer = getProgrammerWindow();
     ASSERT_NE (programmer, nullptr);
 
-    // The new window is activated after the line ran; the operator types the next line at once.
-    JuceTestEnvironment::runFor (600);
+    // The new window is activated while the line runs or, on a busy machine, after it; the
+    // operator types the next line as soon as it was.
+    ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return activations.keysCameBackFrom (*programmer, entry()); }, 30000));
     ASSERT_TRUE (typeIntoFocusedWindow ("6 @ .5", true));
     EXPECT_EQ (levels(), (std::vector<int> { 127, 0, 0, 0, 0, 127, 0, 0, 0, 0 }));
     EXPECT_TRUE (programmer->isShowing());

@@ -17,6 +17,7 @@
 #include "engine/PatchLoadedFlag.h"
 #include "events/EventSource.h"
 #include "database/ShowFileHelpers.h"
+#include "support/PeerMouse.h"
 #include "support/ScriptedDialogService.h"
 #include "support/WindowTestEnvironment.h"
 
@@ -562,6 +563,38 @@ TEST_F (CuelistWindowTest, ATimeEditOfAPausedCueLightsNothing)
         delete window;
         window = nullptr;
         cuelistWindow = nullptr;
+    }
+}
+
+// Escape during a fade-handle drag, or a box that comes up during it, puts the handle back
+// where it was: the cue's time as stored before, NULL for a category time that was not set.
+// The release after it writes nothing.
+TEST_F (CuelistWindowTest, EscapeOrABoxDuringAHandleDragPutsTheTimeBack)
+{
+    open();
+    auto& timeline = *window->getPanel().timeline;
+    Mouse mouse (*window);
+    const std::function<void()> escape = [this] { window->getPeer()->handleKeyPress (KeyPress (KeyPress::escapeKey)); };
+    const std::function<void()> box = [] { getDialogService().showMessage (DialogService::Icon::none, "Box", "up"); };
+    struct Case { int column, handle; const char* time; std::function<void()> interrupt; };
+    for (auto& c : { Case { 6, 0, "FadeInTime", escape }, Case { 27, 0, "DimIn", escape }, Case { 7, 1, "HoldTime", box } })
+    {
+        select ({ 1 }, c.column);
+        (void) timeline.createComponentSnapshot (timeline.getLocalBounds()); // painting places the handles
+        const auto handle = timeline.getHandle (c.handle);
+        const auto before = workingCue (1).getTimings()[c.time];
+        const auto at = mouse.at (timeline, handle.getCentre());
+        mouse.press (at);
+        mouse.drag (at + Point<int> (50, 0));
+        ASSERT_GT (workingCue (1).getTimings()[c.time], std::max (before, 0.0f)) << c.time; // the drag writes as it moves
+
+        c.interrupt();
+        EXPECT_EQ (workingCue (1).getTimings()[c.time], before) << c.time;
+        mouse.drag (at + Point<int> (80, 0));
+        mouse.release (at + Point<int> (80, 0));
+        EXPECT_EQ (workingCue (1).getTimings()[c.time], before) << c.time;
+        (void) timeline.createComponentSnapshot (timeline.getLocalBounds());
+        EXPECT_EQ (timeline.getHandle (c.handle), handle) << c.time;
     }
 }
 

@@ -3,6 +3,7 @@
 // patched-fixtures table's editors and delete, and the fixture proxies and
 // the engine's channel tables that follow the patch.
 #include "../app/MainWindowFixture.h"
+#include "support/PeerMouse.h"
 #include "support/SceneLook.h"
 #include "core/AttributeCategory.h"
 #include "core/OutsideText.h"
@@ -127,6 +128,24 @@ struct PatchWindowTest : MainWindowFixture
         dialogs->answerFields ({ typed });
         grid().itemDropped (details);
         return offered;
+    }
+
+    // The operator's drag of a tree item onto the grid with real mouse events through the
+    // window: pressed on the item's row, moved until the tree starts the framework's drag,
+    // then over the channel. Where the release would drop it.
+    Point<int> dragOnto (Mouse& mouse, TreeViewItem& item, int channel)
+    {
+        for (auto* parent = item.getParentItem(); parent != nullptr; parent = parent->getParentItem())
+            parent->setOpen (true);
+        library().tree.scrollToKeepItemVisible (&item);
+        JuceTestEnvironment::runFor (20); // the tree lays its rows out asynchronously
+        const auto row = item.getItemPosition (true);
+        const auto from = mouse.at (library().tree, { row.getX() + 10, row.getCentreY() });
+        const auto to = mouse.at (grid(), grid().getCellBounds (channel).getCentre().toInt());
+        mouse.press (from);
+        mouse.drag (from + Point<int> (10, 0));
+        mouse.drag (to);
+        return to;
     }
 
     std::vector<std::array<String, 6>> tableRows()
@@ -276,6 +295,57 @@ TEST_F (PatchWindowTest, theDeviceNumberBoxAndRefusedDrags)
     // A manufacturer or a fixture with several modes cannot be dropped.
     select ({ "Generic" });
     EXPECT_FALSE (grid().isInterestedInDragSource (dragAt (0, "AvailableDeviceTree")));
+}
+
+// Escape during a drag onto the grid, or a box that comes up during it (Ctrl+S asks to close
+// the patch window first), ends the drag: the release drops nothing and asks nothing. The
+// next drag drops as ever.
+TEST_F (PatchWindowTest, escapeOrABoxDuringADragEndsItAndTheReleaseDropsNothing)
+{
+    auto* mode = select ({ "Brightwater Lighting", "DP-4 Dimmer Pack" });
+    ASSERT_NE (mode, nullptr);
+    Mouse mouse (patch());
+    Point<int> target;
+    auto press = [&] (const char* key)
+    {
+        patch().getPeer()->handleKeyPress (KeyPress::createFromDescription (key));
+        HalvixEventHandler::getInstance()->timerCallback(); // the handler's keys go on at its tick
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> interrupt;
+        const char* boxes;
+    };
+    const Case cases[] = {
+        { "escape", [&] { press ("escape"); }, "" },
+        // The operator lets go while the box is up.
+        { "ctrl + S", [&] {
+              dialogs->whileShown = [&] { mouse.release (target); };
+              press ("ctrl + S");
+              dialogs->whileShown = nullptr;
+          }, "Close patch window first!" },
+    };
+    for (auto& c : cases)
+    {
+        dialogs->clear();
+        dialogs->answerFields ({ "101" }); // what a device-number box would be given
+        target = dragOnto (mouse, *mode, 40);
+        ASSERT_EQ (grid().getHoverStart(), 40) << c.what;
+        c.interrupt();
+        EXPECT_EQ (grid().getHoverStart(), -1) << c.what;
+        mouse.drag (target + Point<int> (0, 5));
+        mouse.release (target);
+        EXPECT_EQ (titles().joinIntoString ("|"), String (c.boxes)) << c.what;
+        EXPECT_EQ (table().getNumRows(), 0) << c.what;
+        EXPECT_EQ (grid().getHoverStart(), -1) << c.what;
+    }
+
+    dialogs->clear();
+    dialogs->answerFields ({ "101" });
+    mouse.release (dragOnto (mouse, *mode, 40));
+    ASSERT_EQ (tableRows().size(), 1u);
+    EXPECT_EQ (tableRows()[0][3], "1:41");
 }
 
 TEST_F (PatchWindowTest, aDropPatchesIntoTheUniverseOfTheCurrentTab)

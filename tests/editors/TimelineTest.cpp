@@ -11,7 +11,9 @@
 #include "engine/MediaFolder.h"
 #include "engine/PatchLoadedFlag.h"
 #include "engine/WaveformCacheFile.h"
+#include "app/DragEnding.h"
 #include "support/LogCapture.h"
+#include "support/PeerMouse.h"
 #include "support/ScriptedDialogService.h"
 #include "support/TestAudioFiles.h"
 #include "support/WindowTestEnvironment.h"
@@ -27,26 +29,6 @@ int countOf (const String& text, const String& part)
         ++n;
     return n;
 }
-
-struct Mouse
-{
-    explicit Mouse (Component& c) : peer (*c.getPeer()) {}
-
-    void send (Point<int> at, bool down)
-    {
-        time += 40;
-        peer.handleMouseEvent (MouseInputSource::InputSourceType::mouse, at.toFloat(),
-                               down ? ModifierKeys (ModifierKeys::leftButtonModifier) : ModifierKeys(),
-                               MouseInputSource::defaultPressure, MouseInputSource::defaultOrientation, time);
-        JuceTestEnvironment::runFor (5);
-    }
-    void press (Point<int> at) { send (at, false); send (at, true); }
-    void drag (Point<int> at) { send (at, true); }
-    void release (Point<int> at) { send (at, false); }
-
-    ComponentPeer& peer;
-    int64 time = Time::currentTimeMillis();
-};
 
 struct SelectionLog final : TimelineObserver
 {
@@ -305,6 +287,19 @@ TEST_F (TimelineTest, audioEventsMoveBetweenTheirNeighbours)
     mouse.drag ({ bx + 1000, y });
     mouse.release ({ bx + 1000, y });
     EXPECT_EQ (b.getIntColumn ("StartTimeMs"), 3999); // its end meets c's start - 1
+
+    // A box that comes up during a move puts the event back; the release writes nothing.
+    endDragsWhenLoopsStart(); // as the program's windows install it
+    const Point<int> onB { timeline->audioEventX (1) + 10, y };
+    mouse.press (onB);
+    mouse.drag (onB - Point<int> (50, 0));
+    ASSERT_LT (timeline->getAudioEvents()[1].start, 3999);
+    getDialogService().showMessage (DialogService::Icon::none, "Box", "up");
+    EXPECT_EQ (timeline->getAudioEvents()[1].start, 3999);
+    mouse.drag (onB - Point<int> (80, 0));
+    mouse.release (onB - Point<int> (80, 0));
+    EXPECT_EQ (timeline->getAudioEvents()[1].start, 3999);
+    EXPECT_EQ (b.getIntColumn ("StartTimeMs"), 3999);
 
     // A press beside every event clears the selection.
     mouse.press ({ timeline->getAudioArea().getRight() - 5, y });
