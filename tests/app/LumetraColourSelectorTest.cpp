@@ -1,4 +1,5 @@
 #include "app/LumetraColourSelector.h"
+#include "support/PeerMouse.h"
 #include "support/WindowTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -45,27 +46,6 @@ Array<LumetraColourComponentSlider*> slidersOf (Component& selector)
             found.add (slider);
     return found;
 }
-
-// Real mouse input through the selector's own desktop window.
-struct Mouse
-{
-    explicit Mouse (Component& c) : peer (*c.getPeer()) {}
-
-    void send (Point<int> at, bool down)
-    {
-        time += 40;
-        peer.handleMouseEvent (MouseInputSource::InputSourceType::mouse, at.toFloat(),
-                               down ? ModifierKeys (ModifierKeys::leftButtonModifier) : ModifierKeys(),
-                               MouseInputSource::defaultPressure, MouseInputSource::defaultOrientation, time);
-        JuceTestEnvironment::runFor (5);
-    }
-    void press (Point<int> at) { send (at, false); send (at, true); }
-    void drag (Point<int> at) { send (at, true); }
-    void release (Point<int> at) { send (at, false); }
-
-    ComponentPeer& peer;
-    int64 time = Time::currentTimeMillis();
-};
 
 struct ShownSelector
 {

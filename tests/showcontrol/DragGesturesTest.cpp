@@ -38,6 +38,19 @@ struct DragGestures : ShowControlFixture
     }
 
     SnapshotPanel& snapshots() { return *snapshotPanel; }
+
+    // Presses the mouse on cue 2 in the library's tree, where a drag of it starts; where the mouse is.
+    juce::Point<int> pressOnLibraryCue (LibraryWindow& library)
+    {
+        selectCueInLibrary (2);
+        auto& tree = library.getPanel().getTree();
+        auto* item = tree.getItemComponent (tree.getSelectedItem (0));
+        EXPECT_NE (item, nullptr);
+        const auto at = item != nullptr ? centreOnScreen (*item) : juce::Point<int>();
+        mouseAt (library, at, false);
+        mouseAt (library, at, true);
+        return at;
+    }
     ShowControlSlider& fader (int index) { return *getShowControlWindow()->getSubmasterStrip().getFaders()[(size_t) index]; }
 
     bool anyButtonHighlighted()
@@ -96,14 +109,7 @@ TEST_F (DragGestures, aLibraryDragThatEndsAnywhereLeavesEveryButtonWorkingAndNot
     for (auto& ending : endings)
     {
         SCOPED_TRACE (ending.name);
-        selectCueInLibrary (2);
-        auto& tree = library.getPanel().getTree();
-        auto* item = tree.getItemComponent (tree.getSelectedItem (0));
-        ASSERT_NE (item, nullptr);
-
-        auto at = centreOnScreen (*item);
-        mouseAt (library, at, false);
-        mouseAt (library, at, true);
+        auto at = pressOnLibraryCue (library);
         dragTo (library, at, centreOnScreen (button (emptyCell)));
         ASSERT_TRUE (library.isDragAndDropActive());
         EXPECT_TRUE (grid().isDragInProgress());
@@ -126,13 +132,7 @@ TEST_F (DragGestures, aHighlightGivesBackTheColoursOfARadioGroupButtonAndOfASnap
     const auto green = juce::Colour (68, 255, 68);
 
     // A cue dragged over the two buttons of radio group 2 and released over the snapshots.
-    selectCueInLibrary (2);
-    auto& tree = library.getPanel().getTree();
-    auto* item = tree.getItemComponent (tree.getSelectedItem (0));
-    ASSERT_NE (item, nullptr);
-    auto at = centreOnScreen (*item);
-    mouseAt (library, at, false);
-    mouseAt (library, at, true);
+    auto at = pressOnLibraryCue (library);
     dragTo (library, at, centreOnScreen (button (1)));
     EXPECT_TRUE (button (1).isDropHighlighted());
     dragTo (library, at, centreOnScreen (button (2)));
