@@ -37,6 +37,8 @@ ProgrammerPanel::~ProgrammerPanel()
 {
     deleteWorkingCopy();
     removeChildComponent (&resizer);
+    // The editors read this panel's layer as they go (a resize on the way out): they go while it is whole.
+    deleteAllChildren();
 }
 
 void ProgrammerPanel::resized()
