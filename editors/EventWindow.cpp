@@ -10,11 +10,6 @@
 
 namespace
 {
-TriggerOwnerModel* ownerOf (DbModel* item)
-{
-    return dynamic_cast<TriggerOwnerModel*> (item);
-}
-
 KeyPress toKeyPress (const KeyStroke& key)
 {
     return KeyPress (key.getKeyCode(), ModifierKeys (key.getModifierFlags()), key.getTextCharacter());
@@ -48,7 +43,7 @@ TriggerComp::TriggerComp (int s) : ColouredBox (&GuiPalette::darkerColour), sour
 
 TriggerComp::~TriggerComp() = default; // the box deletes the children
 
-void TriggerComp::loadDescriptions (const std::vector<DbModel*>& items)
+void TriggerComp::loadDescriptions (const std::vector<TriggerOwnerModel>& items)
 {
     if (items.empty())
     {
@@ -56,12 +51,9 @@ void TriggerComp::loadDescriptions (const std::vector<DbModel*>& items)
         return;
     }
     String kept;
-    for (auto* item : items)
+    for (auto& item : items)
     {
-        TriggerModel trigger;
-        if (auto* owner = ownerOf (item))
-            trigger = owner->findTrigger (source);
-        const String description = trigger.getDescription();
+        const String description = item.findTrigger (source).getDescription();
         if (kept.isNotEmpty() && description != kept)
         {
             descriptionField->setText (TRANS ("(multiple values)"), false);
@@ -73,19 +65,17 @@ void TriggerComp::loadDescriptions (const std::vector<DbModel*>& items)
     descriptionField->setText (shownOutsideText (kept), false);
 }
 
-void TriggerComp::writeTriggers (const std::vector<DbModel*>& items, const std::function<String (size_t)>& text)
+void TriggerComp::writeTriggers (const std::vector<TriggerOwnerModel>& items, const std::function<String (size_t)>& text)
 {
     if (! learned && ! forgotten)
         return;
     const ScopedTransaction transaction;
     for (size_t i = 0; i < items.size(); ++i)
     {
-        auto* owner = ownerOf (items[i]);
-        if (owner == nullptr)
-            continue;
-        owner->deleteTriggersBySource (source);
+        auto owner = items[i];
+        owner.deleteTriggersBySource (source);
         if (learned)
-            owner->addTrigger (source, text (i));
+            owner.addTrigger (source, text (i));
     }
 }
 
@@ -118,12 +108,12 @@ KeyboardComp::~KeyboardComp()
         stopLearning();
 }
 
-void KeyboardComp::loadFromItems (const std::vector<DbModel*>& items)
+void KeyboardComp::loadFromItems (const std::vector<TriggerOwnerModel>& items)
 {
     loadDescriptions (items);
 }
 
-void KeyboardComp::applyToItems (const std::vector<DbModel*>& items)
+void KeyboardComp::applyToItems (const std::vector<TriggerOwnerModel>& items)
 {
     const String text = learned ? String (learnedKey.getKeyCode()) + ":" + String (learnedKey.getModifiers().getRawFlags())
                                 : String();
@@ -199,7 +189,7 @@ void MidiComp::stopLearning()
     stopObserving();
 }
 
-void MidiComp::loadFromItems (const std::vector<DbModel*>& items)
+void MidiComp::loadFromItems (const std::vector<TriggerOwnerModel>& items)
 {
     loadDescriptions (items);
 }
@@ -275,7 +265,7 @@ bool MidiComp::askForRange (int number, size_t itemCount) const
                                 TRANS ("Yes"), TRANS ("No"));
 }
 
-void MidiComp::applyToItems (const std::vector<DbModel*>& items)
+void MidiComp::applyToItems (const std::vector<TriggerOwnerModel>& items)
 {
     if (! learned && ! forgotten)
         return;
@@ -313,7 +303,7 @@ void PendraComp::stopLearning()
     stopObserving();
 }
 
-void PendraComp::loadFromItems (const std::vector<DbModel*>& items)
+void PendraComp::loadFromItems (const std::vector<TriggerOwnerModel>& items)
 {
     loadDescriptions (items);
 }
@@ -358,7 +348,7 @@ bool PendraComp::eventReceived (const HalvixEvent& event)
     return false;
 }
 
-void PendraComp::applyToItems (const std::vector<DbModel*>& items)
+void PendraComp::applyToItems (const std::vector<TriggerOwnerModel>& items)
 {
     const String text = learned && learnedEvent != nullptr ? learnedEvent->toTriggerString() : String();
     writeTriggers (items, [&text] (size_t) { return text; });
@@ -366,8 +356,12 @@ void PendraComp::applyToItems (const std::vector<DbModel*>& items)
 
 //==============================================================================
 EventTabs::EventTabs (const std::vector<DbModel*>& itemList, bool offerRanges)
-    : TabbedComponent (TabbedButtonBar::TabsAtTop), items (itemList)
+    : TabbedComponent (TabbedButtonBar::TabsAtTop)
 {
+    // Copies, not the caller's objects: an element reloaded under the dialog frees those.
+    for (auto* item : itemList)
+        if (auto* owner = dynamic_cast<TriggerOwnerModel*> (item))
+            items.push_back (*owner);
     keyboardPage = new KeyboardComp();
     addTab (TRANS ("Keyboard"), GuiPalette::lighterColour, keyboardPage, true);
     midiPage = new MidiComp (offerRanges);

@@ -4,7 +4,9 @@
     event handler's observer chain or, for keys, straight from the dialog,
     and on OK store one trigger row of their source for every item (cues,
     show-control elements, snapshots), or only remove the existing ones.
-    The caller keeps the items alive while the dialog runs.
+    The dialog keeps its own copies of the items' rows (their ids): an element
+    that reloads while the dialog runs (a focus change as it opens) frees
+    nothing the dialog writes through.
 
     Message thread only (the event handler dispatches on the message thread).
 */
@@ -12,6 +14,7 @@
 
 #include "app/ColouredBox.h"
 #include "database/DbModel.h"
+#include "database/TriggerOwnerModel.h"
 #include "events/HalvixEvent.h"
 #include "events/HalvixEventObserver.h"
 
@@ -25,8 +28,8 @@ public:
     explicit TriggerComp (int source);
     ~TriggerComp() override;
 
-    virtual void applyToItems (const std::vector<DbModel*>& items) = 0;
-    virtual void loadFromItems (const std::vector<DbModel*>& items) = 0;
+    virtual void applyToItems (const std::vector<TriggerOwnerModel>& items) = 0;
+    virtual void loadFromItems (const std::vector<TriggerOwnerModel>& items) = 0;
 
     TextButton* learnButton = nullptr;
     TextButton* forgetButton = nullptr;
@@ -38,9 +41,9 @@ public:
 protected:
     // The common steps: the items' trigger descriptions into the field, and the
     // transaction that replaces the items' triggers of this page's source.
-    void loadDescriptions (const std::vector<DbModel*>& items);
+    void loadDescriptions (const std::vector<TriggerOwnerModel>& items);
     // text (i): the trigger text of the item at position i.
-    void writeTriggers (const std::vector<DbModel*>& items, const std::function<String (size_t)>& text);
+    void writeTriggers (const std::vector<TriggerOwnerModel>& items, const std::function<String (size_t)>& text);
     void startLearning (const String& waitingText);
     void stopObserving();
 
@@ -56,8 +59,8 @@ public:
     KeyboardComp();
     ~KeyboardComp() override;
 
-    void applyToItems (const std::vector<DbModel*>& items) override;
-    void loadFromItems (const std::vector<DbModel*>& items) override;
+    void applyToItems (const std::vector<TriggerOwnerModel>& items) override;
+    void loadFromItems (const std::vector<TriggerOwnerModel>& items) override;
     void buttonClicked (Button* button) override;
     bool keyPressed (const KeyPress& key, Component* originatingComponent) override;
     bool eventReceived (const HalvixEvent& event) override;
@@ -77,8 +80,8 @@ public:
     explicit MidiComp (bool offerRanges);
     ~MidiComp() override;
 
-    void applyToItems (const std::vector<DbModel*>& items) override;
-    void loadFromItems (const std::vector<DbModel*>& items) override;
+    void applyToItems (const std::vector<TriggerOwnerModel>& items) override;
+    void loadFromItems (const std::vector<TriggerOwnerModel>& items) override;
     void buttonClicked (Button* button) override;
     bool eventReceived (const HalvixEvent& event) override;
     void updateDescription();
@@ -100,8 +103,8 @@ public:
     PendraComp();
     ~PendraComp() override;
 
-    void applyToItems (const std::vector<DbModel*>& items) override;
-    void loadFromItems (const std::vector<DbModel*>& items) override;
+    void applyToItems (const std::vector<TriggerOwnerModel>& items) override;
+    void loadFromItems (const std::vector<TriggerOwnerModel>& items) override;
     void buttonClicked (Button* button) override;
     bool eventReceived (const HalvixEvent& event) override;
     void updateDescription();
@@ -120,7 +123,7 @@ public:
 
     void applyToItems();
 
-    std::vector<DbModel*> items;
+    std::vector<TriggerOwnerModel> items;
     KeyboardComp* keyboardPage = nullptr;
     MidiComp* midiPage = nullptr;
     PendraComp* pendraPage = nullptr;

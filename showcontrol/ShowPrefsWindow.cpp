@@ -277,12 +277,15 @@ void ShowPrefsWindow::applyName()
 
 void ShowPrefsWindow::buttonClicked (Button* button)
 {
+    // The box and the trigger editor run modal loops: the dialog goes with its window.
+    const SafePointer<ShowPrefsWindow> self (this);
     if (button == &clear)
     {
         const int n = (int) (selectedButtons.size() + selectedFaders.size() + selectedSnapshots.size());
         if (! getDialogService().askOkCancel (DialogService::Icon::none, TRANS ("Clear selected"),
                                               "Do you want to clear the " + String (n) + " selected objects?",
-                                              TRANS ("Yes"), TRANS ("No")))
+                                              TRANS ("Yes"), TRANS ("No"))
+            || self == nullptr)
             return;
         const auto buttons = selectedButtons;
         const auto faders = selectedFaders;
@@ -312,9 +315,12 @@ void ShowPrefsWindow::buttonClicked (Button* button)
         for (auto* f : selectedFaders)
             if (f->hasRow())
                 rows.push_back (f->row.get());
-        // Several items may take consecutive MIDI numbers; centred on the screen.
+        // Several items may take consecutive MIDI numbers; centred on the screen. The editor
+        // copies the rows: the name field's focus leaving as it opens reloads the elements.
         if (! rows.empty())
             runTriggerEditor (rows, true, nullptr);
+        if (self == nullptr)
+            return;
     }
     else if (button == &override)
     {

@@ -246,6 +246,17 @@ TEST_F (PlayerFixture, showControlEditsByLongPressAndRightClickAreLeftOut)
     EXPECT_EQ (dialogs->count(), 0u);
 }
 
+// The player's edit mode names elements and learns their triggers as Lumetra does.
+TEST_F (PlayerFixture, aKeyLearnedRightAfterTypingANameLandsOnTheChosenElement)
+{
+    const auto show = demoShow();
+    runSql (show, "INSERT INTO ShowControls (ShowControlID, LookID, CuelistID, PositionInGrid, IsButton, Name)"
+                  " VALUES (7, 3, -1, 0, 0, '');"
+                  "INSERT INTO Snapshots (SnapshotID, Name, PositionInGrid) VALUES (1, 'Lit', 0);");
+    startPlayer (show.getFullPathName());
+    nameAndTriggerEachKindOfElement (1, 7, 1);
+}
+
 namespace
 {
 // A start whose show cannot be played: what "lastShow" holds, and the boxes before the explanation.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/MainWindowFixture.h"
+#include "editors/EventWindow.h"
 #include "engine/DmxEngine.h"
 #include "engine/DmxEngineLayer.h"
 #include "showcontrol/EventButtonPanel.h"
@@ -12,6 +13,12 @@
 #include "showcontrol/ShowControlButton.h"
 #include "showcontrol/ShowControlWindow.h"
 #include "showcontrol/ShowPrefsWindow.h"
+#include "showcontrol/ShowControlSlider.h"
+#include "showcontrol/SnapshotPanel.h"
+#include "showcontrol/SubmasterStrip.h"
+#include "database/SnapshotModel.h"
+#include "events/EventSource.h"
+#include "support/PeerMouse.h"
 
 // Dimmers 1..3 on channels 1..3; looks 1 (255 on ch 1), 2 (128 on ch 2), 3 (200 on ch 3);
 // cue list 1 "Song" plays look 3.
@@ -146,6 +153,116 @@ struct ShowControlFixture : MainWindowFixture
             showPrefsWindow->updateFromSelection (true);
         else
             showPrefsWindow->setVisible (false);
+    }
+
+    // A click on a component of the show control window through its peer.
+    void clickAt (juce::Component& c)
+    {
+        const auto at = c.getScreenBounds().getCentre();
+        auto& sc = *getShowControlWindow();
+        mouseAt (sc, at, false);
+        mouseAt (sc, at, true);
+        mouseAt (sc, at, false);
+    }
+
+    // The properties box as an operator edits the chosen element: a click into the name
+    // field, the name typed over the old one (no Return), then a quick click on "Start
+    // trigger" (press and release back to back, as a tap gives them); in Trigger Properties
+    // "Click to learn", the key, OK. False when the editor did not come up or OK did not close it.
+    bool typeNameThenLearnKey (const juce::String& typed, const juce::KeyPress& key)
+    {
+        auto& sc = *getShowControlWindow();
+        auto& prefs = *showPrefsWindow;
+        clickAt (prefs.name);
+        EXPECT_TRUE (prefs.name.hasKeyboardFocus (false));
+        auto& peer = *sc.getPeer();
+        peer.handleKeyPress (juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 0));
+        for (auto c : typed)
+            peer.handleKeyPress (juce::KeyPress ((int) c, {}, c));
+
+        // The editor's loop runs inside the release below; the timer acts from inside it.
+        struct Operator : juce::Timer
+        {
+            std::function<void (EventWindow&)> act;
+            void timerCallback() override
+            {
+                if (auto* w = dynamic_cast<EventWindow*> (juce::Component::getCurrentlyModalComponent()))
+                {
+                    stopTimer();
+                    act (*w);
+                }
+            }
+        } editor;
+        bool closedByOk = false;
+        editor.act = [&] (EventWindow& w)
+        {
+            auto& panel = w.getPanel();
+            auto& page = *panel.tabs->keyboardPage;
+            Mouse mouse (w);
+            const auto centre = [&] (juce::Component& c) { return mouse.at (c, c.getLocalBounds().getCentre()); };
+            mouse.press (centre (*page.learnButton));
+            mouse.release (centre (*page.learnButton));
+            EXPECT_TRUE (page.learning);
+            w.getPeer()->handleKeyPress (key);
+            EXPECT_EQ (page.descriptionField->getText(), key.getTextDescription());
+            mouse.press (centre (*panel.okButton));
+            mouse.release (centre (*panel.okButton));
+            closedByOk = ! w.isCurrentlyModal();
+            if (! closedByOk)
+                w.exitModalState (0);
+        };
+        editor.startTimer (10);
+        const auto at = prefs.trigger.getScreenBounds().getCentre();
+        mouseAt (sc, at, false);
+        mouseAt (sc, at, true);
+        mouseAt (sc, at, false);
+        editor.stopTimer();
+        return closedByOk;
+    }
+
+    // In edit mode, the first button, the first fader and the first snapshot button in
+    // turn, each chosen by a click, named and given a key of its own (typeNameThenLearnKey).
+    // Each element's row then holds its name as typed and its key, and shows both.
+    void nameAndTriggerEachKindOfElement (int buttonRow, int faderRow, int snapshotRow)
+    {
+        auto& sc = *getShowControlWindow();
+        auto& fader = *sc.getSubmasterStrip().getFaders()[0];
+        ASSERT_NE (snapshotPanel, nullptr);
+        auto& snapshot = *snapshotPanel->getButtons()[0];
+        struct Case
+        {
+            const char* kind;
+            juce::Component& element;
+            std::function<std::unique_ptr<TriggerOwnerModel>()> row;
+            std::function<juce::String()> shown;
+            int key;
+        };
+        const Case cases[] = {
+            { "button", button (0), [=] { return std::make_unique<ShowControlModel> (buttonRow); },
+              [this] { return button (0).getButtonText(); }, juce::KeyPress::F8Key },
+            { "fader", fader, [=] { return std::make_unique<ShowControlModel> (faderRow); },
+              [&] { return fader.label; }, juce::KeyPress::F9Key },
+            { "snapshot", snapshot, [=] { return std::make_unique<SnapshotModel> (snapshotRow); },
+              [&] { return snapshot.getButtonText(); }, juce::KeyPress::F10Key },
+        };
+        setEditMode (true);
+        for (auto& c : cases)
+        {
+            SCOPED_TRACE (c.kind);
+            clickAt (c.element);
+            auto& prefs = *showPrefsWindow;
+            ASSERT_EQ (prefs.getSelectedButtons().size() + prefs.getSelectedFaders().size() + prefs.getSelectedSnapshots().size(), 1u);
+            const auto name = juce::String ("Intro ") + c.kind;
+            EXPECT_TRUE (typeNameThenLearnKey (name, juce::KeyPress (c.key)));
+
+            const auto row = c.row();
+            EXPECT_EQ (row->getStringColumn ("Name"), name);
+            juce::StringArray triggers;
+            for (auto& t : row->getTriggers())
+                triggers.add (juce::String (t.getSource()) + " " + t.getParams());
+            EXPECT_EQ (triggers, juce::StringArray (juce::String (EventSource::keyboard) + " " + juce::String (c.key) + ":0"));
+            EXPECT_TRUE (c.shown().contains (name)) << c.shown();
+        }
     }
 
     juce::int64 time = juce::Time::currentTimeMillis();

@@ -73,3 +73,13 @@ TEST_F (ShowPrefsWindowTest, everyTextIsFreeOfControlCharactersInEnglishAndGerma
         deleteWindow();
     }
 }
+
+// The name field still holds the focus when "Start trigger" is tapped: the name is
+// stored as the editor opens, and the elements reload under it.
+TEST_F (ShowPrefsWindowTest, aKeyLearnedRightAfterTypingANameLandsOnTheChosenElement)
+{
+    open ("INSERT INTO ShowControls (ShowControlID, LookID, CuelistID, PositionInGrid, IsButton, Name) VALUES"
+          " (1, 1, -1, 0, 1, ''), (2, 2, -1, 0, 0, 'Blue');"
+          "INSERT INTO Snapshots (SnapshotID, Name, PositionInGrid) VALUES (1, 'Lit', 0);");
+    nameAndTriggerEachKindOfElement (1, 2, 1);
+}
