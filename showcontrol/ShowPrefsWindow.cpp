@@ -4,6 +4,7 @@
 #include "database/CuelistModel.h"
 #include "database/HalvixDatabase.h"
 #include "database/LookModel.h"
+#include "database/SnapshotModel.h"
 #include "editors/EventWindow.h"
 #include "showcontrol/EventButtonPanel.h"
 #include "showcontrol/ShowControlButton.h"
@@ -134,6 +135,11 @@ void ShowPrefsWindow::updateFromSelection (bool centre)
                                   : ! selectedFaders.empty()  ? selectedFaders.front()->row.get()
                                                               : nullptr;
 
+    // A name typed for the element shown so far is its own: the focus leaving the
+    // editor is told later, when the editor already shows the new selection.
+    applyName();
+    nameRowId = nameSnapshotId = 0;
+
     // Controls show the selection without notification: showing is never a write.
     name.setText (TRANS (hintText), false);
     for (Component* c : { (Component*) &name, (Component*) &trigger, (Component*) &fadeIn, (Component*) &fadeOut,
@@ -150,6 +156,10 @@ void ShowPrefsWindow::updateFromSelection (bool centre)
             nameEdit = OutsideTextEdit (shown != nullptr ? elementName (*shown)
                                                          : selectedSnapshots.front()->getSnapshot()->getStringColumn ("Name"));
             name.setText (nameEdit.getShown(), false);
+            if (shown != nullptr)
+                nameRowId = shown->getId();
+            else
+                nameSnapshotId = selectedSnapshots.front()->getSnapshot()->getId();
         }
     }
     else if (count > 1)
@@ -245,34 +255,48 @@ void ShowPrefsWindow::textEditorFocusLost (TextEditor&)
 
 void ShowPrefsWindow::applyName()
 {
-    // The editor is enabled for exactly one element, so a name never reaches several.
-    if (! name.isEnabled())
-        return;
+    // Only a name typed over the shown one is written: a shown name may be the look's
+    // or cue list's, which must not become the element's own by a focus change.
     const auto typed = name.getText();
-    const auto text = nameEdit.answer (typed);
-    ShowControlModel* target = ! selectedFaders.empty()  ? selectedFaders.front()->row.get()
-                             : ! selectedButtons.empty() ? selectedButtons.front()->getRow()
-                                                         : nullptr;
+    if (! name.isEnabled() || typed == nameEdit.getShown() || (nameRowId == 0 && nameSnapshotId == 0))
+        return;
     bool stored = true;
     {
         ScopedTransaction transaction (TRANS ("The name was not stored"));
-        if (target != nullptr)
-            target->setStringColumn ("Name", text, 1);
-        if (! selectedSnapshots.empty() && selectedSnapshots.front()->isStored())
-            selectedSnapshots.front()->getSnapshot()->setStringColumn ("Name", text, 1);
+        if (nameRowId != 0)
+            ShowControlModel (nameRowId).setStringColumn ("Name", typed, 1);
+        if (nameSnapshotId != 0)
+            SnapshotModel (nameSnapshotId).setStringColumn ("Name", typed, 1);
         stored = transaction.commit();
     }
-
-    if (! selectedButtons.empty() && selectedButtons.front()->hasRow())
-        selectedButtons.front()->getPanel().loadButton (ShowControlModel (selectedButtons.front()->getRow()->getId()),
-                                                   selectedButtons.front()->getElementKey(), true);
-    if (auto* window = getShowControlWindow(); window != nullptr && ! selectedFaders.empty() && selectedFaders.front()->hasRow())
-        window->getSubmasterStrip().loadFader (ShowControlModel (selectedFaders.front()->row->getId()), selectedFaders.front()->key);
-    if (! selectedSnapshots.empty() && selectedSnapshots.front()->isStored())
-        selectedSnapshots.front()->refresh();
     // A name the show refused (a full disk) stays in the box, so the operator can try again.
     if (! stored)
-        name.setText (typed, false);
+        return;
+    nameEdit = OutsideTextEdit (typed);
+
+    // The element may no longer be selected: it is found by its row.
+    if (auto* window = getShowControlWindow(); window != nullptr && nameRowId != 0)
+    {
+        for (auto* button : window->getButtonPanel().getButtons())
+            if (button != nullptr && button->hasRow() && button->getRow()->getId() == nameRowId)
+            {
+                button->getPanel().loadButton (ShowControlModel (nameRowId), button->getElementKey(), true);
+                break;
+            }
+        for (auto* fader : window->getSubmasterStrip().getFaders())
+            if (fader->hasRow() && fader->row->getId() == nameRowId)
+            {
+                window->getSubmasterStrip().loadFader (ShowControlModel (nameRowId), fader->key);
+                break;
+            }
+    }
+    if (snapshotPanel != nullptr && nameSnapshotId != 0)
+        for (auto* snapshot : snapshotPanel->getButtons())
+            if (snapshot->isStored() && snapshot->getSnapshot()->getId() == nameSnapshotId)
+            {
+                snapshot->refresh();
+                break;
+            }
 }
 
 void ShowPrefsWindow::buttonClicked (Button* button)

@@ -50,7 +50,8 @@ public:
     void resized() override;
     void closeButtonPressed() override {}
 
-    // Writes the name editor's text to the one selected element.
+    // Writes a name typed in the name editor to the element it was shown for,
+    // whatever is selected now; a name left as shown writes nothing.
     void applyName();
     // Reloads every selected element from its row.
     void reloadSelection();
@@ -72,6 +73,9 @@ private:
     Component content;
     // The stored name the name editor shows, cut when long.
     OutsideTextEdit nameEdit;
+    // The element the name editor shows, by row (the elements reload): its
+    // ShowControls row or its snapshot; 0 for none.
+    int nameRowId = 0, nameSnapshotId = 0;
     std::vector<ShowControlSlider*> selectedFaders;
     std::vector<ShowControlButton*> selectedButtons;
     std::vector<SnapshotButton*> selectedSnapshots;

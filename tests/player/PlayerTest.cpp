@@ -257,6 +257,17 @@ TEST_F (PlayerFixture, aKeyLearnedRightAfterTypingANameLandsOnTheChosenElement)
     nameAndTriggerEachKindOfElement (1, 7, 1);
 }
 
+// The player's edit mode keeps a typed name with its element as Lumetra does.
+TEST_F (PlayerFixture, aNameTypedRightBeforeChoosingAnotherElementLandsOnTheFirst)
+{
+    const auto show = demoShow();
+    runSql (show, "INSERT INTO ShowControls (ShowControlID, LookID, CuelistID, PositionInGrid, IsButton, Name)"
+                  " VALUES (7, 3, -1, 0, 0, ''), (8, -1, 1, 1, 0, '');"
+                  "INSERT INTO Snapshots (SnapshotID, Name, PositionInGrid) VALUES (1, 'Lit', 0), (2, 'Dark', 1);");
+    startPlayer (show.getFullPathName());
+    typeANameThenQuicklyChooseAnother ({ 1, 2 }, { 7, 8 }, { 1, 2 });
+}
+
 namespace
 {
 // A start whose show cannot be played: what "lastShow" holds, and the boxes before the explanation.

@@ -20,6 +20,8 @@
 #include "events/EventSource.h"
 #include "support/PeerMouse.h"
 
+#include <array>
+
 // Dimmers 1..3 on channels 1..3; looks 1 (255 on ch 1), 2 (128 on ch 2), 3 (200 on ch 3);
 // cue list 1 "Song" plays look 3.
 inline const char* const showControlShowSql =
@@ -169,7 +171,9 @@ struct ShowControlFixture : MainWindowFixture
     // field, the name typed over the old one (no Return), then a quick click on "Start
     // trigger" (press and release back to back, as a tap gives them); in Trigger Properties
     // "Click to learn", the key, OK. False when the editor did not come up or OK did not close it.
-    bool typeNameThenLearnKey (const juce::String& typed, const juce::KeyPress& key)
+    // storedName reads the chosen element's row: the name is stored before OK is clicked.
+    bool typeNameThenLearnKey (const juce::String& typed, const juce::KeyPress& key,
+                               const std::function<juce::String()>& storedName)
     {
         auto& sc = *getShowControlWindow();
         auto& prefs = *showPrefsWindow;
@@ -205,6 +209,7 @@ struct ShowControlFixture : MainWindowFixture
             EXPECT_TRUE (page.learning);
             w.getPeer()->handleKeyPress (key);
             EXPECT_EQ (page.descriptionField->getText(), key.getTextDescription());
+            EXPECT_EQ (storedName(), typed) << "the element reloaded under the editor";
             mouse.press (centre (*panel.okButton));
             mouse.release (centre (*panel.okButton));
             closedByOk = ! w.isCurrentlyModal();
@@ -253,7 +258,7 @@ struct ShowControlFixture : MainWindowFixture
             auto& prefs = *showPrefsWindow;
             ASSERT_EQ (prefs.getSelectedButtons().size() + prefs.getSelectedFaders().size() + prefs.getSelectedSnapshots().size(), 1u);
             const auto name = juce::String ("Intro ") + c.kind;
-            EXPECT_TRUE (typeNameThenLearnKey (name, juce::KeyPress (c.key)));
+            EXPECT_TRUE (typeNameThenLearnKey (name, juce::KeyPress (c.key), [&] { return c.row()->getStringColumn ("Name"); }));
 
             const auto row = c.row();
             EXPECT_EQ (row->getStringColumn ("Name"), name);
@@ -262,6 +267,72 @@ struct ShowControlFixture : MainWindowFixture
                 triggers.add (juce::String (t.getSource()) + " " + t.getParams());
             EXPECT_EQ (triggers, juce::StringArray (juce::String (EventSource::keyboard) + " " + juce::String (c.key) + ":0"));
             EXPECT_TRUE (c.shown().contains (name)) << c.shown();
+        }
+    }
+
+    // In edit mode, for the first and second button, fader and snapshot button in turn:
+    // the first chosen, a name typed into the name field (no Return), then a quick click
+    // on the second, whose press takes the focus and whose release changes the selection
+    // before the name field's focus-lost is told. The name lands on the first element
+    // only; then a click into the second's name field and a quick click back leave the
+    // second's Name as it was (a look's or cue list's name shown for an empty Name stays
+    // unstored). rows: the ShowControls rows of the buttons and of the faders, the
+    // snapshots' rows, each pair in grid order.
+    void typeANameThenQuicklyChooseAnother (std::array<int, 2> buttonRows, std::array<int, 2> faderRows,
+                                            std::array<int, 2> snapshotRows)
+    {
+        auto& sc = *getShowControlWindow();
+        ASSERT_NE (snapshotPanel, nullptr);
+        struct Case
+        {
+            const char* kind;
+            std::array<juce::Component*, 2> elements;
+            std::function<std::unique_ptr<DbModel> (int)> row;
+            std::array<int, 2> ids;
+            std::function<juce::String (int)> shown;
+        };
+        const auto controlRow = [] (int id) { return std::make_unique<ShowControlModel> (id); };
+        const Case cases[] = {
+            { "button", { &button (0), &button (1) }, controlRow, buttonRows,
+              [this] (int i) { return button (i).getButtonText(); } },
+            { "fader", { sc.getSubmasterStrip().getFaders()[0], sc.getSubmasterStrip().getFaders()[1] }, controlRow, faderRows,
+              [&] (int i) { return sc.getSubmasterStrip().getFaders()[(size_t) i]->label; } },
+            { "snapshot", { snapshotPanel->getButtons()[0], snapshotPanel->getButtons()[1] },
+              [] (int id) { return std::make_unique<SnapshotModel> (id); }, snapshotRows,
+              [] (int i) { return snapshotPanel->getButtons()[(size_t) i]->getButtonText(); } },
+        };
+        setEditMode (true);
+        auto& prefs = *showPrefsWindow;
+        auto& peer = *sc.getPeer();
+        for (auto& c : cases)
+        {
+            SCOPED_TRACE (c.kind);
+            const auto storedName = [&] (int i) { return c.row (c.ids[(size_t) i])->getStringColumn ("Name"); };
+            const auto secondName = storedName (1);
+            clickAt (*c.elements[0]);
+            clickAt (prefs.name);
+            ASSERT_TRUE (prefs.name.hasKeyboardFocus (false));
+            peer.handleKeyPress (juce::KeyPress ('a', juce::ModifierKeys::commandModifier, 0));
+            const auto typed = juce::String ("Verse ") + c.kind;
+            for (auto ch : typed)
+                peer.handleKeyPress (juce::KeyPress ((int) ch, {}, ch));
+
+            clickAt (*c.elements[1]);
+            EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return storedName (0) == typed; })) << storedName (0);
+            JuceTestEnvironment::runFor (50);
+            EXPECT_EQ (storedName (0), typed);
+            EXPECT_EQ (storedName (1), secondName);
+            EXPECT_TRUE (c.shown (0).contains (typed)) << c.shown (0);
+            EXPECT_TRUE (c.shown (1).contains (prefs.name.getText())) << prefs.name.getText();
+
+            // The second's name field left as shown.
+            clickAt (prefs.name);
+            ASSERT_TRUE (prefs.name.hasKeyboardFocus (false));
+            clickAt (*c.elements[0]);
+            JuceTestEnvironment::runFor (50);
+            EXPECT_EQ (storedName (1), secondName);
+            EXPECT_EQ (storedName (0), typed);
+            EXPECT_TRUE (c.shown (0).contains (prefs.name.getText())) << prefs.name.getText();
         }
     }
 

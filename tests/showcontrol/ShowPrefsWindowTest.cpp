@@ -83,3 +83,14 @@ TEST_F (ShowPrefsWindowTest, aKeyLearnedRightAfterTypingANameLandsOnTheChosenEle
           "INSERT INTO Snapshots (SnapshotID, Name, PositionInGrid) VALUES (1, 'Lit', 0);");
     nameAndTriggerEachKindOfElement (1, 2, 1);
 }
+
+// The press on another element takes the focus from the name field, and its release
+// changes the selection before the focus-lost is told: the name stays with the element
+// it was typed for, and the element chosen next keeps its empty Name.
+TEST_F (ShowPrefsWindowTest, aNameTypedRightBeforeChoosingAnotherElementLandsOnTheFirst)
+{
+    open ("INSERT INTO ShowControls (ShowControlID, LookID, CuelistID, PositionInGrid, IsButton, Name) VALUES"
+          " (1, 1, -1, 0, 1, ''), (2, -1, 1, 1, 1, ''), (3, 2, -1, 0, 0, 'Blue'), (4, -1, 1, 1, 0, '');"
+          "INSERT INTO Snapshots (SnapshotID, Name, PositionInGrid) VALUES (1, 'Lit', 0), (2, 'Dark', 1);");
+    typeANameThenQuicklyChooseAnother ({ 1, 2 }, { 3, 4 }, { 1, 2 });
+}
