@@ -19,6 +19,7 @@
 #include "engine/EngineObservable.h"
 #include "events/HalvixEvent.h"
 #include "showcontrol/ElementButton.h"
+#include "showcontrol/ElementMove.h"
 
 #include <atomic>
 #include <memory>
@@ -138,6 +139,7 @@ private:
 
     std::vector<std::unique_ptr<HalvixEvent>> triggers;
     uint32 pressStartMs = 0; // edit mode: when the standard press began
+    ElementMove move;
     Colour offColour { GuiPalette::darkestColour }, onColour { GuiPalette::darkestColour };
 };
 
