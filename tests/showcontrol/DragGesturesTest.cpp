@@ -317,3 +317,49 @@ TEST_F (DragGestures, aMoveEndedByEscapeOrABoxIsOverForTheRestOfThePress)
     }
     EXPECT_EQ (storedPosition ("ShowControls", 4), emptyCell) << "the drop moved the flash";
 }
+
+TEST_F (DragGestures, aPressEndsWhenItsLeftButtonGoesUpBeforeASecondButton)
+{
+    open (gestureSql);
+    auto& sc = *getShowControlWindow();
+    using Mods = juce::ModifierKeys;
+    // The left button down, the right one too, the left let go, then the right: the
+    // framework reports only the first press and the last release, as the press's release.
+    auto pressBothButtons = [&] (ShowControlButton& b, juce::Component* moveOver)
+    {
+        auto at = centreOnScreen (b);
+        mouseAt (sc, at, false);
+        mouseAt (sc, at, true);
+        if (moveOver != nullptr)
+            dragTo (sc, at, centreOnScreen (*moveOver));
+        auto& peer = *sc.getPeer();
+        const auto local = peer.getComponent().getLocalPoint (nullptr, at).toFloat();
+        for (const auto mods : { Mods (Mods::leftButtonModifier | Mods::rightButtonModifier), Mods (Mods::rightButtonModifier), Mods() })
+            peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, local, mods, juce::MouseInputSource::defaultPressure,
+                                   juce::MouseInputSource::defaultOrientation, time += 40);
+        JuceTestEnvironment::runFor (5);
+    };
+
+    auto& flash = button (3);
+    pressBothButtons (flash, nullptr);
+    EXPECT_FALSE (flash.getToggleState()) << "the flash is released";
+
+    click (button (0));
+    ASSERT_TRUE (outputReaches (0, 255));
+    setEditMode (true);
+    pressBothButtons (button (0), nullptr);
+    EXPECT_FALSE (button (0).isDown());
+    EXPECT_EQ (selection(), "button 0") << "the release is the click that selects";
+    button (0).tick (juce::Time::getMillisecondCounter() + 2 * ShowControlButton::longPressMs);
+    EXPECT_TRUE (button (0).getToggleState());
+    EXPECT_TRUE (outputReaches (0, 255)) << "no long press with no mouse held";
+
+    // Moved over the snapshots, where a release drops nothing.
+    for (auto* moved : { &flash, &button (0) })
+    {
+        pressBothButtons (*moved, snapshots().getButtons()[5]);
+        EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return dragOver (*moved); }));
+        EXPECT_FALSE (moved->isDown()) << "the move's press is over";
+        EXPECT_EQ (selection(), "button 0");
+    }
+}
