@@ -248,7 +248,7 @@ void ShowControlButton::tick (uint32 nowMs)
 
     // The long press that reloads a button for editing does not exist in the player.
     if (row != nullptr && ! isPlayerBuild() && isShowControlEditMode() && isDown() && pressStartMs != 0 && nowMs > pressStartMs
-        && nowMs - pressStartMs > longPressMs && ! move.hasMoved())
+        && nowMs - pressStartMs > longPressMs && ! move.hasMoved() && ! pressInterrupted)
     {
         stopElement();
         panel.loadButton (ShowControlModel (row->getId()), elementKey, true);
@@ -300,9 +300,15 @@ void ShowControlButton::mouseDown (const MouseEvent& e)
     }
     shiftDown = e.mods.isShiftDown();
     move.pressed();
+    pressInterrupted = false;
 
     if (isShowControlEditMode())
     {
+        pressGesture.emplace ([this]
+                              {
+                                  pressInterrupted = true;
+                                  return false; // nothing to put back
+                              });
         pressStartMs = Time::getMillisecondCounter();
         TextButton::mouseDown (e);
         return;
@@ -318,19 +324,21 @@ void ShowControlButton::mouseUp (const MouseEvent& e)
     if (e.mods.isRightButtonDown())
         return;
     pressStartMs = 0;
+    pressGesture.reset();
     if (momentary)
     {
         if (isShowControlEditMode())
             setState (buttonNormal); // ends the press without a click of its own
         setToggleState (false, dontSendNotification);
-        // The release that ends a move of the button is no click, however the move ended.
-        if (! move.hasMoved())
+        // The release that ends a move of the button is no click, however the move ended;
+        // nor is one whose press a box interrupted. Outside edit mode it releases the flash.
+        if (! move.hasMoved() && ! pressInterrupted)
             panel.buttonClicked (this);
         return;
     }
     if (isShowControlEditMode())
     {
-        if (move.hasMoved())
+        if (move.hasMoved() || pressInterrupted)
             setState (isMouseOver() ? buttonOver : buttonNormal); // ends the press without a click
         else
             TextButton::mouseUp (e);

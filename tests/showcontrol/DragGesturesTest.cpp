@@ -363,3 +363,37 @@ TEST_F (DragGestures, aPressEndsWhenItsLeftButtonGoesUpBeforeASecondButton)
         EXPECT_EQ (selection(), "button 0");
     }
 }
+
+TEST_F (DragGestures, aPressABoxInterruptsSelectsNothingInEditModeAndStillReleasesAFlash)
+{
+    open (gestureSql);
+    click (button (0));
+    ASSERT_TRUE (outputReaches (0, 255)) << "look 1 plays: a long press of its button would stop it";
+    auto& sc = *getShowControlWindow();
+    auto pressWithABox = [&] (ShowControlButton& b)
+    {
+        const auto at = centreOnScreen (b);
+        mouseAt (sc, at, false);
+        mouseAt (sc, at, true);
+        getDialogService().showMessage (DialogService::Icon::none, "Box", "up");
+        b.tick (juce::Time::getMillisecondCounter() + 2 * ShowControlButton::longPressMs);
+        mouseAt (sc, at, false);
+    };
+
+    setEditMode (true);
+    click (button (1));
+    ASSERT_EQ (selection(), "button 1");
+    for (auto* pressed : { &button (3), &button (0) })
+    {
+        SCOPED_TRACE (pressed == &button (3) ? "a flash" : "a plain button");
+        pressWithABox (*pressed);
+        EXPECT_EQ (selection(), "button 1") << "nothing selected behind the box";
+        EXPECT_FALSE (pressed->isDown());
+    }
+    EXPECT_TRUE (button (0).getToggleState());
+    EXPECT_TRUE (outputReaches (0, 255)) << "no long press stopped look 1";
+
+    setEditMode (false);
+    pressWithABox (button (3));
+    EXPECT_FALSE (button (3).getToggleState()) << "the flash's light goes off";
+}
