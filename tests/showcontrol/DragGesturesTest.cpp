@@ -259,6 +259,7 @@ TEST_F (DragGestures, aMoveEndedByEscapeOrABoxIsOverForTheRestOfThePress)
     const Interrupt interrupts[] = {
         { "Escape", [&] { sc.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey)); } },
         { "a box", [] { getDialogService().showMessage (DialogService::Icon::none, "Box", "up"); } },
+        { "a notice", [] { getDialogService().showNotice ("Could not find media file", "gone.wav"); } },
     };
     auto selectButton1 = [&]
     {
