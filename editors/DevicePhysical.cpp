@@ -386,11 +386,13 @@ void DevicePhysical::placeNewIcons (const std::vector<DeviceIcon*>& placed, cons
 
 void DevicePhysical::savePositions()
 {
+    // During a drag the icons are stored where the press found them: the drag may still be cancelled.
+    const bool dragging = draggedIndex >= 0;
     StringArray rows;
     for (auto* icon : icons)
     {
-        const int fields[] = { icon->patchedFixtureId, icon->x, icon->y, icon->red, icon->green, icon->blue,
-                               icon->direction, icon->distance, icon->beamWidth };
+        const int fields[] = { icon->patchedFixtureId, dragging ? icon->dragStartX : icon->x, dragging ? icon->dragStartY : icon->y,
+                               icon->red, icon->green, icon->blue, icon->direction, icon->distance, icon->beamWidth };
         StringArray parts;
         for (int f : fields)
             parts.add (String (f));
@@ -590,7 +592,7 @@ void DevicePhysical::mouseDown (const MouseEvent& e)
         setCurrentDeviceGroup (-1);
         if (layoutMode)
         {
-            pressPoint = p;
+            pressOnScreen = e.getScreenPosition();
             draggedIndex = hit;
             for (auto* icon : icons)
                 icon->dragStartX = icon->x, icon->dragStartY = icon->y;
@@ -624,9 +626,12 @@ void DevicePhysical::mouseDrag (const MouseEvent& e)
     }
     if (! layoutMode || draggedIndex < 0)
         return;
-    // Pointer pixels become plan units; no icon goes left of 10 or above 10.
-    const int dx = roundToInt ((float) (p.x - pressPoint.x) / zoom);
-    const int dy = roundToInt ((float) (p.y - pressPoint.y) / zoom);
+    // The pointer's move on the screen in plan units: the view scrolls under the drag to keep the
+    // icons in sight, and a move measured on the plan would add each scroll again.
+    const auto moved = e.getScreenPosition() - pressOnScreen;
+    const int dx = roundToInt ((float) moved.x / zoom);
+    const int dy = roundToInt ((float) moved.y / zoom);
+    // No icon goes left of 10 or above 10.
     for (auto* icon : selection)
     {
         icon->x = jmax (10, icon->dragStartX + dx);
@@ -650,6 +655,23 @@ void DevicePhysical::keepSelectionInView()
     const int newY = extent.getBottom() > view.getBottom() ? extent.getBottom() - view.getHeight()
                                                            : jmin (extent.getY(), view.getY());
     viewport->setViewPosition (newX, newY);
+}
+
+bool DevicePhysical::cancelDrag()
+{
+    if (draggedIndex < 0)
+        return false;
+    // Ended first: a box that comes up from here ends no drag a second time.
+    draggedIndex = -1;
+    for (auto* icon : selection)
+    {
+        icon->x = icon->dragStartX;
+        icon->y = icon->dragStartY;
+    }
+    resizeToFit();
+    renderCache();
+    repaint();
+    return true;
 }
 
 void DevicePhysical::mouseUp (const MouseEvent&)

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "app/ColouredViewport.h"
+#include "app/DragEnding.h"
 #include "editors/DeviceSelectionView.h"
 
 #include <memory>
@@ -115,6 +116,8 @@ private:
     void placeNewIcons (const std::vector<DeviceIcon*>& placed, const std::vector<DeviceIcon*>& unplaced);
     void updateViewportColour();
     void keepSelectionInView();
+    // Ends an icon drag, putting the icons back where the press found them; false without one.
+    bool cancelDrag();
     // Loads the first selected icon into the beam window without telling it.
     void loadBeamWindowFromSelection();
 
@@ -125,13 +128,17 @@ private:
     int draggedIndex = -1;
     bool bandActive = false;
     Rectangle<int> band;
-    Point<int> pressPoint;
+    Point<int> pressPoint;    // a rubber band's corner, in plan pixels
+    Point<int> pressOnScreen; // an icon drag's press
     int anchor = -1;
     bool layoutMode = false;
     Image background, backgroundLayer, iconsLayer;
     float zoom = 1.0f;
     std::unique_ptr<BeamWindow> beamWindow;
     int tick = 0;
+
+    // Last, so it is gone before what its cancel touches.
+    OwnDrag ownDrag { [this] { return cancelDrag(); } };
 };
 
 // A container whose bounds follow its one child's, so the viewport scrolls the plan.

@@ -11,7 +11,6 @@
 #include "engine/DmxEngine.h"
 #include "engine/DmxEngineLayer.h"
 #include "engine/EngineLocks.h"
-#include "showcontrol/ElementPages.h"
 #include "showcontrol/EventButtonPanel.h"
 #include "showcontrol/MidiFeedback.h"
 #include "showcontrol/ShowControlWindow.h"
@@ -249,7 +248,7 @@ void ShowControlButton::tick (uint32 nowMs)
 
     // The long press that reloads a button for editing does not exist in the player.
     if (row != nullptr && ! isPlayerBuild() && isShowControlEditMode() && isDown() && pressStartMs != 0 && nowMs > pressStartMs
-        && nowMs - pressStartMs > longPressMs && ! isDragAndDropActive())
+        && nowMs - pressStartMs > longPressMs && ! move.hasMoved() && ! pressInterrupted)
     {
         stopElement();
         panel.loadButton (ShowControlModel (row->getId()), elementKey, true);
@@ -300,9 +299,16 @@ void ShowControlButton::mouseDown (const MouseEvent& e)
         return;
     }
     shiftDown = e.mods.isShiftDown();
+    move.pressed();
+    pressInterrupted = false;
 
     if (isShowControlEditMode())
     {
+        pressGesture.emplace ([this]
+                              {
+                                  pressInterrupted = true;
+                                  return false; // nothing to put back
+                              });
         pressStartMs = Time::getMillisecondCounter();
         TextButton::mouseDown (e);
         return;
@@ -318,19 +324,24 @@ void ShowControlButton::mouseUp (const MouseEvent& e)
     if (e.mods.isRightButtonDown())
         return;
     pressStartMs = 0;
+    pressGesture.reset();
     if (momentary)
     {
         if (isShowControlEditMode())
             setState (buttonNormal); // ends the press without a click of its own
         setToggleState (false, dontSendNotification);
-        // The release that ends a move of the button is no click, wherever the move ended.
-        if (! isDragAndDropActive())
+        // The release that ends a move of the button is no click, however the move ended;
+        // nor is one whose press a box interrupted. Outside edit mode it releases the flash.
+        if (! move.hasMoved() && ! pressInterrupted)
             panel.buttonClicked (this);
         return;
     }
     if (isShowControlEditMode())
     {
-        TextButton::mouseUp (e);
+        if (move.hasMoved() || pressInterrupted)
+            setState (isMouseOver() ? buttonOver : buttonNormal); // ends the press without a click
+        else
+            TextButton::mouseUp (e);
         return;
     }
     // The press played or released the element. A focus change during the press can have
@@ -340,10 +351,8 @@ void ShowControlButton::mouseUp (const MouseEvent& e)
 
 void ShowControlButton::mouseDrag (const MouseEvent& e)
 {
-    if (! isShowControlEditMode() || isDragAndDropActive())
-        return;
-    if (roundToInt (e.getDistanceFromDragStart()) > ElementPages::moveDistance)
-        startDragging ("SCButton", this, ScaledImage (createComponentSnapshot (getLocalBounds())), true);
+    if (isShowControlEditMode())
+        move.dragged (e, *this, "SCButton", *this, true);
 }
 
 void ShowControlButton::focusGained (FocusChangeType)

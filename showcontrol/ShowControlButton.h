@@ -13,15 +13,18 @@
 */
 #pragma once
 
+#include "app/DragEnding.h"
 #include "app/GuiPalette.h"
 #include "app/JuceHeader.h"
 #include "database/ShowControlModel.h"
 #include "engine/EngineObservable.h"
 #include "events/HalvixEvent.h"
 #include "showcontrol/ElementButton.h"
+#include "showcontrol/ElementMove.h"
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -138,6 +141,10 @@ private:
 
     std::vector<std::unique_ptr<HalvixEvent>> triggers;
     uint32 pressStartMs = 0; // edit mode: when the standard press began
+    // Edit mode: a box (or Escape) ended the press's gesture; its release selects nothing.
+    std::optional<OwnDrag> pressGesture;
+    bool pressInterrupted = false;
+    ElementMove move;
     Colour offColour { GuiPalette::darkestColour }, onColour { GuiPalette::darkestColour };
 };
 

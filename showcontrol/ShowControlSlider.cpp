@@ -6,7 +6,6 @@
 #include "database/CuelistModel.h"
 #include "editors/LibraryWindow.h"
 #include "database/LookModel.h"
-#include "showcontrol/ElementPages.h"
 #include "showcontrol/EventButtonPanel.h"
 #include "showcontrol/MidiFeedback.h"
 #include "showcontrol/ShowControlWindow.h"
@@ -133,6 +132,7 @@ void ShowControlSlider::paint (Graphics& g)
 
 void ShowControlSlider::mouseDown (const MouseEvent& e)
 {
+    move.pressed();
     if (row != nullptr && e.mods.isRightButtonDown())
     {
         if (! isPlayerBuild())
@@ -171,8 +171,8 @@ void ShowControlSlider::mouseDrag (const MouseEvent& e)
         return;
     }
     // The strip holds the drag: a move never leaves it.
-    if (row != nullptr && ! strip.isDragAndDropActive() && roundToInt (e.getDistanceFromDragStart()) > ElementPages::moveDistance)
-        strip.startDragging ("SCSlider", this, ScaledImage (createComponentSnapshot (getLocalBounds())), false);
+    if (row != nullptr)
+        move.dragged (e, strip, "SCSlider", *this, false);
 }
 
 void ShowControlSlider::focusGained (FocusChangeType)

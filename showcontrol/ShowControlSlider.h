@@ -10,6 +10,7 @@
 
 #include "app/JuceHeader.h"
 #include "database/ShowControlModel.h"
+#include "showcontrol/ElementMove.h"
 #include "showcontrol/ElementTriggers.h"
 
 #include <memory>
@@ -60,4 +61,7 @@ public:
     bool override = false;
     int page = 0, rowIndex = 0;
     bool selected = false;
+
+private:
+    ElementMove move;
 };

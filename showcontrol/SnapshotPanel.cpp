@@ -110,6 +110,7 @@ bool SnapshotButton::matchesMidiTrigger (const HalvixEventMidi* event) const
 void SnapshotButton::mouseDown (const MouseEvent& e)
 {
     shiftAtPress = e.mods.isShiftDown();
+    move.pressed();
     panel.pressStarted (this, Time::getMillisecondCounter());
     TextButton::mouseDown (e);
 }
@@ -117,19 +118,17 @@ void SnapshotButton::mouseDown (const MouseEvent& e)
 void SnapshotButton::mouseUp (const MouseEvent& e)
 {
     panel.pressEnded (this);
-    TextButton::mouseUp (e);
+    if (move.hasMoved())
+        setState (isMouseOver() ? buttonOver : buttonNormal); // ends the press without a click
+    else
+        TextButton::mouseUp (e);
 }
 
 void SnapshotButton::mouseDrag (const MouseEvent& e)
 {
     TextButton::mouseDrag (e);
-    if (! isShowControlEditMode() || isPlayerBuild() || isDragAndDropActive())
-        return;
-    if (roundToInt (e.getDistanceFromDragStart()) > ElementPages::moveDistance)
-    {
+    if (isShowControlEditMode() && ! isPlayerBuild() && move.dragged (e, *this, "SnapshotButton", *this, true))
         panel.pressEnded (this);
-        startDragging ("SnapshotButton", this, ScaledImage (createComponentSnapshot (getLocalBounds())), true);
-    }
 }
 
 void SnapshotButton::paintButton (Graphics& g, bool highlighted, bool down)

@@ -20,6 +20,7 @@
 #include "events/HalvixEventObserver.h"
 #include "showcontrol/ElementButton.h"
 #include "showcontrol/ElementDragState.h"
+#include "showcontrol/ElementMove.h"
 
 #include <memory>
 #include <utility>
@@ -66,6 +67,7 @@ private:
     SnapshotPanel& panel;
     bool selected = false;
     bool shiftAtPress = false;
+    ElementMove move;
     ElementTriggers::List triggers;
     int page = 0, row = 0, column = 0;
 };

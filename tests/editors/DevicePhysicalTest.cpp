@@ -1,12 +1,15 @@
 // The device browser's "Physical" plan on a show of 48 patched fixtures:
 // icons from the patch and the stored rows, selection by click, Shift, Ctrl
 // and rubber band reaching every view and the programmer, layout-mode drags
-// and arrangements stored in the show, zoom, the beam properties, the
+// (that follow the pointer while the view scrolls and that Escape or a box
+// puts back) and arrangements stored in the show, zoom, the beam properties, the
 // background picture, live-output monitoring and a patch change while open.
 #include "DeviceBrowserFixture.h"
+#include "support/PeerMouse.h"
 #include "support/SceneLook.h"
 #include "app/GuiPalette.h"
 #include "app/PopupMenuChooser.h"
+#include "core/DialogService.h"
 #include "core/OutsideText.h"
 #include "editors/BeamWindow.h"
 #include "editors/DevicePhysical.h"
@@ -15,6 +18,8 @@
 #include "editors/AttributePanel.h"
 #include "engine/DmxEngineLayer.h"
 #include "engine/LiveOutputLayer.h"
+
+#include <map>
 
 namespace
 {
@@ -281,6 +286,109 @@ TEST_F (DevicePlan, layoutDragsStoreThePositionsThatAReopenedShowRestores)
     gesture (plan(), { centreOf (5), centreOf (5) + Point<int> (0, 100) });
     closeDevicesWindow();
     EXPECT_TRUE (storedRow (5).startsWith (String (fixtureId (5)) + "|220|120|")) << storedRow (5);
+}
+
+// The view scrolls under an icon drag to keep the dragged icons in sight; the icons move by
+// the pointer's own move since the press, in plan units, whatever the view scrolled meanwhile:
+// one icon dragged beyond the view's edge, and a rig wider than the view dragged straight up.
+TEST_F (DevicePlan, draggedIconsMoveByThePointersMoveWhileTheViewScrolls)
+{
+    Desktop::setMousePosition ({ 1599, 999 }); // the display's own pointer stays out of the way
+    chooseFromLayoutMenu (1);
+    auto& view = devicesPhysicalPanel->getViewport();
+    Numbers all;
+    for (int device = 1; device <= 48; ++device)
+        all.push_back (device);
+    struct Case { const char* name; Numbers selected; int pressed; Point<int> move; };
+    const Case cases[] = {
+        { "one icon beyond the view's right edge", { 1 }, 1, { 825, 0 } },
+        { "a rig wider than the view, straight up", all, 9, { 0, -120 } },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        placeIconsInRows();
+        icon (48).x = 1500;
+        plan().resizeToFit();
+        view.setViewPosition (0, 0);
+        plan().selectDevices (c.selected, false);
+        std::map<int, Point<int>> before;
+        for (auto* i : plan().getIcons())
+            before[i->deviceNumber] = { i->x, i->y };
+
+        Mouse mouse (*getDevicesWindow());
+        const auto from = mouse.at (plan(), centreOf (c.pressed));
+        mouse.press (from);
+        for (int step = 1; step <= 15; ++step)
+            mouse.drag (from + c.move * step / 15);
+        mouse.release (from + c.move);
+
+        EXPECT_NE (view.getViewPosition(), Point<int>()) << "the view scrolled under the drag";
+        for (auto* i : plan().getIcons())
+        {
+            const auto b = before[i->deviceNumber];
+            const bool dragged = std::find (c.selected.begin(), c.selected.end(), i->deviceNumber) != c.selected.end();
+            const auto expected = dragged ? Point<int> (jmax (10, b.x + c.move.x), jmax (10, b.y + c.move.y)) : b;
+            EXPECT_EQ (Point<int> (i->x, i->y).toString(), expected.toString()) << "device " << i->deviceNumber;
+        }
+    }
+}
+
+// Escape or a box that comes up during an icon drag ends the drag and puts the dragged icons
+// back where the press found them: moving on moves nothing, and the release stores nothing.
+// What the plan's timer stores while the drag runs is where the press found them too.
+TEST_F (DevicePlan, escapeOrABoxDuringAnIconDragPutsTheIconsBackAndTheReleaseStoresNothing)
+{
+    Desktop::setMousePosition ({ 1599, 999 });
+    placeIconsInRows();
+    plan().savePositions();
+    chooseFromLayoutMenu (1);
+    auto& browser = *getDevicesWindow();
+    const auto row3 = storedRow (3), row4 = storedRow (4);
+    ASSERT_TRUE (row3.startsWith (String (fixtureId (3)) + "|120|20|")) << row3;
+    plan().selectDevices ({ 3, 4 }, false);
+
+    struct Case { const char* name; std::function<void()> interrupt; };
+    const Case cases[] = {
+        { "Escape", [&] { browser.getPeer()->handleKeyPress (KeyPress (KeyPress::escapeKey)); } },
+        { "a box", [] { getDialogService().showMessage (DialogService::Icon::none, "Box", "up"); } },
+    };
+    auto place = [] (int device) { return Point<int> (icon (device).x, icon (device).y).toString(); };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Mouse mouse (browser);
+        const auto from = mouse.at (plan(), centreOf (3));
+        mouse.press (from);
+        mouse.drag (from + Point<int> (30, 40));
+        mouse.drag (from + Point<int> (60, 80));
+        ASSERT_EQ (place (3), "180, 100");
+        ASSERT_EQ (place (4), "230, 100");
+        // An earlier edit reaches the timer while the drag runs.
+        plan().positionsDirty = true;
+        plan().savePendingPositions();
+        EXPECT_EQ (storedRow (3), row3);
+
+        c.interrupt();
+        EXPECT_EQ (place (3), "120, 20");
+        EXPECT_EQ (place (4), "170, 20");
+        mouse.drag (from + Point<int> (90, 120));
+        EXPECT_EQ (place (3), "120, 20") << "the held mouse moves nothing";
+        mouse.release (from + Point<int> (90, 120));
+        EXPECT_FALSE (plan().positionsDirty);
+        EXPECT_EQ (storedRow (3), row3);
+        EXPECT_EQ (storedRow (4), row4);
+        EXPECT_EQ (plan().getSelectedDeviceNumbers(), Numbers ({ 3, 4 }));
+    }
+
+    // The next drag moves and is stored as ever.
+    Mouse mouse (browser);
+    const auto from = mouse.at (plan(), centreOf (3));
+    mouse.press (from);
+    mouse.drag (from + Point<int> (30, 40));
+    mouse.release (from + Point<int> (30, 40));
+    EXPECT_EQ (place (3), "150, 60");
+    EXPECT_TRUE (plan().positionsDirty);
 }
 
 TEST_F (DevicePlan, theZoomScalesThePlanAndIsStoredWhenTheSliderDragEnds)

@@ -382,3 +382,43 @@ TEST_F (PlayerFixture, aButtonMoveThatEndsOffTheGridLeavesEveryButtonWorking)
     click (button (0));
     EXPECT_TRUE (artNetCarries (firstParDimmer, 255));
 }
+
+// In edit mode a flash's move that Escape ended is over for the rest of the press: the release,
+// at once or after moving on, moves nothing and is no click (which would make the flash the
+// only button selected), and moving on starts no new move.
+TEST_F (PlayerFixture, aFlashWhoseMoveEscapeEndedMovesNothingMoreAndItsReleaseIsNoClick)
+{
+    startPlayer (demoShow().getFullPathName());
+    auto& sc = *getShowControlWindow();
+    setEditMode (true);
+    click (button (0));
+    auto selection = [this] { return juce::String ((int) showPrefsWindow->getSelectedButtons().size()) + " selected, the first "
+                                 + (showPrefsWindow->getSelectedButtons().front() == &button (0) ? "button 0" : "another"); };
+    ASSERT_EQ (selection(), "1 selected, the first button 0");
+
+    auto& flash = button (2);
+    ASSERT_TRUE (flash.isMomentary());
+    const auto emptyCell = button (4).getScreenBounds().getCentre();
+    for (const bool movesOn : { false, true })
+    {
+        SCOPED_TRACE (movesOn ? "moved on" : "let go at once");
+        auto at = flash.getScreenBounds().getCentre();
+        mouseAt (sc, at, false);
+        mouseAt (sc, at, true);
+        dragTo (sc, at, emptyCell);
+        ASSERT_TRUE (flash.isDragAndDropActive());
+        pressEscapeDuringADrag();
+        EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return dragOver (flash); }));
+
+        if (movesOn)
+        {
+            dragTo (sc, at, emptyCell + juce::Point<int> (0, 3));
+            EXPECT_FALSE (flash.isDragAndDropActive()) << "no new move";
+        }
+        mouseAt (sc, at, false);
+        EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return dragOver (flash); }));
+        EXPECT_EQ (selection(), "1 selected, the first button 0");
+        EXPECT_EQ (grid().getButtons()[2], &flash);
+        EXPECT_EQ (ShowControlModel (flash.getRow()->getId()).getIntColumn ("PositionInGrid"), 2);
+    }
+}

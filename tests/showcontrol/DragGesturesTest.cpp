@@ -1,11 +1,14 @@
 // Drags over the show control window's panels, driven by the mouse as an
 // operator drags: every way a drag can end (a release elsewhere, Escape)
 // ends the panels' drag state and highlights, and gives the highlighted
-// elements back their own colours; a key pressed while a button has the
-// focus is a trigger, never a click of that button.
+// elements back their own colours; a move of an element in edit mode is
+// over for the rest of its press however it ended; a key pressed while a
+// button has the focus is a trigger, never a click of that button.
 #include "OscLoopback.h"
 #include "ShowControlFixture.h"
+#include "core/DialogService.h"
 #include "core/KeyStroke.h"
+#include "database/ShowFileHelpers.h"
 #include "editors/LibraryTree.h"
 #include "editors/LibraryWindow.h"
 #include "showcontrol/ShowControlSlider.h"
@@ -52,6 +55,28 @@ struct DragGestures : ShowControlFixture
         return at;
     }
     ShowControlSlider& fader (int index) { return *getShowControlWindow()->getSubmasterStrip().getFaders()[(size_t) index]; }
+
+    // The elements the properties box edits, by kind and grid index.
+    juce::String selection()
+    {
+        juce::StringArray names;
+        auto indexOf = [] (auto& list, auto* element) { return (int) (std::find (list.begin(), list.end(), element) - list.begin()); };
+        for (auto* b : showPrefsWindow->getSelectedButtons())
+            names.add ("button " + juce::String (indexOf (grid().getButtons(), b)));
+        for (auto* b : showPrefsWindow->getSelectedSnapshots())
+            names.add ("snapshot " + juce::String (indexOf (snapshots().getButtons(), b)));
+        for (auto* f : showPrefsWindow->getSelectedFaders())
+            names.add ("fader " + juce::String (indexOf (getShowControlWindow()->getSubmasterStrip().getFaders(), f)));
+        return names.joinIntoString (", ");
+    }
+
+    // The grid position stored in the show file for a row of the table.
+    int storedPosition (const char* table, int id)
+    {
+        const juce::String idColumn = juce::String (table) == "Snapshots" ? "SnapshotID" : "ShowControlID";
+        return scalarOf (folder.file ("ShowControl.lsf"),
+                         "SELECT PositionInGrid FROM " + juce::String (table) + " WHERE " + idColumn + " = " + juce::String (id));
+    }
 
     bool anyButtonHighlighted()
     {
@@ -198,4 +223,178 @@ TEST_F (DragGestures, returnOnAFocusedButtonIsTheWindowsTriggerNotAClickOfTheBut
         EXPECT_TRUE (outputReaches (1, returnBoundOn ? 128 : 0)) << "the bound button plays or releases";
         EXPECT_EQ (c.focused->getToggleState(), c.litAfterClick) << "the focused button is left as it was";
     }
+}
+
+// In edit mode a press that moved an element stays a move until it is released: Escape or a
+// box that comes up during the move ends it, and then the held mouse starts no new move, the
+// held press is no long press, and the release moves nothing and clicks nothing (a click would
+// make the element the only one selected). A flash's move that is dropped or released off the
+// panels is no click either.
+TEST_F (DragGestures, aMoveEndedByEscapeOrABoxIsOverForTheRestOfThePress)
+{
+    // Fader 0 holds look 2.
+    open (gestureSql + "INSERT INTO ShowControls (ShowControlID, LookID, CuelistID, PositionInGrid, IsButton) VALUES (5, 2, -1, 0, 0);");
+    click (button (0));
+    ASSERT_TRUE (outputReaches (0, 255)) << "look 1 plays: a long press of its button would stop it";
+    setEditMode (true);
+    auto& sc = *getShowControlWindow();
+    auto& strip = sc.getSubmasterStrip();
+
+    struct Element
+    {
+        const char* name;
+        juce::Component& pressed;
+        juce::Component& over;
+        juce::DragAndDropContainer& container;
+        const char* table;
+        int id, position;
+    };
+    const Element elements[] = {
+        { "a plain button", button (0), button (emptyCell), button (0), "ShowControls", 1, 0 },
+        { "a flash", button (3), button (emptyCell), button (3), "ShowControls", 4, 3 },
+        { "a snapshot", *snapshots().getButtons()[0], *snapshots().getButtons()[5], *snapshots().getButtons()[0], "Snapshots", 1, 0 },
+        { "a fader", fader (0), fader (2), strip, "ShowControls", 5, 0 },
+    };
+    struct Interrupt { const char* name; std::function<void()> end; };
+    const Interrupt interrupts[] = {
+        { "Escape", [&] { sc.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey)); } },
+        { "a box", [] { getDialogService().showMessage (DialogService::Icon::none, "Box", "up"); } },
+        { "a notice", [] { getDialogService().showNotice ("Could not find media file", "gone.wav"); } },
+    };
+    auto selectButton1 = [&]
+    {
+        if (selection() != "button 1")
+            click (button (1));
+        ASSERT_EQ (selection(), "button 1");
+    };
+
+    for (auto& e : elements)
+        for (auto& interrupt : interrupts)
+            for (const bool movesOn : { true, false })
+            {
+                SCOPED_TRACE (juce::String (e.name) + ", " + interrupt.name + (movesOn ? ", moved on" : ", let go at once"));
+                selectButton1();
+                auto at = centreOnScreen (e.pressed);
+                mouseAt (sc, at, false);
+                mouseAt (sc, at, true);
+                dragTo (sc, at, centreOnScreen (e.over));
+                ASSERT_TRUE (e.container.isDragAndDropActive());
+
+                interrupt.end();
+                EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return dragOver (e.container); }));
+                if (auto* b = dynamic_cast<ShowControlButton*> (&e.pressed))
+                    b->tick (juce::Time::getMillisecondCounter() + 2 * ShowControlButton::longPressMs);
+
+                // The hand moves on and lets go over the other element, or lets go where it is.
+                if (movesOn)
+                {
+                    dragTo (sc, at, centreOnScreen (e.over) + juce::Point<int> (0, 3));
+                    EXPECT_FALSE (e.container.isDragAndDropActive()) << "no new move";
+                    dragTo (sc, at, centreOnScreen (e.over));
+                }
+                mouseAt (sc, at, false);
+                EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return dragOver (e.container); }));
+                EXPECT_EQ (storedPosition (e.table, e.id), e.position);
+                if (&e.pressed != &fader (0)) // a fader is selected by its press
+                {
+                    EXPECT_EQ (selection(), "button 1");
+                }
+            }
+    EXPECT_TRUE (button (0).getToggleState());
+    EXPECT_TRUE (outputReaches (0, 255)) << "no long press stopped look 1";
+
+    // The flash released over the snapshots, then dropped on the empty cell.
+    auto& flash = button (3);
+    for (auto* over : { static_cast<juce::Component*> (snapshots().getButtons()[5]), static_cast<juce::Component*> (&button (emptyCell)) })
+    {
+        selectButton1();
+        auto at = centreOnScreen (flash);
+        mouseAt (sc, at, false);
+        mouseAt (sc, at, true);
+        dragTo (sc, at, centreOnScreen (*over));
+        mouseAt (sc, at, false);
+        EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return dragOver (flash); }));
+        EXPECT_EQ (selection(), "button 1");
+    }
+    EXPECT_EQ (storedPosition ("ShowControls", 4), emptyCell) << "the drop moved the flash";
+}
+
+TEST_F (DragGestures, aPressEndsWhenItsLeftButtonGoesUpBeforeASecondButton)
+{
+    open (gestureSql);
+    auto& sc = *getShowControlWindow();
+    using Mods = juce::ModifierKeys;
+    // The left button down, the right one too, the left let go, then the right: the
+    // framework reports only the first press and the last release, as the press's release.
+    auto pressBothButtons = [&] (ShowControlButton& b, juce::Component* moveOver)
+    {
+        auto at = centreOnScreen (b);
+        mouseAt (sc, at, false);
+        mouseAt (sc, at, true);
+        if (moveOver != nullptr)
+            dragTo (sc, at, centreOnScreen (*moveOver));
+        auto& peer = *sc.getPeer();
+        const auto local = peer.getComponent().getLocalPoint (nullptr, at).toFloat();
+        for (const auto mods : { Mods (Mods::leftButtonModifier | Mods::rightButtonModifier), Mods (Mods::rightButtonModifier), Mods() })
+            peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, local, mods, juce::MouseInputSource::defaultPressure,
+                                   juce::MouseInputSource::defaultOrientation, time += 40);
+        JuceTestEnvironment::runFor (5);
+    };
+
+    auto& flash = button (3);
+    pressBothButtons (flash, nullptr);
+    EXPECT_FALSE (flash.getToggleState()) << "the flash is released";
+
+    click (button (0));
+    ASSERT_TRUE (outputReaches (0, 255));
+    setEditMode (true);
+    pressBothButtons (button (0), nullptr);
+    EXPECT_FALSE (button (0).isDown());
+    EXPECT_EQ (selection(), "button 0") << "the release is the click that selects";
+    button (0).tick (juce::Time::getMillisecondCounter() + 2 * ShowControlButton::longPressMs);
+    EXPECT_TRUE (button (0).getToggleState());
+    EXPECT_TRUE (outputReaches (0, 255)) << "no long press with no mouse held";
+
+    // Moved over the snapshots, where a release drops nothing.
+    for (auto* moved : { &flash, &button (0) })
+    {
+        pressBothButtons (*moved, snapshots().getButtons()[5]);
+        EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return dragOver (*moved); }));
+        EXPECT_FALSE (moved->isDown()) << "the move's press is over";
+        EXPECT_EQ (selection(), "button 0");
+    }
+}
+
+TEST_F (DragGestures, aPressABoxInterruptsSelectsNothingInEditModeAndStillReleasesAFlash)
+{
+    open (gestureSql);
+    click (button (0));
+    ASSERT_TRUE (outputReaches (0, 255)) << "look 1 plays: a long press of its button would stop it";
+    auto& sc = *getShowControlWindow();
+    auto pressWithABox = [&] (ShowControlButton& b)
+    {
+        const auto at = centreOnScreen (b);
+        mouseAt (sc, at, false);
+        mouseAt (sc, at, true);
+        getDialogService().showMessage (DialogService::Icon::none, "Box", "up");
+        b.tick (juce::Time::getMillisecondCounter() + 2 * ShowControlButton::longPressMs);
+        mouseAt (sc, at, false);
+    };
+
+    setEditMode (true);
+    click (button (1));
+    ASSERT_EQ (selection(), "button 1");
+    for (auto* pressed : { &button (3), &button (0) })
+    {
+        SCOPED_TRACE (pressed == &button (3) ? "a flash" : "a plain button");
+        pressWithABox (*pressed);
+        EXPECT_EQ (selection(), "button 1") << "nothing selected behind the box";
+        EXPECT_FALSE (pressed->isDown());
+    }
+    EXPECT_TRUE (button (0).getToggleState());
+    EXPECT_TRUE (outputReaches (0, 255)) << "no long press stopped look 1";
+
+    setEditMode (false);
+    pressWithABox (button (3));
+    EXPECT_FALSE (button (3).getToggleState()) << "the flash's light goes off";
 }
