@@ -598,6 +598,44 @@ TEST_F (CuelistWindowTest, EscapeOrABoxDuringAHandleDragPutsTheTimeBack)
     }
 }
 
+// The display's own pointer rests over the editor. A window mapped under it while the
+// synthesized mouse holds a handle sends the editor a crossing without a button, which
+// must not end that drag.
+TEST_F (CuelistWindowTest, AWindowMappedUnderTheDisplaysPointerEndsNoHandleDrag)
+{
+    open();
+    const auto pointer = Desktop::getMousePosition();
+    ASSERT_TRUE (window->getScreenBounds().contains (pointer));
+    auto& timeline = *window->getPanel().timeline;
+    Mouse mouse (*window);
+    select ({ 1 }, 6);
+    (void) timeline.createComponentSnapshot (timeline.getLocalBounds());
+    const auto before = workingCue (1).getTimings()["FadeInTime"];
+    const auto at = mouse.at (timeline, timeline.getHandle (0).getCentre());
+    mouse.press (at);
+
+    struct Mapped : Component
+    {
+        int mapped = 0;
+        void broughtToFront() override { ++mapped; }
+    };
+    Mapped cover, probe;
+    cover.setBounds (Rectangle<int> (40, 40).withCentre (pointer));
+    cover.addToDesktop (0);
+    cover.setVisible (true);
+    // Mapped after the cover, away from the pointer: the display tells its mapping after the
+    // cover's crossings. Not every display tells it; the drag below holds either way.
+    probe.setBounds (window->getScreenBounds().getRight() + 20, 20, 20, 20);
+    probe.addToDesktop (0);
+    probe.setVisible (true);
+    probe.mapped = 0;
+    (void) JuceTestEnvironment::runUntil ([&] { return probe.mapped > 0; }, 2000);
+
+    mouse.drag (at + Point<int> (50, 0));
+    EXPECT_GT (workingCue (1).getTimings()["FadeInTime"], before);
+    mouse.release (at + Point<int> (50, 0));
+}
+
 // Closing the editor stops its layer while the show control plays on.
 TEST_F (CuelistWindowTest, ClosingTheEditorLeavesAPlayingCuelistOnTheClock)
 {

@@ -8,12 +8,16 @@
 struct Mouse
 {
     explicit Mouse (Component& c) : peer (*c.getPeer()) {}
+    ~Mouse() { ModifierKeys::currentModifiers = ModifierKeys::currentModifiers.withoutMouseButtons(); }
 
     void send (Point<int> at, bool down)
     {
         time += 40;
-        peer.handleMouseEvent (MouseInputSource::InputSourceType::mouse, at.toFloat(),
-                               down ? ModifierKeys (ModifierKeys::leftButtonModifier) : ModifierKeys(),
+        // The button is held where the display keeps it too: a crossing event of the display's own
+        // pointer (a window mapped under it, read late under load) then is no release of this drag.
+        const auto mods = down ? ModifierKeys (ModifierKeys::leftButtonModifier) : ModifierKeys();
+        ModifierKeys::currentModifiers = ModifierKeys::currentModifiers.withoutMouseButtons().withFlags (mods.getRawFlags());
+        peer.handleMouseEvent (MouseInputSource::InputSourceType::mouse, at.toFloat(), mods,
                                MouseInputSource::defaultPressure, MouseInputSource::defaultOrientation, time);
         JuceTestEnvironment::runFor (5);
     }
