@@ -2,20 +2,29 @@
 
 #include <juce_events/juce_events.h>
 #include <atomic>
+#include <memory>
 #include <vector>
 
 namespace
 {
 int runningLoops = 0;
+// The scopes nest as their loops do: the innermost one running now, null while none runs.
+const ModalLoopScope* innermostScope = nullptr;
 // Read also where a scope or a watch is made off the message thread.
 std::atomic<int> cancels { 0 };
 std::atomic<bool> quitPending { false };
 // The loops outside the quit's questions while they are asked; -1 while none is.
 int quitQuestionsAt = -1;
 
-std::vector<std::function<void()>>& refusedQuitActions()
+// What runs should the operator refuse the quit, and what runs instead when it goes ahead.
+struct RefusedQuitAction
 {
-    static std::vector<std::function<void()>> actions;
+    std::function<void()> refused, dropped;
+};
+
+std::vector<RefusedQuitAction>& refusedQuitActions()
+{
+    static std::vector<RefusedQuitAction> actions;
     return actions;
 }
 
@@ -38,7 +47,15 @@ bool onMessageThread()
 }
 } // namespace
 
-ModalLoopScope::ModalLoopScope()
+ModalLoopScope::ModalLoopScope() : ModalLoopScope (false)
+{
+}
+
+ModalLoopScope::ModalLoopScope (OfTheBoxAround) : ModalLoopScope (true)
+{
+}
+
+ModalLoopScope::ModalLoopScope (bool ofTheBoxAround)
 {
     if (onMessageThread())
     {
@@ -46,7 +63,9 @@ ModalLoopScope::ModalLoopScope()
             endGestures();
         counted = true;
         ++runningLoops;
-        dismissed = isLoopDismissedByQuit();
+        outer = innermostScope;
+        innermostScope = this;
+        dismissed = (ofTheBoxAround && outer != nullptr) ? outer->isCancelled() : isLoopDismissedByQuit();
     }
 }
 
@@ -57,7 +76,10 @@ bool ModalLoopScope::isCancelled() const
 
 ModalLoopScope::~ModalLoopScope()
 {
-    if (! counted || --runningLoops > 0)
+    if (! counted)
+        return;
+    innermostScope = outer;
+    if (--runningLoops > 0)
         return;
     auto actions = std::move (waitingActions());
     waitingActions().clear();
@@ -120,16 +142,40 @@ void afterModalLoops (std::function<void()> action)
 void afterRefusedQuit (std::function<void()> action)
 {
     if (action)
-        refusedQuitActions().push_back (std::move (action));
+        refusedQuitActions().push_back ({ std::move (action), nullptr });
+}
+
+void tellAfterRefusedQuit (std::function<void (std::function<void()> closed)> tell, std::function<void()> closed)
+{
+    if (! isQuitPending())
+    {
+        if (tell)
+            tell (std::move (closed));
+        else if (closed)
+            closed();
+        return;
+    }
+    // Exactly one of the two runs: the close goes with the notice, or runs when it is dropped.
+    auto held = std::make_shared<std::function<void()>> (std::move (closed));
+    refusedQuitActions().push_back ({ [tell = std::move (tell), held] {
+                                         if (tell)
+                                             tell (std::move (*held));
+                                         else if (*held)
+                                             (*held)();
+                                     },
+                                      [held] {
+                                          if (*held)
+                                              (*held)();
+                                      } });
 }
 
 void quitDecided (bool programKept)
 {
     auto actions = std::move (refusedQuitActions());
     refusedQuitActions().clear();
-    if (! programKept)
-        return;
-    quitPending = false;
+    if (programKept)
+        quitPending = false;
     for (auto& action : actions)
-        action();
+        if (auto& run = programKept ? action.refused : action.dropped)
+            run();
 }

@@ -36,6 +36,10 @@ class ModalLoopScope
 {
 public:
     ModalLoopScope();
+    // A loop that is part of the box whose scope runs right around it (the box waiting for its
+    // turn behind a notice): a pending quit lets it run or dismisses it as it does that box.
+    struct OfTheBoxAround {};
+    explicit ModalLoopScope (OfTheBoxAround);
     ~ModalLoopScope();
     ModalLoopScope (const ModalLoopScope&) = delete;
     ModalLoopScope& operator= (const ModalLoopScope&) = delete;
@@ -45,8 +49,11 @@ public:
     bool isCancelled() const;
 
 private:
+    explicit ModalLoopScope (bool ofTheBoxAround);
+
     bool counted = false;
     bool dismissed = false;
+    const ModalLoopScope* outer = nullptr;
     QuitWatch quit;
 };
 
@@ -65,7 +72,8 @@ void cancelModalLoops();
 bool isQuitPending();
 
 // Asked inside a ModalLoopScope: true while a quit is pending, unless this loop is one of
-// the quit's own questions. Its box is answered as dismissed, without coming up.
+// the quit's own questions. Its box is not shown: a question is answered as dismissed, a
+// notice waits for the quit to be decided (tellAfterRefusedQuit).
 bool isLoopDismissedByQuit();
 
 // While it lives, the quit's own questions ("Really close Lumetra?", the windows' save
@@ -87,8 +95,14 @@ private:
 // the quit ended): run should the operator refuse the quit and keep the program, dropped when
 // the quit goes ahead. Message thread.
 void afterRefusedQuit (std::function<void()> action);
+// A notice the quit kept from the operator (asked while the quit is pending, or waiting or up
+// when it came): tell shows it, handed closed, should the operator refuse the quit; when the
+// quit goes ahead nothing is shown and closed runs, as for a notice closed unseen. With no quit
+// pending, tell runs at once. Message thread.
+void tellAfterRefusedQuit (std::function<void (std::function<void()> closed)> tell, std::function<void()> closed);
 // The application, once the quit is decided: kept (the operator's No or Cancel) ends the
-// pending quit and runs what waited; else it is dropped, and the quit stays pending.
+// pending quit and runs what waited, the notices it kept in the order asked; else what waited
+// is dropped (a kept notice's close runs), and the quit stays pending.
 void quitDecided (bool programKept);
 
 // Runs action at once while no loop runs. Otherwise it waits: once the last

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <thread>
+#include <utility>
 
 TEST (ModalLoops, anActionWaitsUntilEveryLoopAndTheHandlerThatRanItHaveReturned)
 {
@@ -114,4 +115,64 @@ TEST (ModalLoops, fromAQuitUntilItIsRefusedOnlyTheQuitsOwnQuestionsComeUp)
         EXPECT_FALSE (progress.isCancelled());
     }
     EXPECT_EQ (titles(), "First | Really close Lumetra? | Kept");
+}
+
+// A notice no caller waits for (a store that failed, a device report) that a quit kept back, asked
+// before its question or while it was up, comes up once the operator refuses the quit, after the
+// question and in the order asked; until then what waits for its close waits too, so the failure
+// is not told twice. A quit that goes ahead drops it, and what waited for its close runs. A
+// question asked meanwhile stays answered as dismissed: its caller went on with that answer.
+TEST (ModalLoops, theNoticesAQuitKeptBackComeUpOnceItIsRefusedAndEndUnseenWhenItGoesAhead)
+{
+    MessageLoopEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    auto& service = getDialogService();
+    juce::StringArray closed;
+    const auto shown = [&dialogs] {
+        juce::StringArray boxes;
+        for (auto& box : dialogs->boxes())
+            boxes.add (box.title + (box.othersUp > 0 ? " (over another)" : ""));
+        return boxes.joinIntoString (" | ");
+    };
+
+    for (const bool refused : { true, false })
+    {
+        SCOPED_TRACE (refused ? "refused" : "gone ahead");
+        dialogs->clear();
+        closed.clear();
+        cancelModalLoops();
+        service.showNotice (DialogService::Icon::warning, "DMX output not started", "before the question");
+        {
+            QuitQuestions questions;
+            dialogs->answer (refused ? 2 : 1);
+            bool up = false;
+            dialogs->whileShown = [&] {
+                if (std::exchange (up, true))
+                    return;
+                service.showNotice ("Not stored", "The tempo was not stored: the disk is full",
+                                    [&closed] { closed.add ("tempo"); });
+                EXPECT_FALSE (service.askOkCancel (DialogService::Icon::none, "Overwrite?", "x", "Yes", "No"));
+                service.showNotice ("Brastel hardware not found", "while the question was up");
+            };
+            EXPECT_EQ (service.askOkCancel (DialogService::Icon::warning, "Really close Lumetra?", "x", "Yes", "No"), ! refused);
+            dialogs->whileShown = nullptr;
+        }
+        EXPECT_EQ (shown(), "Really close Lumetra?");
+        EXPECT_TRUE (closed.isEmpty());
+
+        quitDecided (refused);
+        if (refused)
+        {
+            ASSERT_EQ (shown(), "Really close Lumetra? | DMX output not started | Not stored | Brastel hardware not found");
+            EXPECT_EQ (dialogs->boxes()[1].text, "before the question");
+            EXPECT_EQ (dialogs->boxes()[2].text, "The tempo was not stored: the disk is full");
+        }
+        else
+        {
+            quitDecided (true); // nothing waits for a refusal any more
+            EXPECT_EQ (shown(), "Really close Lumetra?");
+        }
+        EXPECT_EQ (closed.joinIntoString (" | "), "tempo");
+        EXPECT_FALSE (isQuitPending());
+    }
 }

@@ -71,3 +71,59 @@ TEST_F (FullDiskWindows, whatAWindowStoresAsItOpensSaysWhatWasNotStored)
     }
     dialogs->clear();
 }
+
+// A window moved while "Really close Lumetra?" is up stores its place on a full disk: the quit
+// keeps the failure's notice back, and tells it once the operator has answered No; a Yes drops it.
+TEST_F (FullDiskWindows, aFailureToStoreDuringTheQuitQuestionIsToldAfterNoAndDroppedByYes)
+{
+    const auto show = newShowFile ("Full.lsf");
+    runSql (show, "INSERT INTO PatchedFixtures (FixtureModeID, DmxUniverse, DmxChannel, DeviceNumber) VALUES (-1, 0, 0, 1)");
+    ASSERT_TRUE (window().openShow (show));
+    ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return placesStored(); }));
+    // The main window's place is stored anew: the full disk refuses the new row.
+    runSql (show, "DELETE FROM Things WHERE Name = '" + window().getPositionKey() + "'");
+    fillUpDisk ({ "INSERT INTO Things (Name) VALUES ('')" });
+    getShellServices().engineHasLayers = [] { return true; };
+
+    // The console's lines of boxes a quit kept from the operator.
+    const auto keptBack = [this] {
+        int lines = 0;
+        for (auto& line : StringArray::fromLines (consoleText()))
+            lines += line.contains ("[Dialog] Not stored") ? 1 : 0;
+        return lines;
+    };
+
+    // Yes last: the quit that goes ahead ends the message loop.
+    for (const bool no : { true, false })
+    {
+        SCOPED_TRACE (no ? "No" : "Yes");
+        dialogs->clear();
+        dialogs->answer (no ? 2 : 1);
+        const int keptBefore = keptBack();
+        int moves = 0;
+        dialogs->whileShown = [&] {
+            if (moves++ > 0)
+                return;
+            auto& main = window();
+            main.setTopLeftPosition (main.getX() + 40, main.getY() + 30);
+            EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return keptBack() > keptBefore; }));
+        };
+        app.systemRequestedQuit();
+        dialogs->whileShown = nullptr;
+
+        ASSERT_GE (dialogs->count(), 1u);
+        EXPECT_EQ (dialogs->boxes()[0].title, "Really close Lumetra?");
+        if (no)
+        {
+            ASSERT_EQ (titles().joinIntoString (" | "), "Really close Lumetra? | Not stored");
+            EXPECT_EQ (dialogs->boxes()[1].text, "The window position was not stored: the disk is full");
+            EXPECT_EQ (dialogs->boxes()[1].othersUp, 0); // once the question is gone
+            EXPECT_NE (mainWindow, nullptr);
+        }
+        else
+        {
+            EXPECT_EQ (titles().joinIntoString (" | "), "Really close Lumetra?");
+            EXPECT_EQ (mainWindow, nullptr);
+        }
+    }
+}
