@@ -253,15 +253,17 @@ TEST_F (WindowedDialogBoxes, aQuitTakesTheNoticesOffTheScreenAndARefusedOneBring
         quitDecided (c.refused);
         if (c.refused)
         {
+            StringArray shown;
             for (auto& title : titles)
             {
                 EXPECT_TRUE (JuceTestEnvironment::runUntil ([&title] { return alertWindowShown (title) != nullptr; }, 20000))
                     << title << " never came; up: " << alertWindowsShown().joinIntoString (" + ");
+                shown.add (alertWindowsShown().joinIntoString (" + "));
                 if (auto* box = alertWindowShown (title))
                     BoxOperator::click (*box, "OK");
                 EXPECT_TRUE (JuceTestEnvironment::runUntil ([&title] { return alertWindowShown (title) == nullptr; }, 20000));
             }
-            EXPECT_EQ (screen.sets.joinIntoString (" | "), titles.joinIntoString (" | "));
+            EXPECT_EQ (shown.joinIntoString (" | "), titles.joinIntoString (" | "));
         }
         else
         {
