@@ -148,21 +148,10 @@ void afterRefusedQuit (std::function<void()> action)
 void tellAfterRefusedQuit (std::function<void (std::function<void()> closed)> tell, std::function<void()> closed)
 {
     if (! isQuitPending())
-    {
-        if (tell)
-            tell (std::move (closed));
-        else if (closed)
-            closed();
-        return;
-    }
+        return tell (std::move (closed));
     // Exactly one of the two runs: the close goes with the notice, or runs when it is dropped.
     auto held = std::make_shared<std::function<void()>> (std::move (closed));
-    refusedQuitActions().push_back ({ [tell = std::move (tell), held] {
-                                         if (tell)
-                                             tell (std::move (*held));
-                                         else if (*held)
-                                             (*held)();
-                                     },
+    refusedQuitActions().push_back ({ [tell = std::move (tell), held] { tell (std::move (*held)); },
                                       [held] {
                                           if (*held)
                                               (*held)();

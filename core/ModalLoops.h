@@ -45,7 +45,8 @@ public:
     ModalLoopScope& operator= (const ModalLoopScope&) = delete;
 
     // True once cancelModalLoops was called while this loop ran, and from the start for a
-    // loop begun while a quit is pending (isLoopDismissedByQuit).
+    // loop begun while a quit is pending (isLoopDismissedByQuit), or for a loop of the box
+    // around while that box's is.
     bool isCancelled() const;
 
 private:
