@@ -186,7 +186,7 @@ private:
     {
         tellAfterRefusedQuit ([turns = shared_from_this(), icon = kept.icon, title = kept.title, text = kept.text]
                               (std::function<void()> closed) { turns->notice (icon, title, text, std::move (closed)); },
-                              std::move (kept.closed));
+                              std::move (kept.closed), (kept.title + "\n" + kept.text).toStdString());
     }
 
     std::deque<Notice> queued;

@@ -186,7 +186,7 @@ private:
                                     std::function<void (std::function<void()>)> tell)
     {
         logBox (title, text);
-        tellAfterRefusedQuit (std::move (tell), std::move (closed));
+        tellAfterRefusedQuit (std::move (tell), std::move (closed), (title + "\n" + text).toStdString());
     }
 };
 } // namespace

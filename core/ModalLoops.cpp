@@ -2,7 +2,8 @@
 
 #include <juce_events/juce_events.h>
 #include <atomic>
-#include <memory>
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace
@@ -16,10 +17,11 @@ std::atomic<bool> quitPending { false };
 // The loops outside the quit's questions while they are asked; -1 while none is.
 int quitQuestionsAt = -1;
 
-// What runs should the operator refuse the quit, and what runs instead when it goes ahead.
+// What runs should the operator refuse the quit; a notice's title and text, to keep it once.
 struct RefusedQuitAction
 {
-    std::function<void()> refused, dropped;
+    std::function<void()> refused;
+    std::string notice;
 };
 
 std::vector<RefusedQuitAction>& refusedQuitActions()
@@ -142,29 +144,31 @@ void afterModalLoops (std::function<void()> action)
 void afterRefusedQuit (std::function<void()> action)
 {
     if (action)
-        refusedQuitActions().push_back ({ std::move (action), nullptr });
+        refusedQuitActions().push_back ({ std::move (action), {} });
 }
 
-void tellAfterRefusedQuit (std::function<void (std::function<void()> closed)> tell, std::function<void()> closed)
+void tellAfterRefusedQuit (std::function<void (std::function<void()> closed)> tell, std::function<void()> closed,
+                           const std::string& sameAs)
 {
     if (! isQuitPending())
         return tell (std::move (closed));
-    // Exactly one of the two runs: the close goes with the notice, or runs when it is dropped.
-    auto held = std::make_shared<std::function<void()>> (std::move (closed));
-    refusedQuitActions().push_back ({ [tell = std::move (tell), held] { tell (std::move (*held)); },
-                                      [held] {
-                                          if (*held)
-                                              (*held)();
-                                      } });
+    // Kept back, the notice is off the screen: what waits for its close (one failure box at a
+    // time) goes on now, and the notice comes back alone.
+    if (closed)
+        closed();
+    auto& kept = refusedQuitActions();
+    if (! sameAs.empty() && std::any_of (kept.begin(), kept.end(), [&sameAs] (auto& a) { return a.notice == sameAs; }))
+        return;
+    kept.push_back ({ [tell = std::move (tell)] { tell (nullptr); }, sameAs });
 }
 
 void quitDecided (bool programKept)
 {
     auto actions = std::move (refusedQuitActions());
     refusedQuitActions().clear();
-    if (programKept)
-        quitPending = false;
+    if (! programKept)
+        return;
+    quitPending = false;
     for (auto& action : actions)
-        if (auto& run = programKept ? action.refused : action.dropped)
-            run();
+        action.refused();
 }

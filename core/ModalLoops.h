@@ -14,6 +14,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 // How often cancelModalLoops was called: what was put off to show later (a queued
 // box) is dropped, not shown, once a quit came after it was put off.
@@ -97,13 +98,15 @@ private:
 // the quit goes ahead. Message thread.
 void afterRefusedQuit (std::function<void()> action);
 // A notice the quit kept from the operator (asked while the quit is pending, or waiting or up
-// when it came): tell shows it, handed closed, should the operator refuse the quit; when the
-// quit goes ahead nothing is shown and closed runs, as for a notice closed unseen. With no quit
-// pending, tell runs at once. Message thread.
-void tellAfterRefusedQuit (std::function<void (std::function<void()> closed)> tell, std::function<void()> closed);
+// when it came): closed runs now, as the notice is off the screen, and tell shows it should the
+// operator refuse the quit (once for each sameAs, the notice's title and text, if given). With no
+// quit pending, tell runs at once, handed closed.
+// Message thread.
+void tellAfterRefusedQuit (std::function<void (std::function<void()> closed)> tell, std::function<void()> closed,
+                           const std::string& sameAs = {});
 // The application, once the quit is decided: kept (the operator's No or Cancel) ends the
 // pending quit and runs what waited, the notices it kept in the order asked; else what waited
-// is dropped (a kept notice's close runs), and the quit stays pending.
+// is dropped, and the quit stays pending and goes ahead.
 void quitDecided (bool programKept);
 
 // Runs action at once while no loop runs. Otherwise it waits: once the last

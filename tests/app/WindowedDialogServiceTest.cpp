@@ -200,9 +200,9 @@ void quit()
 
 // A quit takes the notice in front and those queued behind it off the screen, whether or not a
 // box that waits runs its loop meanwhile, and a box that waits for its turn is answered as
-// cancelled without coming up. Should the operator refuse the quit, the notices come up again, one
-// at a time in the order asked, and what waits for each close runs then; a quit that goes ahead
-// ends them unseen, and what waits for their close runs, in order.
+// cancelled without coming up. What waits for each close runs as they go, in order. Should the
+// operator refuse the quit, the notices come up again, one at a time in the order asked; a quit
+// that goes ahead ends them unseen.
 TEST_F (WindowedDialogBoxes, aQuitTakesTheNoticesOffTheScreenAndARefusedOneBringsThemBack)
 {
     const StringArray titles { "Brastel hardware not found", "DMX output not started", "All MIDI inputs disabled" };
@@ -243,12 +243,12 @@ TEST_F (WindowedDialogBoxes, aQuitTakesTheNoticesOffTheScreenAndARefusedOneBring
             EXPECT_TRUE (JuceTestEnvironment::runUntil ([&screen] { return ! screen.sets.isEmpty(); }));
             quit();
         }
-        // The notice the quit closed has been handed back once a message posted after the quit has run.
+        // The notices the quit closed have been handed back once a message posted after the quit has run.
         bool after = false;
         MessageManager::callAsync ([&after] { after = true; });
         EXPECT_TRUE (JuceTestEnvironment::runUntil ([&after] { return after; }));
         EXPECT_TRUE (alertWindowsShown().isEmpty());
-        EXPECT_TRUE (closed.isEmpty()) << closed.joinIntoString (" | ");
+        EXPECT_EQ (closed.joinIntoString (" | "), titles.joinIntoString (" | "));
 
         quitDecided (c.refused);
         if (c.refused)

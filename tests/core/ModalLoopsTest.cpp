@@ -119,9 +119,9 @@ TEST (ModalLoops, fromAQuitUntilItIsRefusedOnlyTheQuitsOwnQuestionsComeUp)
 
 // A notice no caller waits for (a store that failed, a device report) that a quit kept back, asked
 // before its question or while it was up, comes up once the operator refuses the quit, after the
-// question and in the order asked; until then what waits for its close waits too, so the failure
-// is not told twice. A quit that goes ahead drops it, and what waited for its close runs. A
-// question asked meanwhile stays answered as dismissed: its caller went on with that answer.
+// question and in the order asked; what waits for its close runs as it is kept back, as it is off
+// the screen. A quit that goes ahead drops it. A question asked meanwhile stays answered as
+// dismissed: its caller went on with that answer.
 TEST (ModalLoops, theNoticesAQuitKeptBackComeUpOnceItIsRefusedAndEndUnseenWhenItGoesAhead)
 {
     MessageLoopEnvironment env;
@@ -158,7 +158,7 @@ TEST (ModalLoops, theNoticesAQuitKeptBackComeUpOnceItIsRefusedAndEndUnseenWhenIt
             dialogs->whileShown = nullptr;
         }
         EXPECT_EQ (shown(), "Really close Lumetra?");
-        EXPECT_TRUE (closed.isEmpty());
+        EXPECT_EQ (closed.joinIntoString (" | "), "tempo");
 
         quitDecided (refused);
         if (refused)

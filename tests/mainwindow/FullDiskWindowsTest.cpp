@@ -1,7 +1,9 @@
 // Tool windows opened on a full disk: what they store as they open (their
 // place, the show control's tempo) says in words what was not stored.
 #include "app/MainWindowFixture.h"
+#include "database/CuelistModel.h"
 #include "database/ThingModel.h"
+#include "editors/CuelistWindow.h"
 
 namespace
 {
@@ -126,4 +128,44 @@ TEST_F (FullDiskWindows, aFailureToStoreDuringTheQuitQuestionIsToldAfterNoAndDro
             EXPECT_EQ (mainWindow, nullptr);
         }
     }
+}
+
+// A failure the quit keeps back leaves the next one to be told: the cue list editor's save that
+// fails after Yes is told during the quit, and the window's place once the quit is refused.
+TEST_F (FullDiskWindows, aFailureKeptBackByTheQuitLeavesTheQuitsOwnFailedSaveToBeTold)
+{
+    const auto show = newShowFile ("Full.lsf");
+    runSql (show, "INSERT INTO PatchedFixtures (FixtureModeID, DmxUniverse, DmxChannel, DeviceNumber) VALUES (-1, 0, 0, 1);"
+                  "INSERT INTO Cuelists (CuelistID, Name, Number) VALUES (1, 'Act one', 1);");
+    ASSERT_TRUE (window().openShow (show));
+    window().openCuelistWindow (1);
+    auto* editor = getCuelistWindow();
+    ASSERT_NE (editor, nullptr);
+    editor->getComponent().addCueAtEnd (1);
+    ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return placesStored(); }));
+    runSql (show, "DELETE FROM Things WHERE Name = '" + window().getPositionKey() + "'");
+    fillUpDisk ({ "INSERT INTO Things (Name) VALUES ('')" });
+    HalvixDatabase::getInstance()->execDML ("CREATE TEMP TRIGGER failing BEFORE INSERT ON Cues BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    getShellServices().engineHasLayers = [] { return true; };
+
+    dialogs->clear();
+    dialogs->answer (1); // Yes, close
+    dialogs->answer (1); // Yes, save the cue list
+    int moves = 0;
+    dialogs->whileShown = [&] {
+        if (moves++ > 0)
+            return;
+        auto& main = window();
+        main.setTopLeftPosition (main.getX() + 40, main.getY() + 30);
+        EXPECT_TRUE (JuceTestEnvironment::runUntil ([this] { return consoleText().contains ("[Dialog] Not stored"); }));
+    };
+    app.systemRequestedQuit();
+    dialogs->whileShown = nullptr;
+
+    ASSERT_NE (mainWindow, nullptr);
+    EXPECT_TRUE (editor->getComponent().hasChanges());
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([this] { return titles().contains ("Not stored"); }));
+    EXPECT_EQ (titles().joinIntoString (" | "), "Really close Lumetra? | Save cuelist | SQLITE_CONSTRAINT | Not stored");
+    EXPECT_EQ (dialogs->boxes().back().text, "The window position was not stored: the disk is full");
+    HalvixDatabase::getInstance()->execDML ("DROP TRIGGER failing");
 }
