@@ -159,7 +159,8 @@ void tellAfterRefusedQuit (std::function<void (std::function<void()> closed)> te
     auto& kept = refusedQuitActions();
     if (! sameAs.empty() && std::any_of (kept.begin(), kept.end(), [&sameAs] (auto& a) { return a.notice == sameAs; }))
         return;
-    kept.push_back ({ [tell = std::move (tell)] { tell (nullptr); }, sameAs });
+    // Told through here again: a second quit that comes while the first's notices are told keeps the rest.
+    kept.push_back ({ [tell = std::move (tell), sameAs] { tellAfterRefusedQuit (tell, nullptr, sameAs); }, sameAs });
 }
 
 void quitDecided (bool programKept)

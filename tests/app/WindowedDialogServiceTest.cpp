@@ -274,3 +274,38 @@ TEST_F (WindowedDialogBoxes, aQuitTakesTheNoticesOffTheScreenAndARefusedOneBring
         EXPECT_TRUE (alertWindowsShown().isEmpty());
     }
 }
+
+// A second quit that comes while a refused one's kept notices are told (an action of the refusal
+// runs a loop that quit ends) keeps the rest back: nothing comes up until that quit is refused too.
+TEST_F (WindowedDialogBoxes, aSecondQuitWhileTheKeptNoticesAreToldKeepsThemBack)
+{
+    const StringArray titles { "Brastel hardware not found", "DMX output not started" };
+    for (auto& title : titles)
+        dialogs->showNotice (title, "text", nullptr);
+    ASSERT_TRUE (JuceTestEnvironment::runUntil ([&titles] { return alertWindowShown (titles[0]) != nullptr; }));
+    afterRefusedQuit ([] { quit(); });
+    quit();
+    const auto settled = [] {
+        bool after = false;
+        MessageManager::callAsync ([&after] { after = true; });
+        return JuceTestEnvironment::runUntil ([&after] { return after; });
+    };
+    EXPECT_TRUE (settled());
+    EXPECT_TRUE (alertWindowsShown().isEmpty());
+
+    quitDecided (true);
+    EXPECT_TRUE (settled());
+    EXPECT_TRUE (isQuitPending());
+    EXPECT_TRUE (alertWindowsShown().isEmpty()) << alertWindowsShown().joinIntoString (" + ");
+
+    quitDecided (true);
+    for (auto& title : titles)
+    {
+        EXPECT_TRUE (JuceTestEnvironment::runUntil ([&title] { return alertWindowShown (title) != nullptr; }, 20000))
+            << title << " never came; up: " << alertWindowsShown().joinIntoString (" + ");
+        if (auto* box = alertWindowShown (title))
+            BoxOperator::click (*box, "OK");
+        EXPECT_TRUE (JuceTestEnvironment::runUntil ([&title] { return alertWindowShown (title) == nullptr; }, 20000));
+    }
+    EXPECT_TRUE (alertWindowsShown().isEmpty());
+}
