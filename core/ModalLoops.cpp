@@ -14,6 +14,8 @@ const ModalLoopScope* innermostScope = nullptr;
 // Read also where a scope or a watch is made off the message thread.
 std::atomic<int> cancels { 0 };
 std::atomic<bool> quitPending { false };
+// From a quit the operator let go ahead: nothing is kept for a refusal that cannot come.
+bool quitGoingAhead = false;
 // The loops outside the quit's questions while they are asked; -1 while none is.
 int quitQuestionsAt = -1;
 
@@ -143,7 +145,7 @@ void afterModalLoops (std::function<void()> action)
 
 void afterRefusedQuit (std::function<void()> action)
 {
-    if (action)
+    if (action && ! quitGoingAhead)
         refusedQuitActions().push_back ({ std::move (action), {} });
 }
 
@@ -157,7 +159,8 @@ void tellAfterRefusedQuit (std::function<void (std::function<void()> closed)> te
     if (closed)
         closed();
     auto& kept = refusedQuitActions();
-    if (! sameAs.empty() && std::any_of (kept.begin(), kept.end(), [&sameAs] (auto& a) { return a.notice == sameAs; }))
+    if (quitGoingAhead
+        || (! sameAs.empty() && std::any_of (kept.begin(), kept.end(), [&sameAs] (auto& a) { return a.notice == sameAs; })))
         return;
     // Told through here again: a second quit that comes while the first's notices are told keeps the rest.
     kept.push_back ({ [tell = std::move (tell), sameAs] { tellAfterRefusedQuit (tell, nullptr, sameAs); }, sameAs });
@@ -167,6 +170,7 @@ void quitDecided (bool programKept)
 {
     auto actions = std::move (refusedQuitActions());
     refusedQuitActions().clear();
+    quitGoingAhead = ! programKept;
     if (! programKept)
         return;
     quitPending = false;

@@ -99,8 +99,8 @@ private:
 void afterRefusedQuit (std::function<void()> action);
 // A notice the quit kept from the operator (asked while the quit is pending, or waiting or up
 // when it came): closed runs now, as the notice is off the screen, and tell shows it should the
-// operator refuse the quit (once for each sameAs, the notice's title and text, if given). With no
-// quit pending, tell runs at once, handed closed.
+// operator refuse the quit (once for each sameAs, the notice's title and text, if given). Nothing
+// is kept once the quit goes ahead. With no quit pending, tell runs at once, handed closed.
 // Message thread.
 void tellAfterRefusedQuit (std::function<void (std::function<void()> closed)> tell, std::function<void()> closed,
                            const std::string& sameAs = {});

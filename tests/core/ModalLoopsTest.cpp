@@ -176,3 +176,50 @@ TEST (ModalLoops, theNoticesAQuitKeptBackComeUpOnceItIsRefusedAndEndUnseenWhenIt
         EXPECT_FALSE (isQuitPending());
     }
 }
+
+// A notice kept back twice (a store that fails on every move) comes up once. A second quit that
+// comes while the first's notices are told keeps the rest back for itself. Once a quit goes ahead
+// nothing is kept any more: what waits for a notice's close runs at once, and nothing is left to
+// run later.
+TEST (ModalLoops, keptNoticesComeOnceAndOnlyWhileTheOperatorMayStillRefuseTheQuit)
+{
+    MessageLoopEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    auto& service = getDialogService();
+    const auto shown = [&dialogs] {
+        juce::StringArray boxes;
+        for (auto& box : dialogs->boxes())
+            boxes.add (box.text);
+        return boxes.joinIntoString (" | ");
+    };
+    const juce::String place = "The window position was not stored: the disk is full",
+                       tempo = "The tempo was not stored: the disk is full";
+
+    cancelModalLoops();
+    service.showNotice ("Not stored", place, nullptr);
+    service.showNotice ("Not stored", place, nullptr);
+    service.showNotice ("Not stored", tempo, nullptr);
+    bool quitAgain = true;
+    dialogs->whileShown = [&quitAgain] {
+        if (std::exchange (quitAgain, false))
+            cancelModalLoops();
+    };
+    quitDecided (true);
+    dialogs->whileShown = nullptr;
+    EXPECT_EQ (shown(), place);
+    EXPECT_TRUE (isQuitPending());
+    quitDecided (true);
+    EXPECT_EQ (shown(), place + " | " + tempo);
+
+    dialogs->clear();
+    juce::StringArray ran;
+    cancelModalLoops();
+    quitDecided (false);
+    service.showNotice ("Not stored", place, [&ran] { ran.add ("closed"); });
+    afterRefusedQuit ([&ran] { ran.add ("refused"); });
+    EXPECT_EQ (ran.joinIntoString (" | "), "closed");
+    quitDecided (true); // the next test starts without a quit pending; nothing was kept for it
+    EXPECT_EQ (ran.joinIntoString (" | "), "closed");
+    EXPECT_EQ (shown(), "");
+    EXPECT_FALSE (isQuitPending());
+}
