@@ -102,8 +102,8 @@ public:
     }
 
     // Held by a box that waits while it is up: taken once the notice in front of it is
-    // closed; not taken (the box is not shown) when a quit came first or when the box
-    // cannot be shown modally. The queue goes on when it is released.
+    // closed; not taken (the box is not shown) when a quit came first, but for a question
+    // of that quit, or when the box cannot be shown modally. The queue goes on when it is released.
     class Turn
     {
     public:
@@ -141,7 +141,8 @@ private:
         if (! noticeUp)
             return true;
         // Counted, so that nothing is deleted under the caller meanwhile, and ended by a quit.
-        ModalLoopScope loop;
+        // Part of the box that waits: a question of the quit waits here and is still asked.
+        ModalLoopScope loop { ModalLoopScope::OfTheBoxAround {} };
         ++waiting;
         while (noticeUp && ! loop.isCancelled())
             MessageManager::getInstance()->runDispatchLoopUntil (20);
@@ -151,13 +152,13 @@ private:
 
     void showNext()
     {
-        // A quit ends the queued notices unseen; what waits for their close runs.
+        // A quit takes the queued notices off the screen: they come back should the operator
+        // refuse it, and what waits for their close runs once they are closed or dropped.
         while (! queued.empty() && queued.front().cancelsWhenAsked != countModalLoopCancels())
         {
-            auto dropped = std::move (queued.front());
+            auto kept = std::move (queued.front());
             queued.pop_front();
-            if (dropped.closed)
-                dropped.closed();
+            keepForRefusedQuit (std::move (kept));
         }
         // A box that waits for the notice in front goes before the queue.
         if (noticeUp || boxesUp > 0 || waiting > 0 || queued.empty())
@@ -165,15 +166,27 @@ private:
         auto next = std::move (queued.front());
         queued.pop_front();
         noticeUp = true;
-        AlertWindow::showMessageBoxAsync (next.icon, next.title, next.text, {}, nullptr,
+        const auto icon = next.icon;
+        const auto title = next.title, text = next.text;
+        AlertWindow::showMessageBoxAsync (icon, title, text, {}, nullptr,
                                           ModalCallbackFunction::create ([turns = shared_from_this(),
-                                                                          closed = std::move (next.closed)] (int)
+                                                                          shown = std::move (next)] (int) mutable
                                                                          {
                                                                              turns->noticeUp = false;
-                                                                             if (closed)
-                                                                                 closed();
+                                                                             // A quit since it was asked closed it, not the operator.
+                                                                             if (shown.cancelsWhenAsked != countModalLoopCancels())
+                                                                                 turns->keepForRefusedQuit (std::move (shown));
+                                                                             else if (shown.closed)
+                                                                                 shown.closed();
                                                                              turns->showNext();
                                                                          }));
+    }
+
+    void keepForRefusedQuit (Notice kept)
+    {
+        tellAfterRefusedQuit ([turns = shared_from_this(), icon = kept.icon, title = kept.title, text = kept.text]
+                              (std::function<void()> closed) { turns->notice (icon, title, text, std::move (closed)); },
+                              std::move (kept.closed), (kept.title + "\n" + kept.text).toStdString());
     }
 
     std::deque<Notice> queued;

@@ -6,6 +6,11 @@
 
 namespace
 {
+void logBox (const juce::String& title, const juce::String& text)
+{
+    logToConsole ("[Dialog] " + title + ": " + text);
+}
+
 // Used below the shell when nothing is installed (benchmarks, tools): the box
 // goes to the log and gets the answer that changes nothing.
 class LoggingDialogService final : public DialogService
@@ -13,57 +18,51 @@ class LoggingDialogService final : public DialogService
 public:
     void showMessage (Icon, const juce::String& title, const juce::String& text) override
     {
-        log (title, text);
+        logBox (title, text);
     }
 
     bool askOkCancel (Icon, const juce::String& title, const juce::String& text,
                       const juce::String&, const juce::String&) override
     {
-        log (title, text);
+        logBox (title, text);
         return false;
     }
 
     int askYesNoCancel (Icon, const juce::String& title, const juce::String& text) override
     {
-        log (title, text);
+        logBox (title, text);
         return 0;
     }
 
     bool askText (const juce::String& title, const juce::String& text, juce::String&) override
     {
-        log (title, text);
+        logBox (title, text);
         return false;
     }
 
     juce::File chooseFileToOpen (const juce::String& title, const juce::File&, const juce::String&) override
     {
-        log (title, {});
+        logBox (title, {});
         return {};
     }
 
     juce::File chooseFileToSave (const juce::String& title, const juce::File&, const juce::String&) override
     {
-        log (title, {});
+        logBox (title, {});
         return {};
     }
 
     juce::File chooseDirectory (const juce::String& title, const juce::File&) override
     {
-        log (title, {});
+        logBox (title, {});
         return {};
     }
 
     int askForm (const juce::String& title, const juce::String& text, std::vector<FormField>&,
                  const std::vector<FormButton>&, Icon) override
     {
-        log (title, text);
+        logBox (title, text);
         return 0;
-    }
-
-private:
-    static void log (const juce::String& title, const juce::String& text)
-    {
-        logToConsole ("[Dialog] " + title + ": " + text);
     }
 };
 
@@ -102,17 +101,26 @@ public:
     }
 
     // A notice runs no loop where the service shows it without waiting; one that
-    // falls back to a waiting box is counted like any other.
+    // falls back to a waiting box is counted like any other. One that a pending quit
+    // holds back comes up should the operator refuse the quit.
     using DialogService::showNotice;
     void showNotice (Icon icon, const juce::String& title, const juce::String& text) override
     {
         ModalLoopScope loop;
+        if (loop.isCancelled())
+            return holdForRefusedQuit (title, text, nullptr, [this, icon, title, text] (std::function<void()>) {
+                showNotice (icon, title, text);
+            });
         installedService()->showNotice (icon, title, text);
     }
 
     void showNotice (const juce::String& title, const juce::String& text, std::function<void()> closed) override
     {
         ModalLoopScope loop;
+        if (loop.isCancelled())
+            return holdForRefusedQuit (title, text, std::move (closed), [this, title, text] (std::function<void()> whenClosed) {
+                showNotice (title, text, std::move (whenClosed));
+            });
         installedService()->showNotice (title, text, std::move (closed));
     }
 
@@ -170,6 +178,15 @@ public:
     {
         ModalLoopScope loop;
         return installedService()->askForm (title, text, fields, buttons, icon);
+    }
+
+private:
+    // Logged now, as every box a quit keeps back is.
+    static void holdForRefusedQuit (const juce::String& title, const juce::String& text, std::function<void()> closed,
+                                    std::function<void (std::function<void()>)> tell)
+    {
+        logBox (title, text);
+        tellAfterRefusedQuit (std::move (tell), std::move (closed), (title + "\n" + text).toStdString());
     }
 };
 } // namespace

@@ -7,7 +7,9 @@
     with their default (cancel, no, nothing chosen). getDialogService() hands
     out a service that counts each box as a modal loop (core/ModalLoops), so
     no caller's window is deleted under its box; from a quit until the
-    operator refuses it, it answers every box as dismissed, unshown.
+    operator refuses it, it answers every box as dismissed, unshown, and
+    logs it; a notice (which no caller waits for) is kept back instead and
+    comes up once the operator has refused the quit.
 
     Call from the message thread. A box requested from another thread is not
     shown modally: it is logged and given its default answer, because the

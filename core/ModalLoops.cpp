@@ -2,20 +2,33 @@
 
 #include <juce_events/juce_events.h>
 #include <atomic>
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace
 {
 int runningLoops = 0;
+// The scopes nest as their loops do: the innermost one running now, null while none runs.
+const ModalLoopScope* innermostScope = nullptr;
 // Read also where a scope or a watch is made off the message thread.
 std::atomic<int> cancels { 0 };
 std::atomic<bool> quitPending { false };
+// From a quit the operator let go ahead: nothing is kept for a refusal that cannot come.
+bool quitGoingAhead = false;
 // The loops outside the quit's questions while they are asked; -1 while none is.
 int quitQuestionsAt = -1;
 
-std::vector<std::function<void()>>& refusedQuitActions()
+// What runs should the operator refuse the quit; a notice's title and text, to keep it once.
+struct RefusedQuitAction
 {
-    static std::vector<std::function<void()>> actions;
+    std::function<void()> refused;
+    std::string notice;
+};
+
+std::vector<RefusedQuitAction>& refusedQuitActions()
+{
+    static std::vector<RefusedQuitAction> actions;
     return actions;
 }
 
@@ -38,7 +51,15 @@ bool onMessageThread()
 }
 } // namespace
 
-ModalLoopScope::ModalLoopScope()
+ModalLoopScope::ModalLoopScope() : ModalLoopScope (false)
+{
+}
+
+ModalLoopScope::ModalLoopScope (OfTheBoxAround) : ModalLoopScope (true)
+{
+}
+
+ModalLoopScope::ModalLoopScope (bool ofTheBoxAround)
 {
     if (onMessageThread())
     {
@@ -46,7 +67,9 @@ ModalLoopScope::ModalLoopScope()
             endGestures();
         counted = true;
         ++runningLoops;
-        dismissed = isLoopDismissedByQuit();
+        outer = innermostScope;
+        innermostScope = this;
+        dismissed = (ofTheBoxAround && outer != nullptr) ? outer->isCancelled() : isLoopDismissedByQuit();
     }
 }
 
@@ -57,7 +80,10 @@ bool ModalLoopScope::isCancelled() const
 
 ModalLoopScope::~ModalLoopScope()
 {
-    if (! counted || --runningLoops > 0)
+    if (! counted)
+        return;
+    innermostScope = outer;
+    if (--runningLoops > 0)
         return;
     auto actions = std::move (waitingActions());
     waitingActions().clear();
@@ -119,17 +145,35 @@ void afterModalLoops (std::function<void()> action)
 
 void afterRefusedQuit (std::function<void()> action)
 {
-    if (action)
-        refusedQuitActions().push_back (std::move (action));
+    if (action && ! quitGoingAhead)
+        refusedQuitActions().push_back ({ std::move (action), {} });
+}
+
+void tellAfterRefusedQuit (std::function<void (std::function<void()> closed)> tell, std::function<void()> closed,
+                           const std::string& sameAs)
+{
+    if (! isQuitPending())
+        return tell (std::move (closed));
+    // Kept back, the notice is off the screen: what waits for its close (one failure box at a
+    // time) goes on now, and the notice comes back alone.
+    if (closed)
+        closed();
+    auto& kept = refusedQuitActions();
+    if (quitGoingAhead
+        || (! sameAs.empty() && std::any_of (kept.begin(), kept.end(), [&sameAs] (auto& a) { return a.notice == sameAs; })))
+        return;
+    // Told through here again: a second quit that comes while the first's notices are told keeps the rest.
+    kept.push_back ({ [tell = std::move (tell), sameAs] { tellAfterRefusedQuit (tell, nullptr, sameAs); }, sameAs });
 }
 
 void quitDecided (bool programKept)
 {
     auto actions = std::move (refusedQuitActions());
     refusedQuitActions().clear();
+    quitGoingAhead = ! programKept;
     if (! programKept)
         return;
     quitPending = false;
     for (auto& action : actions)
-        action();
+        action.refused();
 }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 // How often cancelModalLoops was called: what was put off to show later (a queued
 // box) is dropped, not shown, once a quit came after it was put off.
@@ -36,17 +37,25 @@ class ModalLoopScope
 {
 public:
     ModalLoopScope();
+    // A loop that is part of the box whose scope runs right around it (the box waiting for its
+    // turn behind a notice): a pending quit lets it run or dismisses it as it does that box.
+    struct OfTheBoxAround {};
+    explicit ModalLoopScope (OfTheBoxAround);
     ~ModalLoopScope();
     ModalLoopScope (const ModalLoopScope&) = delete;
     ModalLoopScope& operator= (const ModalLoopScope&) = delete;
 
     // True once cancelModalLoops was called while this loop ran, and from the start for a
-    // loop begun while a quit is pending (isLoopDismissedByQuit).
+    // loop begun while a quit is pending (isLoopDismissedByQuit), or for a loop of the box
+    // around while that box's is.
     bool isCancelled() const;
 
 private:
+    explicit ModalLoopScope (bool ofTheBoxAround);
+
     bool counted = false;
     bool dismissed = false;
+    const ModalLoopScope* outer = nullptr;
     QuitWatch quit;
 };
 
@@ -65,7 +74,8 @@ void cancelModalLoops();
 bool isQuitPending();
 
 // Asked inside a ModalLoopScope: true while a quit is pending, unless this loop is one of
-// the quit's own questions. Its box is answered as dismissed, without coming up.
+// the quit's own questions. Its box is not shown: a question is answered as dismissed, a
+// notice waits for the quit to be decided (tellAfterRefusedQuit).
 bool isLoopDismissedByQuit();
 
 // While it lives, the quit's own questions ("Really close Lumetra?", the windows' save
@@ -87,8 +97,16 @@ private:
 // the quit ended): run should the operator refuse the quit and keep the program, dropped when
 // the quit goes ahead. Message thread.
 void afterRefusedQuit (std::function<void()> action);
+// A notice the quit kept from the operator (asked while the quit is pending, or waiting or up
+// when it came): closed runs now, as the notice is off the screen, and tell shows it should the
+// operator refuse the quit (once for each sameAs, the notice's title and text, if given). Nothing
+// is kept once the quit goes ahead. With no quit pending, tell runs at once, handed closed.
+// Message thread.
+void tellAfterRefusedQuit (std::function<void (std::function<void()> closed)> tell, std::function<void()> closed,
+                           const std::string& sameAs = {});
 // The application, once the quit is decided: kept (the operator's No or Cancel) ends the
-// pending quit and runs what waited; else it is dropped, and the quit stays pending.
+// pending quit and runs what waited, the notices it kept in the order asked; else what waited
+// is dropped, and the quit stays pending and goes ahead.
 void quitDecided (bool programKept);
 
 // Runs action at once while no loop runs. Otherwise it waits: once the last

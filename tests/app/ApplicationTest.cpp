@@ -3,7 +3,10 @@
 #include "app/HtmlHelpWindow.h"
 #include "app/ShellServices.h"
 #include "app/ShellWindow.h"
+#include "app/ToolWindows.h"
+#include "app/WindowedDialogService.h"
 #include "core/ModalLoops.h"
+#include "support/BoxOperator.h"
 #include "support/WindowTestEnvironment.h"
 #include "support/ScriptedDialogService.h"
 
@@ -111,6 +114,62 @@ INSTANTIATE_TEST_SUITE_P (AnotherQuit, QuitDuringTheQuestion,
                           ::testing::Values (AnotherQuit { "SIGTERM", &LumetraApp::quitWithoutAsking, 1 },
                                              AnotherQuit { "aSecondClose", &LumetraApp::systemRequestedQuit, 2 }),
                           [] (const auto& info) { return std::string (info.param.what); });
+
+// A question of the quit that waits behind a notice the quit's questions raised (a window that
+// saved its work and told a failure to store on the way) is asked once the notice is closed, in
+// the program's own boxes, and the quit goes on or stops by the operator's answer.
+TEST_F (QuitFixture, aQuestionOfTheQuitThatWaitsBehindANoticeIsAskedAndDecides)
+{
+    struct ToolWindow final : SnapWindow
+    {
+        using SnapWindow::SnapWindow;
+    };
+    ToolWindowMaker tells, asks;
+    tells.mayClose = [] (SnapWindow*) {
+        getDialogService().showNotice ("Not stored", "The programmer's working copy was not stored: the disk is full", nullptr);
+        return true;
+    };
+    asks.mayClose = [] (SnapWindow*) {
+        return getDialogService().askChoice (DialogService::Icon::none, "Save cuelist",
+                                             "Do you want to save changes made to this cuelist?", { "Yes", "No" }) != 0;
+    };
+    setToolWindowMaker (ToolWindowKind::programmer, tells);
+    setToolWindowMaker (ToolWindowKind::cuelist, asks);
+    setDialogService (createWindowedDialogService());
+
+    // The quit that goes ahead ends the message loop: it comes last.
+    const struct { const char* answer; bool quits; } cases[] = { { "Escape", false }, { "No", true } };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.answer);
+        if (mainWindow == nullptr)
+            mainWindow = new RecordingMainWindow (calls);
+        calls.clear();
+        ToolWindow programmer (3, "Programmer"), cuelist (4, "Cue List");
+        programmerWindow = &programmer;
+        cuelistWindow = &cuelist;
+
+        BoxOperator::Step answer { "Save cuelist" };
+        if (String (c.answer) == "Escape")
+            answer.keyCode = KeyPress::escapeKey;
+        else
+            answer.button = c.answer;
+        BoxOperator boxes ({ { "Really close Lumetra?", KeyPress::returnKey, {}, "Yes" }, { "Not stored", KeyPress::returnKey, {}, "OK" },
+                             answer });
+        app.systemRequestedQuit();
+        programmerWindow = cuelistWindow = nullptr;
+
+        EXPECT_TRUE (boxes.done());
+        EXPECT_EQ (boxes.seen.joinIntoString (" | "), "Really close Lumetra? | Not stored | Save cuelist");
+        EXPECT_EQ (mainWindow == nullptr, c.quits);
+        EXPECT_EQ (calls, c.quits ? StringArray ({ "closeShow", "deleted" }) : StringArray());
+        EXPECT_EQ (isQuitPending(), c.quits);
+        quitDecided (true); // the next case starts without a quit pending
+    }
+    ModalComponentManager::getInstance()->cancelAllModalComponents();
+    setToolWindowMaker (ToolWindowKind::programmer, {});
+    setToolWindowMaker (ToolWindowKind::cuelist, {});
+}
 
 TEST_F (QuitFixture, answeringYesClosesTheShowDeletesTheWindowAndSavesTheSettings)
 {

@@ -198,20 +198,25 @@ void quit()
     cancelModalLoops();
 }
 
-// A quit dismisses the notice in front and ends the boxes queued behind it unseen, whether
-// or not a box that waits runs its loop meanwhile: what waits for their close runs, in
-// order, and a box that waits for its turn is answered as cancelled without coming up.
-TEST_F (WindowedDialogBoxes, aQuitEndsTheQueuedBoxesWithoutShowingThem)
+// A quit takes the notice in front and those queued behind it off the screen, whether or not a
+// box that waits runs its loop meanwhile, and a box that waits for its turn is answered as
+// cancelled without coming up. What waits for each close runs as they go, in order. Should the
+// operator refuse the quit, the notices come up again, one at a time in the order asked; a quit
+// that goes ahead ends them unseen.
+TEST_F (WindowedDialogBoxes, aQuitTakesTheNoticesOffTheScreenAndARefusedOneBringsThemBack)
 {
-    for (const bool questionWaits : { true, false })
+    const StringArray titles { "Brastel hardware not found", "DMX output not started", "All MIDI inputs disabled" };
+    const struct { bool questionWaits, refused; } cases[] = { { true, true }, { false, true }, { false, false } };
+    for (auto& c : cases)
     {
+        SCOPED_TRACE (String (c.questionWaits ? "a question waits, " : "") + (c.refused ? "refused" : "gone ahead"));
         closed.clear();
-        for (const String title : { "Brastel hardware not found", "DMX output not started", "All MIDI inputs disabled" })
+        for (auto& title : titles)
             dialogs->showNotice (title, "text", noting (title));
-        EXPECT_EQ (alertWindowsShown().joinIntoString (" + "), String ("Brastel hardware not found"));
+        EXPECT_EQ (alertWindowsShown().joinIntoString (" + "), titles[0]);
 
         BoxesOnScreen screen;
-        if (questionWaits)
+        if (c.questionWaits)
         {
             // The quit comes once the question waits for its turn (or is up).
             struct QuitWhenAsked : Timer
@@ -238,10 +243,69 @@ TEST_F (WindowedDialogBoxes, aQuitEndsTheQueuedBoxesWithoutShowingThem)
             EXPECT_TRUE (JuceTestEnvironment::runUntil ([&screen] { return ! screen.sets.isEmpty(); }));
             quit();
         }
-        EXPECT_TRUE (JuceTestEnvironment::runUntil ([this] { return closed.size() == 3; }, 20000)) << questionWaits;
-        EXPECT_EQ (closed.joinIntoString (" | "),
-                   String ("Brastel hardware not found | DMX output not started | All MIDI inputs disabled")) << questionWaits;
-        EXPECT_TRUE (alertWindowsShown().isEmpty()) << questionWaits;
-        EXPECT_EQ (screen.sets.joinIntoString (" | "), String ("Brastel hardware not found")) << questionWaits;
+        // The notices the quit closed have been handed back once a message posted after the quit has run.
+        bool after = false;
+        MessageManager::callAsync ([&after] { after = true; });
+        EXPECT_TRUE (JuceTestEnvironment::runUntil ([&after] { return after; }));
+        EXPECT_TRUE (alertWindowsShown().isEmpty());
+        EXPECT_EQ (closed.joinIntoString (" | "), titles.joinIntoString (" | "));
+
+        quitDecided (c.refused);
+        if (c.refused)
+        {
+            StringArray shown;
+            for (auto& title : titles)
+            {
+                EXPECT_TRUE (JuceTestEnvironment::runUntil ([&title] { return alertWindowShown (title) != nullptr; }, 20000))
+                    << title << " never came; up: " << alertWindowsShown().joinIntoString (" + ");
+                shown.add (alertWindowsShown().joinIntoString (" + "));
+                if (auto* box = alertWindowShown (title))
+                    BoxOperator::click (*box, "OK");
+                EXPECT_TRUE (JuceTestEnvironment::runUntil ([&title] { return alertWindowShown (title) == nullptr; }, 20000));
+            }
+            EXPECT_EQ (shown.joinIntoString (" | "), titles.joinIntoString (" | "));
+        }
+        else
+        {
+            quitDecided (true); // the next case starts without a quit pending
+            EXPECT_EQ (screen.sets.joinIntoString (" | "), titles[0]);
+        }
+        EXPECT_EQ (closed.joinIntoString (" | "), titles.joinIntoString (" | "));
+        EXPECT_TRUE (alertWindowsShown().isEmpty());
     }
+}
+
+// A second quit that comes while a refused one's kept notices are told (an action of the refusal
+// runs a loop that quit ends) keeps the rest back: nothing comes up until that quit is refused too.
+TEST_F (WindowedDialogBoxes, aSecondQuitWhileTheKeptNoticesAreToldKeepsThemBack)
+{
+    const StringArray titles { "Brastel hardware not found", "DMX output not started" };
+    for (auto& title : titles)
+        dialogs->showNotice (title, "text", nullptr);
+    ASSERT_TRUE (JuceTestEnvironment::runUntil ([&titles] { return alertWindowShown (titles[0]) != nullptr; }));
+    afterRefusedQuit ([] { quit(); });
+    quit();
+    const auto settled = [] {
+        bool after = false;
+        MessageManager::callAsync ([&after] { after = true; });
+        return JuceTestEnvironment::runUntil ([&after] { return after; });
+    };
+    EXPECT_TRUE (settled());
+    EXPECT_TRUE (alertWindowsShown().isEmpty());
+
+    quitDecided (true);
+    EXPECT_TRUE (settled());
+    EXPECT_TRUE (isQuitPending());
+    EXPECT_TRUE (alertWindowsShown().isEmpty()) << alertWindowsShown().joinIntoString (" + ");
+
+    quitDecided (true);
+    for (auto& title : titles)
+    {
+        EXPECT_TRUE (JuceTestEnvironment::runUntil ([&title] { return alertWindowShown (title) != nullptr; }, 20000))
+            << title << " never came; up: " << alertWindowsShown().joinIntoString (" + ");
+        if (auto* box = alertWindowShown (title))
+            BoxOperator::click (*box, "OK");
+        EXPECT_TRUE (JuceTestEnvironment::runUntil ([&title] { return alertWindowShown (title) == nullptr; }, 20000));
+    }
+    EXPECT_TRUE (alertWindowsShown().isEmpty());
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <thread>
+#include <utility>
 
 TEST (ModalLoops, anActionWaitsUntilEveryLoopAndTheHandlerThatRanItHaveReturned)
 {
@@ -114,4 +115,111 @@ TEST (ModalLoops, fromAQuitUntilItIsRefusedOnlyTheQuitsOwnQuestionsComeUp)
         EXPECT_FALSE (progress.isCancelled());
     }
     EXPECT_EQ (titles(), "First | Really close Lumetra? | Kept");
+}
+
+// A notice no caller waits for (a store that failed, a device report) that a quit kept back, asked
+// before its question or while it was up, comes up once the operator refuses the quit, after the
+// question and in the order asked; what waits for its close runs as it is kept back, as it is off
+// the screen. A quit that goes ahead drops it. A question asked meanwhile stays answered as
+// dismissed: its caller went on with that answer.
+TEST (ModalLoops, theNoticesAQuitKeptBackComeUpOnceItIsRefusedAndEndUnseenWhenItGoesAhead)
+{
+    MessageLoopEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    auto& service = getDialogService();
+    juce::StringArray closed;
+    const auto shown = [&dialogs] {
+        juce::StringArray boxes;
+        for (auto& box : dialogs->boxes())
+            boxes.add (box.title + (box.othersUp > 0 ? " (over another)" : ""));
+        return boxes.joinIntoString (" | ");
+    };
+
+    for (const bool refused : { true, false })
+    {
+        SCOPED_TRACE (refused ? "refused" : "gone ahead");
+        dialogs->clear();
+        closed.clear();
+        cancelModalLoops();
+        service.showNotice (DialogService::Icon::warning, "DMX output not started", "before the question");
+        {
+            QuitQuestions questions;
+            dialogs->answer (refused ? 2 : 1);
+            bool up = false;
+            dialogs->whileShown = [&] {
+                if (std::exchange (up, true))
+                    return;
+                service.showNotice ("Not stored", "The tempo was not stored: the disk is full",
+                                    [&closed] { closed.add ("tempo"); });
+                EXPECT_FALSE (service.askOkCancel (DialogService::Icon::none, "Overwrite?", "x", "Yes", "No"));
+                service.showNotice ("Brastel hardware not found", "while the question was up");
+            };
+            EXPECT_EQ (service.askOkCancel (DialogService::Icon::warning, "Really close Lumetra?", "x", "Yes", "No"), ! refused);
+            dialogs->whileShown = nullptr;
+        }
+        EXPECT_EQ (shown(), "Really close Lumetra?");
+        EXPECT_EQ (closed.joinIntoString (" | "), "tempo");
+
+        quitDecided (refused);
+        if (refused)
+        {
+            ASSERT_EQ (shown(), "Really close Lumetra? | DMX output not started | Not stored | Brastel hardware not found");
+            EXPECT_EQ (dialogs->boxes()[1].text, "before the question");
+            EXPECT_EQ (dialogs->boxes()[2].text, "The tempo was not stored: the disk is full");
+        }
+        else
+        {
+            quitDecided (true); // nothing waits for a refusal any more
+            EXPECT_EQ (shown(), "Really close Lumetra?");
+        }
+        EXPECT_EQ (closed.joinIntoString (" | "), "tempo");
+        EXPECT_FALSE (isQuitPending());
+    }
+}
+
+// A notice kept back twice (a store that fails on every move) comes up once. A second quit that
+// comes while the first's notices are told keeps the rest back for itself. Once a quit goes ahead
+// nothing is kept any more: what waits for a notice's close runs at once, and nothing is left to
+// run later.
+TEST (ModalLoops, keptNoticesComeOnceAndOnlyWhileTheOperatorMayStillRefuseTheQuit)
+{
+    MessageLoopEnvironment env;
+    ScopedScriptedDialogs dialogs;
+    auto& service = getDialogService();
+    const auto shown = [&dialogs] {
+        juce::StringArray boxes;
+        for (auto& box : dialogs->boxes())
+            boxes.add (box.text);
+        return boxes.joinIntoString (" | ");
+    };
+    const juce::String place = "The window position was not stored: the disk is full",
+                       tempo = "The tempo was not stored: the disk is full";
+
+    cancelModalLoops();
+    service.showNotice ("Not stored", place, nullptr);
+    service.showNotice ("Not stored", place, nullptr);
+    service.showNotice ("Not stored", tempo, nullptr);
+    bool quitAgain = true;
+    dialogs->whileShown = [&quitAgain] {
+        if (std::exchange (quitAgain, false))
+            cancelModalLoops();
+    };
+    quitDecided (true);
+    dialogs->whileShown = nullptr;
+    EXPECT_EQ (shown(), place);
+    EXPECT_TRUE (isQuitPending());
+    quitDecided (true);
+    EXPECT_EQ (shown(), place + " | " + tempo);
+
+    dialogs->clear();
+    juce::StringArray ran;
+    cancelModalLoops();
+    quitDecided (false);
+    service.showNotice ("Not stored", place, [&ran] { ran.add ("closed"); });
+    afterRefusedQuit ([&ran] { ran.add ("refused"); });
+    EXPECT_EQ (ran.joinIntoString (" | "), "closed");
+    quitDecided (true); // the next test starts without a quit pending; nothing was kept for it
+    EXPECT_EQ (ran.joinIntoString (" | "), "closed");
+    EXPECT_EQ (shown(), "");
+    EXPECT_FALSE (isQuitPending());
 }

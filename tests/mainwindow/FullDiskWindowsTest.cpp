@@ -1,7 +1,9 @@
 // Tool windows opened on a full disk: what they store as they open (their
 // place, the show control's tempo) says in words what was not stored.
 #include "app/MainWindowFixture.h"
+#include "database/CuelistModel.h"
 #include "database/ThingModel.h"
+#include "editors/CuelistWindow.h"
 
 namespace
 {
@@ -70,4 +72,100 @@ TEST_F (FullDiskWindows, whatAWindowStoresAsItOpensSaysWhatWasNotStored)
         click (c.kind);
     }
     dialogs->clear();
+}
+
+// A window moved while "Really close Lumetra?" is up stores its place on a full disk: the quit
+// keeps the failure's notice back, and tells it once the operator has answered No; a Yes drops it.
+TEST_F (FullDiskWindows, aFailureToStoreDuringTheQuitQuestionIsToldAfterNoAndDroppedByYes)
+{
+    const auto show = newShowFile ("Full.lsf");
+    runSql (show, "INSERT INTO PatchedFixtures (FixtureModeID, DmxUniverse, DmxChannel, DeviceNumber) VALUES (-1, 0, 0, 1)");
+    ASSERT_TRUE (window().openShow (show));
+    ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return placesStored(); }));
+    // The main window's place is stored anew: the full disk refuses the new row.
+    runSql (show, "DELETE FROM Things WHERE Name = '" + window().getPositionKey() + "'");
+    fillUpDisk ({ "INSERT INTO Things (Name) VALUES ('')" });
+    getShellServices().engineHasLayers = [] { return true; };
+
+    // The console's lines of boxes a quit kept from the operator.
+    const auto keptBack = [this] {
+        int lines = 0;
+        for (auto& line : StringArray::fromLines (consoleText()))
+            lines += line.contains ("[Dialog] Not stored") ? 1 : 0;
+        return lines;
+    };
+
+    // Yes last: the quit that goes ahead ends the message loop.
+    for (const bool no : { true, false })
+    {
+        SCOPED_TRACE (no ? "No" : "Yes");
+        dialogs->clear();
+        dialogs->answer (no ? 2 : 1);
+        const int keptBefore = keptBack();
+        int moves = 0;
+        dialogs->whileShown = [&] {
+            if (moves++ > 0)
+                return;
+            auto& main = window();
+            main.setTopLeftPosition (main.getX() + 40, main.getY() + 30);
+            EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return keptBack() > keptBefore; }));
+        };
+        app.systemRequestedQuit();
+        dialogs->whileShown = nullptr;
+
+        ASSERT_GE (dialogs->count(), 1u);
+        EXPECT_EQ (dialogs->boxes()[0].title, "Really close Lumetra?");
+        if (no)
+        {
+            ASSERT_EQ (titles().joinIntoString (" | "), "Really close Lumetra? | Not stored");
+            EXPECT_EQ (dialogs->boxes()[1].text, "The window position was not stored: the disk is full");
+            EXPECT_EQ (dialogs->boxes()[1].othersUp, 0); // once the question is gone
+            EXPECT_NE (mainWindow, nullptr);
+        }
+        else
+        {
+            EXPECT_EQ (titles().joinIntoString (" | "), "Really close Lumetra?");
+            EXPECT_EQ (mainWindow, nullptr);
+        }
+    }
+}
+
+// A failure the quit keeps back leaves the next one to be told: the cue list editor's save that
+// fails after Yes is told during the quit, and the window's place once the quit is refused.
+TEST_F (FullDiskWindows, aFailureKeptBackByTheQuitLeavesTheQuitsOwnFailedSaveToBeTold)
+{
+    const auto show = newShowFile ("Full.lsf");
+    runSql (show, "INSERT INTO PatchedFixtures (FixtureModeID, DmxUniverse, DmxChannel, DeviceNumber) VALUES (-1, 0, 0, 1);"
+                  "INSERT INTO Cuelists (CuelistID, Name, Number) VALUES (1, 'Act one', 1);");
+    ASSERT_TRUE (window().openShow (show));
+    window().openCuelistWindow (1);
+    auto* editor = getCuelistWindow();
+    ASSERT_NE (editor, nullptr);
+    editor->getComponent().addCueAtEnd (1);
+    ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return placesStored(); }));
+    runSql (show, "DELETE FROM Things WHERE Name = '" + window().getPositionKey() + "'");
+    fillUpDisk ({ "INSERT INTO Things (Name) VALUES ('')" });
+    HalvixDatabase::getInstance()->execDML ("CREATE TEMP TRIGGER failing BEFORE INSERT ON Cues BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    getShellServices().engineHasLayers = [] { return true; };
+
+    dialogs->clear();
+    dialogs->answer (1); // Yes, close
+    dialogs->answer (1); // Yes, save the cue list
+    int moves = 0;
+    dialogs->whileShown = [&] {
+        if (moves++ > 0)
+            return;
+        auto& main = window();
+        main.setTopLeftPosition (main.getX() + 40, main.getY() + 30);
+        EXPECT_TRUE (JuceTestEnvironment::runUntil ([this] { return consoleText().contains ("[Dialog] Not stored"); }));
+    };
+    app.systemRequestedQuit();
+    dialogs->whileShown = nullptr;
+
+    ASSERT_NE (mainWindow, nullptr);
+    EXPECT_TRUE (editor->getComponent().hasChanges());
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([this] { return titles().contains ("Not stored"); }));
+    EXPECT_EQ (titles().joinIntoString (" | "), "Really close Lumetra? | Save cuelist | SQLITE_CONSTRAINT | Not stored");
+    EXPECT_EQ (dialogs->boxes().back().text, "The window position was not stored: the disk is full");
+    HalvixDatabase::getInstance()->execDML ("DROP TRIGGER failing");
 }
