@@ -181,3 +181,53 @@ TEST_F (EngineRegistryTest, anUpdateWithoutFadeInSetsTheMasterToFullEvenWhileItF
     frames (5);
     EXPECT_EQ (layer->getMaster(), 65535);
 }
+
+// An override cue list gives back what lies below it when it is let go at any level: its release
+// fades every channel it drives from where it stands to what the layers below give (a dimmer a
+// plain layer holds, a position the stage holds), one way, over its fade-out; then it leaves the
+// merge, and the stage stays what the other layers make it.
+TEST_F (EngineRegistryTest, anOverrideListsReleaseFadesBackToWhatLiesBelowAndThenLeaves)
+{
+    constexpr int dimmer = 5, pan = 6;
+    engine.setCategory (dimmer, AttributeCategory::dimmer);
+    engine.setCategory (pan, AttributeCategory::position);
+    engine.setDefaultLevel (pan, 128);
+    holdLevels ({ { pan, 77 } });
+    auto& plain = addLayer();
+    plain.setChannelValue (dimmer, 100);
+
+    auto list = listOf ({ { dimmer, 200 } });
+    list.cues[0].levels.push_back ({ (uint16_t) pan, 30 });
+    for (auto& t : list.cues[0].timings)
+        t.holdMs = 3'600'000;
+    auto* layer = engine.loadCuelist (1, list);
+
+    struct Case
+    {
+        int master;
+        std::array<int, 2> shown; // dimmer, pan
+    };
+    for (auto c : { Case { 65535, { 200, 30 } }, Case { 32768, { 150, 53 } } })
+    {
+        SCOPED_TRACE (c.master);
+        engine.playCuelist (1, false, true, c.master);
+        frames (30);
+        const auto stage = [&] { return std::array { out (dimmer), out (pan) }; };
+        ASSERT_EQ (stage(), c.shown);
+
+        engine.releaseCuelist (1, false, true);
+        auto last = stage();
+        for (int frame = 0; frame < 60 && layer->getState() != layerIdle; ++frame)
+        {
+            frames (1);
+            const auto now = stage();
+            EXPECT_TRUE (now[0] <= last[0] && now[0] >= 100) << "dimmer " << now[0] << " after " << last[0];
+            EXPECT_TRUE (now[1] >= last[1] && now[1] <= 77) << "pan " << now[1] << " after " << last[1];
+            last = now;
+        }
+        EXPECT_EQ (layer->getState(), layerIdle);
+        frames (5);
+        EXPECT_EQ (stage(), (std::array { 100, 77 })) << "what lies below, for good";
+        EXPECT_FALSE (layer->hasChannel (dimmer) || layer->hasChannel (pan));
+    }
+}
