@@ -228,8 +228,10 @@ int DmxEngineLayer::getMaster() const
 void DmxEngineLayer::setMaster (int level)
 {
     const Lock sl (getEngineLayerLock());
-    if (master != level)
+    if (master != level || masterFade != nullptr)
         changed();
+    // A master fade still running (an override's release) would carry the master away again.
+    masterFade.reset();
     master = level;
 }
 
@@ -301,16 +303,20 @@ void DmxEngineLayer::updateCuelist (const CuelistData& data)
 {
     CuelistData incoming = data; // as in loadCuelist
     const Lock sl (getEngineLayerLock());
+    const bool currentListed = currentCue >= 0 && (size_t) currentCue < cueStarts.size();
+    const int64_t oldStart = currentListed ? cueStarts[(size_t) currentCue] : 0;
     std::swap (cuelist, incoming);
     rebuildCueStarts();
     // An idle layer shows nothing: its next start plays the new cues from the first.
-    if (state == layerIdle)
+    // An ending list goes on ending: its last cue's fades run out as they were.
+    if (state == layerIdle || state == layerFadingOutLastCue)
         return;
 
     const int count = (int) cuelist.cues.size();
-    // A position whose cue has not started (a jump, a step, a release) lights nothing either:
-    // it stays at the start of that cue, which plays with its new times when the list goes on.
-    if (! currentCuePlayed)
+    // A position whose cue has not started (a jump, a step, a release), or whose cue the edit
+    // took away, lights nothing either: it stays at the start of that cue, which plays with its
+    // new times when the list goes on.
+    if (! currentCuePlayed || currentCue >= count)
     {
         if (nextCueIndex >= count)
             currentCue = nextCueIndex = 0;
@@ -320,39 +326,32 @@ void DmxEngineLayer::updateCuelist (const CuelistData& data)
             cueClock = remaining = 0;
         return;
     }
-    for (int i = 0; i < count; ++i)
+
+    // The cue that has started goes on from where it is in it, with its new times; no other
+    // cue lights. One whose new time has passed hands over to the next as the list moves on.
+    const auto& cue = cuelist.cues[(size_t) currentCue];
+    const auto start = cueStarts[(size_t) currentCue];
+    const auto duration = cueDuration (cue);
+    const auto elapsed = std::max<int64_t> (0, cueClock - oldStart);
+    nextCueIndex = currentCue + 1 < count ? currentCue + 1 : 0;
+    if (elapsed >= duration)
     {
-        const auto& cue = cuelist.cues[(size_t) i];
-        const auto start = cueStarts[(size_t) i];
-        const auto duration = cueDuration (cue);
-        if (cueClock < start || cueClock >= start + duration)
-            continue;
-
-        currentCue = i;
-        nextCueIndex = i + 1 < count ? i + 1 : 0;
-        remaining = start + duration - cueClock;
-
-        // The cue's look at once, held for the rest of the cue.
-        auto timings = cue.timings;
-        for (auto& t : timings)
-        {
-            t.fadeInMs = 0;
-            t.holdMs = (int32_t) (remaining / 1000);
-        }
-        LookContent look { cue.levels, cue.oscillators };
-        applyLook (look, true, timings, 0, 0);
-        currentCuePlayed = true;
-        break;
-    }
-
-    if (cueClock >= totalLength.load())
-    {
-        cueClock = 0;
+        cueClock = start + duration;
         remaining = 0;
-        currentCue = 0;
-        nextCueIndex = 0;
-        currentCuePlayed = false;
+        return;
     }
+    cueClock = start + elapsed;
+    remaining = duration - elapsed;
+
+    // The cue's look at once, held for the rest of the cue.
+    auto timings = cue.timings;
+    for (auto& t : timings)
+    {
+        t.fadeInMs = 0;
+        t.holdMs = (int32_t) (remaining / 1000);
+    }
+    LookContent look { cue.levels, cue.oscillators };
+    applyLook (look, true, timings, 0, 0);
     // No merge here: it would tick every layer an extra time; the engine thread's next frame shows the change.
 }
 
@@ -399,12 +398,20 @@ void DmxEngineLayer::positionAtNextCue()
     currentCuePlayed = false;
 }
 
+// A list that ends plays on from a cue the operator moves to and keeps running.
+void DmxEngineLayer::playOnIfEnding (bool keepRunning)
+{
+    if (keepRunning && state == layerFadingOutLastCue)
+        setState (layerRunning);
+}
+
 void DmxEngineLayer::previousCue (bool keepRunning)
 {
     const Lock sl (getEngineLayerLock());
     if (cuelist.cues.empty())
         return;
     finishAllFades();
+    playOnIfEnding (keepRunning);
     // On the last cue nextCue has wrapped to 0; the cue before it is still count - 2.
     const int count = (int) cuelist.cues.size();
     const bool wrapped = nextCueIndex == 0 && currentCuePlayed && currentCue == count - 1 && count > 1;
@@ -421,6 +428,7 @@ void DmxEngineLayer::nextCue (bool keepRunning)
     if (cuelist.cues.empty())
         return;
     finishAllFades();
+    playOnIfEnding (keepRunning);
     if (remaining == 0)
         nextCueIndex = std::min (nextCueIndex + 1, (int) cuelist.cues.size() - 1);
     positionAtNextCue();
@@ -435,6 +443,7 @@ void DmxEngineLayer::jumpToCue (unsigned cueIndex, bool keepRunning)
     if (cueIndex >= cuelist.cues.size())
         return;
     finishAllFades();
+    playOnIfEnding (keepRunning);
     remaining = 0;
     currentCue = nextCueIndex = (int) cueIndex;
     currentCuePlayed = false;
@@ -455,10 +464,22 @@ int DmxEngineLayer::release()
     currentCuePlayed = false;
     if (state == layerPaused || state == layerWaitingForTrigger)
         go();
-    if (state == layerRunning)
+    if (state == layerRunning || state == layerFadingOutLastCue)
     {
-        // Each fade runs back to the channel's default over its fade-out time.
-        finishAllFades();
+        if (crossfade.load())
+        {
+            // An override gives back what lies below it: its levels hold where they stand
+            // while its master fades to 0 over the longest fade-out.
+            int longest = 0;
+            for (auto& fade : fades)
+                longest = std::max (longest, fade.holdWhereItIs());
+            fadeMasterTo (0, (unsigned) longest);
+        }
+        else
+        {
+            // Each fade runs back to the channel's default over its fade-out time.
+            finishAllFades();
+        }
         setState (layerFadingOut);
     }
     else if (state == layerFadingOut)
@@ -483,6 +504,7 @@ void DmxEngineLayer::stop()
     // moves.
     if (engine != nullptr)
         engine->mergeLayersWithoutTicking();
+    leaveMergeIfStopped();
 }
 
 void DmxEngineLayer::stopInternal()
@@ -493,6 +515,20 @@ void DmxEngineLayer::stopInternal()
     fades.clear();
     if (engine != nullptr)
         drivenChannels.forEach ([&] (int c) { baseLevel[(size_t) c] = engine->getDefaultLevel (c); });
+    stopGoingOut = true;
+    changed();
+}
+
+void DmxEngineLayer::leaveMergeIfStopped()
+{
+    const Lock sl (getEngineLayerLock());
+    if (! stopGoingOut)
+        return;
+    stopGoingOut = false;
+    // Only if nothing played it again since: a layer that plays keeps what it drives.
+    if (state != layerIdle)
+        return;
+    drivenChannels.clear();
     changed();
 }
 
@@ -621,8 +657,9 @@ void DmxEngineLayer::advance (bool exportMode, uint64_t step, int64_t masterStep
             const bool finishes = currentCue >= 0 && currentCue < count
                                && cuelist.cues[(size_t) currentCue].finishAction == 1;
             // Only a cue that has played can end the list; before its start the
-            // current cue is the one about to begin.
-            if (currentCuePlayed && (lastOfExport || finishes))
+            // current cue is the one about to begin. A list that ends goes on ending,
+            // whatever an edit made of its cues meanwhile.
+            if (state == layerFadingOutLastCue || (currentCuePlayed && (lastOfExport || finishes)))
             {
                 // Announced once when entered, not every frame until the fades end.
                 if (state != layerFadingOutLastCue)
