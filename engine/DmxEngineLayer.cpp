@@ -307,12 +307,20 @@ void DmxEngineLayer::updateCuelist (const CuelistData& data)
     const int64_t oldStart = currentListed ? cueStarts[(size_t) currentCue] : 0;
     std::swap (cuelist, incoming);
     rebuildCueStarts();
-    // An idle layer shows nothing: its next start plays the new cues from the first.
-    // An ending list goes on ending: its last cue's fades run out as they were.
-    if (state == layerIdle || state == layerFadingOutLastCue)
-        return;
-
     const int count = (int) cuelist.cues.size();
+    // An idle layer shows nothing: its next start plays the new cues from the first.
+    if (state == layerIdle)
+        return;
+    // An ending list goes on ending: its last cue's fades run out as they were. Its place stays
+    // among the cues left, for a step or jump that plays on from there.
+    if (state == layerFadingOutLastCue)
+    {
+        currentCue = std::clamp (currentCue, 0, std::max (0, count - 1));
+        if (nextCueIndex >= count)
+            nextCueIndex = 0;
+        return;
+    }
+
     // A position whose cue has not started (a jump, a step, a release), or whose cue the edit
     // took away, lights nothing either: it stays at the start of that cue, which plays with its
     // new times when the list goes on.

@@ -598,6 +598,32 @@ TEST_F (LayerFixture, anEndingListGoesOnEnding)
     EXPECT_EQ (out (1), 101);
 }
 
+// An ending list whose cues an edit took away keeps its place among the cues left: a step that
+// plays on goes to a cue that is there, from its start.
+TEST_F (LayerFixture, anEndingListKeepsItsPlaceAmongTheCuesLeft)
+{
+    auto list = threeCues();
+    list.cues[1].finishAction = 1;
+    layer.loadCuelist (list);
+    layer.go();
+    for (int i = 0; i < 300 && layer.getState() != layerFadingOutLastCue; ++i)
+        frames (1);
+    ASSERT_EQ (layer.getState(), layerFadingOutLastCue);
+    ASSERT_EQ (layer.getCurrentCue(), 1);
+
+    list.cues.resize (2);
+    layer.updateCuelist (list);
+    EXPECT_EQ (layer.getCurrentCue(), 1);
+    EXPECT_EQ (layer.getNextCue(), 0);
+
+    layer.nextCue (true);
+    EXPECT_EQ (layer.getState(), layerRunning);
+    EXPECT_EQ (layer.getCueClock(), 0);
+    frames (45);
+    EXPECT_EQ (layer.getCurrentCue(), 0);
+    EXPECT_EQ (out (0), 100);
+}
+
 TEST (DmxEngineLayerText, stateTexts)
 {
     EXPECT_EQ (DmxEngineLayer::getStateText (0), "<idle>");
