@@ -232,6 +232,7 @@ void DmxEngineLayer::setMaster (int level)
         changed();
     // A master fade still running (an override's release) would carry the master away again.
     masterFade.reset();
+    masterBeforeRelease = -1;
     master = level;
 }
 
@@ -244,6 +245,7 @@ bool DmxEngineLayer::hasMasterFade() const
 void DmxEngineLayer::fadeMasterTo (int target, unsigned durationMs)
 {
     const Lock sl (getEngineLayerLock());
+    masterBeforeRelease = -1;
     if (masterFade != nullptr)
     {
         master = masterFade->value();
@@ -371,6 +373,7 @@ void DmxEngineLayer::go()
         setState (layerIdle);
         return;
     }
+    takeBackReleasedMaster();
     if (state == layerIdle)
     {
         cueClock = 0;
@@ -384,6 +387,17 @@ void DmxEngineLayer::go()
         setFadesPaused (false, false);
     }
     setState (layerRunning);
+}
+
+// An override let go plays again at the level its master had before the release faded it out.
+void DmxEngineLayer::takeBackReleasedMaster()
+{
+    if (masterBeforeRelease < 0)
+        return;
+    masterFade.reset();
+    master = std::exchange (masterBeforeRelease, -1);
+    stopped = false;
+    changed();
 }
 
 void DmxEngineLayer::pause()
@@ -471,17 +485,30 @@ int DmxEngineLayer::release()
     nextCueIndex = 0;
     currentCuePlayed = false;
     if (state == layerPaused || state == layerWaitingForTrigger)
-        go();
+    {
+        if (cuelist.cues.empty())
+            setState (layerIdle);
+        else
+        {
+            setFadesPaused (false, false);
+            setState (layerRunning);
+        }
+    }
     if (state == layerRunning || state == layerFadingOutLastCue)
     {
         if (crossfade.load())
         {
             // An override gives back what lies below it: its levels hold where they stand
-            // while its master fades to 0 over the longest fade-out.
+            // while its master fades to 0 over the longest fade-out. The master it had comes
+            // back when it stops or plays again.
             int longest = 0;
             for (auto& fade : fades)
                 longest = std::max (longest, fade.holdWhereItIs());
+            const int before = masterBeforeRelease >= 0 ? masterBeforeRelease
+                             : masterFade != nullptr    ? (int) masterFade->toLevel
+                                                        : master;
             fadeMasterTo (0, (unsigned) longest);
+            masterBeforeRelease = before;
         }
         else
         {
@@ -523,6 +550,15 @@ void DmxEngineLayer::stopInternal()
     fades.clear();
     if (engine != nullptr)
         drivenChannels.forEach ([&] (int c) { baseLevel[(size_t) c] = engine->getDefaultLevel (c); });
+    if (crossfade.load())
+    {
+        // An override mixes its defaults over what lies below at its master: its last frame
+        // shows what lies below as it is, and the master it had comes back once it has left.
+        if (masterBeforeRelease < 0)
+            masterBeforeRelease = masterFade != nullptr ? (int) masterFade->toLevel : master;
+        masterFade.reset();
+        master = 0;
+    }
     stopGoingOut = true;
     changed();
 }
@@ -537,6 +573,7 @@ void DmxEngineLayer::leaveMergeIfStopped()
     if (state != layerIdle)
         return;
     drivenChannels.clear();
+    takeBackReleasedMaster();
     changed();
 }
 

@@ -185,6 +185,7 @@ private:
     void startNextCue();
     void positionAtNextCue();
     void playOnIfEnding (bool keepRunning);
+    void takeBackReleasedMaster();
     void finishAllFades();
     void stopInternal();
     void clearEffectOffset();
@@ -224,6 +225,7 @@ private:
     bool triggerFired = false;
     bool currentCuePlayed = false; // the cue at currentCue started since the position was set
     bool inTick = false;
+    int masterBeforeRelease = -1; // an override's master while its release fades it out
     bool stopGoingOut = false; // stopped: its defaults go out in the next merge, then it leaves
     bool effectOffsetClear = true; // no oscillator wrote effectOffset since its last clearing
     bool subscribedToEvents = false;

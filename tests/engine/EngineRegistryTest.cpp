@@ -231,3 +231,89 @@ TEST_F (EngineRegistryTest, anOverrideListsReleaseFadesBackToWhatLiesBelowAndThe
         EXPECT_FALSE (layer->hasChannel (dimmer) || layer->hasChannel (pan));
     }
 }
+
+// An override cue list that was let go plays again at the level its master had, and plays on:
+// whether its release ran out, it was released twice or it is still fading out when a go comes.
+TEST_F (EngineRegistryTest, anOverrideListLetGoPlaysAgainAtItsMaster)
+{
+    constexpr int dimmer = 5;
+    engine.setCategory (dimmer, AttributeCategory::dimmer);
+    auto& plain = addLayer();
+    plain.setChannelValue (dimmer, 100);
+    auto list = listOf ({ { dimmer, 200 } });
+    for (auto& t : list.cues[0].timings)
+        t.holdMs = 3'600'000;
+    auto* layer = engine.loadCuelist (1, list);
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> letGo;
+    };
+    const Case cases[] = {
+        { "its release ran out", [&] {
+             engine.releaseCuelist (1, false, true);
+             for (int frame = 0; frame < 100 && layer->getState() != layerIdle; ++frame)
+                 frames (1);
+             frames (5);
+         } },
+        { "released twice", [&] {
+             engine.releaseCuelist (1, false, true);
+             frames (3);
+             engine.releaseCuelist (1, false, true);
+             frames (5);
+         } },
+        { "still fading out", [&] {
+             engine.releaseCuelist (1, false, true);
+             frames (3);
+         } },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        engine.playCuelist (1, false, true, 32768);
+        frames (30);
+        ASSERT_EQ (out (dimmer), 150);
+        c.letGo();
+        ASSERT_NE (layer->getState(), layerRunning);
+
+        layer->go();
+        frames (30);
+        EXPECT_EQ (layer->getState(), layerRunning);
+        EXPECT_FALSE (layer->isStopped());
+        EXPECT_EQ (layer->getMaster(), 32768);
+        EXPECT_EQ (out (dimmer), 150);
+    }
+}
+
+// An override stopped while its release fades it out leaves what lies below as it is, in the
+// very frame it stops: no channel dips towards its defaults on the way.
+TEST_F (EngineRegistryTest, anOverrideStoppedWhileItFadesOutLeavesWhatLiesBelow)
+{
+    constexpr int dimmer = 5;
+    engine.setCategory (dimmer, AttributeCategory::dimmer);
+    auto& plain = addLayer();
+    plain.setChannelValue (dimmer, 100);
+    auto list = listOf ({ { dimmer, 200 } });
+    for (auto& t : list.cues[0].timings)
+    {
+        t.holdMs = 3'600'000;
+        t.fadeOutMs = 2000;
+    }
+    auto* layer = engine.loadCuelist (1, list);
+    engine.playCuelist (1, false, true, 65535);
+    frames (30);
+    ASSERT_EQ (out (dimmer), 200);
+
+    engine.releaseCuelist (1, false, true);
+    for (int frame = 0; frame < 200 && out (dimmer) > 160; ++frame)
+        frames (1);
+    ASSERT_GT (out (dimmer), 100);
+    ASSERT_LT (out (dimmer), 200);
+    engine.releaseCuelist (1, false, true);
+    EXPECT_EQ (layer->getState(), layerIdle);
+    EXPECT_EQ (out (dimmer), 100);
+    frames (1);
+    EXPECT_EQ (out (dimmer), 100);
+    EXPECT_FALSE (layer->hasChannel (dimmer));
+}
