@@ -373,7 +373,7 @@ void DmxEngineLayer::go()
         setState (layerIdle);
         return;
     }
-    takeBackReleasedMaster();
+    takeBackReleasedMaster (true);
     if (state == layerIdle)
     {
         cueClock = 0;
@@ -390,13 +390,14 @@ void DmxEngineLayer::go()
 }
 
 // An override let go plays again at the level its master had before the release faded it out.
-void DmxEngineLayer::takeBackReleasedMaster()
+void DmxEngineLayer::takeBackReleasedMaster (bool liftStop)
 {
     if (masterBeforeRelease < 0)
         return;
     masterFade.reset();
     master = std::exchange (masterBeforeRelease, -1);
-    stopped = false;
+    if (liftStop)
+        stopped = false;
     changed();
 }
 
@@ -550,7 +551,8 @@ void DmxEngineLayer::stopInternal()
     fades.clear();
     if (engine != nullptr)
         drivenChannels.forEach ([&] (int c) { baseLevel[(size_t) c] = engine->getDefaultLevel (c); });
-    if (crossfade.load())
+    stopMutedMaster = crossfade.load() && ! stopped;
+    if (stopMutedMaster)
     {
         // An override mixes its defaults over what lies below at its master: its last frame
         // shows what lies below as it is, and the master it had comes back once it has left.
@@ -569,11 +571,14 @@ void DmxEngineLayer::leaveMergeIfStopped()
     if (! stopGoingOut)
         return;
     stopGoingOut = false;
+    // The stop the merge marked for the master this stop set to 0 is lifted; one a caller set
+    // stays.
+    const bool liftStop = std::exchange (stopMutedMaster, false);
     // Only if nothing played it again since: a layer that plays keeps what it drives.
     if (state != layerIdle)
         return;
     drivenChannels.clear();
-    takeBackReleasedMaster();
+    takeBackReleasedMaster (liftStop);
     changed();
 }
 

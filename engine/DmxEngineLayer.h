@@ -185,7 +185,7 @@ private:
     void startNextCue();
     void positionAtNextCue();
     void playOnIfEnding (bool keepRunning);
-    void takeBackReleasedMaster();
+    void takeBackReleasedMaster (bool liftStop);
     void finishAllFades();
     void stopInternal();
     void clearEffectOffset();
@@ -226,6 +226,7 @@ private:
     bool currentCuePlayed = false; // the cue at currentCue started since the position was set
     bool inTick = false;
     int masterBeforeRelease = -1; // an override's master while its release fades it out
+    bool stopMutedMaster = false; // an override's stop set its master to 0 for its last frame
     bool stopGoingOut = false; // stopped: its defaults go out in the next merge, then it leaves
     bool effectOffsetClear = true; // no oscillator wrote effectOffset since its last clearing
     bool subscribedToEvents = false;
