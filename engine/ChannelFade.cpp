@@ -1,5 +1,7 @@
 #include "engine/ChannelFade.h"
 
+#include <algorithm>
+
 ChannelFade::ChannelFade (int newChannel, int newFineChannel, int newStartLevel, int newTargetLevel,
                           int newFadeInMs, int newHoldMs, int newFadeOutMs, int64_t startClockUs, bool startPaused)
     : fadeInMs (newFadeInMs),
@@ -44,6 +46,18 @@ int ChannelFade::finishNow()
     targetLevel = value();
     clockUs = b * 1000;
     return (int) (b - t);
+}
+
+int ChannelFade::holdWhereItIs()
+{
+    const int64_t t = clockUs / 1000;
+    const int64_t b = (int64_t) fadeInMs + holdMs;
+    const int64_t left = noFadeOut ? 0 : (t <= b ? fadeOutMs : std::max<int64_t> (0, b + fadeOutMs - t));
+    targetLevel = value();
+    clockUs = b * 1000;
+    fadeOutMs = 0;
+    noFadeOut = true;
+    return (int) left;
 }
 
 bool ChannelFade::isFinished() const

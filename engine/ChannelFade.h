@@ -18,6 +18,9 @@ struct ChannelFade
     // Stops the fade where it stands so it fades out from there; returns the
     // milliseconds of fade-in and hold that were skipped.
     int finishNow();
+    // Stops the fade where it stands and keeps that level for good; returns the
+    // milliseconds it still had to go back to its start level (0 without fade-out).
+    int holdWhereItIs();
     bool isFinished() const;
     bool endedLongAgo() const;
     // Moves the clock by one frame step unless paused.

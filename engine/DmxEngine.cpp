@@ -720,6 +720,10 @@ void DmxEngine::merge (bool tickLayers)
     mergePasses (snapshot, true);
 
     mergeFinalPass (gm);
+    // A list that stopped has brought its defaults out in this frame: from now on it leaves
+    // what it drove to the other layers.
+    for (auto* layer : snapshot)
+        layer->leaveMergeIfStopped();
     // A nested merge's frame is overwritten by the merge around it.
     lastMerge = { outermost, version, gm, exporting };
     if (outermost)

@@ -228,8 +228,11 @@ int DmxEngineLayer::getMaster() const
 void DmxEngineLayer::setMaster (int level)
 {
     const Lock sl (getEngineLayerLock());
-    if (master != level)
+    if (master != level || masterFade != nullptr)
         changed();
+    // A master fade still running (an override's release) would carry the master away again.
+    masterFade.reset();
+    masterBeforeRelease = -1;
     master = level;
 }
 
@@ -242,6 +245,7 @@ bool DmxEngineLayer::hasMasterFade() const
 void DmxEngineLayer::fadeMasterTo (int target, unsigned durationMs)
 {
     const Lock sl (getEngineLayerLock());
+    masterBeforeRelease = -1;
     if (masterFade != nullptr)
     {
         master = masterFade->value();
@@ -301,16 +305,28 @@ void DmxEngineLayer::updateCuelist (const CuelistData& data)
 {
     CuelistData incoming = data; // as in loadCuelist
     const Lock sl (getEngineLayerLock());
+    const bool currentListed = currentCue >= 0 && (size_t) currentCue < cueStarts.size();
+    const int64_t oldStart = currentListed ? cueStarts[(size_t) currentCue] : 0;
     std::swap (cuelist, incoming);
     rebuildCueStarts();
+    const int count = (int) cuelist.cues.size();
     // An idle layer shows nothing: its next start plays the new cues from the first.
     if (state == layerIdle)
         return;
+    // An ending list goes on ending: its last cue's fades run out as they were. Its place stays
+    // among the cues left, for a step or jump that plays on from there.
+    if (state == layerFadingOutLastCue)
+    {
+        currentCue = std::clamp (currentCue, 0, std::max (0, count - 1));
+        if (nextCueIndex >= count)
+            nextCueIndex = 0;
+        return;
+    }
 
-    const int count = (int) cuelist.cues.size();
-    // A position whose cue has not started (a jump, a step, a release) lights nothing either:
-    // it stays at the start of that cue, which plays with its new times when the list goes on.
-    if (! currentCuePlayed)
+    // A position whose cue has not started (a jump, a step, a release), or whose cue the edit
+    // took away, lights nothing either: it stays at the start of that cue, which plays with its
+    // new times when the list goes on.
+    if (! currentCuePlayed || currentCue >= count)
     {
         if (nextCueIndex >= count)
             currentCue = nextCueIndex = 0;
@@ -320,39 +336,32 @@ void DmxEngineLayer::updateCuelist (const CuelistData& data)
             cueClock = remaining = 0;
         return;
     }
-    for (int i = 0; i < count; ++i)
+
+    // The cue that has started goes on from where it is in it, with its new times; no other
+    // cue lights. One whose new time has passed hands over to the next as the list moves on.
+    const auto& cue = cuelist.cues[(size_t) currentCue];
+    const auto start = cueStarts[(size_t) currentCue];
+    const auto duration = cueDuration (cue);
+    const auto elapsed = std::max<int64_t> (0, cueClock - oldStart);
+    nextCueIndex = currentCue + 1 < count ? currentCue + 1 : 0;
+    if (elapsed >= duration)
     {
-        const auto& cue = cuelist.cues[(size_t) i];
-        const auto start = cueStarts[(size_t) i];
-        const auto duration = cueDuration (cue);
-        if (cueClock < start || cueClock >= start + duration)
-            continue;
-
-        currentCue = i;
-        nextCueIndex = i + 1 < count ? i + 1 : 0;
-        remaining = start + duration - cueClock;
-
-        // The cue's look at once, held for the rest of the cue.
-        auto timings = cue.timings;
-        for (auto& t : timings)
-        {
-            t.fadeInMs = 0;
-            t.holdMs = (int32_t) (remaining / 1000);
-        }
-        LookContent look { cue.levels, cue.oscillators };
-        applyLook (look, true, timings, 0, 0);
-        currentCuePlayed = true;
-        break;
-    }
-
-    if (cueClock >= totalLength.load())
-    {
-        cueClock = 0;
+        cueClock = start + duration;
         remaining = 0;
-        currentCue = 0;
-        nextCueIndex = 0;
-        currentCuePlayed = false;
+        return;
     }
+    cueClock = start + elapsed;
+    remaining = duration - elapsed;
+
+    // The cue's look at once, held for the rest of the cue.
+    auto timings = cue.timings;
+    for (auto& t : timings)
+    {
+        t.fadeInMs = 0;
+        t.holdMs = (int32_t) (remaining / 1000);
+    }
+    LookContent look { cue.levels, cue.oscillators };
+    applyLook (look, true, timings, 0, 0);
     // No merge here: it would tick every layer an extra time; the engine thread's next frame shows the change.
 }
 
@@ -364,6 +373,7 @@ void DmxEngineLayer::go()
         setState (layerIdle);
         return;
     }
+    takeBackReleasedMaster (true);
     if (state == layerIdle)
     {
         cueClock = 0;
@@ -377,6 +387,18 @@ void DmxEngineLayer::go()
         setFadesPaused (false, false);
     }
     setState (layerRunning);
+}
+
+// An override let go plays again at the level its master had before the release faded it out.
+void DmxEngineLayer::takeBackReleasedMaster (bool liftStop)
+{
+    if (masterBeforeRelease < 0)
+        return;
+    masterFade.reset();
+    master = std::exchange (masterBeforeRelease, -1);
+    if (liftStop)
+        stopped = false;
+    changed();
 }
 
 void DmxEngineLayer::pause()
@@ -399,12 +421,20 @@ void DmxEngineLayer::positionAtNextCue()
     currentCuePlayed = false;
 }
 
+// A list that ends plays on from a cue the operator moves to and keeps running.
+void DmxEngineLayer::playOnIfEnding (bool keepRunning)
+{
+    if (keepRunning && state == layerFadingOutLastCue)
+        setState (layerRunning);
+}
+
 void DmxEngineLayer::previousCue (bool keepRunning)
 {
     const Lock sl (getEngineLayerLock());
     if (cuelist.cues.empty())
         return;
     finishAllFades();
+    playOnIfEnding (keepRunning);
     // On the last cue nextCue has wrapped to 0; the cue before it is still count - 2.
     const int count = (int) cuelist.cues.size();
     const bool wrapped = nextCueIndex == 0 && currentCuePlayed && currentCue == count - 1 && count > 1;
@@ -421,6 +451,7 @@ void DmxEngineLayer::nextCue (bool keepRunning)
     if (cuelist.cues.empty())
         return;
     finishAllFades();
+    playOnIfEnding (keepRunning);
     if (remaining == 0)
         nextCueIndex = std::min (nextCueIndex + 1, (int) cuelist.cues.size() - 1);
     positionAtNextCue();
@@ -435,6 +466,7 @@ void DmxEngineLayer::jumpToCue (unsigned cueIndex, bool keepRunning)
     if (cueIndex >= cuelist.cues.size())
         return;
     finishAllFades();
+    playOnIfEnding (keepRunning);
     remaining = 0;
     currentCue = nextCueIndex = (int) cueIndex;
     currentCuePlayed = false;
@@ -454,11 +486,36 @@ int DmxEngineLayer::release()
     nextCueIndex = 0;
     currentCuePlayed = false;
     if (state == layerPaused || state == layerWaitingForTrigger)
-        go();
-    if (state == layerRunning)
     {
-        // Each fade runs back to the channel's default over its fade-out time.
-        finishAllFades();
+        if (cuelist.cues.empty())
+            setState (layerIdle);
+        else
+        {
+            setFadesPaused (false, false);
+            setState (layerRunning);
+        }
+    }
+    if (state == layerRunning || state == layerFadingOutLastCue)
+    {
+        if (crossfade.load())
+        {
+            // An override gives back what lies below it: its levels hold where they stand
+            // while its master fades to 0 over the longest fade-out. The master it had comes
+            // back when it stops or plays again.
+            int longest = 0;
+            for (auto& fade : fades)
+                longest = std::max (longest, fade.holdWhereItIs());
+            const int before = masterBeforeRelease >= 0 ? masterBeforeRelease
+                             : masterFade != nullptr    ? (int) masterFade->toLevel
+                                                        : master;
+            fadeMasterTo (0, (unsigned) longest);
+            masterBeforeRelease = before;
+        }
+        else
+        {
+            // Each fade runs back to the channel's default over its fade-out time.
+            finishAllFades();
+        }
         setState (layerFadingOut);
     }
     else if (state == layerFadingOut)
@@ -483,6 +540,7 @@ void DmxEngineLayer::stop()
     // moves.
     if (engine != nullptr)
         engine->mergeLayersWithoutTicking();
+    leaveMergeIfStopped();
 }
 
 void DmxEngineLayer::stopInternal()
@@ -493,6 +551,34 @@ void DmxEngineLayer::stopInternal()
     fades.clear();
     if (engine != nullptr)
         drivenChannels.forEach ([&] (int c) { baseLevel[(size_t) c] = engine->getDefaultLevel (c); });
+    stopMutedMaster = crossfade.load() && ! stopped;
+    if (stopMutedMaster)
+    {
+        // An override mixes its defaults over what lies below at its master: its last frame
+        // shows what lies below as it is, and the master it had comes back once it has left.
+        if (masterBeforeRelease < 0)
+            masterBeforeRelease = masterFade != nullptr ? (int) masterFade->toLevel : master;
+        masterFade.reset();
+        master = 0;
+    }
+    stopGoingOut = true;
+    changed();
+}
+
+void DmxEngineLayer::leaveMergeIfStopped()
+{
+    const Lock sl (getEngineLayerLock());
+    if (! stopGoingOut)
+        return;
+    stopGoingOut = false;
+    // The stop the merge marked for the master this stop set to 0 is lifted; one a caller set
+    // stays.
+    const bool liftStop = std::exchange (stopMutedMaster, false);
+    // Only if nothing played it again since: a layer that plays keeps what it drives.
+    if (state != layerIdle)
+        return;
+    drivenChannels.clear();
+    takeBackReleasedMaster (liftStop);
     changed();
 }
 
@@ -621,8 +707,9 @@ void DmxEngineLayer::advance (bool exportMode, uint64_t step, int64_t masterStep
             const bool finishes = currentCue >= 0 && currentCue < count
                                && cuelist.cues[(size_t) currentCue].finishAction == 1;
             // Only a cue that has played can end the list; before its start the
-            // current cue is the one about to begin.
-            if (currentCuePlayed && (lastOfExport || finishes))
+            // current cue is the one about to begin. A list that ends goes on ending,
+            // whatever an edit made of its cues meanwhile.
+            if (state == layerFadingOutLastCue || (currentCuePlayed && (lastOfExport || finishes)))
             {
                 // Announced once when entered, not every frame until the fades end.
                 if (state != layerFadingOutLastCue)

@@ -94,6 +94,10 @@ public:
     void jumpToCue (unsigned cueIndex, bool keepRunning);
     int release();
     void stop();
+    // After the merge that brought a stop's defaults out (the caller's, or the one of the frame
+    // in which the list stopped itself), an idle layer drives nothing: it takes no part in what
+    // later layers leave. Under the engine layer lock.
+    void leaveMergeIfStopped();
     void setState (int newState);
     int getState() const;
     static juce::String getStateText (int state);
@@ -180,6 +184,8 @@ private:
     bool cueHasTriggers (int cueIndex) const;
     void startNextCue();
     void positionAtNextCue();
+    void playOnIfEnding (bool keepRunning);
+    void takeBackReleasedMaster (bool liftStop);
     void finishAllFades();
     void stopInternal();
     void clearEffectOffset();
@@ -219,6 +225,9 @@ private:
     bool triggerFired = false;
     bool currentCuePlayed = false; // the cue at currentCue started since the position was set
     bool inTick = false;
+    int masterBeforeRelease = -1; // an override's master while its release fades it out
+    bool stopMutedMaster = false; // an override's stop set its master to 0 for its last frame
+    bool stopGoingOut = false; // stopped: its defaults go out in the next merge, then it leaves
     bool effectOffsetClear = true; // no oscillator wrote effectOffset since its last clearing
     bool subscribedToEvents = false;
     float effectSpeed = 1.0f;

@@ -240,8 +240,9 @@ void SubmasterStrip::reloadFader (int faderIndex)
     auto* layer = getLayer (faderIndex);
     followElementTimeline (fader, fader->cuelistId, layer);
     // A cue list that plays holds still after an edit until the operator moves on; an idle
-    // one stays idle, so the fader's next rise starts it as before.
-    if (layer != nullptr && layer->getState() != layerIdle)
+    // one stays idle, so the fader's next rise starts it as before, and one that ends or
+    // fades out goes on doing so.
+    if (layer != nullptr && (layer->getState() == layerRunning || layer->getState() == layerWaitingForTrigger))
         layer->pause();
 }
 

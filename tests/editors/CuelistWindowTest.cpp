@@ -566,6 +566,112 @@ TEST_F (CuelistWindowTest, ATimeEditOfAPausedCueLightsNothing)
     }
 }
 
+// A time edit while the list ends (a cue with the finish action has played and its fades run out)
+// lights no cue and starts nothing: the list goes on ending, whether the ending cue is the last or
+// not, whichever cue's time is typed.
+TEST_F (CuelistWindowTest, ATimeEditWhileTheListEndsLetsItEnd)
+{
+    DmxEngine::setFrameRate (40.0);
+    PatchedFixtureModel().create (-1, 0, 10, 1, "Dim"); // device 1 on channel 11
+    TweakModel tweak;
+    tweak.create (red.getId(), -1, 0); // every cue at full
+    tweak.addGroupDevices ({ 1 });
+    tweak.setAttributeValue (0, 255);
+
+    struct Case
+    {
+        const char* name;
+        int endingRow, editedRow;
+        const char* fadeIn;
+    };
+    const Case cases[] = { { "a cue before the last ends", 0, 2, "2.5" }, { "the last cue ends", 2, 0, "0.5" } };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto cues = list.getCues();
+        for (int row = 0; row < 3; ++row)
+            cues[(size_t) row].setIntColumn ("FinishAction", row == c.endingRow ? 1 : 0, 1);
+        open();
+        auto& layer = window->getLayer();
+        layer.go();
+        for (int i = 0; i < 400 && layer.getState() != layerFadingOutLastCue; ++i)
+            engine.runFrame();
+        ASSERT_EQ (layer.getState(), layerFadingOutLastCue);
+        for (int i = 0; i < 10; ++i) // the cue clock runs on past the ending cue
+            engine.runFrame();
+        int level = engine.getOutput()[10];
+        ASSERT_GT (level, 0);
+        ASSERT_LT (level, 255);
+
+        const auto fadeInBefore = workingCue (c.editedRow).getFloatColumn ("FadeInTime");
+        editor().getTable().selectRow (c.editedRow, false, true);
+        dialogs->answerForm (1, { c.fadeIn });
+        editor().doubleClickCell (c.editedRow, 6);
+        ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] {
+            return workingCue (c.editedRow).getFloatColumn ("FadeInTime") != fadeInBefore;
+        }));
+        for (int frame = 0; frame < 60 && layer.getState() != layerIdle; ++frame)
+        {
+            engine.runFrame();
+            ASSERT_NE (layer.getState(), layerRunning) << "frame " << frame;
+            ASSERT_LE (engine.getOutput()[10], level) << "frame " << frame;
+            level = engine.getOutput()[10];
+        }
+        EXPECT_EQ (layer.getState(), layerIdle);
+        EXPECT_EQ (engine.getOutput()[10], 0);
+
+        delete window;
+        window = nullptr;
+        cuelistWindow = nullptr;
+    }
+}
+
+// After the editor's list has played and stopped, a plain look played and released leaves the
+// position where it pointed it: the stopped list takes no part in what later layers leave.
+TEST_F (CuelistWindowTest, AListStoppedInTheEditorTakesNoPartInWhatALookLeaves)
+{
+    DmxEngine::setFrameRate (40.0);
+    PatchedFixtureModel().create (-1, 0, 10, 1, "Head"); // device 1 on channel 11
+    TweakModel tweak;
+    tweak.create (red.getId(), -1, 0);
+    tweak.addGroupDevices ({ 1 });
+    tweak.setAttributeValue (0, 255);
+    // The channel stands for a head's pan: latest takes precedence, its default the centre.
+    constexpr int pan = 10;
+    engine.setCategory (pan, AttributeCategory::position);
+    engine.setDefaultLevel (pan, 128);
+
+    open();
+    auto& layer = window->getLayer();
+    auto& timeline = *window->getPanel().timeline;
+    auto runUntil = [&] (auto done) {
+        for (int i = 0; i < 200 && ! done(); ++i)
+            engine.runFrame();
+        return done();
+    };
+    timeline.getGoButton().triggerClick();
+    ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return layer.getState() == layerRunning; }));
+    ASSERT_TRUE (runUntil ([&] { return engine.getOutput()[pan] == 255; }));
+    timeline.getStopButton().triggerClick();
+    ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return layer.getState() == layerFadingOut; }));
+    ASSERT_TRUE (runUntil ([&] { return layer.getState() == layerIdle; }));
+    engine.runFrame();
+    EXPECT_EQ (engine.getOutput()[pan], 128) << "the stopped list puts the head back to its default";
+
+    // A plain look of the show control points the head, then is released.
+    LookContent look;
+    look.levels = { { (uint16_t) pan, 37 } };
+    auto* lookLayer = engine.loadLook (7, look, 0, 0);
+    engine.playLook (7, false, false, 65535);
+    ASSERT_TRUE (runUntil ([&] { return engine.getOutput()[pan] == 37; }));
+    engine.releaseLook (7, false, false, true);
+    ASSERT_TRUE (runUntil ([&] { return lookLayer->isStopped(); }));
+    for (int i = 0; i < 3; ++i)
+        engine.runFrame();
+    EXPECT_EQ (engine.getOutput()[pan], 37) << "the released look leaves the head where it pointed it";
+    engine.unloadAll();
+}
+
 // Escape during a fade-handle drag, or a box that comes up during it, puts the handle back
 // where it was: the cue's time as stored before, NULL for a category time that was not set.
 // The release after it writes nothing.

@@ -480,6 +480,150 @@ TEST_F (LayerFixture, anUpdateLightsNoCueThatHasNotStarted)
     EXPECT_EQ (out (1), 101);
 }
 
+// However a list stops (its release runs out, a second release, a stop, its finish action), its
+// channels go back to their defaults in that frame, and from then on it drives nothing: a plain
+// look played and released after it leaves the position where the look pointed it.
+TEST_F (LayerFixture, aListThatStoppedTakesNoPartInWhatLaterLayersLeave)
+{
+    constexpr int pan = 0;
+    engine.setCategory (pan, AttributeCategory::position);
+    engine.setDefaultLevel (pan, 128);
+    auto list = threeCues();
+    list.cues.resize (1);
+    list.cues[0].finishAction = 1;
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> end;
+    };
+    const Case cases[] = {
+        { "released, its fades run out", [&] { layer.release(); frames (45); } },
+        { "released twice", [&] { layer.release(); layer.release(); } },
+        { "stopped", [&] { layer.stop(); } },
+        { "ended by its finish action", [&] { frames (125); } },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        layer.loadCuelist (list);
+        layer.go();
+        frames (41);
+        ASSERT_EQ (out (pan), 100);
+        c.end();
+        frames (1);
+        ASSERT_EQ (layer.getState(), layerIdle);
+        EXPECT_EQ (out (pan), 128) << "the list's stop puts its channels back to their defaults";
+
+        auto& look = addLayer();
+        look.setChannelValue (pan, 37);
+        frames (1);
+        ASSERT_EQ (out (pan), 37);
+        look.setMaster (0); // released: the merge stops it
+        frames (2);
+        ASSERT_TRUE (look.isStopped());
+        EXPECT_EQ (out (pan), 37) << "the released look leaves the position where it pointed it";
+        EXPECT_FALSE (layer.hasChannel (pan));
+    }
+}
+
+// A list that ends goes on ending, whatever comes meanwhile: an update of its cues (new times, a
+// new look), a reload, a release. Its channels only fall, no cue lights, and it ends idle, whether
+// the ending cue is the last or not. A jump that keeps running still plays on from there.
+TEST_F (LayerFixture, anEndingListGoesOnEnding)
+{
+    auto newTimes = [] (CuelistData list) {
+        for (auto& cue : list.cues)
+            for (auto& t : cue.timings)
+                t.holdMs = 1100;
+        return list;
+    };
+    auto newLevels = [] (CuelistData list) {
+        for (auto& cue : list.cues)
+            cue.levels[0].level = 250;
+        return list;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void (const CuelistData&)> act;
+    };
+    const Case cases[] = {
+        { "new times", [&] (const CuelistData& list) { layer.updateCuelist (newTimes (list)); } },
+        { "a new look", [&] (const CuelistData& list) { layer.updateCuelist (newLevels (list)); } },
+        { "reloaded", [&] (const CuelistData& list) { layer.loadCuelist (newTimes (list)); } },
+        { "released", [&] (const CuelistData&) { layer.release(); } },
+        { "released twice", [&] (const CuelistData&) { layer.release(); layer.release(); } },
+    };
+    auto playUntilItEnds = [&] (int endingCue) {
+        auto list = threeCues();
+        list.cues[(size_t) endingCue].finishAction = 1;
+        layer.stop();
+        layer.loadCuelist (list);
+        layer.go();
+        for (int i = 0; i < 300 && layer.getState() != layerFadingOutLastCue; ++i)
+            frames (1);
+        frames (10); // the cue clock runs on past the ending cue
+        return list;
+    };
+    for (int endingCue : { 0, 2 })
+        for (auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.name) + (endingCue == 2 ? ", the last cue ends" : ", a cue before the last ends"));
+            const auto list = playUntilItEnds (endingCue);
+            ASSERT_EQ (layer.getState(), layerFadingOutLastCue);
+            std::array before { out (0), out (1), out (2) };
+            ASSERT_GT (before[(size_t) endingCue], 0);
+
+            c.act (list);
+            for (int frame = 0; frame < 60 && layer.getState() != layerIdle; ++frame)
+            {
+                frames (1);
+                ASSERT_NE (layer.getState(), layerRunning) << "frame " << frame;
+                for (int channel = 0; channel < 3; ++channel)
+                {
+                    ASSERT_LE (out (channel), before[(size_t) channel]) << "channel " << channel << ", frame " << frame;
+                    before[(size_t) channel] = out (channel);
+                }
+            }
+            EXPECT_EQ (layer.getState(), layerIdle);
+            EXPECT_EQ ((std::array { out (0), out (1), out (2) }), (std::array { 0, 0, 0 }));
+        }
+
+    playUntilItEnds (0);
+    layer.jumpToCue (1, true);
+    EXPECT_EQ (layer.getState(), layerRunning);
+    frames (45);
+    EXPECT_EQ (layer.getCurrentCue(), 1);
+    EXPECT_EQ (out (1), 101);
+}
+
+// An ending list whose cues an edit took away keeps its place among the cues left: a step that
+// plays on goes to a cue that is there, from its start.
+TEST_F (LayerFixture, anEndingListKeepsItsPlaceAmongTheCuesLeft)
+{
+    auto list = threeCues();
+    list.cues[1].finishAction = 1;
+    layer.loadCuelist (list);
+    layer.go();
+    for (int i = 0; i < 300 && layer.getState() != layerFadingOutLastCue; ++i)
+        frames (1);
+    ASSERT_EQ (layer.getState(), layerFadingOutLastCue);
+    ASSERT_EQ (layer.getCurrentCue(), 1);
+
+    list.cues.resize (2);
+    layer.updateCuelist (list);
+    EXPECT_EQ (layer.getCurrentCue(), 1);
+    EXPECT_EQ (layer.getNextCue(), 0);
+
+    layer.nextCue (true);
+    EXPECT_EQ (layer.getState(), layerRunning);
+    EXPECT_EQ (layer.getCueClock(), 0);
+    frames (45);
+    EXPECT_EQ (layer.getCurrentCue(), 0);
+    EXPECT_EQ (out (0), 100);
+}
+
 TEST (DmxEngineLayerText, stateTexts)
 {
     EXPECT_EQ (DmxEngineLayer::getStateText (0), "<idle>");

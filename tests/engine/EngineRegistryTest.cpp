@@ -181,3 +181,139 @@ TEST_F (EngineRegistryTest, anUpdateWithoutFadeInSetsTheMasterToFullEvenWhileItF
     frames (5);
     EXPECT_EQ (layer->getMaster(), 65535);
 }
+
+// An override cue list gives back what lies below it when it is let go at any level: its release
+// fades every channel it drives from where it stands to what the layers below give (a dimmer a
+// plain layer holds, a position the stage holds), one way, over its fade-out; then it leaves the
+// merge, and the stage stays what the other layers make it.
+TEST_F (EngineRegistryTest, anOverrideListsReleaseFadesBackToWhatLiesBelowAndThenLeaves)
+{
+    constexpr int dimmer = 5, pan = 6;
+    engine.setCategory (dimmer, AttributeCategory::dimmer);
+    engine.setCategory (pan, AttributeCategory::position);
+    engine.setDefaultLevel (pan, 128);
+    holdLevels ({ { pan, 77 } });
+    auto& plain = addLayer();
+    plain.setChannelValue (dimmer, 100);
+
+    auto list = listOf ({ { dimmer, 200 } });
+    list.cues[0].levels.push_back ({ (uint16_t) pan, 30 });
+    for (auto& t : list.cues[0].timings)
+        t.holdMs = 3'600'000;
+    auto* layer = engine.loadCuelist (1, list);
+
+    struct Case
+    {
+        int master;
+        std::array<int, 2> shown; // dimmer, pan
+    };
+    for (auto c : { Case { 65535, { 200, 30 } }, Case { 32768, { 150, 53 } } })
+    {
+        SCOPED_TRACE (c.master);
+        engine.playCuelist (1, false, true, c.master);
+        frames (30);
+        const auto stage = [&] { return std::array { out (dimmer), out (pan) }; };
+        ASSERT_EQ (stage(), c.shown);
+
+        engine.releaseCuelist (1, false, true);
+        auto last = stage();
+        for (int frame = 0; frame < 60 && layer->getState() != layerIdle; ++frame)
+        {
+            frames (1);
+            const auto now = stage();
+            EXPECT_TRUE (now[0] <= last[0] && now[0] >= 100) << "dimmer " << now[0] << " after " << last[0];
+            EXPECT_TRUE (now[1] >= last[1] && now[1] <= 77) << "pan " << now[1] << " after " << last[1];
+            last = now;
+        }
+        EXPECT_EQ (layer->getState(), layerIdle);
+        frames (5);
+        EXPECT_EQ (stage(), (std::array { 100, 77 })) << "what lies below, for good";
+        EXPECT_FALSE (layer->hasChannel (dimmer) || layer->hasChannel (pan));
+    }
+}
+
+// An override cue list that was let go plays again at the level its master had, and plays on:
+// whether its release ran out, it was released twice or it is still fading out when a go comes.
+TEST_F (EngineRegistryTest, anOverrideListLetGoPlaysAgainAtItsMaster)
+{
+    constexpr int dimmer = 5;
+    engine.setCategory (dimmer, AttributeCategory::dimmer);
+    auto& plain = addLayer();
+    plain.setChannelValue (dimmer, 100);
+    auto list = listOf ({ { dimmer, 200 } });
+    for (auto& t : list.cues[0].timings)
+        t.holdMs = 3'600'000;
+    auto* layer = engine.loadCuelist (1, list);
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> letGo;
+    };
+    const Case cases[] = {
+        { "its release ran out", [&] {
+             engine.releaseCuelist (1, false, true);
+             for (int frame = 0; frame < 100 && layer->getState() != layerIdle; ++frame)
+                 frames (1);
+             frames (5);
+         } },
+        { "released twice", [&] {
+             engine.releaseCuelist (1, false, true);
+             frames (3);
+             engine.releaseCuelist (1, false, true);
+             frames (5);
+         } },
+        { "still fading out", [&] {
+             engine.releaseCuelist (1, false, true);
+             frames (3);
+         } },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        engine.playCuelist (1, false, true, 32768);
+        frames (30);
+        ASSERT_EQ (out (dimmer), 150);
+        c.letGo();
+        ASSERT_NE (layer->getState(), layerRunning);
+
+        layer->go();
+        frames (30);
+        EXPECT_EQ (layer->getState(), layerRunning);
+        EXPECT_FALSE (layer->isStopped());
+        EXPECT_EQ (layer->getMaster(), 32768);
+        EXPECT_EQ (out (dimmer), 150);
+    }
+}
+
+// An override stopped while its release fades it out leaves what lies below as it is, in the
+// very frame it stops: no channel dips towards its defaults on the way.
+TEST_F (EngineRegistryTest, anOverrideStoppedWhileItFadesOutLeavesWhatLiesBelow)
+{
+    constexpr int dimmer = 5;
+    engine.setCategory (dimmer, AttributeCategory::dimmer);
+    auto& plain = addLayer();
+    plain.setChannelValue (dimmer, 100);
+    auto list = listOf ({ { dimmer, 200 } });
+    for (auto& t : list.cues[0].timings)
+    {
+        t.holdMs = 3'600'000;
+        t.fadeOutMs = 2000;
+    }
+    auto* layer = engine.loadCuelist (1, list);
+    engine.playCuelist (1, false, true, 65535);
+    frames (30);
+    ASSERT_EQ (out (dimmer), 200);
+
+    engine.releaseCuelist (1, false, true);
+    for (int frame = 0; frame < 200 && out (dimmer) > 160; ++frame)
+        frames (1);
+    ASSERT_GT (out (dimmer), 100);
+    ASSERT_LT (out (dimmer), 200);
+    engine.releaseCuelist (1, false, true);
+    EXPECT_EQ (layer->getState(), layerIdle);
+    EXPECT_EQ (out (dimmer), 100);
+    frames (1);
+    EXPECT_EQ (out (dimmer), 100);
+    EXPECT_FALSE (layer->hasChannel (dimmer));
+}

@@ -14,7 +14,9 @@
 #include "triggers/OscFeedbackSender.h"
 #include "events/RemoteActionTargets.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace
 {
@@ -491,4 +493,76 @@ TEST_F (FaderMoves, draggingAFaderInEditModeSwapsItWithTheOneUnderThePointer)
     EXPECT_EQ (fader (4).row->getId(), 3);
     EXPECT_EQ (fader (2).row->getId(), 4);
     EXPECT_FALSE (fader (0).hasRow());
+}
+
+// A fader holding an override cue list, let go at full by a clear or by other content dropped on
+// it, fades the dimmer back to what lies below it (a look a button plays at 100) and then leaves
+// the merge: with the fader empty, the dimmer is the button's, for good.
+TEST_F (SubmasterStripTest, anOverrideCuelistLetGoAtFullGivesBackWhatLiesBelow)
+{
+    open ("INSERT INTO Looks (LookID, Name, Number) VALUES (4, 'Hundred', 4);"
+          "INSERT INTO Tweaks (TweakID, LookID, GroupID) VALUES (4, 4, 3);"
+          "INSERT INTO AttributeValues (TweakID, Channel, Value) VALUES (4, 0, 100);"
+          "INSERT INTO ShowControls (ShowControlID, LookID, CuelistID, PositionInGrid, IsButton, Name, Override)"
+          " VALUES (1, 4, -1, 0, 1, '', 0), (2, -1, 1, 0, 0, '', 1), (3, -1, 1, 1, 0, '', 1);");
+    constexpr int dimmer = 2;
+    click (button (0));
+    ASSERT_TRUE (outputReaches (dimmer, 100));
+
+    struct Case
+    {
+        const char* name;
+        int fader;
+        std::function<void()> letGo;
+    };
+    const Case cases[] = {
+        { "cleared", 0, [&] { fader (0).clear(); } },
+        { "other content dropped on it", 1, [&] {
+              dialogs->answer (1);
+              strip().dropLibraryItems ("Cue", 1, { 2 });
+          } },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (fader (c.fader).override);
+        fader (c.fader).setValue (255, juce::sendNotificationSync);
+        ASSERT_TRUE (outputReaches (dimmer, 200));
+        auto* layer = engine().getCuelistLayer (fader (c.fader).key);
+        ASSERT_NE (layer, nullptr);
+
+        c.letGo();
+        int lowest = 255;
+        EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] {
+            lowest = std::min (lowest, (int) engine().getOutput()[dimmer]);
+            return layer->getState() == layerIdle && ! layer->hasChannel (dimmer);
+        }));
+        EXPECT_GE (lowest, 100) << "the dimmer fell below what lies below the list";
+        EXPECT_TRUE (outputReaches (dimmer, 100));
+    }
+}
+
+// A fader's reload of its cue list (the list saved in the editor) while the list ends lights no
+// cue and holds nothing still: the ending cue's fades run out and the list goes idle.
+TEST_F (SubmasterStripTest, aReloadWhileTheListEndsLetsItEnd)
+{
+    open ("INSERT INTO Cuelists (CuelistID, Name, Number) VALUES (2, 'Ending', 2);"
+          "INSERT INTO Cues (CueID, CuelistID, LookID, NumberMajor, FadeInTime, HoldTime, FadeOutTime, FinishAction)"
+          " VALUES (2, 2, 3, 1, 0, 0.3, 1, 1), (3, 2, 1, 2, 0, 3600, 0, 0);"
+          "INSERT INTO ShowControls (ShowControlID, LookID, CuelistID, PositionInGrid, IsButton, Name)"
+          " VALUES (1, -1, 2, 0, 0, '');");
+    fader (0).setValue (255, juce::sendNotificationSync);
+    ASSERT_TRUE (outputReaches (2, 200));
+    auto* layer = strip().getLayer (0);
+    ASSERT_NE (layer, nullptr);
+    ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return layer->getState() == layerFadingOutLastCue; }));
+
+    strip().reloadFadersForCuelist (2);
+    bool secondCueLit = false;
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] {
+        secondCueLit = secondCueLit || engine().getOutput()[0] != 0;
+        return layer->getState() == layerIdle;
+    }));
+    EXPECT_FALSE (secondCueLit) << "the cue after the ending one lit";
+    EXPECT_TRUE (outputReaches (2, 0));
 }
