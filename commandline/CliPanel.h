@@ -173,6 +173,6 @@ private:
     CommandGrammar grammar { *this };
     // Lookups of the line being typed; emptied when a line is executed or erased.
     std::map<juce::String, int> lookups;
-    // A device range of the line that ends past the last patched device; reported when the line runs.
-    juce::String rangeError;
+    // What a device range past the last patched device was cut to; told when the line runs.
+    juce::String rangeNote;
 };

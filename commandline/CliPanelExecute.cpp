@@ -36,8 +36,8 @@ bool CliPanel::execute (const String& text)
     const ScopeGuard watchRaisedWindows { [&] { watchWindowsRaisedSince (windowsBefore, entryHadTheKeys); } };
 
     const bool parsed = parse (text);
-    if (rangeError.isNotEmpty())
-        logToConsole (rangeError, true);
+    if (parsed && rangeNote.isNotEmpty())
+        logToConsole (rangeNote, false);
     if (! parsed)
     {
         if (command.kind != CommandKind::Select)

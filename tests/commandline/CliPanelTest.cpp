@@ -119,17 +119,55 @@ TEST_F (CommandLineFixture, theRecordHoldsTheTypedSelection)
     }
 }
 
-TEST_F (CommandLineFixture, aRangePastTheLastDeviceIsReportedOnceOnReturn)
+// Ten devices patched. A range past device 10 takes the devices it holds and the line is
+// carried out: it says where the range was cut, once, on Return, as no error and with no
+// alert sound. An error with the sound means the line changed nothing.
+TEST_F (CommandLineFixture, aRangePastTheLastDeviceIsCarriedOutAndToldOnceAsNoError)
 {
+    static int beeps = 0;
+    beeps = 0;
+    setConsoleAlertSound ([] { ++beeps; });
+    const juce::ScopeGuard noSound { [] { setConsoleAlertSound (nullptr); } };
+    registerProgrammerWindow();
+    devicesWindow = new DevicesWindow();
+    const juce::ScopeGuard closeBrowser { [] {
+        delete devicesWindow;
+        devicesWindow = nullptr;
+    } };
+    auto levels = [] {
+        auto& engine = *DmxEngine::getInstance();
+        engine.mergeLayers();
+        const auto out = engine.getOutput();
+        return std::vector<int> (out.begin(), out.begin() + 10);
+    };
     ASSERT_TRUE (focusEntry());
-    const auto before = console();
-    type ("1/12 @ 5");
-    EXPECT_FALSE (console().substring (before.length()).contains ("past the last device")) << "not while typing";
-    press (juce::KeyPress::returnKey);
-    const auto logged = console().substring (before.length());
-    const auto error = juce::String ("Error: device range ends past the last device (10)");
-    EXPECT_TRUE (logged.contains (error));
-    EXPECT_EQ (logged.indexOf (error), logged.lastIndexOf (error)) << logged;
+
+    struct Case
+    {
+        const char* line;
+        const char* told;
+        int beeps;
+        std::vector<int> levels; // devices 1 to 10 after the line
+    };
+    const std::vector<int> at20 { 102, 102, 102, 51, 51, 51, 51, 51, 51, 51 };
+    const Case cases[] = {
+        { "1/12 @ 40", "Device range cut at the last device (10)\n1/12 @ 40\n", 0, std::vector<int> (10, 102) },
+        { "4/2000000000 @ 20", "Device range cut at the last device (10)\n4/2000000000 @ 20\n", 0, at20 },
+        // Wholly past the rig: nothing selected, so the level is refused and nothing changes.
+        { "11/20 @ 60", "Device range cut at the last device (10)\nError: no devices selected\n", 1, at20 },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.line);
+        beeps = 0;
+        const auto before = console();
+        type (c.line);
+        EXPECT_FALSE (console().substring (before.length()).contains ("range")) << "not while typing";
+        press (juce::KeyPress::returnKey);
+        EXPECT_EQ (linesSince (before), c.told);
+        EXPECT_EQ (beeps, c.beeps);
+        EXPECT_EQ (levels(), c.levels);
+    }
 }
 
 TEST_F (CommandLineFixture, theRecordHoldsLevelsAsTyped)
