@@ -164,7 +164,7 @@ TEST_F (CommandLineFixture, aRangePastTheLastDeviceIsCarriedOutAndToldOnceAsNoEr
         type (c.line);
         EXPECT_FALSE (console().substring (before.length()).contains ("range")) << "not while typing";
         press (juce::KeyPress::returnKey);
-        EXPECT_EQ (linesSince (before), c.told);
+        EXPECT_EQ (linesSince (before), juce::String (c.told));
         EXPECT_EQ (beeps, c.beeps);
         EXPECT_EQ (levels(), c.levels);
     }
