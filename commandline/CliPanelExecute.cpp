@@ -174,13 +174,8 @@ bool CliPanel::executeLevel()
 
 bool CliPanel::executeHighlight()
 {
+    // Carried out with or without a selection: the devices selected next light up.
     setHighlightMode (true);
-
-    if (! deviceBrowserHasSelection())
-    {
-        logError ("Error: no devices selected");
-        return false;
-    }
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "CommandLineFixture.h"
 #include "core/AttributeCategory.h"
 #include "database/PatchedFixtureModel.h"
+#include "editors/DeviceSelection.h"
 #include "editors/DevicesWindow.h"
 #include "editors/ProgrammerWindow.h"
 #include "fixtures/FixtureProxyFactory.h"
@@ -167,6 +168,47 @@ TEST_F (CommandLineFixture, aRangePastTheLastDeviceIsCarriedOutAndToldOnceAsNoEr
         EXPECT_EQ (linesSince (before), juce::String (c.told));
         EXPECT_EQ (beeps, c.beeps);
         EXPECT_EQ (levels(), c.levels);
+    }
+}
+
+// A highlight is carried out whatever is selected: the mode is on, and the devices the
+// browser selects next light up. So it is echoed as done, with no error and no alert sound.
+TEST_F (CommandLineFixture, aHighlightWithNothingSelectedIsCarriedOutAsNoError)
+{
+    static int beeps = 0;
+    setConsoleAlertSound ([] { ++beeps; });
+    const juce::ScopeGuard restore { [] {
+        setConsoleAlertSound (nullptr);
+        highlightMode = false;
+        delete devicesWindow;
+        devicesWindow = nullptr;
+    } };
+    struct Case
+    {
+        bool browser;
+        const char* line;
+    };
+    const Case cases[] = {
+        { false, "2 hl" },     // no device browser: nothing selected
+        { true, "20 hl" },     // device 20 is not patched
+        { true, "20 highlight" },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.line);
+        if (c.browser && devicesWindow == nullptr)
+            devicesWindow = new DevicesWindow();
+        highlightMode = false;
+        beeps = 0;
+        const auto before = console();
+        EXPECT_TRUE (enter (c.line));
+        EXPECT_EQ (linesSince (before), juce::String (c.line) + "\n");
+        EXPECT_EQ (beeps, 0);
+        EXPECT_TRUE (highlightMode);
+        auto& engine = *DmxEngine::getInstance();
+        engine.mergeLayers();
+        const auto out = engine.getOutput();
+        EXPECT_EQ (std::vector<int> (out.begin(), out.begin() + 10), std::vector<int> (10, 0)) << "nothing lit";
     }
 }
 
@@ -346,7 +388,6 @@ TEST_F (CommandLineFixture, linesThatDoNothingAreNotEchoed)
         { "1 @ 50 x", "Error: command '1 @ 50 x' not recognised\n" },
         { "hello", "Error: command 'hello' not recognised\n" },
         { "record cue 6", "" },        // the programmer is closed: nothing recorded
-        { "2 hl", "Error: no devices selected\n" }, // no device browser: nothing to draw
         { "1 @ nan", "" },
     };
     for (auto& [line, message] : cases)
