@@ -20,6 +20,16 @@ void logError (const String& message, const String& value = {})
     logToConsole (TRANS (message).replace ("$1", value), true);
 }
 
+// A level or an effect acts on the device browser's selection: without one (or
+// without the browser) it is refused, and told once.
+bool refusedWithoutSelection()
+{
+    if (deviceBrowserHasSelection())
+        return false;
+    logError ("Error: no devices selected");
+    return true;
+}
+
 int absoluteChannel (int universe, int channel)
 {
     return (universe - 1) * channelsPerUniverse + (channel - 1);
@@ -143,12 +153,8 @@ bool CliPanel::executeLevel()
     if (! openProgrammer())
         return false;
 
-    // Without a device browser there is no selection for the level to act on.
-    if (! deviceBrowserHasSelection())
-    {
-        logError ("Error: no devices selected");
+    if (refusedWithoutSelection())
         return false;
-    }
 
     // Written so that a level that is not a number (nan) fails the test too.
     if (command.levelIsPercent && ! (command.level >= 0.0 && command.level <= 100.0))
@@ -184,8 +190,9 @@ bool CliPanel::executeEffect()
     if (! openProgrammer())
         return false;
 
-    if (deviceBrowserIsOpen() && ! deviceBrowserHasSelection())
-        logError ("Error: no devices selected");
+    // Refused here, before the programmer would refuse it with a box of its own.
+    if (refusedWithoutSelection())
+        return false;
 
     for (auto v : command.effectParameters)
         if (! std::isfinite (v))
