@@ -247,8 +247,14 @@ void CliPanel::onDeviceRangeEnd (const int& last)
     // Told once, when the line runs (the line is parsed again at every key typed): the range
     // is carried out as cut, so this is no error.
     if (last > highest && last >= command.rangeStart)
-        rangeNote = anyPatched ? TRANS ("Device range cut at the last device ($1)").replace ("$1", String (highest))
-                               : TRANS ("No device is patched: the range selects none");
+    {
+        if (! anyPatched)
+            rangeNote = TRANS ("No device is patched: the range selects none");
+        else if (command.rangeStart > highest)
+            rangeNote = TRANS ("Device range begins past the last device ($1): it selects none").replace ("$1", String (highest));
+        else
+            rangeNote = TRANS ("Device range cut at the last device ($1)").replace ("$1", String (highest));
+    }
 
     if (anyPatched)
         for (auto n = jmax (command.rangeStart, lowest); n <= jmin (last, highest); ++n)

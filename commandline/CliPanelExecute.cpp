@@ -46,8 +46,7 @@ bool CliPanel::execute (const String& text)
     const ScopeGuard watchRaisedWindows { [&] { watchWindowsRaisedSince (windowsBefore, entryHadTheKeys); } };
 
     const bool parsed = parse (text);
-    if (parsed && rangeNote.isNotEmpty())
-        logToConsole (rangeNote, false);
+    const auto note = rangeNote;
     if (! parsed)
     {
         if (command.kind != CommandKind::Select)
@@ -57,8 +56,12 @@ bool CliPanel::execute (const String& text)
 
     const bool waits = needsProgrammer (command.kind) && programmerIsClosing();
     if (waits)
-        runOnceProgrammerMayOpen (text, command);
+        runOnceProgrammerMayOpen (text, command, note);
     const bool result = ! waits && executeCommand();
+    // What the line's ranges selected goes with a line that ran; a refusal (nothing
+    // changed) is told alone.
+    if (result && note.isNotEmpty())
+        logToConsole (note, false);
     // A group the line selected stays in the browser (and so in the programmer's editors).
     if (! command.groupSelected)
         pushBrowserSelection (command.selectedDevices);
@@ -71,15 +74,15 @@ bool CliPanel::needsProgrammer (CommandKind kind)
     return kind == CommandKind::Level || kind == CommandKind::Fx;
 }
 
-void CliPanel::runOnceProgrammerMayOpen (const String& text, const ParsedCommand& line)
+void CliPanel::runOnceProgrammerMayOpen (const String& text, const ParsedCommand& line, const String& rangeNoteOfLine)
 {
     // Queued behind the closed programmer's deletion (and the new one's opening, when asked for).
-    auto run = [self = SafePointer<CliPanel> (this), text, line] {
+    auto run = [self = SafePointer<CliPanel> (this), text, line, rangeNoteOfLine] {
         if (self == nullptr)
             return;
         if (programmerIsClosing())
         {
-            self->runOnceProgrammerMayOpen (text, line);
+            self->runOnceProgrammerMayOpen (text, line, rangeNoteOfLine);
             return;
         }
         const auto windowsBefore = desktopWindowsBackToFront();
@@ -89,7 +92,11 @@ void CliPanel::runOnceProgrammerMayOpen (const String& text, const ParsedCommand
         const bool done = self->executeCommand();
         self->command = typed;
         if (done)
+        {
+            if (rangeNoteOfLine.isNotEmpty())
+                logToConsole (rangeNoteOfLine, false);
             logToConsole (text, false);
+        }
         self->watchWindowsRaisedSince (windowsBefore, entryHadTheKeys);
     };
     if (isModalLoopRunning())

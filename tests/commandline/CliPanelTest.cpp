@@ -121,14 +121,17 @@ TEST_F (CommandLineFixture, theRecordHoldsTheTypedSelection)
 }
 
 // Ten devices patched. A range past device 10 takes the devices it holds and the line is
-// carried out: it says where the range was cut, once, on Return, as no error and with no
-// alert sound. An error with the sound means the line changed nothing.
+// carried out: it says where the range was cut (or that it selects none), once, on Return,
+// as no error and with no alert sound. An error with the sound means the line changed nothing.
 TEST_F (CommandLineFixture, aRangePastTheLastDeviceIsCarriedOutAndToldOnceAsNoError)
 {
     static int beeps = 0;
     beeps = 0;
     setConsoleAlertSound ([] { ++beeps; });
-    const juce::ScopeGuard noSound { [] { setConsoleAlertSound (nullptr); } };
+    const juce::ScopeGuard noSound { [] {
+        setConsoleAlertSound (nullptr);
+        highlightMode = false;
+    } };
     registerProgrammerWindow();
     devicesWindow = new DevicesWindow();
     const juce::ScopeGuard closeBrowser { [] {
@@ -151,11 +154,16 @@ TEST_F (CommandLineFixture, aRangePastTheLastDeviceIsCarriedOutAndToldOnceAsNoEr
         std::vector<int> levels; // devices 1 to 10 after the line
     };
     const std::vector<int> at20 { 102, 102, 102, 51, 51, 51, 51, 51, 51, 51 };
+    const std::vector<int> at60 { 153, 153, 153, 51, 51, 51, 51, 51, 51, 51 };
     const Case cases[] = {
         { "1/12 @ 40", "Device range cut at the last device (10)\n1/12 @ 40\n", 0, std::vector<int> (10, 102) },
         { "4/2000000000 @ 20", "Device range cut at the last device (10)\n4/2000000000 @ 20\n", 0, at20 },
-        // Wholly past the rig: nothing selected, so the level is refused and nothing changes.
-        { "11/20 @ 60", "Device range cut at the last device (10)\nError: no devices selected\n", 1, at20 },
+        // Wholly past the rig: nothing selected, so the level is refused and nothing changes;
+        // a refused line tells its refusal alone.
+        { "11/20 @ 60", "Error: no devices selected\n", 1, at20 },
+        { "1/12 @ 150", "Error: percentage level must be between 0% and 100%\n", 1, at20 },
+        { "1/3 + 11/20 @ 60", "Device range begins past the last device (10): it selects none\n1/3 + 11/20 @ 60\n", 0, at60 },
+        { "11/20 hl", "Device range begins past the last device (10): it selects none\n11/20 hl\n", 0, at60 },
     };
     for (auto& c : cases)
     {
