@@ -128,7 +128,7 @@ private:
     static bool needsProgrammer (CommandKind kind);
     // A line that needs the programmer while a closed one waits to be deleted runs
     // once that one is gone (the programmer opened then, or the reason logged).
-    void runOnceProgrammerMayOpen (const String& text, const ParsedCommand& line);
+    void runOnceProgrammerMayOpen (const String& text, const ParsedCommand& line, const String& rangeNoteOfLine);
     // Opens the programmer for a level or FX line where the rule lets it open; false when it is not open.
     bool openProgrammer();
     bool executeLevel();
@@ -173,6 +173,7 @@ private:
     CommandGrammar grammar { *this };
     // Lookups of the line being typed; emptied when a line is executed or erased.
     std::map<juce::String, int> lookups;
-    // A device range of the line that ends past the last patched device; reported when the line runs.
-    juce::String rangeError;
+    // What a device range past the last patched device was cut to, or that it selects none;
+    // told with a line that is carried out.
+    juce::String rangeNote;
 };

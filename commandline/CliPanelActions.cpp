@@ -34,7 +34,7 @@ bool CliPanel::parse (const String& text)
     command.addToSelection = true;
     command.selectedDevices.clear();
     command.groupSelected = false;
-    rangeError.clear();
+    rangeNote.clear();
     return grammar.parse (text.toStdString());
 }
 
@@ -244,10 +244,17 @@ void CliPanel::onDeviceRangeEnd (const int& last)
     int lowest = 0, highest = 0;
     const bool anyPatched = patchedDeviceBounds (lowest, highest);
 
-    // Told once, when the line runs: the line is parsed again at every key typed.
+    // Told once, when the line runs (the line is parsed again at every key typed): the range
+    // is carried out as cut, so this is no error.
     if (last > highest && last >= command.rangeStart)
-        rangeError = TRANS ("Error: device range ends past the last device ($1)")
-                         .replace ("$1", anyPatched ? String (highest) : TRANS ("none"));
+    {
+        if (! anyPatched)
+            rangeNote = TRANS ("No device is patched: the range selects none");
+        else if (command.rangeStart > highest)
+            rangeNote = TRANS ("Device range begins past the last device ($1): it selects none").replace ("$1", String (highest));
+        else
+            rangeNote = TRANS ("Device range cut at the last device ($1)").replace ("$1", String (highest));
+    }
 
     if (anyPatched)
         for (auto n = jmax (command.rangeStart, lowest); n <= jmin (last, highest); ++n)

@@ -20,6 +20,16 @@ void logError (const String& message, const String& value = {})
     logToConsole (TRANS (message).replace ("$1", value), true);
 }
 
+// A level or an effect acts on the device browser's selection: without one (or
+// without the browser) it is refused, and told once.
+bool refusedWithoutSelection()
+{
+    if (deviceBrowserHasSelection())
+        return false;
+    logError ("Error: no devices selected");
+    return true;
+}
+
 int absoluteChannel (int universe, int channel)
 {
     return (universe - 1) * channelsPerUniverse + (channel - 1);
@@ -36,8 +46,7 @@ bool CliPanel::execute (const String& text)
     const ScopeGuard watchRaisedWindows { [&] { watchWindowsRaisedSince (windowsBefore, entryHadTheKeys); } };
 
     const bool parsed = parse (text);
-    if (rangeError.isNotEmpty())
-        logToConsole (rangeError, true);
+    const auto note = rangeNote;
     if (! parsed)
     {
         if (command.kind != CommandKind::Select)
@@ -47,8 +56,12 @@ bool CliPanel::execute (const String& text)
 
     const bool waits = needsProgrammer (command.kind) && programmerIsClosing();
     if (waits)
-        runOnceProgrammerMayOpen (text, command);
+        runOnceProgrammerMayOpen (text, command, note);
     const bool result = ! waits && executeCommand();
+    // What the line's ranges selected goes with a line that ran; a refusal (nothing
+    // changed) is told alone.
+    if (result && note.isNotEmpty())
+        logToConsole (note, false);
     // A group the line selected stays in the browser (and so in the programmer's editors).
     if (! command.groupSelected)
         pushBrowserSelection (command.selectedDevices);
@@ -61,15 +74,15 @@ bool CliPanel::needsProgrammer (CommandKind kind)
     return kind == CommandKind::Level || kind == CommandKind::Fx;
 }
 
-void CliPanel::runOnceProgrammerMayOpen (const String& text, const ParsedCommand& line)
+void CliPanel::runOnceProgrammerMayOpen (const String& text, const ParsedCommand& line, const String& rangeNoteOfLine)
 {
     // Queued behind the closed programmer's deletion (and the new one's opening, when asked for).
-    auto run = [self = SafePointer<CliPanel> (this), text, line] {
+    auto run = [self = SafePointer<CliPanel> (this), text, line, rangeNoteOfLine] {
         if (self == nullptr)
             return;
         if (programmerIsClosing())
         {
-            self->runOnceProgrammerMayOpen (text, line);
+            self->runOnceProgrammerMayOpen (text, line, rangeNoteOfLine);
             return;
         }
         const auto windowsBefore = desktopWindowsBackToFront();
@@ -79,7 +92,11 @@ void CliPanel::runOnceProgrammerMayOpen (const String& text, const ParsedCommand
         const bool done = self->executeCommand();
         self->command = typed;
         if (done)
+        {
+            if (rangeNoteOfLine.isNotEmpty())
+                logToConsole (rangeNoteOfLine, false);
             logToConsole (text, false);
+        }
         self->watchWindowsRaisedSince (windowsBefore, entryHadTheKeys);
     };
     if (isModalLoopRunning())
@@ -143,12 +160,8 @@ bool CliPanel::executeLevel()
     if (! openProgrammer())
         return false;
 
-    // Without a device browser there is no selection for the level to act on.
-    if (! deviceBrowserHasSelection())
-    {
-        logError ("Error: no devices selected");
+    if (refusedWithoutSelection())
         return false;
-    }
 
     // Written so that a level that is not a number (nan) fails the test too.
     if (command.levelIsPercent && ! (command.level >= 0.0 && command.level <= 100.0))
@@ -174,13 +187,8 @@ bool CliPanel::executeLevel()
 
 bool CliPanel::executeHighlight()
 {
+    // Carried out with or without a selection: the devices selected next light up.
     setHighlightMode (true);
-
-    if (! deviceBrowserHasSelection())
-    {
-        logError ("Error: no devices selected");
-        return false;
-    }
     return true;
 }
 
@@ -189,8 +197,9 @@ bool CliPanel::executeEffect()
     if (! openProgrammer())
         return false;
 
-    if (deviceBrowserIsOpen() && ! deviceBrowserHasSelection())
-        logError ("Error: no devices selected");
+    // Refused here, before the programmer would refuse it with a box of its own.
+    if (refusedWithoutSelection())
+        return false;
 
     for (auto v : command.effectParameters)
         if (! std::isfinite (v))

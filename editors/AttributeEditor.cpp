@@ -99,6 +99,27 @@ void AttributeEditor::followStage()
 {
     if (! active)
         loadFromLayer();
+    noteValuesAtPress();
+}
+
+void AttributeEditor::noteValuesAtPress()
+{
+    valuesAtPress.emplace();
+    for (auto* proxy : getProxies())
+        valuesAtPress->push_back (programmer().getAttributeChannelValues (proxy, shownLayer()));
+}
+
+bool AttributeEditor::movedSincePress() const
+{
+    if (! valuesAtPress.has_value())
+        return true;
+    const auto proxies = getProxies();
+    if (proxies.size() != valuesAtPress->size())
+        return true;
+    for (size_t i = 0; i < proxies.size(); ++i)
+        if (programmer().getAttributeChannelValues (proxies[i]) != (*valuesAtPress)[i])
+            return true;
+    return false;
 }
 
 namespace
@@ -157,8 +178,7 @@ void AttributeEditor::buttonClicked (Button* button)
                     if (tweak.removeAttributeValue (channel))
                         break; // the emptied tweak is gone
     }
-    if (auto* l = layer())
-        l->stop();
+    // The render puts back what the layer stops driving; an effect of the look runs on.
     p.renderWorkingLook();
     // Released or refused, the editors show what the selection's tweaks hold now. This
     // editor is deleted with the others: nothing of it is touched after.
@@ -168,6 +188,10 @@ void AttributeEditor::buttonClicked (Button* button)
 void AttributeEditor::record()
 {
     auto& p = programmer();
+    // A press that stores the levels it found moves nothing on the stage: the programmer's
+    // layer stays where it is among the layers.
+    const bool moved = movedSincePress();
+    valuesAtPress.reset();
     bool stored = true;
     {
         ScopedTransaction transaction (TRANS ("The programmer change was not recorded"));
@@ -176,7 +200,7 @@ void AttributeEditor::record()
         stored = transaction.commit();
     }
     p.showTweakOfSelection();
-    p.renderWorkingLook();
+    p.renderWorkingLook (moved);
     if (! stored)
         showStoredState();
 }

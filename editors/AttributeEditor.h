@@ -14,6 +14,8 @@
 
 #include "app/JuceHeader.h"
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 class AttributePanel;
@@ -35,8 +37,8 @@ public:
     void refreshFromLayer();
     // The same with the stage levels the panel took once for all its editors (see shownLayer).
     void refreshFromLayer (DmxEngineLayer* stageLevels);
-    // Before a press on an editor that holds no value: the controls show where the device
-    // stands at that moment, so the press starts there.
+    // As a press begins: an editor that holds no value shows where the device stands at that
+    // moment, so the press starts there; the values shown are kept until the press records.
     void followStage();
     // A press on it goes on, or a value is being typed into one of its text boxes.
     bool isInUse() const;
@@ -73,7 +75,11 @@ protected:
     void loadFromLayer() { loadFrom (shownLayer()); }
     // Loads the controls from the first attribute in source, writing nothing.
     virtual void loadFrom (DmxEngineLayer* source) = 0;
-    // Records every attribute in one transaction, shows the selection's tweak and renders the look.
+    // Keeps the values the editor shows for each attribute as a press begins, so that its
+    // record can tell whether the press moved any (followStage does it too).
+    void noteValuesAtPress();
+    // Records every attribute in one transaction, shows the selection's tweak and renders the
+    // look; a press that moved nothing leaves the programmer's layer at its place.
     void record();
     // After a write that was not stored, the rendered layer holds the look as stored:
     // the title and the controls show that, not what was dragged.
@@ -92,4 +98,8 @@ private:
         int attributeIndex;
     };
     std::vector<ProxyRef> proxyRefs;
+    // Each attribute's values as the press found them (see followStage); none outside a press.
+    std::optional<std::vector<std::vector<std::pair<int, int>>>> valuesAtPress;
+    // Whether the layer now holds other values than the press found (true without a press).
+    bool movedSincePress() const;
 };

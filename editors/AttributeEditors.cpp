@@ -307,6 +307,13 @@ void ColourEditor::takeSelectorColour()
     unrecorded = true;
 }
 
+void ColourEditor::mouseDown (const MouseEvent& event)
+{
+    AttributeEditor::mouseDown (event);
+    // The colour a press picks reaches the layer by a change message after this.
+    noteValuesAtPress();
+}
+
 void ColourEditor::mouseUp (const MouseEvent& event)
 {
     const bool picked = selector.takePick();

@@ -100,6 +100,7 @@ public:
     void loadFrom (DmxEngineLayer* source) override;
     void resized() override;
     void changeListenerCallback (ChangeBroadcaster* source) override;
+    void mouseDown (const MouseEvent& event) override;
     void mouseUp (const MouseEvent& event) override;
 
     LumetraColourSelector& getSelector() { return selector; }

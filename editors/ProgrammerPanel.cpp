@@ -95,7 +95,7 @@ void ProgrammerPanel::deleteWorkingCopy()
         python->clearScript();
 }
 
-void ProgrammerPanel::renderWorkingLook()
+void ProgrammerPanel::renderWorkingLook (bool moveToTop)
 {
     auto* python = PythonEngine::getInstanceWithoutCreating();
     if (python != nullptr)
@@ -106,8 +106,7 @@ void ProgrammerPanel::renderWorkingLook()
     if (layer != nullptr)
     {
         const auto drivenBefore = layer->getDrivenChannels();
-        layer->clear();
-        working.loadIntoLayer (layer, 0.0);
+        layer->reloadLook (working.getContent(), moveToTop);
         // A channel the edit stopped driving goes back to its default rather than keep the
         // programmer's last value; a level another layer left (a released look's position) stays.
         if (! layer->isBlind())

@@ -46,7 +46,9 @@ public:
     // The working look.
     void loadLook (int lookId);
     void deleteWorkingCopy();
-    void renderWorkingLook();
+    // The layer plays the working look as stored; an effect that stays as it was runs on. An
+    // edit that moved nothing on the stage leaves the layer at its place among the layers.
+    void renderWorkingLook (bool moveToTop = true);
     // True when the caller may go on (saved, discarded or nothing to save); false when
     // cancelled or the save failed: the work is kept then.
     bool askToSaveChanges (bool saveWithoutAsking);
@@ -55,6 +57,9 @@ public:
 
     // Tweaks of the device browser's selection.
     std::vector<std::pair<int, int>> getAttributeChannelValues (AttributeProxy* attribute) const;
+    // The same values as source holds them.
+    std::vector<std::pair<int, int>> getAttributeChannelValues (AttributeProxy* attribute,
+                                                                const DmxEngineLayer* source) const;
     void recordAttributeTweak (AttributeProxy* attribute) override;
     bool hasAttributeTweak (AttributeProxy* attribute) const;
     // The working copy's tweak of the selection (id 0: none, or the device browser is closed).

@@ -51,8 +51,14 @@ bool ProgrammerPanel::selectionMixesFixtureModes() const
 
 std::vector<std::pair<int, int>> ProgrammerPanel::getAttributeChannelValues (AttributeProxy* attribute) const
 {
+    return getAttributeChannelValues (attribute, layer);
+}
+
+std::vector<std::pair<int, int>> ProgrammerPanel::getAttributeChannelValues (AttributeProxy* attribute,
+                                                                             const DmxEngineLayer* source) const
+{
     std::vector<std::pair<int, int>> pairs;
-    auto add = [&] (int identifier, int offset) { pairs.emplace_back (identifier, readLayer (layer, *attribute, offset)); };
+    auto add = [&] (int identifier, int offset) { pairs.emplace_back (identifier, readLayer (source, *attribute, offset)); };
 
     if (auto* rgb = dynamic_cast<RgbProxy*> (attribute))
     {

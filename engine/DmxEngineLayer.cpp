@@ -977,10 +977,34 @@ void DmxEngineLayer::applyLook (const LookContent& look, bool replace, const std
                                 int masterFadeMs, int64_t startClockUs)
 {
     const Lock sl (getEngineLayerLock());
-    changed();
     if (engine != nullptr)
         engine->moveLayerToTop (this);
+    applyLookInPlace (look, replace, timings, masterFadeMs, startClockUs);
+}
 
+void DmxEngineLayer::reloadLook (const LookContent& look, bool moveToTop)
+{
+    const Lock sl (getEngineLayerLock());
+    const auto running = oscillators;
+    clear();
+    if (moveToTop && engine != nullptr)
+        engine->moveLayerToTop (this);
+    applyLookInPlace (look, false, {}, 0, 0);
+
+    // An effect the look holds as it was runs on from where it is, not from its start.
+    oscillators.forEach ([&] (int channel, EffectOscillator& osc) {
+        const auto* before = running.find (channel);
+        if (before != nullptr && before->getWaveform() == osc.getWaveform() && before->getPeriod() == osc.getPeriod()
+            && before->getPhase() == osc.getPhase() && before->getAmplitude() == osc.getAmplitude()
+            && before->getFineChannel() == osc.getFineChannel() && before->getPulseWidth() == osc.getPulseWidth())
+            osc = *before;
+    });
+}
+
+void DmxEngineLayer::applyLookInPlace (const LookContent& look, bool replace, const std::vector<CueTiming>& timings,
+                                       int masterFadeMs, int64_t startClockUs)
+{
+    changed();
     if (replace)
     {
         clear();

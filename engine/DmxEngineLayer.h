@@ -137,6 +137,9 @@ public:
     void resyncEffects();
     void applyLook (const LookContent& look, bool replace, const std::vector<CueTiming>& timings,
                     int masterFadeMs, int64_t startClockUs);
+    // The layer holds look alone, at once and at full master (no fades started), at its place
+    // or moved to the top; an oscillator the look sets as the layer's runs on where it is.
+    void reloadLook (const LookContent& look, bool moveToTop);
 
     // A copy of the channels the layer drives, taken under the engine layer lock.
     DrivenChannelSet getDrivenChannels() const
@@ -178,6 +181,9 @@ private:
     inline static std::atomic<uint64_t> lastMergeSerial { 0 };
     const uint64_t mergeSerial = ++lastMergeSerial;
 
+    // applyLook without moving the layer; the caller holds the engine layer lock.
+    void applyLookInPlace (const LookContent& look, bool replace, const std::vector<CueTiming>& timings,
+                           int masterFadeMs, int64_t startClockUs);
     bool isHtpChannel (int channel) const;
     int64_t cueDuration (const CueData& cue) const;
     void rebuildCueStarts();

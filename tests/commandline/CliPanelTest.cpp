@@ -4,6 +4,7 @@
 #include "CommandLineFixture.h"
 #include "core/AttributeCategory.h"
 #include "database/PatchedFixtureModel.h"
+#include "editors/DeviceSelection.h"
 #include "editors/DevicesWindow.h"
 #include "editors/ProgrammerWindow.h"
 #include "fixtures/FixtureProxyFactory.h"
@@ -119,17 +120,104 @@ TEST_F (CommandLineFixture, theRecordHoldsTheTypedSelection)
     }
 }
 
-TEST_F (CommandLineFixture, aRangePastTheLastDeviceIsReportedOnceOnReturn)
+// Ten devices patched. A range past device 10 takes the devices it holds and the line is
+// carried out: it says where the range was cut (or that it selects none), once, on Return,
+// as no error and with no alert sound. An error with the sound means the line changed nothing.
+TEST_F (CommandLineFixture, aRangePastTheLastDeviceIsCarriedOutAndToldOnceAsNoError)
 {
+    static int beeps = 0;
+    beeps = 0;
+    setConsoleAlertSound ([] { ++beeps; });
+    const juce::ScopeGuard noSound { [] {
+        setConsoleAlertSound (nullptr);
+        highlightMode = false;
+    } };
+    registerProgrammerWindow();
+    devicesWindow = new DevicesWindow();
+    const juce::ScopeGuard closeBrowser { [] {
+        delete devicesWindow;
+        devicesWindow = nullptr;
+    } };
+    auto levels = [] {
+        auto& engine = *DmxEngine::getInstance();
+        engine.mergeLayers();
+        const auto out = engine.getOutput();
+        return std::vector<int> (out.begin(), out.begin() + 10);
+    };
     ASSERT_TRUE (focusEntry());
-    const auto before = console();
-    type ("1/12 @ 5");
-    EXPECT_FALSE (console().substring (before.length()).contains ("past the last device")) << "not while typing";
-    press (juce::KeyPress::returnKey);
-    const auto logged = console().substring (before.length());
-    const auto error = juce::String ("Error: device range ends past the last device (10)");
-    EXPECT_TRUE (logged.contains (error));
-    EXPECT_EQ (logged.indexOf (error), logged.lastIndexOf (error)) << logged;
+
+    struct Case
+    {
+        const char* line;
+        const char* told;
+        int beeps;
+        std::vector<int> levels; // devices 1 to 10 after the line
+    };
+    const std::vector<int> at20 { 102, 102, 102, 51, 51, 51, 51, 51, 51, 51 };
+    const std::vector<int> at60 { 153, 153, 153, 51, 51, 51, 51, 51, 51, 51 };
+    const Case cases[] = {
+        { "1/12 @ 40", "Device range cut at the last device (10)\n1/12 @ 40\n", 0, std::vector<int> (10, 102) },
+        { "4/2000000000 @ 20", "Device range cut at the last device (10)\n4/2000000000 @ 20\n", 0, at20 },
+        // Wholly past the rig: nothing selected, so the level is refused and nothing changes;
+        // a refused line tells its refusal alone.
+        { "11/20 @ 60", "Error: no devices selected\n", 1, at20 },
+        { "1/12 @ 150", "Error: percentage level must be between 0% and 100%\n", 1, at20 },
+        { "1/3 + 11/20 @ 60", "Device range begins past the last device (10): it selects none\n1/3 + 11/20 @ 60\n", 0, at60 },
+        { "11/20 hl", "Device range begins past the last device (10): it selects none\n11/20 hl\n", 0, at60 },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.line);
+        beeps = 0;
+        const auto before = console();
+        type (c.line);
+        EXPECT_FALSE (console().substring (before.length()).contains ("range")) << "not while typing";
+        press (juce::KeyPress::returnKey);
+        EXPECT_EQ (linesSince (before), juce::String (c.told));
+        EXPECT_EQ (beeps, c.beeps);
+        EXPECT_EQ (levels(), c.levels);
+    }
+}
+
+// A highlight is carried out whatever is selected: the mode is on, and the devices the
+// browser selects next light up. So it is echoed as done, with no error and no alert sound.
+TEST_F (CommandLineFixture, aHighlightWithNothingSelectedIsCarriedOutAsNoError)
+{
+    static int beeps = 0;
+    setConsoleAlertSound ([] { ++beeps; });
+    const juce::ScopeGuard restore { [] {
+        setConsoleAlertSound (nullptr);
+        highlightMode = false;
+        delete devicesWindow;
+        devicesWindow = nullptr;
+    } };
+    struct Case
+    {
+        bool browser;
+        const char* line;
+    };
+    const Case cases[] = {
+        { false, "2 hl" },     // no device browser: nothing selected
+        { true, "20 hl" },     // device 20 is not patched
+        { true, "20 highlight" },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.line);
+        if (c.browser && devicesWindow == nullptr)
+            devicesWindow = new DevicesWindow();
+        highlightMode = false;
+        beeps = 0;
+        const auto before = console();
+        EXPECT_TRUE (enter (c.line));
+        EXPECT_EQ (linesSince (before), juce::String (c.line) + "\n");
+        EXPECT_EQ (beeps, 0);
+        EXPECT_TRUE (highlightMode);
+        auto& engine = *DmxEngine::getInstance();
+        engine.mergeLayers();
+        const auto out = engine.getOutput();
+        EXPECT_EQ (std::vector<int> (out.begin(), out.begin() + 10), std::vector<int> (10, 0)) << "nothing lit";
+    }
 }
 
 TEST_F (CommandLineFixture, theRecordHoldsLevelsAsTyped)
@@ -308,7 +396,6 @@ TEST_F (CommandLineFixture, linesThatDoNothingAreNotEchoed)
         { "1 @ 50 x", "Error: command '1 @ 50 x' not recognised\n" },
         { "hello", "Error: command 'hello' not recognised\n" },
         { "record cue 6", "" },        // the programmer is closed: nothing recorded
-        { "2 hl", "Error: no devices selected\n" }, // no device browser: nothing to draw
         { "1 @ nan", "" },
     };
     for (auto& [line, message] : cases)

@@ -217,6 +217,32 @@ TEST_F (CommandExecutor, anEffectThatIsNotThereIsReported)
     EXPECT_FALSE (enter ("fx \"../System/Startup\""));
 }
 
+// An effect with nothing selected is refused once: one console line, one alert sound, no
+// box of the programmer's own, and no effect row.
+TEST_F (CommandExecutor, anEffectWithNothingSelectedIsRefusedOnce)
+{
+    static int beeps = 0;
+    setConsoleAlertSound ([] { ++beeps; });
+    const juce::ScopeGuard noSound { [] { setConsoleAlertSound (nullptr); } };
+    for (const bool browser : { true, false })
+    {
+        SCOPED_TRACE (browser ? "browser open, nothing selected" : "no device browser");
+        if (! browser)
+        {
+            delete devicesWindow;
+            devicesWindow = nullptr;
+        }
+        beeps = 0;
+        dialogs->clear();
+        const auto before = console();
+        EXPECT_FALSE (enter ("fx \"Wash\" 40"));
+        EXPECT_EQ (linesSince (before), juce::String ("Error: no devices selected\n"));
+        EXPECT_EQ (beeps, 1);
+        EXPECT_EQ (dialogs->count(), 0u);
+        EXPECT_EQ (rows ("SELECT count(*) FROM Effects"), 0);
+    }
+}
+
 namespace
 {
 struct CommandEffects : MacrosFolder, CommandExecutor

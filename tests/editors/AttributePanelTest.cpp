@@ -452,6 +452,49 @@ TEST_F (Attributes, anEditorHoldingNoValueFollowsTheStageAndAStillPressStoresWhe
     EXPECT_EQ (wire(), stage);
 }
 
+// The programmer holds the head's pan at 100; a look played after it holds the pan at 200 and
+// the dimmer at 150. A still press on the head's dimmer editor, which holds no value, stores
+// where the dimmer stands and moves nothing on the wire: the programmer's layer stays below the
+// look. A drag that changes the dimmer is an edit that shows: the programmer goes on top.
+TEST_F (Attributes, aStillPressThatStoresWhatIsHeldMovesNoChannelWhateverLiesAbove)
+{
+    select ({ 3 });
+    editor<PanTiltEditor>().getCanvas().setPanTilt16 (100 << 8, 128 << 8, true);
+    ASSERT_EQ (output (20), 100);
+    const StageLook look ({ { 20, 200 }, { 25, 150 } });
+    const auto wire = [] {
+        std::vector<int> levels;
+        for (int c = 20; c < 28; ++c) // pan, pan fine, tilt, tilt fine, speed, dimmer, shutter, wheel
+            levels.push_back (output (c));
+        return levels;
+    };
+    const auto stage = wire();
+    ASSERT_EQ (stage[0], 200);
+    ASSERT_EQ (stage[5], 150);
+
+    auto& dimmer = dynamic_cast<SimpleEditor&> (titled ("Dimmer"));
+    auto& slider = dimmer.getSlider();
+    auto* top = slider.getTopLevelComponent();
+    top->setSize (top->getWidth(), 900); // the dimmer in view
+    ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return slider.getValue() == 150.0; }));
+    const juce::Point<int> bar (10, slider.getHeight() / 2);
+    ASSERT_TRUE (slider.isParentOf (top->getComponentAt (top->getLocalPoint (&slider, bar)))
+                 || top->getComponentAt (top->getLocalPoint (&slider, bar)) == &slider);
+    gesture (slider, { bar });
+    EXPECT_TRUE (dimmer.isActive());
+    EXPECT_TRUE (storedValues().contains ("-1=150"));
+    EXPECT_EQ (wire(), stage);
+
+    slider.hideTextBox (true); // the tap opened the value for typing, as a click on a bar does
+    const juce::Point<int> high (slider.getWidth() * 3 / 4, bar.y);
+    gesture (slider, { high, high + juce::Point<int> (10, 0) });
+    const auto dragged = (int) slider.getValue();
+    ASSERT_GT (dragged, 150);
+    EXPECT_TRUE (storedValues().contains ("-1=" + juce::String (dragged)));
+    EXPECT_EQ (output (20), 100) << "the programmer's pan over the look";
+    EXPECT_EQ (output (25), dragged);
+}
+
 // At grand master 50 %, moving only red in a colour editor holding no value keeps green and
 // blue where the stage has them, not at the level after the master.
 TEST_F (Attributes, movingOneColourOfAnEditorHoldingNoValueKeepsTheOthersAtAnyMaster)

@@ -226,6 +226,82 @@ else:
     EXPECT_EQ (output (20), wire);
 }
 
+// The shipped pan/tilt circle runs on the head, its position editor holding no value. Edits that
+// leave the effect as it was (a still press on the pad's handle, a click on the lit title that
+// takes the value back, a dimmer moved) let the circle run on from where it is; they never
+// start it again from its beginning, which would jump the head in one frame.
+TEST_F (Effects, anEditLetsTheEffectsItLeavesAsTheyWereRunOn)
+{
+    const auto shipped = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                             .getParentDirectory().getChildFile ("Macros/Effects/PanTiltCircle.py");
+    write ("Effects/PanTiltCircle.py", shipped.loadFileAsString());
+    select ({ 3 });
+    ASSERT_TRUE (panel().createEffect ("PanTiltCircle", { 4.0f, 25.0f, 50.0f, 50.0f }));
+    panel().renderWorkingLook(); // as the command line's fx does
+    panel().getLeftTabbedArea().setCurrentTabIndex (0);
+    auto* layer = panel().getLayer();
+    ASSERT_TRUE (layer->getOscillator (20).has_value());
+    ASSERT_TRUE (layer->getOscillator (22).has_value());
+    auto position = [&] {
+        for (auto* e : panel().getAttributePanel().getEditors())
+            if (auto* p = dynamic_cast<PanTiltEditor*> (e))
+                return p;
+        throw std::runtime_error ("no position editor");
+    };
+    auto* top = position()->getTopLevelComponent();
+    top->setSize (top->getWidth(), 900); // the pad in view
+    JuceTestEnvironment::runFor (20);
+
+    // Cycle units since the oscillator's start (its phase offset: pan 0, tilt a quarter on).
+    constexpr int cycle = EffectOscillator::cycleUnits;
+    auto sinceStart = [&] (int channel) {
+        const auto osc = *layer->getOscillator (channel);
+        const int start = osc.getPhase() * 2000 / 65535 * 1000;
+        return ((osc.getPosition() - start) % cycle + cycle) % cycle;
+    };
+    struct Edit
+    {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Edit edits[] = {
+        { "a still press on the handle", [&] {
+             auto& canvas = position()->getCanvas();
+             EXPECT_FALSE (position()->isActive());
+             ASSERT_EQ (top->getComponentAt (top->getLocalPoint (&canvas, canvas.handleCentre())), &canvas);
+             gesture (canvas, { canvas.handleCentre() });
+             EXPECT_TRUE (position()->isActive());
+         } },
+        { "the lit title clicked", [&] {
+             ASSERT_TRUE (position()->isActive());
+             position()->getTitleButton().triggerClick();
+             ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return ! position()->isActive(); }));
+         } },
+        { "a dimmer moved", [&] {
+             for (auto* e : panel().getAttributePanel().getEditors())
+                 if (auto* dimmer = dynamic_cast<SimpleEditor*> (e); dimmer != nullptr && e->getTitleButton().getButtonText() == "Dimmer")
+                     dimmer->getSlider().setValue (180, juce::sendNotificationSync);
+             EXPECT_EQ (output (25), 180);
+         } },
+    };
+    for (auto& edit : edits)
+    {
+        SCOPED_TRACE (edit.name);
+        // Near half a cycle on, far from where either oscillator would start again.
+        ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] {
+            output (20);
+            const int since = sinceStart (20);
+            return since > cycle * 3 / 10 && since < cycle * 6 / 10;
+        }));
+        const int pan = sinceStart (20), tilt = sinceStart (22);
+        edit.run();
+        // On from where each was, some frames later (a frame is a 96th of the cycle); started
+        // again, each would be at least 4 tenths of a cycle off.
+        EXPECT_LT ((sinceStart (20) - pan + cycle) % cycle, cycle * 35 / 100);
+        EXPECT_LT ((sinceStart (22) - tilt + cycle) % cycle, cycle * 35 / 100);
+    }
+}
+
 // An effect name of a megabyte from the show file is shown cut, in the strip and the recorder's row.
 TEST_F (Effects, aMegabyteEffectNameIsShownCut)
 {
