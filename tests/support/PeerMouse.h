@@ -10,13 +10,18 @@ struct Mouse
     explicit Mouse (Component& c) : peer (*c.getPeer()) {}
     ~Mouse() { ModifierKeys::currentModifiers = ModifierKeys::currentModifiers.withoutMouseButtons(); }
 
-    void send (Point<int> at, bool down)
+    void send (Point<int> at, bool down) { sendButtons (at, down ? ModifierKeys::leftButtonModifier : 0); }
+
+    // The buttons held (ModifierKeys flags: left, right, middle) and the keys held (shift, ctrl);
+    // keys -1 keeps the keys held now.
+    void sendButtons (Point<int> at, int buttonFlags, int keyFlags = -1)
     {
         time += 40;
+        const auto keys = keyFlags < 0 ? ModifierKeys::currentModifiers.withoutMouseButtons() : ModifierKeys (keyFlags);
         // The button is held where the display keeps it too: a crossing event of the display's own
         // pointer (a window mapped under it, read late under load) then is no release of this drag.
-        const auto mods = down ? ModifierKeys (ModifierKeys::leftButtonModifier) : ModifierKeys();
-        ModifierKeys::currentModifiers = ModifierKeys::currentModifiers.withoutMouseButtons().withFlags (mods.getRawFlags());
+        const auto mods = keys.withFlags (buttonFlags);
+        ModifierKeys::currentModifiers = mods;
         peer.handleMouseEvent (MouseInputSource::InputSourceType::mouse, at.toFloat(), mods,
                                MouseInputSource::defaultPressure, MouseInputSource::defaultOrientation, time);
         JuceTestEnvironment::runFor (5);
