@@ -43,6 +43,11 @@ TriggerComp::TriggerComp (int s) : ColouredBox (&GuiPalette::darkerColour), sour
 
 TriggerComp::~TriggerComp() = default; // the box deletes the children
 
+bool TriggerComp::askBeforeApplying (size_t)
+{
+    return true;
+}
+
 void TriggerComp::loadDescriptions (const std::vector<TriggerOwnerModel>& items)
 {
     if (items.empty())
@@ -69,7 +74,7 @@ void TriggerComp::writeTriggers (const std::vector<TriggerOwnerModel>& items, co
 {
     if (! learned && ! forgotten)
         return;
-    const ScopedTransaction transaction;
+    const ScopedTransaction transaction (TRANS ("The triggers were not stored"));
     for (size_t i = 0; i < items.size(); ++i)
     {
         auto owner = items[i];
@@ -244,9 +249,18 @@ bool MidiComp::eventReceived (const HalvixEvent& event)
     return false;
 }
 
-bool MidiComp::askForRange (int number, size_t itemCount) const
+int MidiComp::learnedNumber() const
 {
+    return learnedMessage->getRawDataSize() > 1 ? learnedMessage->getRawData()[1] : 0;
+}
+
+bool MidiComp::askBeforeApplying (size_t itemCount)
+{
+    range = false;
+    if (! learned || learnedMessage == nullptr || ! offerRanges || itemCount < 2)
+        return true;
     const bool note = learnedMessage->isNoteOn();
+    const int number = learnedNumber();
     const int last = number + (int) itemCount - 1;
     auto& dialogs = getDialogService();
     if (last > highestMidiNumber)
@@ -256,13 +270,16 @@ bool MidiComp::askForRange (int number, size_t itemCount) const
                              TRANS (note ? "A range of notes from $1 for $2 items would run past 127.\nAll items use note $1."
                                          : "A range of CCs from $1 for $2 items would run past 127.\nAll items use CC $1.")
                                  .replace ("$1", String (number)).replace ("$2", String ((int) itemCount)));
-        return false;
+        return true;
     }
-    return dialogs.askOkCancel (DialogService::Icon::none, TRANS ("Allocate range of controllers?"),
-                                TRANS (note ? "Do you want to assign notes $1-$2?\nClick 'No' to use note $1 for all items"
-                                            : "Do you want to assign CCs $1-$2?\nClick 'No' to use CC $1 for all items")
-                                    .replace ("$1", String (number)).replace ("$2", String (last)),
-                                TRANS ("Yes"), TRANS ("No"));
+    // Closed without a choice (Escape, a quit) is no "No": nothing is stored.
+    const int answer = dialogs.askChoice (DialogService::Icon::none, TRANS ("Allocate range of controllers?"),
+                                          TRANS (note ? "Do you want to assign notes $1-$2?\nClick 'No' to use note $1 for all items"
+                                                      : "Do you want to assign CCs $1-$2?\nClick 'No' to use CC $1 for all items")
+                                              .replace ("$1", String (number)).replace ("$2", String (last)),
+                                          { TRANS ("Yes"), TRANS ("No") });
+    range = answer == 1;
+    return answer != 0;
 }
 
 void MidiComp::applyToItems (const std::vector<TriggerOwnerModel>& items)
@@ -270,15 +287,12 @@ void MidiComp::applyToItems (const std::vector<TriggerOwnerModel>& items)
     if (! learned && ! forgotten)
         return;
     int status = 0, number = 0, value = 0;
-    bool range = false;
     if (learned && learnedMessage != nullptr)
     {
         auto* bytes = learnedMessage->getRawData();
         status = bytes[0];
-        number = learnedMessage->getRawDataSize() > 1 ? bytes[1] : 0;
+        number = learnedNumber();
         value = learnedMessage->getRawDataSize() > 2 ? bytes[2] : 0;
-        if (offerRanges && items.size() >= 2)
-            range = askForRange (number, items.size());
     }
     writeTriggers (items, [&] (size_t i)
                    { return String (status) + ":" + String (range ? number + (int) i : number) + ":" + String (value); });
@@ -380,11 +394,17 @@ EventTabs::~EventTabs()
     clearTabs();
 }
 
-void EventTabs::applyToItems()
+bool EventTabs::applyToItems()
 {
+    // A quit during a question or notice stores nothing either: the program may be ending.
+    const QuitWatch quit;
+    for (auto* page : std::initializer_list<TriggerComp*> { keyboardPage, midiPage, pendraPage })
+        if (! page->askBeforeApplying (items.size()) || quit.quitCame())
+            return false;
     keyboardPage->applyToItems (items);
     midiPage->applyToItems (items);
     pendraPage->applyToItems (items);
+    return true;
 }
 
 //==============================================================================
@@ -413,8 +433,9 @@ void EventPanel::resized()
 
 void EventPanel::buttonClicked (Button* button)
 {
-    if (button == okButton.get())
-        tabs->applyToItems();
+    // A cancelled question leaves the editor up as it was.
+    if (button == okButton.get() && ! tabs->applyToItems())
+        return;
     if (auto* window = findParentComponentOfClass<DialogWindow>())
         window->exitModalState (0);
 }

@@ -28,6 +28,9 @@ public:
     explicit TriggerComp (int source);
     ~TriggerComp() override;
 
+    // Asked of every page before any page stores: false when the operator cancelled
+    // (a question closed without a choice, or by a quit).
+    virtual bool askBeforeApplying (size_t itemCount);
     virtual void applyToItems (const std::vector<TriggerOwnerModel>& items) = 0;
     virtual void loadFromItems (const std::vector<TriggerOwnerModel>& items) = 0;
 
@@ -80,6 +83,7 @@ public:
     explicit MidiComp (bool offerRanges);
     ~MidiComp() override;
 
+    bool askBeforeApplying (size_t itemCount) override;
     void applyToItems (const std::vector<TriggerOwnerModel>& items) override;
     void loadFromItems (const std::vector<TriggerOwnerModel>& items) override;
     void buttonClicked (Button* button) override;
@@ -91,8 +95,10 @@ public:
 
 private:
     void stopLearning();
+    int learnedNumber() const;
+
     // Whether each item gets the next number: asked when a range is possible.
-    bool askForRange (int number, size_t itemCount) const;
+    bool range = false;
 };
 
 class PendraComp final : public TriggerComp,
@@ -121,7 +127,8 @@ public:
     EventTabs (const std::vector<DbModel*>& items, bool offerRanges);
     ~EventTabs() override;
 
-    void applyToItems();
+    // Asks every page, then stores; false (nothing stored) when a question was cancelled.
+    bool applyToItems();
 
     std::vector<TriggerOwnerModel> items;
     KeyboardComp* keyboardPage = nullptr;

@@ -1,13 +1,22 @@
 // The trigger editor on a real show file: learning from the event handler's
 // dispatch and from keys typed into the dialog, the trigger rows written on
 // OK, and a playback layer that then starts on the learned event.
+#include "app/AppSettings.h"
+#include "app/Application.h"
+#include "app/ShellServices.h"
+#include "app/ShellWindow.h"
+#include "app/WindowedDialogService.h"
+#include "core/ModalLoops.h"
 #include "database/CuelistModel.h"
 #include "database/LookModel.h"
+#include "database/ShowFileHelpers.h"
 #include "database/ShowOpening.h"
 #include "editors/EventWindow.h"
 #include "engine/DmxEngine.h"
 #include "engine/DmxEngineLayer.h"
 #include "engine/PatchLoadedFlag.h"
+#include "support/BoxOperator.h"
+#include "support/PeerMouse.h"
 #include "support/ScriptedDialogService.h"
 #include "support/WindowTestEnvironment.h"
 #include "events/EventSource.h"
@@ -152,14 +161,18 @@ TEST_F (EventWindowTest, RangesOfNotesAreOfferedOnlyWhereTheyFit)
     const Case cases[] = {
         { "yes", true, 60, 1, "Do you want to assign notes 60-63?\nClick 'No' to use note 60 for all items",
           { "144:60:100", "144:61:100", "144:62:100", "144:63:100" } },
-        { "no", true, 60, 0, "Do you want to assign notes 60-63?\nClick 'No' to use note 60 for all items",
+        { "no", true, 60, 2, "Do you want to assign notes 60-63?\nClick 'No' to use note 60 for all items",
           { "144:60:100", "144:60:100", "144:60:100", "144:60:100" } },
+        // Closed without a choice: a cancel, not a "No".
+        { "closed", true, 60, 0, "Do you want to assign notes 60-63?\nClick 'No' to use note 60 for all items", {} },
         { "cue list editor", false, 60, 1, nullptr, { "144:60:100", "144:60:100", "144:60:100", "144:60:100" } },
         { "past 127", true, 126, 1, nullptr, { "144:126:100", "144:126:100", "144:126:100", "144:126:100" } },
     };
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.name);
+        for (auto& cue : cues)
+            cue.deleteTriggersBySource (EventSource::midi);
         dialogs->clear();
         dialogs->answer (c.answer);
         runFor (4, c.offerRanges, [&] (EventWindow& w)
@@ -212,4 +225,149 @@ TEST_F (EventWindowTest, LoadingShowsMultipleValuesAndForgetAloneRemovesThePages
     HalvixEventHandler::getInstance()->postKeyPress (KeyStroke ('H'));
     dispatch();
     EXPECT_EQ (params (0, EventSource::keyboard), StringArray (String ('G') + ":0"));
+}
+
+// Triggers the full disk refused are told once, in words, and no item takes any.
+TEST_F (EventWindowTest, TriggersThatCannotBeStoredSayWhatWasNotStored)
+{
+    fillUpDisk ({ "INSERT INTO Triggers (Source) VALUES (0)" });
+    dialogs->holdNotices = true; // statements after the failure join its box, as on screen
+    runFor (2, false, [&] (EventWindow& w)
+    {
+        auto& page = *w.getPanel().tabs->keyboardPage;
+        page.buttonClicked (page.learnButton);
+        EXPECT_TRUE (page.keyPressed (KeyPress ('G', ModifierKeys(), 'G'), &page));
+        ok (w);
+    });
+    dialogs->closeNotices();
+    ASSERT_EQ (dialogs->count(), 1u);
+    EXPECT_EQ (dialogs->boxes()[0].title, "Not stored");
+    EXPECT_EQ (dialogs->boxes()[0].text, "The triggers were not stored: the disk is full");
+    EXPECT_TRUE (params (0, EventSource::keyboard).isEmpty());
+    EXPECT_TRUE (params (1, EventSource::keyboard).isEmpty());
+}
+
+namespace
+{
+// The range question in the program's own boxes, the editor in its own modal loop, and the
+// application's quit.
+struct RangeQuestionBoxes : EventWindowTest
+{
+    struct MainWindowStandIn final : ShellWindow
+    {
+        MainWindowStandIn() : ShellWindow (0, "Lumetra") {}
+        bool openShow (const File&) override { return true; }
+        void closeShow() override {}
+    };
+
+    void SetUp() override
+    {
+        EventWindowTest::SetUp();
+        mainWindow = new MainWindowStandIn();
+        // A show with layers: the window's close asks "Really close Lumetra?".
+        getShellServices().isShowOpen = [] { return true; };
+        getShellServices().engineHasLayers = [] { return true; };
+        setDialogService (createWindowedDialogService());
+    }
+
+    void TearDown() override
+    {
+        ModalComponentManager::getInstance()->cancelAllModalComponents();
+        dialogs.reinstall();
+        delete mainWindow;
+        mainWindow = nullptr;
+        getShellServices() = {};
+        takeAppSettings().reset();
+        EventWindowTest::TearDown();
+    }
+
+    // The editor for the first two cues: from inside its loop a note is learned, then OK is
+    // clicked through the window's peer up to oks times while the editor stays up.
+    // upAfterFirstOk: whether it was still up, showing the note, after the first.
+    void learnAndClickOk (int oks, bool& upAfterFirstOk)
+    {
+        MessageManager::callAsync ([oks, &upAfterFirstOk] {
+            auto* w = dynamic_cast<EventWindow*> (ModalComponentManager::getInstance()->getModalComponent (0));
+            if (w == nullptr)
+                return ADD_FAILURE() << "no trigger editor";
+            auto& page = *w->getPanel().tabs->midiPage;
+            page.buttonClicked (page.learnButton);
+            HalvixEventHandler::getInstance()->handleIncomingMidiMessage (nullptr, MidiMessage::noteOn (1, 60, (uint8) 100));
+            dispatch();
+            auto& ok = *w->getPanel().okButton;
+            Mouse mouse (*w);
+            for (int i = 0; i < oks && w->isCurrentlyModal(); ++i)
+            {
+                const auto at = mouse.at (ok, ok.getLocalBounds().getCentre());
+                mouse.press (at);
+                mouse.release (at);
+                if (i == 0)
+                    upAfterFirstOk = w->isCurrentlyModal() && page.descriptionField->getText() == "Ch 1 Note 60";
+            }
+        });
+        std::vector<DbModel*> items { &cues[0], &cues[1] };
+        runTriggerEditor (items, true, nullptr);
+    }
+
+    StringArray storedMidi()
+    {
+        StringArray stored;
+        for (int i = 0; i < 2; ++i)
+            stored.addArray (params (i, EventSource::midi));
+        return stored;
+    }
+
+    LumetraApp app;
+};
+} // namespace
+
+// "Allocate range of controllers?" closed without a choice is a cancel: Escape leaves the
+// editor up as it was, and a quit while it is up (refused or going ahead) stores nothing.
+TEST_F (RangeQuestionBoxes, aQuestionClosedWithoutAChoiceOrByAQuitStoresNothing)
+{
+    const String question = "Allocate range of controllers?";
+    struct Case
+    {
+        const char* name;
+        void (LumetraApp::*quit)(); // while the question is up; null: none
+        int oks;
+        bool upAfterFirstOk;
+        StringArray stored;
+    };
+    // The quit that goes ahead comes last.
+    const Case cases[] = {
+        { "Escape, then No", nullptr, 2, true, { "144:60:100", "144:60:100" } },
+        { "the window's close, refused", &LumetraApp::systemRequestedQuit, 1, false, {} },
+        { "SIGTERM", &LumetraApp::quitWithoutAsking, 1, false, {} },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        for (auto& cue : cues)
+            cue.deleteTriggersBySource (EventSource::midi);
+        std::vector<BoxOperator::Step> steps;
+        if (c.quit == nullptr)
+            steps = { { question, KeyPress::escapeKey }, { question, KeyPress::returnKey, {}, "No" } };
+        else
+            steps = { { question, 0, [this, quit = c.quit] (AlertWindow&) { (app.*quit)(); } } };
+        if (c.quit == &LumetraApp::systemRequestedQuit)
+            steps.push_back ({ "Really close Lumetra?", KeyPress::returnKey, {}, "No" });
+        BoxOperator boxes (steps);
+        bool upAfterFirstOk = false;
+        learnAndClickOk (c.oks, upAfterFirstOk);
+        EXPECT_TRUE (env.runUntil ([&] { return boxes.done(); }));
+        EXPECT_EQ (boxes.seen.size(), (int) steps.size()) << boxes.seen.joinIntoString (" | ");
+        EXPECT_EQ (upAfterFirstOk, c.upAfterFirstOk);
+        EXPECT_EQ (storedMidi(), c.stored);
+        if (c.quit == &LumetraApp::quitWithoutAsking)
+        {
+            EXPECT_TRUE (env.runUntil ([] { return mainWindow == nullptr; }));
+            EXPECT_EQ (storedMidi(), c.stored);
+        }
+        else
+        {
+            EXPECT_NE (mainWindow, nullptr);
+            EXPECT_FALSE (isQuitPending());
+        }
+    }
 }
