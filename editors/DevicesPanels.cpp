@@ -37,11 +37,14 @@ void saveSelectionAsGroup (const DeviceSelectionView& view, const String& title,
         // Only a library group is replaced: a look's own groups have no name and are no one's to overwrite.
         group = GroupModel();
         replace = false;
-        if (group.findLibraryGroupByName (name))
-            replace = getDialogService().askOkCancel (DialogService::Icon::none, TRANS ("Save group"),
-                                                      TRANS ("Group already exists. Do you want to overwrite it with the current selection?"),
-                                                      TRANS ("Yes"), TRANS ("No"));
-        return true;
+        if (! group.findLibraryGroupByName (name))
+            return true;
+        // Closed without a choice (Escape, a quit) is no "No": nothing is stored.
+        const int answer = getDialogService().askChoice (DialogService::Icon::none, TRANS ("Save group"),
+                                                         TRANS ("Group already exists. Do you want to overwrite it with the current selection?"),
+                                                         { TRANS ("Yes"), TRANS ("No") });
+        replace = answer == 1;
+        return answer != 0;
     };
     auto store = [&]
     {

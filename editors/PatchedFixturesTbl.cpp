@@ -180,11 +180,11 @@ void PatchedFixturesTbl::editAddress()
 void PatchedFixturesTbl::editInversion (const String& column, const String& question)
 {
     const SafePointer<PatchedFixturesTbl> alive (this);
-    const int mode = getDialogService().askOkCancel (DialogService::Icon::none, {}, question, TRANS ("Yes"), TRANS ("No"))
-                         ? 1
-                         : 0;
-    if (alive == nullptr)
+    // Closed without a choice (Escape, a quit) is no "No": nothing is stored.
+    const int answer = getDialogService().askChoice (DialogService::Icon::none, {}, question, { TRANS ("Yes"), TRANS ("No") });
+    if (alive == nullptr || answer == 0)
         return;
+    const int mode = answer == 1 ? 1 : 0;
     auto& database = *HalvixDatabase::getInstance();
     database.suspendNotifications (true);
     for (int id : selectedIds())

@@ -322,6 +322,20 @@ TEST_F (DeviceBrowser, savingAGroupReplacesOnlyALibraryGroupOfThatName)
     JuceTestEnvironment::runFor (10);
     EXPECT_EQ (front.getDeviceNumbers(), (Numbers { 3, 4 }));
     EXPECT_EQ (privateGroup.getDeviceNumbers(), (Numbers { 1, 2 }));
+
+    // The overwrite question closed without a choice is a cancel, not a "No": nothing is stored.
+    const int number = front.getIntColumn ("Number");
+    dialogs->clear();
+    getDevicesWindow()->setSelectedDeviceNumbers ({ 5 }, false, false);
+    dialogs->answerFields ({ "Front", "12", "Act two" });
+    dialogs->answer (0);
+    devicesTreePanel->saveGroupButton->triggerClick();
+    JuceTestEnvironment::runFor (10);
+    ASSERT_EQ (dialogs->count(), 2u);
+    EXPECT_EQ (dialogs->boxes()[1].title, "Save group");
+    EXPECT_EQ (front.getDeviceNumbers(), (Numbers { 3, 4 }));
+    EXPECT_EQ (front.getIntColumn ("Number"), number);
+    EXPECT_EQ (front.getStringColumn ("Folder"), "");
 }
 
 // Replacing a group on a full disk keeps the group whole and asks again with

@@ -397,6 +397,10 @@ TEST_F (PatchWindowTest, tableEditsApplyToEverySelectedRow)
     dialogs->answer (1);
     table().cellClicked (0, PatchedFixturesTbl::tiltColumn, fakeClick());
     EXPECT_EQ (tableRows()[2][5], "Inverted");
+    // Closed without a choice: a cancel, not a "No".
+    dialogs->answer (0);
+    table().cellClicked (0, PatchedFixturesTbl::tiltColumn, fakeClick());
+    EXPECT_EQ (tableRows()[2][5], "Inverted");
 
     // Renaming one row gives the text alone.
     rows.selectRow (1);
