@@ -126,20 +126,27 @@ void CuelistComponent::markChanged()
         setSaveEnabled (true);
 }
 
-void CuelistComponent::openCuelist (int cuelistId)
+bool CuelistComponent::openCuelist (int cuelistId)
 {
     const ScopedValueSetter<bool> guard (loading, true);
 
+    // The new copy whole before the old one goes: one the show refuses (a full disk) is told
+    // once, in words, and leaves nothing behind.
+    CuelistModel copy;
+    {
+        ScopedTransaction transaction (TRANS ("The cuelist editor's working copy was not stored"));
+        copy.createTemporary();
+        if (copy.getId() != 0)
+            copy.copyFrom (CuelistModel (cuelistId));
+        if (! transaction.commit() || copy.getId() == 0)
+            return false;
+    }
+
     if (workingCopyId != -1)
         CuelistModel (workingCopyId).deleteCuelist();
-    workingCopyId = -1;
     clearRowCaches();
 
     editedCuelistId = cuelistId;
-    CuelistModel edited (cuelistId);
-    CuelistModel copy;
-    copy.createTemporary();
-    copy.copyFrom (edited);
     workingCopyId = copy.getId();
     editedFingerprint = fingerprintOfEditedCuelist();
 
@@ -152,6 +159,7 @@ void CuelistComponent::openCuelist (int cuelistId)
     editCueButton->setEnabled (false);
     table->updateContent();
     setSaveEnabled (false);
+    return true;
 }
 
 String CuelistComponent::fingerprintOfEditedCuelist() const

@@ -78,7 +78,9 @@ public:
     void timerCallback() override;
     void engineLayerChanged (DmxEngineLayer* layer, int event, int arg, int timeMs) override;
 
-    void openCuelist (int cuelistId);
+    // Edits a working copy of the cue list (-1: a new one); false, after the box that says
+    // so, when the show could not store the copy: the editor keeps the copy it had.
+    bool openCuelist (int cuelistId);
     // Asks whether to save the changed working copy. True when the editor may move on
     // (nothing changed, saved, or No); false when the question was dismissed or the
     // save failed: the work is kept. With movingOn, No drops the changes.
@@ -98,8 +100,9 @@ public:
     void showUsedColumns();
     // The column menu's choice (1 show all, 2 show used, 3 hide all, 4..11 a category's columns).
     void applyColumnMenuChoice (int item);
-    // Adds a cue of the look to the end of the working copy.
-    void addCueAtEnd (int lookId);
+    // Adds a cue of the look to the end of the working copy; false, after the box that
+    // says so, when the show could not store it.
+    bool addCueAtEnd (int lookId);
     // Puts cues of the looks before row index (past the end: at the end).
     void insertCues (const std::vector<int>& lookIds, int index);
     // The trigger editor for the selected cues (column 4's double-click).
@@ -107,6 +110,7 @@ public:
 
     // What a caller (and a test) reads.
     int getWorkingCopyId() const { return workingCopyId; }
+    bool hasWorkingCopy() const { return workingCopyId != -1; }
     int getEditedCuelistId() const { return editedCuelistId; }
     bool hasChanges() const { return changed; }
     HalvixTableListBox& getTable() { return *table; }

@@ -540,30 +540,49 @@ void CuelistComponent::itemDropped (const SourceDetails& details)
 void CuelistComponent::insertCues (const std::vector<int>& lookIds, int index)
 {
     CuelistModel workingCopy (workingCopyId);
-    int placed = 0;
-    for (int lookId : lookIds)
+    int placed = 0, atTheEnd = 0;
     {
-        if (lookId == -1)
-            continue;
-        CueModel cue;
-        cue.create (workingCopyId, lookId);
-        if (! workingCopy.placeCueAt (cue.getId(), (unsigned) jmax (0, index + placed)))
+        // Every cue or none; the boxes wait until the transaction is over.
+        ScopedTransaction transaction (TRANS ("The cues were not added to the cuelist"));
+        for (int lookId : lookIds)
         {
-            workingCopy.placeCueAt (cue.getId(), CueModel::unplacedNumber);
-            getDialogService().showMessage (DialogService::Icon::none, TRANS ("Warning"),
-                                            TRANS ("No room to insert cue at requested position - added to end of "
-                                                   "cuelist instead. Please renumber your cues!"));
+            if (lookId == -1)
+                continue;
+            CueModel cue;
+            cue.create (workingCopyId, lookId);
+            if (cue.getId() == 0)
+                break;
+            if (! workingCopy.placeCueAt (cue.getId(), (unsigned) jmax (0, index + placed)))
+            {
+                workingCopy.placeCueAt (cue.getId(), CueModel::unplacedNumber);
+                ++atTheEnd;
+            }
+            ++placed;
         }
-        ++placed;
+        if (! transaction.commit())
+        {
+            atTheEnd = 0;
+            reload (false); // the rows the table took from the rolled-back inserts go
+        }
     }
+    for (int i = 0; i < atTheEnd; ++i)
+        getDialogService().showMessage (DialogService::Icon::none, TRANS ("Warning"),
+                                        TRANS ("No room to insert cue at requested position - added to end of "
+                                               "cuelist instead. Please renumber your cues!"));
     table->updateContent();
 }
 
-void CuelistComponent::addCueAtEnd (int lookId)
+bool CuelistComponent::addCueAtEnd (int lookId)
 {
+    ScopedTransaction transaction (TRANS ("The cue was not added to the cuelist"));
     CueModel cue;
     cue.create (workingCopyId, lookId);
-    CuelistModel (workingCopyId).placeCueAt (cue.getId(), CueModel::unplacedNumber);
+    if (cue.getId() != 0)
+        CuelistModel (workingCopyId).placeCueAt (cue.getId(), CueModel::unplacedNumber);
+    if (transaction.commit() && cue.getId() != 0)
+        return true;
+    reload (false); // the row the table took from a rolled-back insert goes
+    return false;
 }
 
 void CuelistComponent::editTriggersOfSelectedCues()

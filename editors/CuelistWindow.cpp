@@ -60,8 +60,9 @@ CuelistWindow::CuelistWindow (int cuelistId, DmxEngine& e)
 
     panel = std::make_unique<CuelistVPanel> (&layer);
     setContentNonOwned (panel.get(), false);
-    setVisible (true);
-    panel->openCuelist (cuelistId);
+    // No editor shows a working copy the show could not store.
+    if (panel->openCuelist (cuelistId))
+        setVisible (true);
 }
 
 CuelistWindow::~CuelistWindow()
@@ -98,7 +99,11 @@ CuelistWindow* getCuelistWindow()
 void registerCuelistWindow()
 {
     ToolWindowMaker maker;
-    maker.create = [] (int id) -> SnapWindow* { return new CuelistWindow (id); };
+    maker.create = [] (int id) -> SnapWindow* {
+        auto window = std::make_unique<CuelistWindow> (id);
+        // The show could not store its working copy (the box said so): no editor opens.
+        return window->getComponent().hasWorkingCopy() ? window.release() : nullptr;
+    };
     maker.mayClose = [] (SnapWindow* window) {
         auto* editor = dynamic_cast<CuelistWindow*> (window);
         return editor == nullptr || editor->getPanel().askToSaveChanges (true);
@@ -128,8 +133,7 @@ bool addCueOfLook (LookModel& look, bool found)
 {
     if (! found)
         return false;
-    getCuelistWindow()->getComponent().addCueAtEnd (look.getId());
-    return true;
+    return getCuelistWindow()->getComponent().addCueAtEnd (look.getId());
 }
 } // namespace
 

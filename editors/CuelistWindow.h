@@ -25,7 +25,7 @@ public:
 
     void resized() override;
     void lookAndFeelChanged() override;
-    void openCuelist (int cuelistId) { cuelistComponent->openCuelist (cuelistId); }
+    bool openCuelist (int cuelistId) { return cuelistComponent->openCuelist (cuelistId); }
     bool askToSaveChanges (bool movingOn) { return cuelistComponent->askToSaveChanges (movingOn); }
     void detachTimeline();
 
@@ -41,6 +41,7 @@ class CuelistWindow : public SnapWindow,
                       public DragAndDropContainer
 {
 public:
+    // Shown only once the show has stored its working copy (getComponent().hasWorkingCopy()).
     explicit CuelistWindow (int cuelistId);
     // The same on a given engine (tests drive a manual-frame engine).
     CuelistWindow (int cuelistId, DmxEngine& engine);

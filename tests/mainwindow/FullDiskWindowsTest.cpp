@@ -169,3 +169,71 @@ TEST_F (FullDiskWindows, aFailureKeptBackByTheQuitLeavesTheQuitsOwnFailedSaveToB
     EXPECT_EQ (dialogs->boxes().back().text, "The window position was not stored: the disk is full");
     HalvixDatabase::getInstance()->execDML ("DROP TRIGGER failing");
 }
+
+// The cue list editor on a full disk opens on no working copy the show could not store: one box
+// says so in words, for the button and for `add cue` alike, and nothing is left behind. An open
+// editor keeps its copy when another list cannot be copied, and a cue the disk refuses is told
+// the same way.
+TEST_F (FullDiskWindows, theCuelistEditorOpensOnNoCopyTheShowCouldNotStore)
+{
+    const auto show = newShowFile ("Full.lsf");
+    runSql (show, "INSERT INTO PatchedFixtures (FixtureModeID, DmxUniverse, DmxChannel, DeviceNumber) VALUES (-1, 0, 0, 1);"
+                  "INSERT INTO Cuelists (CuelistID, Name, Number) VALUES (1, 'Act one', 1);"
+                  "UPDATE Looks SET Number = 5 WHERE LookID = 1;");
+    ASSERT_TRUE (window().openShow (show));
+    ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return placesStored(); }));
+    const auto rows = [] (const String& sql) { return HalvixDatabase::getInstance()->execQuery (sql).getIntField (0); };
+    const int lists = rows ("SELECT count(*) FROM Cuelists");
+    fillUpDisk ({ "INSERT INTO Cuelists (IsTemp) VALUES (0)" });
+    const int filled = rows ("SELECT count(*) FROM Cuelists") - lists;
+
+    // Each box the step brought up, "title: text", one a line; statements after a failure
+    // join its box, as on screen.
+    dialogs->holdNotices = true;
+    const auto shown = [this] {
+        dialogs->closeNotices();
+        StringArray lines;
+        for (auto& box : dialogs->boxes())
+            lines.add (box.title + ": " + box.text);
+        dialogs->clear();
+        return lines.joinIntoString ("\n");
+    };
+    const auto addCue = [this] {
+        auto& entry = window().getConsolePanel().getEntryField();
+        entry.setText ("add cue 5", false);
+        entry.returnPressed();
+    };
+    const String copyNotStored = "Not stored: The cuelist editor's working copy was not stored: the disk is full";
+
+    dialogs->clear();
+    click (ToolWindowKind::cuelist);
+    EXPECT_EQ (shown(), copyNotStored);
+    EXPECT_EQ (cuelistWindow, nullptr);
+    EXPECT_FALSE (window().getButton (ToolWindowKind::cuelist).getToggleState());
+    addCue(); // with no editor open, it opens one first
+    EXPECT_EQ (shown(), copyNotStored);
+    EXPECT_EQ (cuelistWindow, nullptr);
+    EXPECT_EQ (rows ("SELECT count(*) FROM Cuelists"), lists + filled);
+    EXPECT_EQ (rows ("SELECT count(*) FROM Cues"), 0);
+
+    // Room for the editor on "Act one", then none for another copy or a cue.
+    HalvixDatabase::getInstance()->execQuery ("PRAGMA max_page_count = 1000000");
+    window().openCuelistWindow (1);
+    auto* editor = getCuelistWindow();
+    ASSERT_NE (editor, nullptr);
+    ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return placesStored(); }));
+    const int copy = editor->getComponent().getWorkingCopyId();
+    fillUpDisk ({ "INSERT INTO Cuelists (IsTemp) VALUES (0)", "INSERT INTO Cues (CuelistID, LookID) VALUES (-5, 0)" });
+    dialogs->clear();
+    window().openCuelistWindow (-1);
+    EXPECT_EQ (shown(), copyNotStored);
+    ASSERT_EQ (getCuelistWindow(), editor);
+    EXPECT_EQ (editor->getComponent().getWorkingCopyId(), copy);
+    EXPECT_EQ (editor->getComponent().getEditedCuelistId(), 1);
+    EXPECT_EQ (editor->getName(), "[Cuelist] 'Act one'");
+
+    addCue();
+    EXPECT_EQ (shown(), "Not stored: The cue was not added to the cuelist: the disk is full");
+    EXPECT_EQ (editor->getComponent().getNumRows(), 0);
+    EXPECT_EQ (rows ("SELECT count(*) FROM Cues WHERE CuelistID = " + String (copy)), 0);
+}
