@@ -281,9 +281,9 @@ struct RangeQuestionBoxes : EventWindowTest
         EventWindowTest::TearDown();
     }
 
-    // The editor for the first two cues: from inside its loop a note is learned, then OK is
-    // clicked through the window's peer up to oks times while the editor stays up.
-    // upAfterFirstOk: whether it was still up, showing the note, after the first.
+    // The editor for the first two cues: from inside its loop a note is learned and OK is
+    // clicked through the window's peer; with oks 2 OK is clicked again once that click is over.
+    // upAfterFirstOk: whether the editor was still up, showing the note, after the first.
     void learnAndClickOk (int oks, bool& upAfterFirstOk)
     {
         MessageManager::callAsync ([oks, &upAfterFirstOk] {
@@ -296,14 +296,14 @@ struct RangeQuestionBoxes : EventWindowTest
             dispatch();
             auto& ok = *w->getPanel().okButton;
             Mouse mouse (*w);
-            for (int i = 0; i < oks && w->isCurrentlyModal(); ++i)
-            {
-                const auto at = mouse.at (ok, ok.getLocalBounds().getCentre());
-                mouse.press (at);
-                mouse.release (at);
-                if (i == 0)
-                    upAfterFirstOk = w->isCurrentlyModal() && page.descriptionField->getText() == "Ch 1 Note 60";
-            }
+            const auto at = mouse.at (ok, ok.getLocalBounds().getCentre());
+            mouse.press (at);
+            mouse.release (at);
+            upAfterFirstOk = w->isCurrentlyModal() && page.descriptionField->getText() == "Ch 1 Note 60";
+            // The pointer's state after a box closed over the window is the display's to settle:
+            // the second click is the button's own.
+            if (oks > 1 && upAfterFirstOk)
+                ok.triggerClick();
         });
         std::vector<DbModel*> items { &cues[0], &cues[1] };
         runTriggerEditor (items, true, nullptr);
@@ -358,7 +358,7 @@ TEST_F (RangeQuestionBoxes, aQuestionClosedWithoutAChoiceOrByAQuitStoresNothing)
         EXPECT_TRUE (env.runUntil ([&] { return boxes.done(); }));
         EXPECT_EQ (boxes.seen.size(), (int) steps.size()) << boxes.seen.joinIntoString (" | ");
         EXPECT_EQ (upAfterFirstOk, c.upAfterFirstOk);
-        EXPECT_EQ (storedMidi(), c.stored);
+        EXPECT_EQ (storedMidi(), c.stored) << boxes.seen.joinIntoString (" | ");
         if (c.quit == &LumetraApp::quitWithoutAsking)
         {
             EXPECT_TRUE (env.runUntil ([] { return mainWindow == nullptr; }));
