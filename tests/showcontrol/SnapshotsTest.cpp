@@ -467,12 +467,14 @@ TEST_F (SnapshotsTest, anElementNameThatCannotBeStoredStaysInTheBox)
 // builds at most 10 pages, lays out each page it built, and shows its last page whole.
 TEST_F (SnapshotsTest, everyStoredGridOpensWithEachPageLaidOut)
 {
-    struct Case { const char* stored; int rows, columns, pages; };
+    // cells: the cells are large enough to be told apart on the panel's place on screen.
+    struct Case { const char* stored; int rows, columns, pages; bool cells = true; };
     const Case cases[] = {
         { nullptr, 4, 8, 1 },   // nothing stored
         { "3|5|3", 3, 5, 3 },   // a new show's first change on the preferences page
         { "2|2|10", 2, 2, 10 }, // the most pages the panel builds
-        { "1|2|50", 1, 2, 10 }, // the most the preferences page takes
+        { "1|2|50", 1, 2, 10 }, // the most pages the preferences page takes
+        { "50|50|50", 50, 50, 10, false }, // the largest grid the preferences page takes
         { "5|4|1", 5, 4, 1 },
         { "0|0|0", 1, 1, 1 },
     };
@@ -499,11 +501,13 @@ TEST_F (SnapshotsTest, everyStoredGridOpensWithEachPageLaidOut)
             auto* page = b.getParentComponent();
             ASSERT_NE (page, nullptr);
             EXPECT_EQ (page->getBounds(), shownPage) << i;
+            EXPECT_EQ (b.isShowing(), i / perPage == c.pages - 1) << i;
+            if (! c.cells)
+                continue;
             EXPECT_FALSE (b.getBounds().isEmpty()) << i;
             EXPECT_TRUE (page->getLocalBounds().contains (b.getBounds())) << i;
             if (i / perPage == c.pages - 1)
             {
-                EXPECT_TRUE (b.isShowing()) << i;
                 const auto centre = b.getBounds().getCentre() + page->getPosition();
                 EXPECT_EQ (p.getCellAt (centre.x, centre.y), i % perPage) << i;
             }
