@@ -59,7 +59,7 @@ TEST_F (GeneralPage, gridCountsShowWhatTheShowControlWindowDrawsUntilStored)
     {
         auto* r = dynamic_cast<MyTextPropertyComponent*> (row (label));
         ASSERT_NE (r, nullptr);
-        EXPECT_EQ (r->getText(), text) << label;
+        EXPECT_EQ (r->getText(), juce::String (text)) << label;
     }
     typeInto (row ("Snapshot columns"), "6");
     ASSERT_TRUE (stored ("ShowControlSnapshots", "4|6|1"));
