@@ -158,15 +158,9 @@ TEST_F (ShowPrefsWindowTest, aNameTypedThenAnotherElementChosenAnyWayLandsOnItsE
         const auto chosenName = storedName (c.chosen);
         setEditMode (true);
         auto& prefs = *showPrefsWindow;
-        Mouse mouse (sc);
-        auto clickOn = [&] (juce::Component& target, int keys)
-        {
-            const auto at = mouse.at (target, target.getLocalBounds().getCentre());
-            mouse.sendButtons (at, 0, keys);
-            mouse.sendButtons (at, juce::ModifierKeys::leftButtonModifier, keys);
-            mouse.sendButtons (at, 0, keys);
-            mouse.sendButtons (at, 0, 0);
-        };
+        // Clicks through the window's peer, with the keys held; the loop runs only after the
+        // release (see click()), so the display's own pointer never ends a press as a drag.
+        auto clickOn = [&] (juce::Component& target, int keys) { this->click (target, juce::ModifierKeys (keys)); };
 
         clickOn (component (c.typedFor), 0);
         clickOn (prefs.name, 0);
@@ -199,9 +193,13 @@ TEST_F (ShowPrefsWindowTest, aNameTypedThenAnotherElementChosenAnyWayLandsOnItsE
         EXPECT_EQ (prefs.name.getText(), c.boxName);
         EXPECT_EQ (prefs.fadeIn.isEnabled(), c.fadeIn >= 0.0);
         if (c.fadeIn >= 0.0)
+        {
             EXPECT_NEAR (prefs.fadeIn.getValue(), c.fadeIn, 0.05);
+        }
         if (! prefs.getSelectedButtons().empty())
+        {
             EXPECT_EQ (prefs.momentary.getToggleState(), prefs.getSelectedButtons().front() == &button (0));
+        }
         deleteWindow();
     }
 }
