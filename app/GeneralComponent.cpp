@@ -1,6 +1,7 @@
 #include "app/GeneralComponent.h"
 #include "app/AppSettings.h"
 #include "app/GuiPalette.h"
+#include "app/ShowControlGrids.h"
 #include "app/SnapWindow.h"
 #include "database/ThingModel.h"
 #include "engine/DmxEngine.h"
@@ -83,16 +84,16 @@ GeneralComponent::GeneralComponent()
     // Text rows hold text: a number here would be turned into text, and so changed, when the row shows it.
     auto count = [] (int n) { return String (jlimit (1, 50, n)); };
     showButtonPanel = readNumber ("ShowButtonPanel", 1) != 0;
-    const auto grid = readNumbers ("ShowControlGridSize", { 10, 5, 3 });
+    const auto grid = readNumbers ("ShowControlGridSize", ShowControlGrids::buttonGridDefaults);
     buttonRows = count (grid[0]);
     buttonColumns = count (grid[1]);
     buttonPages = count (grid[2]);
     showSubmasterPanel = readNumber ("ShowSubmasterPanel", 1) != 0;
-    const auto submasters = readNumbers ("ShowControlSubmasters", { 10, 3 });
+    const auto submasters = readNumbers ("ShowControlSubmasters", ShowControlGrids::submasterDefaults);
     submasterRows = count (submasters[0]);
     submasterPages = count (submasters[1]);
     showSnapshotPanel = readNumber ("ShowSnapshotPanel", 1) != 0;
-    const auto snapshots = readNumbers ("ShowControlSnapshots", { 10, 5, 3 });
+    const auto snapshots = readNumbers ("ShowControlSnapshots", ShowControlGrids::snapshotDefaults);
     snapshotRows = count (snapshots[0]);
     snapshotColumns = count (snapshots[1]);
     snapshotPages = count (snapshots[2]);

@@ -3,6 +3,7 @@
 #include "showcontrol/ElementPages.h"
 #include "showcontrol/ElementTriggers.h"
 #include "app/GuiPalette.h"
+#include "app/ShowControlGrids.h"
 #include "app/ToolWindows.h"
 #include "database/CuelistModel.h"
 #include "database/LookModel.h"
@@ -62,7 +63,7 @@ EventButtonPanel::EventButtonPanel()
       drag ([] (Component& c, bool lit) { static_cast<ShowControlButton&> (c).setDropHighlight (lit); })
 {
     midiLatching = ShowControlSettings::isOn ("MidiLatching", 0);
-    const auto size = ShowControlSettings::readSize ("ShowControlGridSize", { 10, 5, 3 }, { 50, 50, 50 });
+    const auto size = ShowControlSettings::readSize ("ShowControlGridSize", ShowControlGrids::buttonGridDefaults, { 50, 50, 50 });
     rows = size[0];
     columns = size[1];
     pages = size[2];

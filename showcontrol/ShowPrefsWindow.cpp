@@ -130,15 +130,16 @@ void ShowPrefsWindow::resized()
 //==============================================================================
 void ShowPrefsWindow::updateFromSelection (bool centre)
 {
-    const int count = (int) (selectedFaders.size() + selectedSnapshots.size() + selectedButtons.size());
-    const ShowControlModel* shown = ! selectedButtons.empty() ? selectedButtons.front()->getRow()
-                                  : ! selectedFaders.empty()  ? selectedFaders.front()->row.get()
-                                                              : nullptr;
-
     // A name typed for the element shown so far is its own: the focus leaving the
     // editor is told later, when the editor already shows the new selection.
     applyName();
     nameRowId = nameSnapshotId = 0;
+
+    // Taken after the name is stored: storing it reloads its element, which replaces the row.
+    const int count = (int) (selectedFaders.size() + selectedSnapshots.size() + selectedButtons.size());
+    const ShowControlModel* shown = ! selectedButtons.empty() ? selectedButtons.front()->getRow()
+                                  : ! selectedFaders.empty()  ? selectedFaders.front()->row.get()
+                                                              : nullptr;
 
     // Controls show the selection without notification: showing is never a write.
     name.setText (TRANS (hintText), false);

@@ -2,6 +2,7 @@
 #include "core/OutsideText.h"
 #include "app/Application.h"
 #include "app/GuiPalette.h"
+#include "app/ShowControlGrids.h"
 #include "core/DialogService.h"
 #include "database/AskUntilStored.h"
 #include "database/HalvixDatabase.h"
@@ -149,7 +150,7 @@ SnapshotPanel::SnapshotPanel()
     setName ("SnapshotPanel");
     HalvixEventHandler::getInstance()->addObserver (this);
     midiLatching = ShowControlSettings::isOn ("MidiLatching", 0);
-    const auto size = ShowControlSettings::readSize ("ShowControlSnapshots", { 4, 8, 1 }, { 50, 50, 10 });
+    const auto size = ShowControlSettings::readSize ("ShowControlSnapshots", ShowControlGrids::snapshotDefaults, { 50, 50, 10 });
     rows = size[0];
     columns = size[1];
     pages = size[2];
@@ -203,12 +204,18 @@ void SnapshotPanel::loadSnapshots()
     }
 }
 
+int SnapshotPanel::builtPages() const
+{
+    // The first tab lays the panel out while the pages after it are still to be built.
+    return jmin ((int) pageBoxes.size(), (int) buttons.size() / (rows * columns));
+}
+
 void SnapshotPanel::resized()
 {
     TabbedComponent::resized();
     auto* shown = getCurrentContentComponent();
     const int perPage = rows * columns;
-    for (int p = 0; p < pages; ++p)
+    for (int p = 0; p < builtPages(); ++p)
     {
         auto* box = pageBoxes[(size_t) p];
         if (shown != nullptr && box != shown)
@@ -225,7 +232,7 @@ void SnapshotPanel::resized()
 int SnapshotPanel::getCellAt (int x, int y) const
 {
     const int perPage = rows * columns;
-    for (int p = 0; p < pages; ++p)
+    for (int p = 0; p < builtPages(); ++p)
     {
         const auto offset = pageBoxes[(size_t) p]->getPosition();
         for (int i = 0; i < perPage; ++i)

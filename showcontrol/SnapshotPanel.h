@@ -115,6 +115,8 @@ public:
 
 private:
     void timerCallback() override { checkLongPress (Time::getMillisecondCounter()); }
+    // The pages whose box and buttons exist.
+    int builtPages() const;
     void editModeClick (SnapshotButton& button);
     void createSnapshot (SnapshotButton& button);
     void overwrite (SnapshotButton& button);

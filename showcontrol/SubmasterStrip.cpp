@@ -1,5 +1,6 @@
 #include "showcontrol/SubmasterStrip.h"
 #include "app/Application.h"
+#include "app/ShowControlGrids.h"
 #include "app/GuiPalette.h"
 #include "app/ToolWindows.h"
 #include "database/CuelistModel.h"
@@ -103,7 +104,7 @@ SubmasterStrip::~SubmasterStrip()
 //==============================================================================
 void SubmasterStrip::buildFaders()
 {
-    const auto size = ShowControlSettings::readSize ("ShowControlSubmasters", { 10, 3 }, { 50, 50 });
+    const auto size = ShowControlSettings::readSize ("ShowControlSubmasters", ShowControlGrids::submasterDefaults, { 50, 50 });
     fadersPerPage = size[0];
     pageCount = size[1];
 

@@ -42,9 +42,27 @@ TEST_F (GeneralPage, typedSettingsAreStoredAndTheFrameRateChangesTheEnginePeriod
     typeInto (row ("Submaster pages"), "4");
     ASSERT_TRUE (stored ("ShowControlSubmasters", "10|4"));
     typeInto (row ("Snapshot rows"), " 12");
-    ASSERT_TRUE (stored ("ShowControlSnapshots", "12|5|3"));
+    ASSERT_TRUE (stored ("ShowControlSnapshots", "12|8|1"));
     typeInto (row ("(Grid) Devices per row"), "4");
     ASSERT_TRUE (stored ("DevicesGrid", "4"));
+}
+
+// Before anything is stored the grid counts shown are the ones the show control
+// window draws, so a change of one number stores the two others as they were.
+TEST_F (GeneralPage, gridCountsShowWhatTheShowControlWindowDrawsUntilStored)
+{
+    const std::pair<const char*, const char*> shown[] = {
+        { "Button rows", "10" }, { "Button columns", "5" }, { "Button pages", "3" },
+        { "Submaster rows", "10" }, { "Submaster pages", "3" },
+        { "Snapshot rows", "4" }, { "Snapshot columns", "8" }, { "Snapshot pages", "1" } };
+    for (auto [label, text] : shown)
+    {
+        auto* r = dynamic_cast<MyTextPropertyComponent*> (row (label));
+        ASSERT_NE (r, nullptr);
+        EXPECT_EQ (r->getText(), juce::String (text)) << label;
+    }
+    typeInto (row ("Snapshot columns"), "6");
+    ASSERT_TRUE (stored ("ShowControlSnapshots", "4|6|1"));
 }
 
 TEST_F (GeneralPage, switchesAreStoredAndMagneticWindowsStopAtOnce)

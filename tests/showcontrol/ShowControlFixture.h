@@ -83,8 +83,8 @@ struct ShowControlFixture : MainWindowFixture
         return JuceTestEnvironment::runUntil ([&] { return engine().getOutput()[(size_t) channel] == level; });
     }
 
-    // Mouse press and release on a button through the window's peer.
-    void mouse (ShowControlButton& b, bool down, juce::ModifierKeys extra = {}, bool pump = true)
+    // Mouse press and release on a component of the window (an element, a field, a tab) through the window's peer.
+    void mouse (juce::Component& b, bool down, juce::ModifierKeys extra = {}, bool pump = true)
     {
         auto& peer = *getShowControlWindow()->getPeer();
         const auto at = peer.getComponent().getLocalPoint (&b, b.getLocalBounds().getCentre()).toFloat();
@@ -100,7 +100,7 @@ struct ShowControlFixture : MainWindowFixture
     }
     // The loop runs only after the whole click: run between the press and the
     // release, the display's real pointer could end the synthesized press.
-    void click (ShowControlButton& b, juce::ModifierKeys extra = {})
+    void click (juce::Component& b, juce::ModifierKeys extra = {})
     {
         mouse (b, false, extra, false);
         mouse (b, true, extra, false);

@@ -462,3 +462,56 @@ TEST_F (SnapshotsTest, anElementNameThatCannotBeStoredStaysInTheBox)
     EXPECT_EQ (ShowControlModel (4).getStringColumn ("Name"), "F2");
     EXPECT_TRUE (fader (1).label.endsWith ("F2"));
 }
+
+// Every grid the preferences can store opens, however many pages it has: the panel
+// builds at most 10 pages, lays out each page it built, and shows its last page whole.
+TEST_F (SnapshotsTest, everyStoredGridOpensWithEachPageLaidOut)
+{
+    // cells: the cells are large enough to be told apart on the panel's place on screen.
+    struct Case { const char* stored; int rows, columns, pages; bool cells = true; };
+    const Case cases[] = {
+        { nullptr, 4, 8, 1 },   // nothing stored
+        { "3|5|3", 3, 5, 3 },   // a new show's first change on the preferences page
+        { "2|2|10", 2, 2, 10 }, // the most pages the panel builds
+        { "1|2|50", 1, 2, 10 }, // the most pages the preferences page takes
+        { "50|50|50", 50, 50, 10, false }, // the largest grid the preferences page takes
+        { "5|4|1", 5, 4, 1 },
+        { "0|0|0", 1, 1, 1 },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored != nullptr ? c.stored : "nothing stored");
+        open (c.stored == nullptr ? juce::String()
+                                  : "INSERT INTO Things (Name, Value) VALUES ('ShowControlSnapshots', '" + juce::String (c.stored) + "');");
+        ASSERT_NE (snapshotPanel, nullptr);
+        getShowControlWindow()->getVertPanel().bottomTabs->setCurrentTabIndex (0);
+        auto& p = panel();
+        const int perPage = c.rows * c.columns;
+        ASSERT_EQ ((int) p.getButtons().size(), perPage * c.pages);
+        EXPECT_EQ (p.getNumTabs(), c.pages);
+        EXPECT_EQ (p.getTabBarDepth(), c.pages == 1 ? 0 : 30);
+
+        p.setCurrentTabIndex (c.pages - 1);
+        JuceTestEnvironment::runFor (20);
+        const auto shownPage = p.getCurrentContentComponent()->getBounds();
+        EXPECT_FALSE (shownPage.isEmpty());
+        for (int i = 0; i < perPage * c.pages; ++i)
+        {
+            auto& b = snap (i);
+            auto* page = b.getParentComponent();
+            ASSERT_NE (page, nullptr);
+            EXPECT_EQ (page->getBounds(), shownPage) << i;
+            EXPECT_EQ (b.isShowing(), i / perPage == c.pages - 1) << i;
+            if (! c.cells)
+                continue;
+            EXPECT_FALSE (b.getBounds().isEmpty()) << i;
+            EXPECT_TRUE (page->getLocalBounds().contains (b.getBounds())) << i;
+            if (i / perPage == c.pages - 1)
+            {
+                const auto centre = b.getBounds().getCentre() + page->getPosition();
+                EXPECT_EQ (p.getCellAt (centre.x, centre.y), i % perPage) << i;
+            }
+        }
+        deleteWindow();
+    }
+}
