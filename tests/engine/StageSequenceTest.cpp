@@ -359,11 +359,45 @@ public:
         heldWhileStill = now;
     }
 
+    // An override's release goes one way to what lies below: on the channels only the list
+    // drives (positions, markers), with no effect running, no level turns back.
+    std::array<int, rigChannels> releaseLast {}, releaseWay {};
+    bool releaseFollowed = false;
+
+    void checkOverrideRelease()
+    {
+        if (! listOverride || listState() != layerFadingOut || effects || framesSinceStep == 0)
+        {
+            releaseFollowed = false;
+            return;
+        }
+        const auto output = engine.getOutput();
+        for (int c : std::initializer_list<int> { pan, tilt, firstMarker, firstMarker + 1, firstMarker + 2, firstMarker + 3, firstMarker + 4 })
+        {
+            if (programmerLevels.count (c) != 0)
+                continue;
+            const int now = output[(size_t) c];
+            if (releaseFollowed && now != releaseLast[(size_t) c])
+            {
+                const int way = now > releaseLast[(size_t) c] ? 1 : -1;
+                if (releaseWay[(size_t) c] == -way)
+                    fail ("the override's release turned channel " + std::to_string (c) + " back from "
+                          + std::to_string (releaseLast[(size_t) c]) + " to " + std::to_string (now));
+                releaseWay[(size_t) c] = way;
+            }
+            else if (! releaseFollowed)
+                releaseWay[(size_t) c] = 0;
+            releaseLast[(size_t) c] = now;
+        }
+        releaseFollowed = true;
+    }
+
     void frame()
     {
         engine.mergeLayers();
         ++frameNumber;
         ++framesSinceStep;
+        checkOverrideRelease();
         if (const char* traceSteps = std::getenv ("LUMETRA_TRACE_STEPS"); traceSteps != nullptr && *traceSteps == '2')
         {
             std::cout << "  frame " << frameNumber << " " << DmxEngineLayer::getStateText (listState())
@@ -692,6 +726,7 @@ public:
                           << (listOverride ? " override" : "") << std::endl;
             heldWhileStill.reset();
             framesSinceStep = 0;
+            releaseFollowed = false;
             op.run (*this);
             if (const char* traceSteps = std::getenv ("LUMETRA_TRACE_STEPS"); traceSteps != nullptr && *traceSteps == '2')
             {
