@@ -17,9 +17,9 @@ ChannelFade::ChannelFade (int newChannel, int newFineChannel, int newStartLevel,
 {
 }
 
-int ChannelFade::value() const
+int ChannelFade::valueAt (int64_t atClockUs) const
 {
-    const int64_t t = clockUs / 1000;
+    const int64_t t = atClockUs / 1000;
     const int64_t b = (int64_t) fadeInMs + holdMs;
     const int64_t start = startLevel;
     const int64_t target = targetLevel;
@@ -43,7 +43,7 @@ int ChannelFade::finishNow()
     const int64_t b = (int64_t) fadeInMs + holdMs;
     if (t > b)
         return 0;
-    targetLevel = value();
+    targetLevel = shownValue();
     clockUs = b * 1000;
     return (int) (b - t);
 }
@@ -53,11 +53,28 @@ int ChannelFade::holdWhereItIs()
     const int64_t t = clockUs / 1000;
     const int64_t b = (int64_t) fadeInMs + holdMs;
     const int64_t left = noFadeOut ? 0 : (t <= b ? fadeOutMs : std::max<int64_t> (0, b + fadeOutMs - t));
-    targetLevel = value();
+    targetLevel = shownValue();
     clockUs = b * 1000;
     fadeOutMs = 0;
     noFadeOut = true;
     return (int) left;
+}
+
+int ChannelFade::shownValue() const
+{
+    return valueAt (shownClockUs >= 0 ? std::min (shownClockUs, clockUs) : clockUs);
+}
+
+void ChannelFade::handOver (int newFadeOutMs, int64_t newStartUs)
+{
+    const int64_t handOverUs = ((int64_t) fadeInMs + holdMs) * 1000 + std::max<int64_t> (0, newStartUs);
+    if (clockUs > handOverUs)
+    {
+        targetLevel = shownValue();
+        clockUs = handOverUs;
+    }
+    fadeOutMs = std::max (0, newFadeOutMs);
+    noFadeOut = false;
 }
 
 bool ChannelFade::isFinished() const

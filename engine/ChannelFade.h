@@ -13,15 +13,22 @@ struct ChannelFade
     ChannelFade (int channel, int fineChannel, int startLevel, int targetLevel,
                  int fadeInMs, int holdMs, int fadeOutMs, int64_t startClockUs, bool paused);
 
-    // The 16-bit level at the current clock.
-    int value() const;
+    // The 16-bit level at the current clock, or at another.
+    int value() const { return valueAt (clockUs); }
+    int valueAt (int64_t atClockUs) const;
     // Stops the fade where it stands so it fades out from there; returns the
     // milliseconds of fade-in and hold that were skipped.
     int finishNow();
     // Stops the fade where it stands and keeps that level for good; returns the
     // milliseconds it still had to go back to its start level (0 without fade-out).
     int holdWhereItIs();
+    // A later fade of the channel, started newStartUs into its fade-in, takes over: this one
+    // fades out over newFadeOutMs in step with it. One that was already going out by its own
+    // fade-out goes on from its present level, never back up.
+    void handOver (int newFadeOutMs, int64_t newStartUs);
     bool isFinished() const;
+    // The level last written to the stage (the present one before the first).
+    int shownValue() const;
     bool endedLongAgo() const;
     // Moves the clock by one frame step unless paused.
     void advance (uint64_t stepMicros);
@@ -35,6 +42,9 @@ struct ChannelFade
     int32_t startLevel = 0;
     int32_t targetLevel = 0;
     int64_t clockUs = 0;
+    // The clock of the level last written to the stage (the clock runs a frame ahead of it once
+    // the frame has advanced it); -1 before the first. A fade stopped where it stands stops there.
+    int64_t shownClockUs = -1;
     bool paused = false;
     bool noFadeOut = false;
 };

@@ -569,6 +569,12 @@ uint8_t DmxEngine::getHeldLevel (int channel) const
     return isChannelInRange (channel) ? heldLevel[(size_t) channel] : 0;
 }
 
+uint8_t DmxEngine::getHeldLayerLevel (int channel) const
+{
+    const ScopedRankedLock sl (getEngineLayerLock());
+    return isChannelInRange (channel) ? throughInvert ((size_t) channel, heldLevel[(size_t) channel]) : 0;
+}
+
 uint8_t DmxEngine::getOutputValue (int channel) const
 {
     if (! isChannelInRange (channel))
@@ -765,8 +771,9 @@ void DmxEngine::mergePasses (const std::vector<DmxEngineLayer*>& snapshot, bool 
     }
 
     // Pass 3: crossfade layers fade from what is below them to their own level, in one
-    // expression rounded once, so a fade moves one way between its ends; a layer pulled to 0
-    // without a master fade stops.
+    // expression rounded once, so a fade moves one way between its ends. A layer pulled to 0
+    // without a master fade stops, unless it is a plain cue list that plays: at 0 it still
+    // drives its positions, and its release has to run out.
     markContinuingFades (snapshot);
     for (auto* layer : snapshot)
     {
@@ -781,7 +788,8 @@ void DmxEngine::mergePasses (const std::vector<DmxEngineLayer*>& snapshot, bool 
                 touched[(size_t) c] = touchedByCrossfade;
             });
         }
-        if (live && ! layer->hasMasterFade() && layer->getMaster() == 0)
+        if (live && ! layer->hasMasterFade() && layer->getMaster() == 0
+            && (layer->isCrossfade() || layer->getState() == layerIdle))
             layer->setStopped (true);
     }
 }

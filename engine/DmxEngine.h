@@ -151,6 +151,9 @@ public:
     // (a patch edit); otherwise every held level starts at its default (a reload).
     void setPatchTables (const PatchTables& tables, bool keepHeldLevels);
     uint8_t getHeldLevel (int channel) const;
+    // The held level taken back through the channel's inversion: where the stage holds the
+    // channel, in the terms a layer writes it.
+    uint8_t getHeldLayerLevel (int channel) const;
     // The output level before the direct override (held level, grand master applied).
     uint8_t getOutputValue (int channel) const;
 
@@ -220,7 +223,7 @@ private:
     bool canKeepLastFrame (uint64_t version, unsigned gm, bool exporting) const;
     void merge (bool tickLayers);
     // Merges the layers of snapshot into the output before inversion and masters, marking
-    // what they touch; live: a crossfade layer pulled to 0 stops.
+    // what they touch; live: a layer pulled to 0 stops (a plain cue list that plays runs on).
     void mergePasses (const std::vector<DmxEngineLayer*>& snapshot, bool live);
     void sendFrame (uint32_t frameTimeMicros, bool exporting);
     void mergeFinalPass (unsigned gm);

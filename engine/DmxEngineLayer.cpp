@@ -510,6 +510,12 @@ int DmxEngineLayer::release()
                                                         : master;
             fadeMasterTo (0, (unsigned) longest);
             masterBeforeRelease = before;
+            // At 0 already (a fader thrown to 0 at once) it shows what lies below: it ends now.
+            if (masterFade == nullptr && master == 0)
+            {
+                stop();
+                return 0;
+            }
         }
         else
         {
@@ -533,8 +539,6 @@ void DmxEngineLayer::stop()
     if (inTick)
         return;
 
-    // What the next tick would clear: the stopped oscillators' last offsets.
-    clearEffectOffset();
     // The defaults go out and into the held levels at once, so a caller may
     // take the layer out of the list next; ticking nothing, so no layer's time
     // moves.
@@ -547,6 +551,8 @@ void DmxEngineLayer::stopInternal()
 {
     const Lock sl (getEngineLayerLock());
     oscillators.clear();
+    // The frame of its defaults carries no effect offset, whichever way the layer ended.
+    clearEffectOffset();
     setState (layerIdle);
     fades.clear();
     if (engine != nullptr)
@@ -578,6 +584,7 @@ void DmxEngineLayer::leaveMergeIfStopped()
     if (state != layerIdle)
         return;
     drivenChannels.clear();
+    fadeStartTaken.clear();
     takeBackReleasedMaster (liftStop);
     changed();
 }
@@ -833,6 +840,7 @@ void DmxEngineLayer::tickFades (uint64_t step)
     // A fade finished when its level was written is dropped; the others close up in order.
     fades.visitAndDrop ([&] (ChannelFade& fade) {
         writeFadeLevel (fade);
+        fade.shownClockUs = fade.clockUs;
         const bool finished = fade.isFinished();
         fade.advance (step);
         return ! finished;
@@ -849,27 +857,43 @@ void DmxEngineLayer::addChannelFade (int channel, int fineChannel, int start, in
             return;
         // The older fade fades out while this one fades in: a crossfade. One
         // without fade-out hands over the same way instead of adding on top.
-        older.fadeOutMs = fadeInMs;
-        older.noFadeOut = false;
+        older.handOver (fadeInMs, startClockUs);
     });
     fades.add ({ channel, fineChannel, start, target, fadeInMs, holdMs, fadeOutMs, startClockUs,
                  state == layerPaused });
     changed();
 }
 
+// A plain layer's fades start from the channel's default. An override crossfades from what lies
+// below: a channel it takes over fades from where the stage holds it, and every later fade of
+// the channel shares that start, so the fades sum as in a plain layer.
+int DmxEngineLayer::fadeStart (int channel)
+{
+    if (engine == nullptr)
+        return 0;
+    if (! crossfade.load() || channel < 0 || channel >= maxOutputChannels)
+        return engine->getDefaultLevel (channel);
+    if (! fadeStartTaken.contains (channel))
+    {
+        overrideFadeStart[(size_t) channel] = engine->getHeldLayerLevel (channel);
+        fadeStartTaken.add (channel);
+    }
+    return overrideFadeStart[(size_t) channel];
+}
+
 void DmxEngineLayer::addFade (int channel, uint8_t target, int fadeInMs, int holdMs, int fadeOutMs,
                               int64_t startClockUs)
 {
-    const int start = engine != nullptr ? engine->getDefaultLevel (channel) * 256 : 0;
+    const Lock sl (getEngineLayerLock());
+    const int start = fadeStart (channel) * 256;
     addChannelFade (channel, -1, start, target * 256, fadeInMs, holdMs, fadeOutMs, startClockUs);
 }
 
 void DmxEngineLayer::addFade16 (int coarseChannel, int fineChannel, uint8_t coarseTarget, uint8_t fineTarget,
                                 int fadeInMs, int holdMs, int fadeOutMs, int64_t startClockUs)
 {
-    const int start = engine != nullptr
-                        ? engine->getDefaultLevel (coarseChannel) * 256 + engine->getDefaultLevel (fineChannel)
-                        : 0;
+    const Lock sl (getEngineLayerLock());
+    const int start = fadeStart (coarseChannel) * 256 + fadeStart (fineChannel);
     addChannelFade (coarseChannel, fineChannel, start, coarseTarget * 256 + fineTarget,
                     fadeInMs, holdMs, fadeOutMs, startClockUs);
 }

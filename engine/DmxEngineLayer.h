@@ -203,6 +203,7 @@ private:
     static void changed();
     void tickFades (uint64_t step);
     void writeFadeLevel (const ChannelFade& fade);
+    int fadeStart (int channel);
     void addChannelFade (int channel, int fineChannel, int start, int target,
                          int fadeInMs, int holdMs, int fadeOutMs, int64_t startClockUs);
 
@@ -210,6 +211,10 @@ private:
     std::array<int16_t, 4096> effectOffset {};
     DrivenChannelSet drivenChannels;
     DrivenChannelSet writtenThisTick;
+    // An override's fades start where the stage held each channel as the layer took it over;
+    // kept until the layer leaves the stage.
+    DrivenChannelSet fadeStartTaken;
+    std::array<uint8_t, 4096> overrideFadeStart {};
     // The 16-bit level the fades of each channel in writtenThisTick sum to.
     std::array<uint16_t, 4096> fadeSum {};
     CuelistData cuelist;

@@ -11,6 +11,7 @@
 #include "editors/Timeline.h"
 #include "engine/DmxEngine.h"
 #include "engine/DmxEngineLayer.h"
+#include "engine/EngineLocks.h"
 #include "showcontrol/ElementKeys.h"
 #include "showcontrol/ElementPages.h"
 #include "showcontrol/EventButtonPanel.h"
@@ -391,25 +392,34 @@ void SubmasterStrip::sliderValueChanged (Slider* slider)
     auto* engine = DmxEngine::getInstance();
     const double level = fader->getValue();
     const int master = layerMaster (level);
-    if (fader->hasLook())
-    {
-        engine->playLook (fader->key, false, fader->override, master);
-    }
-    else if (fader->hasCuelist())
-    {
-        engine->playCuelist (fader->key, false, fader->override, master);
-        showElementTimeline (fader, fader->cuelistId, layers[fader]);
-    }
-    if (auto* timeline = getElementTimeline (fader))
-        timeline->repaint();
+    auto play = [&] {
+        if (fader->hasLook())
+            engine->playLook (fader->key, false, fader->override, master);
+        else if (fader->hasCuelist())
+            engine->playCuelist (fader->key, false, fader->override, master);
+    };
 
     if (level == 0.0)
     {
-        auto it = layers.find (fader);
-        releaseContent (*fader, it != layers.end() ? it->second : nullptr);
+        {
+            // At 0 and let go in one step: a frame merged between the two would find content
+            // at 0 that has not been let go.
+            const ScopedRankedLock oneStep (getEngineLayerLock());
+            play();
+            auto it = layers.find (fader);
+            releaseContent (*fader, it != layers.end() ? it->second : nullptr);
+        }
         removeElementTimeline (fader);
         if (vertPanel != nullptr)
             vertPanel->resized();
+    }
+    else
+    {
+        play();
+        if (fader->hasCuelist())
+            showElementTimeline (fader, fader->cuelistId, layers[fader]);
+        if (auto* timeline = getElementTimeline (fader))
+            timeline->repaint();
     }
     fader->sendFeedback();
 }

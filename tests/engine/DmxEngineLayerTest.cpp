@@ -673,3 +673,47 @@ TEST (DmxEngineLayerEvents, aWaitingLayerCatchesATriggerDispatchedByTheEventHand
     HalvixEventHandler::deleteInstance();
     setPatchLoaded (false);
 }
+
+// A list that stops by itself, as its release runs out or by its cue's finish action, gives its
+// channels back at their defaults: the effect that ran on them leaves no offset behind.
+TEST_F (LayerFixture, aListThatStopsByItselfLeavesNoEffectOffset)
+{
+    constexpr int dimmer = 10, pan = 11;
+    engine.setCategory (dimmer, AttributeCategory::dimmer);
+    engine.setCategory (pan, AttributeCategory::position);
+    engine.setDefaultLevel (pan, 128);
+
+    struct Case
+    {
+        const char* name;
+        bool finishAction;
+    };
+    for (auto c : { Case { "its release runs out", false }, Case { "its finish action", true } })
+    {
+        SCOPED_TRACE (c.name);
+        auto cue = makeCue (dimmer, 100, 0, c.finishAction ? 500 : 3'600'000, 500);
+        cue.levels.push_back ({ (uint16_t) pan, 30 });
+        // A slow square: the same offset from the cue's start to its end.
+        cue.oscillators = { { dimmer, -1, waveformSquare, 20000, 0, 250, 5000 },
+                            { pan, -1, waveformSquare, 20000, 0, 250, 5000 } };
+        cue.finishAction = c.finishAction ? 1 : 0;
+        CuelistData list;
+        list.cues.push_back (cue);
+        layer.loadCuelist (list);
+        layer.go();
+        frames (10);
+        ASSERT_NE (out (pan), 30) << "the effect moves the pan";
+        if (! c.finishAction)
+            layer.release();
+        for (int frame = 0; frame < 100 && layer.getState() != layerIdle; ++frame)
+            frames (1);
+        ASSERT_EQ (layer.getState(), layerIdle);
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            EXPECT_EQ (out (dimmer), 0);
+            EXPECT_EQ (out (pan), 128);
+            frames (1);
+        }
+        EXPECT_FALSE (layer.hasChannel (dimmer) || layer.hasChannel (pan));
+    }
+}

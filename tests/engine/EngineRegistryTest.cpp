@@ -317,3 +317,172 @@ TEST_F (EngineRegistryTest, anOverrideStoppedWhileItFadesOutLeavesWhatLiesBelow)
     EXPECT_EQ (out (dimmer), 100);
     EXPECT_FALSE (layer->hasChannel (dimmer));
 }
+
+// A cue list on a fader lowered to 0 is played at 0 and let go. A plain one runs its release out:
+// its intensity is dark at once, its positions fade back to their defaults, and it stops. An
+// override drops out at once: the stage follows the fader. Both end the same way when a frame is
+// merged between the two steps.
+TEST_F (EngineRegistryTest, aListOnAFaderLoweredToZeroEnds)
+{
+    constexpr int dimmer = 5, pan = 6;
+    engine.setCategory (dimmer, AttributeCategory::dimmer);
+    engine.setCategory (pan, AttributeCategory::position);
+    engine.setDefaultLevel (pan, 128);
+    engine.restoreDefaultLevels();
+    auto& plain = addLayer();
+    plain.setChannelValue (dimmer, 100);
+    auto list = listOf ({ { dimmer, 200 } });
+    list.cues[0].levels.push_back ({ (uint16_t) pan, 30 });
+    for (auto& t : list.cues[0].timings)
+        t.holdMs = 3'600'000;
+    auto* layer = engine.loadCuelist (1, list);
+
+    struct Case
+    {
+        const char* name;
+        bool override, frameBetween;
+    };
+    for (auto c : { Case { "plain", false, false }, Case { "plain, a frame between", false, true },
+                    Case { "override", true, false }, Case { "override, a frame between", true, true } })
+    {
+        SCOPED_TRACE (c.name);
+        engine.playCuelist (1, false, c.override, 65535);
+        frames (30);
+        ASSERT_EQ (out (pan), 30);
+        ASSERT_EQ (out (dimmer), 200);
+
+        {
+            const ScopedRankedLock oneStep (getEngineLayerLock());
+            engine.playCuelist (1, false, c.override, 0);
+            if (c.frameBetween)
+                frames (1);
+            engine.releaseCuelist (1, false, c.override);
+        }
+        frames (1);
+        EXPECT_EQ (out (dimmer), 100);
+        if (c.override)
+        {
+            EXPECT_EQ (layer->getState(), layerIdle);
+            EXPECT_EQ (out (pan), 128);
+        }
+        for (int frame = 0; frame < 60 && layer->getState() != layerIdle; ++frame)
+            frames (1);
+        EXPECT_EQ (layer->getState(), layerIdle);
+        frames (3);
+        EXPECT_EQ (out (pan), 128);
+        EXPECT_EQ (out (dimmer), 100);
+        EXPECT_FALSE (layer->hasChannel (dimmer) || layer->hasChannel (pan));
+    }
+}
+
+// An override cue list raised over the stage crossfades from what lies below, as an override
+// look does: intensity below never dips, a held head moves from where it stands, one way only,
+// whether the fader jumps up or is raised by hand.
+TEST_F (EngineRegistryTest, anOverrideRaisedOverTheStageFadesOneWayFromWhatLiesBelow)
+{
+    constexpr int dimmer = 5, pan = 6;
+    engine.setCategory (dimmer, AttributeCategory::dimmer);
+    engine.setCategory (pan, AttributeCategory::position);
+    engine.setDefaultLevel (pan, 128);
+    engine.setInvert (pan);
+    auto& plain = addLayer();
+    plain.setChannelValue (dimmer, 255);
+
+    // Its own values: dimmer 200, the pan at 230 on the wire (25 before the inversion).
+    auto list = listOf ({ { dimmer, 200 } });
+    list.cues[0].levels.push_back ({ (uint16_t) pan, 25 });
+    for (auto& t : list.cues[0].timings)
+    {
+        t.fadeInMs = 2500;
+        t.holdMs = 3'600'000;
+    }
+    auto* listLayer = engine.loadCuelist (1, list);
+    LookContent look { list.cues[0].levels, {} };
+    auto* lookLayer = engine.loadLook (2, look, 2500, 0);
+
+    struct Case
+    {
+        const char* name;
+        bool isList, atOnce;
+    };
+    for (auto c : { Case { "list, at once", true, true }, Case { "list, by hand", true, false },
+                    Case { "look, at once", false, true }, Case { "look, by hand", false, false } })
+    {
+        SCOPED_TRACE (c.name);
+        holdLevels ({ { pan, 255 - 204 } }); // 204 on the wire
+        ASSERT_EQ (out (pan), 204);
+        auto raise = [&] (int master) {
+            if (c.isList)
+                engine.playCuelist (1, false, true, master);
+            else
+                engine.playLook (2, false, true, master);
+        };
+        int lastDimmer = 255, lastPan = 204;
+        for (int frame = 0; frame < 24 * 4; ++frame)
+        {
+            if (c.atOnce ? frame == 0 : frame <= 24)
+                raise (c.atOnce ? 65535 : 65535 * frame / 24);
+            frames (1);
+            EXPECT_TRUE (out (dimmer) <= lastDimmer && out (dimmer) >= 200)
+                << "dimmer " << out (dimmer) << " after " << lastDimmer << " in frame " << frame;
+            EXPECT_TRUE (out (pan) >= lastPan && out (pan) <= 230)
+                << "pan " << out (pan) << " after " << lastPan << " in frame " << frame;
+            lastDimmer = out (dimmer);
+            lastPan = out (pan);
+        }
+        EXPECT_EQ (out (dimmer), 200);
+        EXPECT_EQ (out (pan), 230);
+
+        if (c.isList)
+        {
+            engine.releaseCuelist (1, false, true);
+            engine.releaseCuelist (1, false, true);
+            EXPECT_EQ (listLayer->getState(), layerIdle);
+        }
+        else
+        {
+            engine.releaseLook (2, false, true, true);
+            frames (1);
+            EXPECT_TRUE (lookLayer->isStopped());
+        }
+        frames (2);
+        EXPECT_EQ (out (dimmer), 255);
+        EXPECT_EQ (out (pan), 204);
+    }
+}
+
+// A list released and played again while its release fades a channel out: the channel crossfades
+// from where it stands into the first cue, one way, without a jump back up.
+TEST_F (EngineRegistryTest, aGoDuringAReleaseFadesOnFromWhereTheChannelStands)
+{
+    constexpr int dimmer = 5;
+    engine.setCategory (dimmer, AttributeCategory::dimmer);
+    auto list = listOf ({ { dimmer, 200 } });
+    for (auto& t : list.cues[0].timings)
+    {
+        t.holdMs = 3'600'000;
+        t.fadeOutMs = 500;
+    }
+    auto* layer = engine.loadCuelist (1, list);
+    engine.playCuelist (1, false, false, 65535);
+    frames (30);
+    ASSERT_EQ (out (dimmer), 200);
+
+    engine.releaseCuelist (1, false, false);
+    frames (6); // a quarter of a second of the half-second fade-out
+    ASSERT_EQ (layer->getState(), layerFadingOut);
+    const int atGo = out (dimmer);
+    ASSERT_LT (atGo, 150);
+    ASSERT_GT (atGo, 50);
+
+    engine.playCuelist (1, false, false, 65535);
+    int last = atGo;
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        frames (1);
+        EXPECT_TRUE (out (dimmer) >= last && out (dimmer) <= last + 10)
+            << "dimmer " << out (dimmer) << " after " << last << " in frame " << frame;
+        last = out (dimmer);
+    }
+    EXPECT_EQ (out (dimmer), 200);
+}
