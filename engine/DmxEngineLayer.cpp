@@ -332,8 +332,7 @@ void DmxEngineLayer::updateCuelist (const CuelistData& data)
     // whose cue the edit took away stays at the cue now at its place.
     if (! currentCuePlayed)
     {
-        if (current >= 0)
-            currentCue = current;
+        currentCue = current >= 0 ? current : std::clamp (currentCue, 0, std::max (0, count - 1));
         nextCueIndex = next >= 0 ? next : nextCueIndex;
         if (nextCueIndex >= count)
             currentCue = nextCueIndex = 0;

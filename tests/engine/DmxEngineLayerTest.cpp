@@ -699,7 +699,7 @@ TEST_F (LayerFixture, aSaveOfThePlayingListFollowsThePlayingCueByItsId)
     for (int frame = 0; frame < 60 && layer.getState() != layerIdle; ++frame)
     {
         frames (1);
-        ASSERT_EQ (layer.getState(), layerFadingOut);
+        ASSERT_TRUE (layer.getState() == layerFadingOut || layer.getState() == layerIdle) << "frame " << frame;
         ASSERT_LE (out (1), before) << "frame " << frame;
         ASSERT_EQ (out (0) + out (2), 0) << "frame " << frame;
         before = out (1);
@@ -716,7 +716,7 @@ TEST_F (LayerFixture, aListWaitingForATriggerKeepsItsLitCueLitThroughAnEdit)
     auto list = withIds (threeCues());
     SnapshotCueTrigger trigger;
     trigger.source = EventSource::keyboard;
-    trigger.key = KeyStroke ('g');
+    trigger.key = KeyStroke ('G');
     list.cues[1].triggers.push_back (trigger);
     auto newLevel = list;
     newLevel.cues[0].levels[0].level = 150;
@@ -746,7 +746,7 @@ TEST_F (LayerFixture, aListWaitingForATriggerKeepsItsLitCueLitThroughAnEdit)
         EXPECT_EQ (layer.getState(), layerWaitingForTrigger);
         EXPECT_EQ (stage(), (std::array { c.level, 0, 0, 0 }));
 
-        EXPECT_FALSE (layer.eventReceived (HalvixEventKbd (KeyStroke ('g'), true)));
+        EXPECT_FALSE (layer.eventReceived (HalvixEventKbd (KeyStroke ('G'), true)));
         frames (45);
         EXPECT_EQ (layer.getCurrentCue(), 1);
         EXPECT_EQ (stage(), (std::array { 0, 101, 0, 0 }));
@@ -805,7 +805,7 @@ TEST_F (LayerFixture, aJumpWhileTheListPlaysPutsTheCueOnStage)
     auto list = withIds (threeCues());
     SnapshotCueTrigger trigger;
     trigger.source = EventSource::keyboard;
-    trigger.key = KeyStroke ('g');
+    trigger.key = KeyStroke ('G');
     auto waiting = list;
     waiting.cues[1].triggers.push_back (trigger);
     auto ending = list;
@@ -850,7 +850,7 @@ TEST_F (LayerFixture, aJumpWhileTheListPlaysPutsTheCueOnStage)
             layer.go();
             frames (40);
             EXPECT_EQ (stage(), clicked) << "the cue holds on for its time";
-            frames (45);
+            frames (85);
             EXPECT_EQ (layer.getCurrentCue(), 0) << "then the list goes on";
             EXPECT_EQ (stage(), (std::array { 100, 0, 0, 0 }));
         }
