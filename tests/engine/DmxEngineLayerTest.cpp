@@ -861,6 +861,7 @@ TEST_F (LayerFixture, aJumpWhileTheListPlaysPutsTheCueOnStage)
     layer.go();
     frames (101);
     layer.pause();
+    frames (1);
     const auto before = stage();
     layer.jumpToCue (2, false);
     frames (40);
