@@ -57,7 +57,7 @@ struct SeedTrace
     std::string where() const
     {
         std::ostringstream o;
-        o << "seed " << seed << " (replay: LUMETRA_SEEDS=" << seed << "), step " << step << ": " << lastStep;
+        o << "seed " << seed << " (replay: LUMETRA_SEEDS=" << seed << ",), step " << step << ": " << lastStep;
         return o.str();
     }
 
