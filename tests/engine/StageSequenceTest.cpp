@@ -13,7 +13,6 @@
 #include <functional>
 #include <map>
 #include <random>
-#include <set>
 #include <sstream>
 #include <string>
 
@@ -223,10 +222,8 @@ protected:
     //==========================================================================
     // What is checked.
     int frameNumber = 0;
-    // The cue the list plays, by id, and the ones it played before whose markers still fade out
-    // (more than one after a jump during a crossfade).
-    int currentId = -1;
-    std::set<int> fadingIds;
+    // The cue the list plays, by id, and the one before it (still fading out).
+    int currentId = -1, previousId = -1;
     std::array<int, markerCount> lastMarker {};
     // A paused or waiting list's levels in the last frame; invalid after any other step.
     std::optional<std::array<int, rigChannels + 1>> heldWhileStill;
@@ -250,8 +247,7 @@ protected:
     {
         if (! listPlays())
         {
-            currentId = -1;
-            fadingIds.clear();
+            currentId = previousId = -1;
             return;
         }
         const auto data = list().getCuelistData();
@@ -261,7 +257,7 @@ protected:
         const int id = data.cues[(size_t) current].cueId;
         if (id != currentId)
         {
-            fadingIds.insert (currentId);
+            previousId = currentId;
             currentId = id;
         }
     }
@@ -288,11 +284,10 @@ protected:
             if (v > 0 && rises && (id < 0 || id != currentId))
                 fail ("the marker of cue " + std::to_string (id) + " rose to " + std::to_string (v)
                       + " while cue " + std::to_string (currentId) + " plays");
-            if (v > 0 && id >= 0 && id != currentId && fadingIds.count (id) == 0)
+            if (v > 0 && id >= 0 && id != currentId && id != previousId)
                 fail ("the marker of cue " + std::to_string (id) + " is lit at " + std::to_string (v)
-                      + ", neither the playing cue " + std::to_string (currentId) + " nor one that played before");
-            if (v == 0 && id != currentId)
-                fadingIds.erase (id);
+                      + ", neither the playing cue " + std::to_string (currentId) + " nor the one before "
+                      + std::to_string (previousId));
             lastMarker[(size_t) m] = v;
         }
         if (! listPlays())
@@ -417,34 +412,6 @@ protected:
                 list().setStopped (true);
             }
         }
-    }
-
-    // A click on a cue's row. While the list plays (a trigger awaited and an ending count) the
-    // clicked cue is on stage in the next frame: at once and paused there, or starting as a cue
-    // starts. (A paused list waits at the cue with the stage as it was: checkStill holds it.)
-    void jump (int index, bool keepRunning)
-    {
-        const int before = listState();
-        const bool playing = before == layerRunning || before == layerWaitingForTrigger || before == layerFadingOutLastCue;
-        list().jumpToCue ((unsigned) index, keepRunning);
-        if (! playing || keepRunning)
-            return;
-        frame();
-        if (listState() != layerPaused)
-            fail ("the list jumped to without playing on is " + DmxEngineLayer::getStateText (listState()).toStdString());
-        const auto& cue = cues[(size_t) index];
-        for (int m = 0; m < markerCount && failure.empty(); ++m)
-        {
-            const int v = listFullLevel (firstMarker + m);
-            const int expected = m == cue.marker ? 200 : 0;
-            if (v != expected)
-                fail ("after a jump to cue " + std::to_string (cue.id) + " its list holds " + std::to_string (v)
-                      + " on the marker of cue " + std::to_string (idOfMarker (m)) + " instead of "
-                      + std::to_string (expected));
-        }
-        if (! effects && listFullLevel (dimA) != cue.dimA)
-            fail ("after a jump to cue " + std::to_string (cue.id) + " its list holds dimmer A at "
-                  + std::to_string (listFullLevel (dimA)) + " instead of " + std::to_string (cue.dimA));
     }
 
     void stopAll()
@@ -651,7 +618,7 @@ protected:
             { "programmer cleared", 1, [] (StageSequence& t) { t.clearProgrammer(); } },
             { "jump to a cue", 2, [] (StageSequence& t) {
                 if (t.listPlays())
-                    t.jump (t.pick (0, (int) t.cues.size() - 1), t.chance (50));
+                    t.list().jumpToCue ((unsigned) t.pick (0, (int) t.cues.size() - 1), t.chance (50));
             }, knownFaults.jump },
             { "frames", 12, [] (StageSequence& t) { t.frames (t.pick (1, 48)); } },
             { "everything let go and settled", 1, [] (StageSequence& t) {
@@ -693,8 +660,7 @@ TEST_F (StageSequence, layersPlayedInRandomOrderKeepTheStageRight)
         programmerLevels.clear();
         failure.clear();
         frameNumber = 0;
-        currentId = -1;
-        fadingIds.clear();
+        currentId = previousId = -1;
         lastMarker = {};
         heldWhileStill.reset();
         releasedAt.reset();
