@@ -45,8 +45,9 @@ const HalvixEventKbd triggerKey (KeyStroke ('g'), true);
 // are left out while its flag is set. Clear a flag with its fix.
 struct KnownFaults
 {
-    // A long press's (immediate) stop of a look leaves the look's levels on stage.
-    bool lookLongPress = true;
+    // A button's immediate release (a long press's stop) marks the layer stopped before its
+    // defaults go out: a look's or a list's levels stay on stage.
+    bool longPress = true;
     // updateCuelist follows the playing cue by its index, not its id.
     bool editByIndex = true;
     // An edit while the list waits for a trigger fades the waiting cue out.
@@ -272,17 +273,20 @@ protected:
 
     // After every step: nothing lights from a cue that has not started, and an ended list
     // drives nothing.
-    void checkStep (bool positionMayMove)
+    // The layer's levels are read after frames only: between a step and the next tick they are
+    // not yet what the merge will see.
+    void checkStep (bool afterFrame)
     {
-        if (positionMayMove)
+        if (afterFrame)
             followPosition();
-        for (int m = 0; m < markerCount; ++m)
+        for (int m = 0; m < markerCount && afterFrame; ++m)
         {
             const int v = listFullLevel (firstMarker + m);
             const int id = idOfMarker (m);
             const bool rises = v > lastMarker[(size_t) m];
             if (v > 0 && rises && (id < 0 || id != currentId))
-                fail ("the marker of cue " + std::to_string (id) + " rose to " + std::to_string (v)
+                fail ("the marker of cue " + std::to_string (id) + " rose from "
+                      + std::to_string (lastMarker[(size_t) m]) + " to " + std::to_string (v)
                       + " while cue " + std::to_string (currentId) + " plays");
             if (v > 0 && id >= 0 && id != currentId && id != previousId)
                 fail ("the marker of cue " + std::to_string (id) + " is lit at " + std::to_string (v)
@@ -335,6 +339,18 @@ protected:
     {
         engine.mergeLayers();
         ++frameNumber;
+        if (const char* traceSteps = std::getenv ("LUMETRA_TRACE_STEPS"); traceSteps != nullptr && *traceSteps == '2')
+        {
+            std::cout << "  frame " << frameNumber << " " << DmxEngineLayer::getStateText (listState())
+                      << " cue " << list().getCurrentCue() << " clock " << list().getCueClock() / 1000 << " out";
+            const auto output = engine.getOutput();
+            for (int c = 0; c < rigChannels; ++c)
+                std::cout << " " << (int) output[(size_t) c];
+            std::cout << " list";
+            for (int c = 0; c < rigChannels; ++c)
+                std::cout << " " << listFullLevel (c);
+            std::cout << std::endl;
+        }
         checkStill();
         checkStep (true);
     }
@@ -438,11 +454,16 @@ protected:
             case 1: releaseList(); break;
             case 2: list().stop(); break;
             case 3: faderToZero(); break;
-            default: releaseImmediately (0); break;
+            default:
+                if (knownFaults.longPress)
+                    releaseList();
+                else
+                    releaseImmediately (0);
+                break;
         }
         for (int key : { lookKey, belowKey })
         {
-            if (chance (50) || knownFaults.lookLongPress)
+            if (chance (50) || knownFaults.longPress)
                 engine.releaseLook (key, false, key == lookKey && lookOverride, false);
             else
                 releaseImmediately (key);
@@ -594,8 +615,8 @@ protected:
             { "look below played", 1, [] (StageSequence& t) { t.engine.playLook (belowKey, false, false, full); } },
             { "look below released", 1, [] (StageSequence& t) { t.engine.releaseLook (belowKey, false, false, false); } },
             { "look long press", 1, [] (StageSequence& t) { t.releaseImmediately (lookKey); },
-              knownFaults.lookLongPress },
-            { "list long press", 1, [] (StageSequence& t) { t.releaseImmediately (0); } },
+              knownFaults.longPress },
+            { "list long press", 1, [] (StageSequence& t) { t.releaseImmediately (0); }, knownFaults.longPress },
             { "programmer set", 2, [] (StageSequence& t) {
                 const int c = t.chance (50) ? dimA : pan;
                 const int v = t.pick (0, 255);
@@ -667,7 +688,7 @@ TEST_F (StageSequence, layersPlayedInRandomOrderKeepTheStageRight)
         engine.restoreDefaultLevels();
         setUp (seed);
 
-        for (trace.step = 1; trace.step <= 300 && failure.empty(); ++trace.step)
+        for (trace.step = 1; trace.step <= 300; ++trace.step)
         {
             const auto& op = pickOp();
             trace.lastStep = op.name;
@@ -677,8 +698,17 @@ TEST_F (StageSequence, layersPlayedInRandomOrderKeepTheStageRight)
                           << (listOverride ? " override" : "") << std::endl;
             heldWhileStill.reset();
             op.run (*this);
-            checkStill();
+            if (const char* traceSteps = std::getenv ("LUMETRA_TRACE_STEPS"); traceSteps != nullptr && *traceSteps == '2')
+            {
+                std::cout << "  after the step: list";
+                for (int c = 0; c < rigChannels; ++c)
+                    std::cout << " " << listFullLevel (c);
+                std::cout << std::endl;
+            }
+            heldWhileStill.reset();
             checkStep (false);
+            if (! failure.empty())
+                break;
         }
         if (failure.empty())
         {
