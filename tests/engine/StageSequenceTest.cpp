@@ -2,7 +2,9 @@
 // override), a look over it (plain or override), a plain look below and a programmer, driven
 // through the calls the buttons, faders, editors and Stop all make. After every step and every
 // frame the test checks what must hold whatever the order; a failure names its seed and step.
-#include "EngineFixture.h"
+#include "engine/DmxEngine.h"
+#include "engine/DmxEngineLayer.h"
+#include "engine/PatchLoadedFlag.h"
 
 #include "events/HalvixEvent.h"
 #include "support/RandomSeeds.h"
@@ -59,11 +61,16 @@ struct KnownFaults
 };
 constexpr KnownFaults knownFaults;
 
-class StageSequence : public EngineFixture
+// One sequence on an engine of its own, so a seed replays alone as it ran in the suite.
+class StageSequence
 {
-protected:
+public:
     StageSequence()
     {
+        DmxEngine::setFrameRate (24.0);
+        DmxEngine::setGrandMaster (255);
+        engine.setSpeed (10000);
+        setPatchLoaded (true);
         for (int c = 0; c < rigChannels; ++c)
             engine.setCategory (c, AttributeCategory::dimmer);
         engine.setCategory (pan, AttributeCategory::position);
@@ -80,12 +87,15 @@ protected:
         engine.restoreDefaultLevels();
     }
 
-    ~StageSequence() override
+    ~StageSequence()
     {
         if (programmer != nullptr)
             engine.removeLayer (programmer.get());
         engine.unloadAll();
+        setPatchLoaded (false);
     }
+
+    DmxEngine engine { DmxEngine::StartMode::manualFrames };
 
     //==========================================================================
     // The model: what the operator built and set.
@@ -194,11 +204,16 @@ protected:
             return false;
         if (knownFaults.editDuringCrossfade && s != layerIdle)
         {
-            // The playing cue's fade-in runs: the one before it fades out.
+            // The cues before the playing one may still fade out: over its fade-in, or over their
+            // own fade-out on a channel it does not drive.
             const auto starts = list().getCueStarts();
             const int i = list().getCurrentCue();
+            int longestFadeOut = 0;
+            for (auto& cue : cues)
+                longestFadeOut = std::max (longestFadeOut, cue.fadeOutMs);
             if (i >= 0 && i < (int) cues.size() && i < (int) starts.size()
-                && list().getCueClock() - starts[(size_t) i] <= (int64_t) cues[(size_t) i].fadeInMs * 1000 + 50'000)
+                && list().getCueClock() - starts[(size_t) i]
+                       <= (int64_t) (std::max (cues[(size_t) i].fadeInMs, longestFadeOut) + 50) * 1000)
                 return false;
         }
         return true;
@@ -664,42 +679,9 @@ protected:
         return table;
     }
 
-    const Op& pickOp()
+    void play (randomseeds::SeedTrace& trace)
     {
-        int total = 0;
-        for (auto& op : ops())
-            if (! op.knownFault)
-                total += op.weight;
-        int r = pick (1, total);
-        for (auto& op : ops())
-            if (! op.knownFault && (r -= op.weight) <= 0)
-                return op;
-        return ops().back();
-    }
-};
-} // namespace
-
-TEST_F (StageSequence, layersPlayedInRandomOrderKeepTheStageRight)
-{
-    for (const auto seed : randomseeds::seeds ({ 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 }))
-    {
-        randomseeds::SeedTrace trace (seed);
-        engine.unloadAll();
-        if (programmer != nullptr)
-            engine.removeLayer (programmer.get());
-        cues.clear();
-        nextCueId = 1;
-        listOverride = lookOverride = effects = false;
-        programmerLevels.clear();
-        failure.clear();
-        frameNumber = 0;
-        currentId = previousId = -1;
-        lastMarker = {};
-        heldWhileStill.reset();
-        releasedAt.reset();
-        engine.restoreDefaultLevels();
-        setUp (seed);
-
+        setUp (trace.seed);
         for (trace.step = 1; trace.step <= 300; ++trace.step)
         {
             const auto& op = pickOp();
@@ -731,6 +713,30 @@ TEST_F (StageSequence, layersPlayedInRandomOrderKeepTheStageRight)
             if (failure.empty())
                 checkRest();
         }
-        ASSERT_TRUE (failure.empty()) << trace.where() << " (frame " << frameNumber << "): " << failure;
+    }
+
+    const Op& pickOp()
+    {
+        int total = 0;
+        for (auto& op : ops())
+            if (! op.knownFault)
+                total += op.weight;
+        int r = pick (1, total);
+        for (auto& op : ops())
+            if (! op.knownFault && (r -= op.weight) <= 0)
+                return op;
+        return ops().back();
+    }
+};
+} // namespace
+
+TEST (StageSequence, layersPlayedInRandomOrderKeepTheStageRight)
+{
+    for (const auto seed : randomseeds::seeds ({ 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24 }))
+    {
+        randomseeds::SeedTrace trace (seed);
+        auto run = std::make_unique<StageSequence>();
+        run->play (trace);
+        ASSERT_TRUE (run->failure.empty()) << trace.where() << " (frame " << run->frameNumber << "): " << run->failure;
     }
 }
