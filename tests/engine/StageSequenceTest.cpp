@@ -49,15 +49,15 @@ struct KnownFaults
 {
     // A button's immediate release (a long press's stop) marks the layer stopped before its
     // defaults go out: a look's or a list's levels stay on stage.
-    bool longPress = true;
+    bool longPress = false;
     // updateCuelist follows the playing cue by its index, not its id.
-    bool editByIndex = true;
+    bool editByIndex = false;
     // An edit while the list waits for a trigger fades the waiting cue out.
-    bool editWhileWaiting = true;
+    bool editWhileWaiting = false;
     // A time edit during a crossfade leaves the previous cue's channels half-way.
-    bool editDuringCrossfade = true;
+    bool editDuringCrossfade = false;
     // jumpToCue pauses the stage half-way instead of showing the cue.
-    bool jump = true;
+    bool jump = false;
 };
 constexpr KnownFaults knownFaults;
 
