@@ -117,7 +117,14 @@ public:
             used[(size_t) c.marker] = true;
         CueSpec cue;
         cue.id = nextCueId++;
+        // A removed cue's marker is taken last: its fades may still run.
         cue.marker = (int) (std::find (used.begin(), used.end(), false) - used.begin());
+        for (int m = 0; m < markerCount; ++m)
+            if (! used[(size_t) m] && removedMarkers.count (m) == 0)
+            {
+                cue.marker = m;
+                break;
+            }
         removedMarkers.erase (cue.marker);
         cue.dimA = pick (0, 255);
         cue.pan = pick (0, 255);
@@ -308,8 +315,9 @@ public:
     // not yet what the merge will see.
     void checkStep (bool afterFrame)
     {
-        if (afterFrame)
-            followPosition();
+        // The position is read after every step: a step may start a cue (a jump that plays on)
+        // that the next steps edit or release before any frame.
+        followPosition();
         for (int m = 0; m < markerCount && afterFrame; ++m)
         {
             const int v = listFullLevel (firstMarker + m);
