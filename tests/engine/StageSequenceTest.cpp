@@ -472,8 +472,10 @@ public:
             }
             else if (listPlays())
             {
+                // As the button does: a list is marked stopped once it has stopped.
                 releaseList();
-                list().setStopped (true);
+                if (! listPlays())
+                    list().setStopped (true);
             }
         }
     }

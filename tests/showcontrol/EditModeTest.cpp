@@ -68,6 +68,7 @@ TEST_F (EditMode, aLongPressStopsTheElementAndReloadsIt)
     EXPECT_EQ (b.getLayer(), engine().getCuelistLayer (b.getElementKey()));
     EXPECT_TRUE (b.getLayer()->isStopped());
     EXPECT_EQ (b.getLayer()->getState(), layerIdle);
+    EXPECT_TRUE (outputReaches (2, 0)) << "the stage lets the list go with its button";
 
     mouse (b, false);
     EXPECT_TRUE (b.isSelected());
