@@ -125,6 +125,7 @@ public:
     void updateCuelist (int key, const CuelistData& data);
     DmxEngineLayer* loadLook (int key, const LookContent& content, int fadeInMs, int fadeOutMs);
     bool playLook (int key, bool additive, bool crossfade, int master);
+    // immediate: the look lets go at once (its level 0 goes out in a frame of its own) and stops.
     bool releaseLook (int key, bool additive, bool crossfade, bool immediate);
     void updateLook (int key, const LookContent& content);
     // Stops, unlists and deletes every registry layer and empties the registry.

@@ -305,6 +305,8 @@ void DmxEngineLayer::updateCuelist (const CuelistData& data)
 {
     CuelistData incoming = data; // as in loadCuelist
     const Lock sl (getEngineLayerLock());
+    const int currentId = cueIdAt (currentCue);
+    const int nextId = cueIdAt (nextCueIndex);
     const bool currentListed = currentCue >= 0 && (size_t) currentCue < cueStarts.size();
     const int64_t oldStart = currentListed ? cueStarts[(size_t) currentCue] : 0;
     std::swap (cuelist, incoming);
@@ -313,21 +315,25 @@ void DmxEngineLayer::updateCuelist (const CuelistData& data)
     // An idle layer shows nothing: its next start plays the new cues from the first.
     if (state == layerIdle)
         return;
+    // The list follows its cues by their ids, wherever the edit put them.
+    const int current = placeOfCue (currentId, currentCue);
+    const int next = placeOfCue (nextId, nextCueIndex);
     // An ending list goes on ending: its last cue's fades run out as they were. Its place stays
     // among the cues left, for a step or jump that plays on from there.
     if (state == layerFadingOutLastCue)
     {
-        currentCue = std::clamp (currentCue, 0, std::max (0, count - 1));
-        if (nextCueIndex >= count)
-            nextCueIndex = 0;
+        currentCue = current >= 0 ? current : std::clamp (currentCue, 0, std::max (0, count - 1));
+        nextCueIndex = next >= 0 ? next : (nextCueIndex >= count ? 0 : nextCueIndex);
         return;
     }
 
-    // A position whose cue has not started (a jump, a step, a release), or whose cue the edit
-    // took away, lights nothing either: it stays at the start of that cue, which plays with its
-    // new times when the list goes on.
-    if (! currentCuePlayed || currentCue >= count)
+    // A position whose cue has not started (a jump, a step, a release) lights nothing either: it
+    // stays at the start of that cue, which plays with its new times when the list goes on. One
+    // whose cue the edit took away stays at the cue now at its place.
+    if (! currentCuePlayed)
     {
+        currentCue = current >= 0 ? current : std::clamp (currentCue, 0, std::max (0, count - 1));
+        nextCueIndex = next >= 0 ? next : nextCueIndex;
         if (nextCueIndex >= count)
             currentCue = nextCueIndex = 0;
         if (count > 0)
@@ -337,32 +343,86 @@ void DmxEngineLayer::updateCuelist (const CuelistData& data)
         return;
     }
 
-    // The cue that has started goes on from where it is in it, with its new times; no other
-    // cue lights. One whose new time has passed hands over to the next as the list moves on.
-    const auto& cue = cuelist.cues[(size_t) currentCue];
-    const auto start = cueStarts[(size_t) currentCue];
-    const auto duration = cueDuration (cue);
-    const auto elapsed = std::max<int64_t> (0, cueClock - oldStart);
-    nextCueIndex = currentCue + 1 < count ? currentCue + 1 : 0;
-    if (elapsed >= duration)
+    // The cue that plays was taken out: it ends as a release of it does, and no other cue lights.
+    if (current < 0)
     {
-        cueClock = start + duration;
-        remaining = 0;
+        release();
         return;
     }
-    cueClock = start + elapsed;
-    remaining = duration - elapsed;
 
-    // The cue's look at once, held for the rest of the cue.
+    // The cue that has started goes on from where it is in it, with its new times; no other
+    // cue lights. One whose new time has passed hands over to the next as the list moves on,
+    // or, when the next waits for a trigger, is held until it comes.
+    currentCue = current;
+    nextCueIndex = current + 1 < count ? current + 1 : 0;
+    const auto& cue = cuelist.cues[(size_t) current];
+    const auto start = cueStarts[(size_t) current];
+    const auto duration = cueDuration (cue);
+    const auto elapsed = std::max<int64_t> (0, cueClock - oldStart);
+    const bool waits = (state == layerWaitingForTrigger || (state == layerRunning && elapsed >= duration))
+                    && ! triggerFired && cueHasTriggers (nextCueIndex);
+    if (waits)
+    {
+        if (state != layerWaitingForTrigger)
+        {
+            setFadesPaused (true, false);
+            setState (layerWaitingForTrigger);
+        }
+        cueClock = start + duration;
+        remaining = 0;
+    }
+    else
+    {
+        if (state == layerWaitingForTrigger)
+        {
+            // Its next cue waits for nothing any more: the list goes on.
+            setFadesPaused (false, false);
+            setState (layerRunning);
+        }
+        if (elapsed >= duration)
+        {
+            cueClock = start + duration;
+            remaining = 0;
+            return;
+        }
+        cueClock = start + elapsed;
+        remaining = duration - elapsed;
+    }
+    showCueAtOnce (cue, remaining);
+    // No merge here: it would tick every layer an extra time; the engine thread's next frame shows the change.
+}
+
+// The cue's look at once, held for the time given (a waiting or paused list holds it still):
+// its own fades are cut short, and what still fades of the cues before it goes on out.
+void DmxEngineLayer::showCueAtOnce (const CueData& cue, int64_t holdUs)
+{
+    finishAllFades();
     auto timings = cue.timings;
     for (auto& t : timings)
     {
         t.fadeInMs = 0;
-        t.holdMs = (int32_t) (remaining / 1000);
+        // At least a moment, so a cue without fade-out shows its look until the list goes on.
+        t.holdMs = (int32_t) std::max<int64_t> (1, holdUs / 1000);
     }
-    LookContent look { cue.levels, cue.oscillators };
-    applyLook (look, true, timings, 0, 0);
-    // No merge here: it would tick every layer an extra time; the engine thread's next frame shows the change.
+    const LookContent look { cue.levels, cue.oscillators };
+    applyLook (look, false, timings, 0, 0);
+}
+
+int DmxEngineLayer::cueIdAt (int index) const
+{
+    return index >= 0 && (size_t) index < cuelist.cues.size() ? cuelist.cues[(size_t) index].cueId : 0;
+}
+
+int DmxEngineLayer::placeOfCue (int cueId, int oldIndex) const
+{
+    const int count = (int) cuelist.cues.size();
+    // A cue without an id (0) is followed by its place.
+    if (cueId == 0)
+        return oldIndex >= 0 && oldIndex < count ? oldIndex : -1;
+    for (int i = 0; i < count; ++i)
+        if (cuelist.cues[(size_t) i].cueId == cueId)
+            return i;
+    return -1;
 }
 
 void DmxEngineLayer::go()
@@ -465,15 +525,42 @@ void DmxEngineLayer::jumpToCue (unsigned cueIndex, bool keepRunning)
     const Lock sl (getEngineLayerLock());
     if (cueIndex >= cuelist.cues.size())
         return;
-    finishAllFades();
-    playOnIfEnding (keepRunning);
+    // A list that is let go goes on fading out.
+    if (state == layerFadingOut)
+        return;
+    const bool playing = state == layerRunning || state == layerWaitingForTrigger || state == layerFadingOutLastCue;
     remaining = 0;
     currentCue = nextCueIndex = (int) cueIndex;
     currentCuePlayed = false;
+    triggerFired = false;
     cueClock = cueStarts[cueIndex];
-    tick (false);
-    if (! keepRunning)
+    if (playing && keepRunning)
+    {
+        // The cue starts now, as a cue starts: what fades of the others goes out from where it stands.
+        finishAllFades();
+        setFadesPaused (false, false);
+        setState (layerRunning);
+        tick (false);
+    }
+    else if (playing)
+    {
+        // The cue on stage at once, and the list paused on it: nothing of the cues before it stays.
+        fades.clear();
+        if (engine != nullptr)
+            drivenChannels.forEach ([&] (int c) { baseLevel[(size_t) c] = engine->getDefaultLevel (c); });
+        setState (layerPaused);
+        const auto& cue = cuelist.cues[cueIndex];
+        remaining = cueDuration (cue);
+        showCueAtOnce (cue, remaining);
+        currentCuePlayed = true;
+        nextCueIndex = (int) cueIndex + 1 < (int) cuelist.cues.size() ? (int) cueIndex + 1 : 0;
+    }
+    else
+    {
+        // A list that does not play waits there, paused, and the stage stays as it was.
+        finishAllFades();
         pause();
+    }
     notify (this, positionChanged, 1, (int) (cueClock / 1000));
 }
 
@@ -859,8 +946,9 @@ void DmxEngineLayer::addChannelFade (int channel, int fineChannel, int start, in
         // without fade-out hands over the same way instead of adding on top.
         older.handOver (fadeInMs, startClockUs);
     });
+    // A list that is paused or waits for a trigger holds a new fade still until it goes on.
     fades.add ({ channel, fineChannel, start, target, fadeInMs, holdMs, fadeOutMs, startClockUs,
-                 state == layerPaused });
+                 state == layerPaused || state == layerWaitingForTrigger });
     changed();
 }
 

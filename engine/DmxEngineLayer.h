@@ -108,7 +108,7 @@ public:
     // Each cue's start on the cue clock (microseconds), copied under the lock.
     std::vector<int64_t> getCueStarts() const;
 
-    // Called once per frame by the merge (and once by jumpToCue) with the frame's step.
+    // Called once per frame by the merge (and once by a jump that plays on) with the frame's step.
     void tick (bool exportMode, LayerStep step);
     // With the step of one frame at the present rate and speed.
     void tick (bool exportMode);
@@ -189,6 +189,10 @@ private:
     void rebuildCueStarts();
     bool cueHasTriggers (int cueIndex) const;
     void startNextCue();
+    void showCueAtOnce (const CueData& cue, int64_t holdUs);
+    // The id of the cue at index, 0 for none; where the cue of that id stands now, -1 for nowhere.
+    int cueIdAt (int index) const;
+    int placeOfCue (int cueId, int oldIndex) const;
     void positionAtNextCue();
     void playOnIfEnding (bool keepRunning);
     void takeBackReleasedMaster (bool liftStop);

@@ -142,7 +142,16 @@ bool DmxEngine::releaseLook (int key, bool additive, bool crossfade, bool immedi
     layer->setAdditive (additive);
     layer->setCrossfade (crossfade);
     const ScopedRankedLock sl (getEngineLayerLock());
-    layer->fadeMasterTo (0, immediate ? 0u : (unsigned) std::max (0, lookFadeOut[key]));
+    if (! immediate)
+    {
+        layer->fadeMasterTo (0, (unsigned) std::max (0, lookFadeOut[key]));
+        return true;
+    }
+    // At once: the frame of the look at level 0 goes out before it stops, so the stage lets go
+    // of it as a release does (a stopped layer no longer ticks, and a fade would never run).
+    layer->setMaster (0);
+    mergeLayersWithoutTicking();
+    layer->setStopped (true);
     return true;
 }
 

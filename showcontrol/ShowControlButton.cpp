@@ -383,6 +383,8 @@ void releaseButtonElement (ShowControlButton* button, bool additive, bool immedi
         if (button->getLayer()->getState() != layerIdle)
             button->setToggleState (true, dontSendNotification);
     }
-    if (immediate)
+    // A cue list is marked stopped only once it has stopped: the stop's defaults go out through
+    // the merge, which leaves a layer marked stopped out (a look's immediate release stops it).
+    if (immediate && (button->hasLook() || button->getLayer()->getState() == layerIdle))
         button->getLayer()->setStopped (true);
 }

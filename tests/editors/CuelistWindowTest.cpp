@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 
 namespace
@@ -845,6 +846,85 @@ TEST_F (CuelistWindowTest, ClickingARowJumpsTheLayerAndDeleteRemovesTheSelectedC
     EXPECT_EQ (editor().getCellText (0, 3), "cue 2");
     EXPECT_TRUE (editor().hasChanges());
     EXPECT_EQ (list.getCues().size(), 3u);
+}
+
+// Three cues on three dimmers (channels 11 to 13 at 100, 150 and 200), fades and holds of 1 s,
+// following on. A click on a row while the list plays, or while it ends by a cue's finish action,
+// puts the clicked cue on stage, and the list waits on it, paused ("Play new cue immediately" is
+// off); a time edit that the double-click of the row starts keeps it there.
+TEST_F (CuelistWindowTest, AClickOnARowWhileTheListPlaysPutsThatCueOnStage)
+{
+    DmxEngine::setFrameRate (40.0);
+    auto cues = list.getCues();
+    for (int i = 0; i < 3; ++i)
+    {
+        PatchedFixtureModel().create (-1, 0, 10 + i, i + 1, "Dim");
+        LookModel look;
+        look.create ("Look " + String (i + 1), "", false, -1);
+        TweakModel tweak;
+        tweak.create (look.getId(), -1, 0);
+        tweak.addGroupDevices ({ i + 1 });
+        tweak.setAttributeValue (0, 100 + 50 * i);
+        auto& cue = cues[(size_t) i];
+        cue.setIntColumn ("LookID", look.getId(), 1);
+        for (auto* column : { "FadeInTime", "HoldTime", "FadeOutTime" })
+            cue.setFloatColumn (column, 1.0f, 1);
+    }
+    auto stage = [&] {
+        const auto output = engine.getOutput();
+        return std::array<int, 3> { output[10], output[11], output[12] };
+    };
+    auto clickRow = [&] (int row) {
+        auto& table = editor().getTable();
+        const auto at = table.localPointToGlobal (table.getCellPosition (3, row, true).getCentre()) - window->getScreenPosition();
+        auto& peer = *window->getPeer();
+        const auto t = Time::currentTimeMillis();
+        ModifierKeys::currentModifiers = ModifierKeys (ModifierKeys::leftButtonModifier);
+        peer.handleMouseEvent (MouseInputSource::InputSourceType::mouse, at.toFloat(), ModifierKeys (ModifierKeys::leftButtonModifier),
+                               MouseInputSource::defaultPressure, MouseInputSource::defaultOrientation, t);
+        ModifierKeys::currentModifiers = ModifierKeys();
+        peer.handleMouseEvent (MouseInputSource::InputSourceType::mouse, at.toFloat(), ModifierKeys(),
+                               MouseInputSource::defaultPressure, MouseInputSource::defaultOrientation, t + 20);
+        return JuceTestEnvironment::runUntil ([&] { return table.isRowSelected (row) && window->getLayer().getCurrentCue() == row; });
+    };
+
+    struct Case
+    {
+        const char* name;
+        bool ends, timeEdit;
+    };
+    const Case cases[] = { { "playing", false, false }, { "ending", true, false }, { "ending, then a time edit", true, true } };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        cues[1].setIntColumn ("FinishAction", c.ends ? 1 : 0, 1);
+        open();
+        auto& layer = window->getLayer();
+        layer.go();
+        if (c.ends)
+            for (int i = 0; i < 400 && layer.getState() != layerFadingOutLastCue; ++i)
+                engine.runFrame();
+        for (int i = 0; i < (c.ends ? 10 : 100); ++i)
+            engine.runFrame();
+        ASSERT_NE (stage(), (std::array { 0, 0, 0 }));
+
+        ASSERT_TRUE (clickRow (2));
+        if (c.timeEdit)
+        {
+            const auto fadeInBefore = workingCue (2).getFloatColumn ("FadeInTime");
+            dialogs->answerForm (1, { "0.5" });
+            editor().doubleClickCell (2, 6);
+            ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return workingCue (2).getFloatColumn ("FadeInTime") != fadeInBefore; }));
+        }
+        for (int i = 0; i < 80; ++i)
+            engine.runFrame();
+        EXPECT_EQ (layer.getState(), layerPaused);
+        EXPECT_EQ (stage(), (std::array { 0, 0, 200 }));
+
+        delete window;
+        window = nullptr;
+        cuelistWindow = nullptr;
+    }
 }
 
 TEST_F (CuelistWindowTest, DroppedAndAddedCuesAreNumberedIntoTheCopy)

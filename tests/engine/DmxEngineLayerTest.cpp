@@ -67,6 +67,9 @@ struct LayerFixture : EngineFixture
             engine.mergeLayers();
     }
 
+    // Channels 0 to 3 as the last frame sent them.
+    std::array<int, 4> stage() const { return { out (0), out (1), out (2), out (3) }; }
+
     DmxEngineLayer& layer = addLayer();
     RecordingObserver observer;
 };
@@ -622,6 +625,251 @@ TEST_F (LayerFixture, anEndingListKeepsItsPlaceAmongTheCuesLeft)
     frames (45);
     EXPECT_EQ (layer.getCurrentCue(), 0);
     EXPECT_EQ (out (0), 100);
+}
+
+namespace
+{
+// The cues with their ids, as the show's rows give them.
+CuelistData withIds (CuelistData list)
+{
+    for (size_t i = 0; i < list.cues.size(); ++i)
+        list.cues[i].cueId = (int) i + 1;
+    return list;
+}
+} // namespace
+
+// A save of the playing list (cue B on channel 1 fully in) follows B by its id wherever the edit
+// put it: B holds on, no other cue lights before its start, and the cue after B in the new order
+// follows once B's time is over. A save without B ends B as a release of it does.
+TEST_F (LayerFixture, aSaveOfThePlayingListFollowsThePlayingCueByItsId)
+{
+    const auto list = withIds (threeCues());
+    auto added = list;
+    auto first = makeCue (3, 103, 1000, 1000, 1000);
+    first.cueId = 4;
+    added.cues.insert (added.cues.begin(), first);
+    auto firstTakenOut = list;
+    firstTakenOut.cues.erase (firstTakenOut.cues.begin());
+    auto movedAfterTheNext = list;
+    std::swap (movedAfterTheNext.cues[1], movedAfterTheNext.cues[2]);
+
+    struct Case
+    {
+        const char* name;
+        CuelistData edited;
+        int place, followingChannel;
+    };
+    const Case cases[] = {
+        { "a cue added before the first", added, 2, 2 },
+        { "the first cue taken out", firstTakenOut, 0, 2 },
+        { "the playing cue moved after the next", movedAfterTheNext, 2, 0 },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        layer.stop();
+        layer.loadCuelist (list);
+        layer.go();
+        frames (130); // in B's hold
+        ASSERT_EQ (stage(), (std::array { 0, 101, 0, 0 }));
+
+        layer.updateCuelist (c.edited);
+        EXPECT_EQ (layer.getCurrentCue(), c.place);
+        for (int frame = 0; frame < 100 && layer.getCurrentCue() == c.place; ++frame)
+        {
+            frames (1);
+            if (layer.getCurrentCue() == c.place)
+                ASSERT_EQ (stage(), (std::array { 0, 101, 0, 0 })) << "frame " << frame;
+        }
+        frames (45);
+        auto expected = std::array { 0, 0, 0, 0 };
+        expected[(size_t) c.followingChannel] = 100 + c.followingChannel;
+        EXPECT_EQ (stage(), expected);
+    }
+
+    SCOPED_TRACE ("the playing cue taken out");
+    layer.stop();
+    layer.loadCuelist (list);
+    layer.go();
+    frames (130);
+    auto withoutIt = list;
+    withoutIt.cues.erase (withoutIt.cues.begin() + 1);
+    layer.updateCuelist (withoutIt);
+    int before = out (1);
+    for (int frame = 0; frame < 60 && layer.getState() != layerIdle; ++frame)
+    {
+        frames (1);
+        ASSERT_TRUE (layer.getState() == layerFadingOut || layer.getState() == layerIdle) << "frame " << frame;
+        ASSERT_LE (out (1), before) << "frame " << frame;
+        ASSERT_EQ (out (0) + out (2), 0) << "frame " << frame;
+        before = out (1);
+    }
+    EXPECT_EQ (layer.getState(), layerIdle);
+    EXPECT_EQ (stage(), (std::array { 0, 0, 0, 0 }));
+}
+
+// Cue A (channel 0) has played and the list waits for B's key: an edit of A (a new level, a
+// longer hold, a save as it was) keeps A lit, at its new level, for as long as the list waits.
+// The key then starts B as it would have.
+TEST_F (LayerFixture, aListWaitingForATriggerKeepsItsLitCueLitThroughAnEdit)
+{
+    auto list = withIds (threeCues());
+    SnapshotCueTrigger trigger;
+    trigger.source = EventSource::keyboard;
+    trigger.key = KeyStroke ('G');
+    list.cues[1].triggers.push_back (trigger);
+    auto newLevel = list;
+    newLevel.cues[0].levels[0].level = 150;
+    auto longerHold = list;
+    for (auto& t : longerHold.cues[0].timings)
+        t.holdMs = 5000;
+
+    struct Case
+    {
+        const char* name;
+        CuelistData edited;
+        int level;
+    };
+    const Case cases[] = { { "a new level", newLevel, 150 }, { "a longer hold", longerHold, 100 }, { "saved as it was", list, 100 } };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        layer.stop();
+        layer.loadCuelist (list);
+        layer.go();
+        frames (80);
+        ASSERT_EQ (layer.getState(), layerWaitingForTrigger);
+        ASSERT_EQ (out (0), 100);
+
+        layer.updateCuelist (c.edited);
+        frames (160); // 4 s
+        EXPECT_EQ (layer.getState(), layerWaitingForTrigger);
+        EXPECT_EQ (stage(), (std::array { c.level, 0, 0, 0 }));
+
+        EXPECT_FALSE (layer.eventReceived (HalvixEventKbd (KeyStroke ('G'), true)));
+        frames (45);
+        EXPECT_EQ (layer.getCurrentCue(), 1);
+        EXPECT_EQ (stage(), (std::array { 0, 101, 0, 0 }));
+    }
+}
+
+// B (channel 1) started half a second ago while A (channel 0) fades out: an edit of B (new
+// times, a new look) shows B at once, at full, and A's channel goes on out to 0, never held
+// half-way.
+TEST_F (LayerFixture, anEditDuringACrossfadeLetsThePreviousCueGoOnOut)
+{
+    const auto list = withIds (threeCues());
+    auto newTimes = list;
+    for (auto& t : newTimes.cues[1].timings)
+        t.fadeInMs = 2000;
+    auto newLook = list;
+    newLook.cues[1].levels[0].level = 222;
+
+    struct Case
+    {
+        const char* name;
+        CuelistData edited;
+        int level;
+    };
+    const Case cases[] = { { "new times", newTimes, 101 }, { "a new look", newLook, 222 } };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        layer.stop();
+        layer.loadCuelist (list);
+        layer.go();
+        frames (101);
+        ASSERT_NEAR (out (0), 50, 5);
+        ASSERT_NEAR (out (1), 50, 5);
+
+        layer.updateCuelist (c.edited);
+        frames (1);
+        EXPECT_EQ (out (1), c.level);
+        int before = out (0);
+        for (int frame = 0; frame < 25; ++frame)
+        {
+            frames (1);
+            ASSERT_LE (out (0), before) << "frame " << frame;
+            before = out (0);
+        }
+        EXPECT_EQ (stage(), (std::array { 0, c.level, 0, 0 }));
+    }
+}
+
+// A click on a cue's row (a jump) while the list plays, waits for a trigger or ends puts that
+// cue on stage: at once with the list paused on it, or as a cue starts with the list playing
+// on; never a mix of the cues before it. A list that does not play waits there, paused, and
+// the stage stays as it was until go.
+TEST_F (LayerFixture, aJumpWhileTheListPlaysPutsTheCueOnStage)
+{
+    auto list = withIds (threeCues());
+    SnapshotCueTrigger trigger;
+    trigger.source = EventSource::keyboard;
+    trigger.key = KeyStroke ('G');
+    auto waiting = list;
+    waiting.cues[1].triggers.push_back (trigger);
+    auto ending = list;
+    ending.cues[1].finishAction = 1;
+
+    struct Case
+    {
+        const char* name;
+        CuelistData played;
+        std::function<void()> place;
+    };
+    const Case cases[] = {
+        { "in a crossfade", list, [&] { frames (101); } },
+        { "waiting for a trigger", waiting, [&] { frames (80); } },
+        { "ending", ending, [&] { frames (170); } },
+    };
+    const std::array clicked { 0, 0, 102, 0 };
+    for (bool keepRunning : { false, true })
+        for (auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.name) + (keepRunning ? ", playing on" : ", paused"));
+            layer.stop();
+            layer.loadCuelist (c.played);
+            layer.go();
+            c.place();
+            ASSERT_NE (stage(), (std::array { 0, 0, 0, 0 }));
+
+            layer.jumpToCue (2, keepRunning);
+            if (keepRunning)
+            {
+                frames (45);
+                EXPECT_EQ (layer.getState(), layerRunning);
+                EXPECT_EQ (layer.getCurrentCue(), 2);
+                EXPECT_EQ (stage(), clicked);
+                continue;
+            }
+            frames (1);
+            EXPECT_EQ (stage(), clicked);
+            frames (80);
+            EXPECT_EQ (layer.getState(), layerPaused);
+            EXPECT_EQ (stage(), clicked);
+            layer.go();
+            frames (40);
+            EXPECT_EQ (stage(), clicked) << "the cue holds on for its time";
+            frames (85);
+            EXPECT_EQ (layer.getCurrentCue(), 0) << "then the list goes on";
+            EXPECT_EQ (stage(), (std::array { 100, 0, 0, 0 }));
+        }
+
+    SCOPED_TRACE ("paused");
+    layer.stop();
+    layer.loadCuelist (list);
+    layer.go();
+    frames (101);
+    layer.pause();
+    frames (1);
+    const auto before = stage();
+    layer.jumpToCue (2, false);
+    frames (40);
+    EXPECT_EQ (stage(), before);
+    layer.go();
+    frames (45);
+    EXPECT_EQ (layer.getCurrentCue(), 2);
+    EXPECT_EQ (stage(), clicked);
 }
 
 TEST (DmxEngineLayerText, stateTexts)

@@ -141,6 +141,44 @@ TEST_F (EngineRegistryTest, looksFadeTheirMasterInAndOut)
     EXPECT_EQ (layer->getMaster(), 0);
 }
 
+// A look let go at once (a long press in edit mode, Stop all), then stopped by its owner as the
+// show control does: the stage lets go of it as a release does, a plain look's intensity to dark
+// with its position kept, an override's channels back to where the stage held them.
+TEST_F (EngineRegistryTest, aLookLetGoAtOnceLeavesTheStageAsItsReleaseDoes)
+{
+    constexpr int dimmer = 4, pan = 5;
+    engine.setCategory (dimmer, AttributeCategory::dimmer);
+    engine.setCategory (pan, AttributeCategory::position);
+    engine.setDefaultLevel (pan, 128);
+    LookContent look = lookOf (dimmer, 255);
+    look.levels.push_back ({ (uint16_t) pan, 30 });
+
+    struct Case
+    {
+        const char* name;
+        bool override;
+        int dimmerAfter, panAfter;
+    };
+    const Case cases[] = { { "plain", false, 0, 30 }, { "override", true, 0, 90 } };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        holdLevels ({ { pan, 90 } }); // where a look released earlier left the head
+        auto* layer = engine.loadLook (7, look, 0, 0);
+        ASSERT_TRUE (engine.playLook (7, false, c.override, 65535));
+        frames (2);
+        ASSERT_EQ (out (dimmer), 255);
+        ASSERT_EQ (out (pan), 30);
+
+        ASSERT_TRUE (engine.releaseLook (7, false, c.override, true));
+        layer->setStopped (true);
+        frames (3);
+        EXPECT_TRUE (layer->isStopped());
+        EXPECT_EQ (out (dimmer), c.dimmerAfter);
+        EXPECT_EQ (out (pan), c.panAfter);
+    }
+}
+
 TEST_F (EngineRegistryTest, unloadAllStopsAndDeletesEveryRegistryLayer)
 {
     auto& own = addLayer();

@@ -49,15 +49,15 @@ struct KnownFaults
 {
     // A button's immediate release (a long press's stop) marks the layer stopped before its
     // defaults go out: a look's or a list's levels stay on stage.
-    bool longPress = true;
+    bool longPress = false;
     // updateCuelist follows the playing cue by its index, not its id.
-    bool editByIndex = true;
+    bool editByIndex = false;
     // An edit while the list waits for a trigger fades the waiting cue out.
-    bool editWhileWaiting = true;
+    bool editWhileWaiting = false;
     // A time edit during a crossfade leaves the previous cue's channels half-way.
-    bool editDuringCrossfade = true;
+    bool editDuringCrossfade = false;
     // jumpToCue pauses the stage half-way instead of showing the cue.
-    bool jump = true;
+    bool jump = false;
 };
 constexpr KnownFaults knownFaults;
 
@@ -117,7 +117,15 @@ public:
             used[(size_t) c.marker] = true;
         CueSpec cue;
         cue.id = nextCueId++;
+        // A removed cue's marker is taken last: its fades may still run.
         cue.marker = (int) (std::find (used.begin(), used.end(), false) - used.begin());
+        for (int m = 0; m < markerCount; ++m)
+            if (! used[(size_t) m] && removedMarkers.count (m) == 0)
+            {
+                cue.marker = m;
+                break;
+            }
+        removedMarkers.erase (cue.marker);
         cue.dimA = pick (0, 255);
         cue.pan = pick (0, 255);
         cue.tilt16 = pick (0, 65535);
@@ -241,6 +249,8 @@ public:
     // The cue the list plays, by id, and the one before it (still fading out).
     int currentId = -1, previousId = -1;
     std::array<int, markerCount> lastMarker {};
+    // The markers of removed cues, with their ids.
+    std::map<int, int> removedMarkers;
     // A paused or waiting list's levels in the last frame; invalid after any other step.
     std::optional<std::array<int, rigChannels + 1>> heldWhileStill;
     // The frame of the list's last release, while it has not played again.
@@ -281,12 +291,22 @@ public:
         }
     }
 
+    // The cue of a marker; a removed cue keeps its marker until another cue takes it, so its
+    // own fades (an edit showed it at once, a release lets it go) stay its own.
     int idOfMarker (int marker) const
     {
         for (auto& c : cues)
             if (c.marker == marker)
                 return c.id;
-        return -1;
+        const auto removed = removedMarkers.find (marker);
+        return removed != removedMarkers.end() ? removed->second : -1;
+    }
+
+    void removeCue (int index)
+    {
+        const auto& cue = cues[(size_t) index];
+        removedMarkers[cue.marker] = cue.id;
+        cues.erase (cues.begin() + index);
     }
 
     // After every step: nothing lights from a cue that has not started, and an ended list
@@ -295,8 +315,9 @@ public:
     // not yet what the merge will see.
     void checkStep (bool afterFrame)
     {
-        if (afterFrame)
-            followPosition();
+        // The position is read after every step: a step may start a cue (a jump that plays on)
+        // that the next steps edit or release before any frame.
+        followPosition();
         for (int m = 0; m < markerCount && afterFrame; ++m)
         {
             const int v = listFullLevel (firstMarker + m);
@@ -485,10 +506,40 @@ public:
             }
             else if (listPlays())
             {
+                // As the button does: a list is marked stopped once it has stopped.
                 releaseList();
-                list().setStopped (true);
+                if (! listPlays())
+                    list().setStopped (true);
             }
         }
+    }
+
+    // A click on a cue's row. While the list plays (a trigger awaited and an ending count), the
+    // clicked cue shows at once in the next frame and the list waits on it, paused, unless it
+    // plays on from it. (A paused list keeps its stage: checkStill holds it.)
+    void jump (int index, bool keepRunning)
+    {
+        const int before = listState();
+        const bool playing = before == layerRunning || before == layerWaitingForTrigger || before == layerFadingOutLastCue;
+        list().jumpToCue ((unsigned) index, keepRunning);
+        if (! playing || keepRunning)
+            return;
+        frame();
+        if (listState() != layerPaused)
+            fail ("the list jumped to without playing on is " + DmxEngineLayer::getStateText (listState()).toStdString());
+        const auto& cue = cues[(size_t) index];
+        for (int m = 0; m < markerCount; ++m)
+        {
+            const int v = listFullLevel (firstMarker + m);
+            const int expected = m == cue.marker ? 200 : 0;
+            if (v != expected)
+                fail ("after a jump to cue " + std::to_string (cue.id) + " its list holds " + std::to_string (v)
+                      + " on the marker of cue " + std::to_string (idOfMarker (m)) + " instead of "
+                      + std::to_string (expected));
+        }
+        if (! effects && listFullLevel (dimA) != cue.dimA)
+            fail ("after a jump to cue " + std::to_string (cue.id) + " its list holds dimmer A at "
+                  + std::to_string (listFullLevel (dimA)) + " instead of " + std::to_string (cue.dimA));
     }
 
     void stopAll()
@@ -627,7 +678,7 @@ public:
                 const int at = std::max (0, t.indexOfPlaying()) + 1;
                 if (t.cues.size() <= 1 || at >= (int) t.cues.size())
                     return;
-                t.cues.erase (t.cues.begin() + at);
+                t.removeCue (at);
                 t.saveList();
             } },
             { "cue removed before or at the playing cue", 1, [] (StageSequence& t) {
@@ -635,7 +686,7 @@ public:
                     return;
                 if (t.cues.size() <= 1)
                     return;
-                t.cues.erase (t.cues.begin() + t.pick (0, std::max (0, t.indexOfPlaying())));
+                t.removeCue (t.pick (0, std::max (0, t.indexOfPlaying())));
                 t.saveList();
             }, knownFaults.editByIndex },
             { "cue moved", 1, [] (StageSequence& t) {
@@ -700,7 +751,7 @@ public:
             { "programmer cleared", 1, [] (StageSequence& t) { t.clearProgrammer(); } },
             { "jump to a cue", 2, [] (StageSequence& t) {
                 if (t.listPlays())
-                    t.list().jumpToCue ((unsigned) t.pick (0, (int) t.cues.size() - 1), t.chance (50));
+                    t.jump (t.pick (0, (int) t.cues.size() - 1), t.chance (50));
             }, knownFaults.jump },
             { "frames", 12, [] (StageSequence& t) { t.frames (t.pick (1, 48)); } },
             { "everything let go and settled", 1, [] (StageSequence& t) {

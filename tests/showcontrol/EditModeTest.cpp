@@ -68,10 +68,34 @@ TEST_F (EditMode, aLongPressStopsTheElementAndReloadsIt)
     EXPECT_EQ (b.getLayer(), engine().getCuelistLayer (b.getElementKey()));
     EXPECT_TRUE (b.getLayer()->isStopped());
     EXPECT_EQ (b.getLayer()->getState(), layerIdle);
+    EXPECT_TRUE (outputReaches (2, 0)) << "the stage lets the list go with its button";
 
     mouse (b, false);
     EXPECT_TRUE (b.isSelected());
     EXPECT_FALSE (b.getToggleState());
+}
+
+// A long press on a lit look button stops the look at once: the stage lets it go as the button
+// goes dark, and the next click lights it again.
+TEST_F (EditMode, aLongPressOnALitLookButtonTakesTheLookOffStage)
+{
+    open (buttonsSql);
+    auto& b = button (0);
+    click (b);
+    ASSERT_TRUE (outputReaches (0, 255));
+    setEditMode (true);
+
+    mouse (b, false);
+    mouse (b, true, {}, false);
+    grid().tickButtons (juce::Time::getMillisecondCounter() + ShowControlButton::longPressMs + 1);
+    mouse (b, false);
+    setEditMode (false);
+    EXPECT_FALSE (b.getToggleState());
+    EXPECT_TRUE (outputReaches (0, 0));
+
+    click (b);
+    EXPECT_TRUE (b.getToggleState());
+    EXPECT_TRUE (outputReaches (0, 255));
 }
 
 TEST_F (EditMode, movingAButtonSwapsPlacesRowsAndAddresses)
