@@ -258,14 +258,7 @@ TEST_F (WindowFixture, anEdgeDraggedPastTheOppositeOneStopsAtTheKindsMinimum)
 
             dragEdgePastTheOppositeOne (window, edge);
 
-            auto expected = before;
-            switch (edge)
-            {
-                case WindowEdge::top:    expected = before.withTop (before.getBottom() - minimum.y); break;
-                case WindowEdge::left:   expected = before.withLeft (before.getRight() - minimum.x); break;
-                case WindowEdge::bottom: expected = before.withHeight (minimum.y); break;
-                case WindowEdge::right:  expected = before.withWidth (minimum.x); break;
-            }
+            const auto expected = boundsAtMinimum (before, edge, minimum);
             EXPECT_EQ (window.getBounds(), expected);
             const auto key = window.getPositionKey();
             ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return things[key].startsWith (

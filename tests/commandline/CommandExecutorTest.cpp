@@ -430,7 +430,7 @@ TEST_F (CommandEffects, everyLineThatChangesAWindowLeavesTheKeysForTheNextLine)
     registerCuelistWindow();
     ASSERT_TRUE (focusEntry());
     const ActivationWatch activations;
-    auto lookRows = [this] { return rows ("SELECT count(*) FROM Looks WHERE Number=40 AND IsPalette=0"); };
+    auto lookRows = [this] { return rows ("SELECT count(*) FROM Looks WHERE Number=40 AND IsPalette=0 AND IsTemp=0"); };
     struct Step
     {
         const char* line;

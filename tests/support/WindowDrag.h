@@ -39,3 +39,16 @@ inline void dragEdgePastTheOppositeOne (Component& window, WindowEdge edge, int 
         mouse.drag (local (start + (end - start) * step / 4));
     mouse.release (local (end));
 }
+
+// Where such a drag leaves a window with that minimum size: the opposite edge stays.
+inline Rectangle<int> boundsAtMinimum (Rectangle<int> before, WindowEdge edge, Point<int> minimum)
+{
+    switch (edge)
+    {
+        case WindowEdge::top:    return before.withTop (before.getBottom() - minimum.y);
+        case WindowEdge::left:   return before.withLeft (before.getRight() - minimum.x);
+        case WindowEdge::bottom: return before.withHeight (minimum.y);
+        case WindowEdge::right:  return before.withWidth (minimum.x);
+    }
+    return before;
+}
