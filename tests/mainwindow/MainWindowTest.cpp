@@ -294,6 +294,7 @@ TEST_F (MainWindowFixture, windowsDraggedOrStoredTooSmallKeepTheirMenusAndContro
 {
     const auto show = newShowFile ("Small.lsf");
     createWindow();
+    window().setMenuBar (&app, 20); // as the program's start sets it
     ASSERT_TRUE (window().openShow (show));
     window().setVisible (true);
     window().setBounds (0, 300, 480, 300);
