@@ -98,7 +98,7 @@ Rectangle<int> SnapConstrainer::snap (Rectangle<int> proposed, Point<int> lastSi
     return snapped ? Rectangle<int> (nx, ny, nw, nh) : proposed;
 }
 
-void SnapConstrainer::checkBounds (Rectangle<int>& bounds, const Rectangle<int>&, const Rectangle<int>&,
+void SnapConstrainer::checkBounds (Rectangle<int>& bounds, const Rectangle<int>& previousBounds, const Rectangle<int>& limits,
                                    bool isStretchingTop, bool isStretchingLeft, bool isStretchingBottom, bool isStretchingRight)
 {
     if (windowSnapEnabled)
@@ -111,6 +111,10 @@ void SnapConstrainer::checkBounds (Rectangle<int>& bounds, const Rectangle<int>&
         bounds = snap (bounds, { lastWidth, lastHeight }, others,
                        isStretchingTop, isStretchingLeft, isStretchingBottom, isStretchingRight);
     }
+
+    // However dragged (an edge past the opposite one) or placed, the size stays reachable.
+    ComponentBoundsConstrainer::checkBounds (bounds, previousBounds, limits,
+                                             isStretchingTop, isStretchingLeft, isStretchingBottom, isStretchingRight);
 
     lastX = bounds.getX();
     lastY = bounds.getY();
@@ -137,6 +141,7 @@ SnapWindow::SnapWindow (int kind, const String& title)
     addMouseListener (&clickWatch, true);
 
     positionKey = title.removeCharacters (" ") + "Pos";
+    updateMinimumSize();
     restorePosition (false);
     startTimer (250);
 }
@@ -171,6 +176,30 @@ std::optional<Rectangle<int>> SnapWindow::getDefaultBounds (int kind, Rectangle<
         case 6: return Rectangle<int> (X + d, Y + H * 5 / 10, h, H * 5 / 10);
         default: return std::nullopt;
     }
+}
+
+Point<int> SnapWindow::getMinimumSize (int kind, Rectangle<int> userArea)
+{
+    // The main window's title bar, menu bar, buttons and command line; a tool window's title
+    // bar with its buttons and a first row of its controls.
+    Point<int> minimum (300, 200);
+    if (auto placed = getDefaultBounds (kind, userArea); placed && ! userArea.isEmpty())
+        minimum = { jmin (minimum.x, placed->getWidth()), jmin (minimum.y, placed->getHeight()) };
+    return minimum;
+}
+
+Point<int> SnapWindow::getMinimumSize (int kind)
+{
+    Rectangle<int> userArea;
+    if (auto* display = Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        userArea = display->userArea;
+    return getMinimumSize (kind, userArea);
+}
+
+void SnapWindow::updateMinimumSize()
+{
+    const auto minimum = getMinimumSize (windowKind);
+    constrainer->setMinimumSize (minimum.x, minimum.y);
 }
 
 Rectangle<int> SnapWindow::keepOnDisplays (Rectangle<int> bounds, const Array<Rectangle<int>>& userAreas)
@@ -210,21 +239,12 @@ void SnapWindow::restorePosition (bool useDefaultLayout)
     const auto stored = shortOutsideText (getShowSetting (positionKey, {}), 256);
 
     if (! useDefaultLayout && stored.isNotEmpty())
-    {
         restoreWindowStateFromString (stored);
-        const auto b = getBounds();
-        // A stored size is raised to a usable one, but not beyond the size that the default
-        // layout gives this kind here: a restart keeps that layout as it was.
-        auto minimum = Point<int> (300, 200);
-        if (auto placed = getDefaultBounds (windowKind, userArea); placed && ! userArea.isEmpty())
-            minimum = { jmin (minimum.x, placed->getWidth()), jmin (minimum.y, placed->getHeight()) };
-        setBounds (b.getX(), b.getY(), jmax (minimum.x, b.getWidth()), jmax (minimum.y, b.getHeight()));
-    }
     else if (auto bounds = getDefaultBounds (windowKind, userArea))
-    {
         setBounds (*bounds);
-    }
 
+    // A stored size is raised to the kind's minimum (the displays may have changed since).
+    updateMinimumSize();
     auto bounds = getBounds();
     constrainer->checkBounds (bounds, bounds, userArea, false, false, false, false);
 

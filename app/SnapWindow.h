@@ -14,7 +14,8 @@
 
 class SnapWindow;
 
-// The snapping of a window's edges to the edges of the other windows.
+// The snapping of a window's edges to the edges of the other windows, within the
+// window's size limits (its minimum: SnapWindow::getMinimumSize).
 class SnapConstrainer : public ComponentBoundsConstrainer
 {
 public:
@@ -55,6 +56,14 @@ public:
     // The default rectangle of a kind on a display's user area; nothing for kinds 8 to 12.
     static std::optional<Rectangle<int>> getDefaultBounds (int windowKind, Rectangle<int> userArea);
 
+    // The smallest size of a window of this kind (-1: a window without a default layout):
+    // its title bar with its buttons, its menus and its controls stay within reach, however
+    // it is dragged or stored. Never beyond the size that the default layout gives the kind
+    // on this user area, so that layout holds as it is.
+    static Point<int> getMinimumSize (int windowKind, Rectangle<int> userArea);
+    // The same on the primary display.
+    static Point<int> getMinimumSize (int windowKind);
+
     // Bounds moved, and shrunk where needed, onto the display's user area that shows
     // most of them (the nearest one when none does).
     static Rectangle<int> keepOnDisplays (Rectangle<int> bounds, const Array<Rectangle<int>>& userAreas);
@@ -73,6 +82,9 @@ protected:
     int windowKind;
 
 private:
+    // The constrainer holds the kind's minimum on the display of now, for drags and placements.
+    void updateMinimumSize();
+
     // Without a window manager a click into a window that does not hold the X focus makes it
     // the X focus itself, and the framework learns of that only after the click has given
     // the keys to a component: it then hands them to the window. The click's choice stands:

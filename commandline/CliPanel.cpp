@@ -214,8 +214,13 @@ Array<Component*> CliPanel::desktopWindowsBackToFront()
 
 void CliPanel::watchWindowsRaisedSince (const Array<Component*>& windowsBefore, bool entryHadTheKeys)
 {
+    if (! entryHadTheKeys)
+        return;
+    // A line can also hand the keys to a window without raising it: a tab it shows there takes
+    // the focus (an effect's parameters in the programmer), or what had the keys is rebuilt.
+    const bool keysLeft = ! entry.hasKeyboardFocus (false);
     const auto windowsNow = desktopWindowsBackToFront();
-    if (windowsNow == windowsBefore || ! entryHadTheKeys)
+    if (windowsNow == windowsBefore && ! keysLeft)
         return;
 
     stopWatchingRaisedWindows();
@@ -226,6 +231,15 @@ void CliPanel::watchWindowsRaisedSince (const Array<Component*>& windowsBefore, 
         const bool raised = before < 0 || before < i;
         if (raised && window != getTopLevelComponent() && ! window->isCurrentlyModal (false))
             windowsRaisedByLine.add (window);
+    }
+    auto* focused = Component::getCurrentlyFocusedComponent();
+    auto* keysWindow = focused != nullptr ? focused->getTopLevelComponent() : nullptr;
+    if (keysLeft && ModalComponentManager::getInstance()->getNumModalComponents() == 0)
+    {
+        if (keysWindow == nullptr || keysWindow == getTopLevelComponent())
+            entry.grabKeyboardFocus();
+        else if (! windowsRaisedByLine.contains (keysWindow))
+            windowsRaisedByLine.add (keysWindow);
     }
     if (windowsRaisedByLine.isEmpty())
         return;

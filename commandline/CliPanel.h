@@ -158,10 +158,10 @@ private:
     static constexpr uint32 entryFocusSettleMs = 1500;
     uint32 entryFocusPendingUntilMs = 0;
     void keepEntryFocusWhileWindowSettles();
-    // Windows that the line just run opened or raised: when the window manager or the
-    // program first activates one of them while the window settles, the keys come back to
-    // the entry at once, before any key that follows reaches that window. The operator's
-    // click or Tab into one of them ends the watch.
+    // Windows that the line just run opened, raised or handed the keys to: when the window
+    // manager or the program first activates one of them while the window settles, the keys
+    // come back to the entry at once, before any key that follows reaches that window. The
+    // operator's click or Tab into one of them ends the watch.
     Array<Component::SafePointer<Component>> windowsRaisedByLine;
     uint32 raisedWindowsWatchedUntilMs = 0;
     void watchWindowsRaisedSince (const Array<Component*>& windowsBefore, bool entryHadTheKeys);

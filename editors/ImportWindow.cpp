@@ -1,5 +1,6 @@
 #include "editors/ImportWindow.h"
 #include "app/GuiPalette.h"
+#include "app/SnapWindow.h"
 #include "core/DialogService.h"
 #include "core/ModalLoops.h"
 #include "database/HalvixDatabase.h"
@@ -241,6 +242,8 @@ ImportWindow::ImportWindow()
     panel = new ImportPanel();
     panel->setSize (500, 600);
     setContentOwned (panel, true);
+    const auto minimum = SnapWindow::getMinimumSize (-1);
+    setResizeLimits (minimum.x, minimum.y, 0x3fffffff, 0x3fffffff); // the framework's "no maximum"
 }
 
 void ImportWindow::closeButtonPressed()

@@ -1,5 +1,6 @@
 #include "app/ShellServices.h"
 #include "app/SnapWindow.h"
+#include "support/WindowDrag.h"
 #include "support/WindowTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -195,14 +196,14 @@ TEST_F (WindowFixture, windowsSnapToEachOtherUnlessMagnetismIsOff)
     help.setBounds (500, 500, 150, 100);
 
     auto* constrainer = help.getConstrainer();
-    Rectangle<int> proposed (320, 150, 150, 100);
+    Rectangle<int> proposed (320, 150, 350, 250);
     constrainer->checkBounds (proposed, help.getBounds(), {}, false, false, false, false);
-    EXPECT_EQ (proposed, Rectangle<int> (300, 150, 150, 100));
+    EXPECT_EQ (proposed, Rectangle<int> (300, 150, 350, 250));
 
     windowSnapEnabled = false;
-    proposed = { 320, 150, 10, 10 };
+    proposed = { 320, 150, 310, 210 };
     constrainer->checkBounds (proposed, help.getBounds(), {}, false, false, false, false);
-    EXPECT_EQ (proposed, Rectangle<int> (320, 150, 10, 10));
+    EXPECT_EQ (proposed, Rectangle<int> (320, 150, 310, 210));
 
     EXPECT_EQ (snapWindows, Array<SnapWindow*> ({ &library, &help }));
     EXPECT_TRUE (things.empty()); // nothing is stored without a show
@@ -221,4 +222,67 @@ TEST_F (WindowFixture, nothingIsStoredWhileTheMouseButtonIsHeld)
 
     ModifierKeys::currentModifiers = ModifierKeys();
     EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return things["DMXOutputPos"].startsWith ("10 20 400 300"); }, 2000));
+}
+
+namespace
+{
+struct WindowKind
+{
+    int kind;
+    const char* title;
+};
+const WindowKind everyKind[] = {
+    { 0, "Lumetra" },     { 1, "Library" },      { 2, "Device Browser" }, { 3, "Programmer" },
+    { 4, "Cue List" },    { 5, "Show Control" }, { 6, "DMX Output" },     { 7, "Patch Window" },
+    { 8, "Help" },        { 9, "Connection Properties" }, { 10, "Preferences" },
+    { 12, "Strobox Gx2 Standalone Playback" },
+};
+} // namespace
+
+// An edge of the window's own border pressed and dragged past the opposite edge: the
+// window stops at its kind's minimum, the opposite edge where it was; the size stored
+// once the button is up is that one.
+TEST_F (WindowFixture, anEdgeDraggedPastTheOppositeOneStopsAtTheKindsMinimum)
+{
+    for (auto& [kind, title] : everyKind)
+    {
+        const auto minimum = SnapWindow::getMinimumSize (kind);
+        for (auto edge : { WindowEdge::top, WindowEdge::left, WindowEdge::bottom, WindowEdge::right })
+        {
+            SCOPED_TRACE (String (title) + ", " + edgeName (edge));
+            things.clear();
+            SnapWindow window (kind, title);
+            window.setVisible (true);
+            const Rectangle<int> before (200, 150, 700, 600);
+            window.setBounds (before);
+
+            dragEdgePastTheOppositeOne (window, edge);
+
+            const auto expected = boundsAtMinimum (before, edge, minimum);
+            EXPECT_EQ (window.getBounds(), expected);
+            const auto key = window.getPositionKey();
+            ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return things[key].startsWith (
+                String (expected.getX()) + " " + String (expected.getY()) + " " + String (expected.getWidth()) + " "
+                + String (expected.getHeight())); }, 2000)) << things[key];
+        }
+    }
+}
+
+// A placement stored too small for the window (as a drag stored it before its minimum held)
+// opens at the kind's minimum, where it was stored.
+TEST_F (WindowFixture, aTinyStoredPlacementOpensAtTheKindsMinimum)
+{
+    for (auto& [kind, title] : everyKind)
+    {
+        SCOPED_TRACE (title);
+        const auto minimum = SnapWindow::getMinimumSize (kind);
+        for (auto* stored : { "0 300 480 1", "40 50 1 1", "40 50 70 480" })
+        {
+            things[String (title).removeCharacters (" ") + "Pos"] = stored;
+            SnapWindow window (kind, title);
+            window.setVisible (true);
+            EXPECT_GE (window.getWidth(), minimum.x) << stored;
+            EXPECT_GE (window.getHeight(), minimum.y) << stored;
+        }
+    }
 }

@@ -8,6 +8,7 @@
 #include "editors/DevicesWindow.h"
 #include "editors/ProgrammerPanel.h"
 #include "editors/ProgrammerWindow.h"
+#include "editors/CuelistComponent.h"
 #include "editors/CuelistWindow.h"
 #include "editors/PatchWindow.h"
 #include "fixtures/FixtureProxy.h"
@@ -419,6 +420,45 @@ TEST_F (CommandExecutor, aLineThatOpensTheProgrammerLeavesTheKeysOnTheCommandLin
     EXPECT_EQ (levels(), (std::vector<int> { 127, 0, 0, 0, 0, 127, 0, 0, 0, 0 }));
     EXPECT_TRUE (programmer->isShowing());
     EXPECT_EQ (panel().getHintLabel().getText(), "Waiting for input...");
+}
+
+// The operator's lines typed one after another into the command line. Each changes a window
+// (opens it, shows a tab in it, fills its table, rebuilds its tree); the keys stay on the
+// command line, so the next line arrives whole. A window the line opened comes up first.
+TEST_F (CommandEffects, everyLineThatChangesAWindowLeavesTheKeysForTheNextLine)
+{
+    registerCuelistWindow();
+    ASSERT_TRUE (focusEntry());
+    const ActivationWatch activations;
+    auto lookRows = [this] { return rows ("SELECT count(*) FROM Looks WHERE Number=40 AND IsPalette=0 AND IsTemp=0"); };
+    struct Step
+    {
+        const char* line;
+        std::function<bool()> done;
+    };
+    const Step steps[] = {
+        { "7/8 @ FULL", [&] { return levels()[6] == 255 && levels()[7] == 255; } }, // opens the programmer
+        { "fx \"Wash\" 40", [&] { return effectRows() == 1; } },                  // shows the effect's parameters
+        { "record cue 40", [&] { return lookRows() == 1; } },
+        { "add cue 40", [&] { return getCuelistWindow() != nullptr; } }, // opens the cue list editor
+        { "add cue 40", [&] { return getCuelistWindow()->getComponent().getNumRows() == 1; } },
+        { "record cuelist 6", [&] { return rows ("SELECT count(*) FROM Cuelists WHERE Number=6") == 1; } },
+        { "g 1", [&] { return browserSelection() == std::vector<int> ({ 2, 4 }); } },
+        { "record group 9", [&] { return rows ("SELECT count(*) FROM Groups WHERE Number=9") == 1; } },
+        { "1/3 @ 50", [&] { return levels()[0] == 127; } },
+    };
+    for (auto& step : steps)
+    {
+        SCOPED_TRACE (step.line);
+        const auto windowsBefore = snapWindows;
+        ASSERT_TRUE (typeIntoFocusedWindow (step.line, true));
+        ASSERT_TRUE (step.done());
+        for (auto* w : snapWindows)
+            if (! windowsBefore.contains (w))
+                ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return activations.keysCameBackFrom (*w, entry()); }, 30000));
+        EXPECT_TRUE (entry().hasKeyboardFocus (false));
+    }
+    EXPECT_EQ (entry().getHistory().size(), std::size (steps));
 }
 
 namespace

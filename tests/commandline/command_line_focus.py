@@ -13,6 +13,10 @@ click-after-question: without a window manager, a line whose question ("Channels
 is answered with Return leaves the X focus on no window; a click into the command line
 must then take the next line: "patch 21/24 @ 1:101" patches its devices into the show.
 
+effect-then-record: under the window manager, "7/8 @ FULL" opens the programmer, then an
+effect typed on the command line shows its parameters there; the line typed next,
+"record cue 40", still reaches the command line and records look 40 into the show.
+
 Usage: command_line_focus.py LUMETRA DEMO_SHOW [KEY_DELAY_MS [CASE]]
 KEY_DELAY_MS: xdotool's pause between typed keys (60 unless given; 0 types at machine speed).
 Skipped (status 77, with the reason) when Xvfb, xdotool or the case's window manager is
@@ -258,7 +262,40 @@ def click_after_question(desktop, show):
     print("passed: after a question, a click into the command line takes the next line")
 
 
-CASES = ("escape-in-programmer", "click-after-question")
+def look_numbers(show):
+    """The show's recorded (not temporary) look numbers; none while the program is writing the file."""
+    try:
+        with sqlite3.connect("file:%s?mode=ro" % show, uri=True) as db:
+            return {row[0] for row in db.execute("SELECT Number FROM Looks WHERE IsTemp=0")}
+    except sqlite3.OperationalError:
+        return set()
+
+
+def effect_then_record(desktop, node, show):
+    if not node.wait_for_packet(30):
+        fail("the program sent no Art-Net for its show")
+    desktop.wait_until_active("Gala", "the main window")
+    desktop.key("Escape")
+    desktop.type("7/8 @ FULL")
+    desktop.key("Return")
+    ok, levels = wait_for_levels(node, {42: 255}, 10)
+    if not ok:
+        fail("\"7/8 @ FULL\" did not reach the output: %r" % levels)
+    # The programmer the line opened was activated and the keys taken back.
+    desktop.window_id(r"\[Programmer\]", "the programmer")
+    desktop.wait_until_active("Gala", "the main window, after the line opened the programmer")
+
+    desktop.type('fx "DimmerChase" 0.5 100')
+    desktop.key("Return")
+    desktop.type("record cue 40")
+    desktop.key("Return")
+    if not desktop.until(lambda: 40 in look_numbers(show), 10):
+        fail("the line typed after the effect did not record look 40 (active window %r, focus %r): looks %r"
+             % (desktop.active_title(), desktop.focused_window(), sorted(look_numbers(show))))
+    print("passed: after an effect line, the next line reaches the command line")
+
+
+CASES = ("escape-in-programmer", "click-after-question", "effect-then-record")
 
 
 def main():
@@ -268,7 +305,7 @@ def main():
     key_delay_ms = int(sys.argv[3]) if len(sys.argv) >= 4 else 60
     case = sys.argv[4] if len(sys.argv) == 5 else CASES[0]
     wait_for_free_instance_lock()  # before the display starts: a failed wait must leave no server behind
-    desktop = Desktop(key_delay_ms, window_manager=case == "escape-in-programmer")
+    desktop = Desktop(key_delay_ms, window_manager=case != "click-after-question")
     home = tempfile.mkdtemp(prefix="lumetra-focus-home-")
     process = None
     try:
@@ -279,6 +316,8 @@ def main():
         process = start(lumetra, home, extra_env={"DISPLAY": desktop.env["DISPLAY"]})
         if case == "escape-in-programmer":
             escape_in_programmer(desktop, node, process)
+        elif case == "effect-then-record":
+            effect_then_record(desktop, node, show)
         else:
             click_after_question(desktop, show)
     finally:

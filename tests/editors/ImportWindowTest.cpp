@@ -5,6 +5,7 @@
 // when it opens.
 #include "../app/MainWindowFixture.h"
 #include "support/SceneLook.h"
+#include "support/WindowDrag.h"
 #include "database/FdFixtureModeModel.h"
 #include "database/PatchedFixtureModel.h"
 #include "editors/ImportTasks.h"
@@ -616,6 +617,24 @@ namespace
 /* A manual scene for docs/import-window.png: not run by ctest.
      LUMETRA_SCENE_DIR=docs xvfb-run -a -s "-screen 0 1600x1000x24" build/bin/LumetraTests \
          --gtest_also_run_disabled_tests --gtest_filter=ImportWindowTest.DISABLED_Scene */
+// The import window's own border dragged past its opposite edge: the window stops at the
+// minimum every program window keeps, the opposite edge where it was.
+TEST (ImportWindowSize, anEdgeDraggedPastTheOppositeOneStopsAtTheMinimum)
+{
+    WindowTestEnvironment env;
+    const auto minimum = SnapWindow::getMinimumSize (-1);
+    for (auto edge : { WindowEdge::top, WindowEdge::left, WindowEdge::bottom, WindowEdge::right })
+    {
+        SCOPED_TRACE (edgeName (edge));
+        ImportWindow window;
+        window.setVisible (true);
+        const Rectangle<int> before (200, 150, 600, 650);
+        window.setBounds (before);
+        dragEdgePastTheOppositeOne (window, edge);
+        EXPECT_EQ (window.getBounds(), boundsAtMinimum (before, edge, minimum));
+    }
+}
+
 TEST_F (ImportWindowTest, DISABLED_Scene)
 {
     const SceneLook look;

@@ -5,7 +5,9 @@
 #include "app/Languages.h"
 #include "engine/DmxEngine.h"
 #include "engine/scripting/PythonEngine.h"
+#include "database/ThingModel.h"
 #include "support/RecordingOpener.h"
+#include "support/WindowDrag.h"
 #include "fixtures/FixtureProxyFactory.h"
 #include "triggers/HalvixEventHandler.h"
 #include "events/RemoteActionTargets.h"
@@ -282,4 +284,50 @@ TEST_F (MainWindowFixture, theWindowTakesTheServicesDownWithItAndLaterLinesColle
     juce::String text;
     EXPECT_TRUE (takeStartupText (text));
     EXPECT_TRUE (text.endsWith ("late\n"));
+}
+
+// The main window's own top border pressed and dragged down past its bottom edge: the window
+// stops at its minimum, with its menus and command line in reach, and the show keeps that
+// size. A show (or the program's settings) holding a placement too small, as such a drag
+// stored it before, opens every window at its minimum.
+TEST_F (MainWindowFixture, windowsDraggedOrStoredTooSmallKeepTheirMenusAndControlsInReach)
+{
+    const auto show = newShowFile ("Small.lsf");
+    createWindow();
+    window().setMenuBar (&app, 20); // as the program's start sets it
+    ASSERT_TRUE (window().openShow (show));
+    window().setVisible (true);
+    window().setBounds (0, 300, 480, 300);
+    const auto minimum = SnapWindow::getMinimumSize (0);
+
+    dragEdgePastTheOppositeOne (window(), WindowEdge::top);
+    EXPECT_EQ (window().getBounds(), juce::Rectangle<int> (0, 600 - minimum.y, 480, minimum.y));
+    auto inReach = [] (juce::Component* c) {
+        auto* top = c == nullptr ? nullptr : c->getTopLevelComponent();
+        return c != nullptr && c->isShowing() && ! c->getLocalBounds().isEmpty()
+               && top->getLocalBounds().contains (top->getLocalArea (c, c->getLocalBounds()));
+    };
+    EXPECT_TRUE (inReach (window().getMenuBarComponent()));
+    EXPECT_TRUE (inReach (&window().getConsolePanel().getEntryField()));
+    const auto kept = "0 " + juce::String (600 - minimum.y) + " 480 " + juce::String (minimum.y);
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return ThingModel::getStringValue ("LumetraPos", {}).startsWith (kept); }, 3000))
+        << ThingModel::getStringValue ("LumetraPos", {});
+
+    window().closeShow();
+    runSql (show, "DELETE FROM Things WHERE Name='LumetraPos';"
+                  "INSERT INTO Things (Name, Identifier, Value) VALUES ('LumetraPos', -1, '0 300 480 1');");
+    setAppSetting ("preferencesWindowPos", "40 50 480 1");
+    ASSERT_TRUE (window().openShow (show));
+    ASSERT_TRUE (window().openPreferencesWindow());
+    for (auto* w : snapWindows)
+    {
+        SCOPED_TRACE (w->getName());
+        EXPECT_GE (w->getWidth(), SnapWindow::getMinimumSize (w->getWindowKind()).x);
+        EXPECT_GE (w->getHeight(), SnapWindow::getMinimumSize (w->getWindowKind()).y);
+    }
+    int preferences = 0;
+    for (auto* w : snapWindows)
+        preferences += w->getWindowKind() == 10 ? 1 : 0;
+    EXPECT_EQ (preferences, 1);
+    EXPECT_TRUE (inReach (window().getMenuBarComponent()));
 }
