@@ -19,4 +19,4 @@ TEST_P (PlayerPressSequence, whatMustHoldHoldsAfterEveryStep)
 }
 
 INSTANTIATE_TEST_SUITE_P (Owners, PlayerPressSequence, ::testing::ValuesIn (showcontrolpress::specs),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& owner) { return std::string (owner.param.name); });

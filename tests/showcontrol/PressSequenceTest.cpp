@@ -17,4 +17,4 @@ TEST_P (ShowControlPressSequence, whatMustHoldHoldsAfterEveryStep)
 }
 
 INSTANTIATE_TEST_SUITE_P (Owners, ShowControlPressSequence, ::testing::ValuesIn (showcontrolpress::specs),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& owner) { return std::string (owner.param.name); });

@@ -84,7 +84,7 @@ class Owner : public PressOwner
 {
 public:
     Owner (ShowControlFixture& fixture, const Spec& s, juce::File showFile)
-        : f (fixture), spec (s), show (std::move (showFile)), hand (*f.getShowControlWindow())
+        : f (fixture), spec (s), show (std::move (showFile)), hand (*getShowControlWindow())
     {
     }
 
@@ -99,7 +99,7 @@ public:
 
     void act (PressAct a, const PressModel& model, std::mt19937& rng) override
     {
-        auto& sc = *f.getShowControlWindow();
+        auto& sc = *getShowControlWindow();
         switch (a)
         {
             case PressAct::leftPress:
@@ -194,7 +194,9 @@ public:
             EXPECT_EQ (now.stored, atInterrupt.stored);
             EXPECT_EQ (now.askedBoxes, atInterrupt.askedBoxes) << "no long press or click asked";
             if (spec.kind == Kind::faderLevel)
+            {
                 EXPECT_EQ (now.level, atInterrupt.level) << "the level follows the held mouse no more";
+            }
             // What a rebuild, a page switch or a trigger does is not the press's.
             if (a == PressAct::rebuild || a == PressAct::pageSwitch || a == PressAct::selectionChange)
             {
@@ -202,10 +204,14 @@ public:
                 atInterrupt.pressedOn = now.pressedOn;
             }
             if (spec.editMode)
+            {
                 EXPECT_EQ (now.selection, atInterrupt.selection) << "nothing selected";
+            }
             // Outside edit mode a flash's release still lets it go.
             if (spec.kind == Kind::snapshot || (spec.kind == Kind::button && spec.editMode))
+            {
                 EXPECT_EQ (now.pressedOn, atInterrupt.pressedOn) << "no long press or click of the pressed element";
+            }
         }
         if (after.held && ! after.leftHeld)
         {
@@ -214,7 +220,9 @@ public:
             EXPECT_TRUE (noDrag()) << "a right-button press moves nothing";
             EXPECT_EQ (now.layout, atPress.layout);
             if (spec.kind == Kind::faderLevel)
+            {
                 EXPECT_EQ (now.level, atPress.level) << "a right-button press drags no level";
+            }
         }
         if (before.held && ! after.held)
             checkNothingLeft();
@@ -232,12 +240,12 @@ public:
 private:
     juce::Component* element() const
     {
-        auto& sc = *f.getShowControlWindow();
+        auto& sc = *getShowControlWindow();
         switch (spec.kind)
         {
             case Kind::button:
                 for (auto* b : f.grid().getButtons())
-                    if (b->getRow() != nullptr && b->getRow()->getId() == spec.id)
+                    if (b != nullptr && b->getRow() != nullptr && b->getRow()->getId() == spec.id)
                         return b;
                 break;
             case Kind::snapshot:
@@ -258,7 +266,7 @@ private:
     juce::DragAndDropContainer* container() const
     {
         if (spec.kind == Kind::faderLevel || spec.kind == Kind::faderMove)
-            return &f.getShowControlWindow()->getSubmasterStrip();
+            return &getShowControlWindow()->getSubmasterStrip();
         return dynamic_cast<juce::DragAndDropContainer*> (pressed.getComponent());
     }
 
@@ -266,7 +274,7 @@ private:
 
     void press (int flag, std::mt19937& rng)
     {
-        auto& sc = *f.getShowControlWindow();
+        auto& sc = *getShowControlWindow();
         // The pressed element's page is shown: the hand presses what it sees.
         auto* e = element();
         ASSERT_NE (e, nullptr) << "the element is in the show control window";
@@ -286,23 +294,24 @@ private:
     // Another place of the same kind, or off the element's panel.
     juce::Point<int> farPlace (std::mt19937& rng) const
     {
-        auto& sc = *f.getShowControlWindow();
-        std::vector<juce::Component*> places;
+        auto& sc = *getShowControlWindow();
+        using C = juce::Component*;
+        std::vector<C> places;
         switch (spec.kind)
         {
             case Kind::button:
-                places = { f.grid().getButtons()[7], f.grid().getButtons()[8], f.grid().getButtons()[1], snapshotPanel->getButtons()[5] };
+                places = { C (f.grid().getButtons()[7]), C (f.grid().getButtons()[8]), C (f.grid().getButtons()[1]), C (snapshotPanel->getButtons()[5]) };
                 break;
             case Kind::snapshot:
-                places = { snapshotPanel->getButtons()[5], snapshotPanel->getButtons()[1], f.grid().getButtons()[7] };
+                places = { C (snapshotPanel->getButtons()[5]), C (snapshotPanel->getButtons()[1]), C (f.grid().getButtons()[7]) };
                 break;
             case Kind::faderMove:
-                places = { sc.getSubmasterStrip().getFaders()[1], sc.getSubmasterStrip().getFaders()[2], f.grid().getButtons()[7] };
+                places = { C (sc.getSubmasterStrip().getFaders()[1]), C (sc.getSubmasterStrip().getFaders()[2]), C (f.grid().getButtons()[7]) };
                 break;
             case Kind::faderLevel:
                 if (pressed != nullptr && rng() % 4 != 0)
                     return hand.at (*pressed, { (int) (rng() % (unsigned) pressed->getWidth()), pressed->getHeight() / 2 });
-                places = { f.grid().getButtons()[7] };
+                places = { C (f.grid().getButtons()[7]) };
                 break;
         }
         return centreOf (*places[rng() % places.size()]);
@@ -317,10 +326,10 @@ private:
                                            " FROM Snapshots ORDER BY SnapshotID)");
         s.layout += " | screen";
         for (auto* b : f.grid().getButtons())
-            s.layout += " " + std::to_string (b->getRow() != nullptr ? b->getRow()->getId() : 0);
+            s.layout += " " + std::to_string (b != nullptr && b->getRow() != nullptr ? b->getRow()->getId() : 0);
         for (auto* b : snapshotPanel->getButtons())
             s.layout += " " + std::to_string (b->getSnapshot() != nullptr ? b->getSnapshot()->getId() : 0);
-        for (auto* fader : f.getShowControlWindow()->getSubmasterStrip().getFaders())
+        for (auto* fader : getShowControlWindow()->getSubmasterStrip().getFaders())
             s.layout += " " + std::to_string (fader->row != nullptr ? fader->row->getId() : 0);
         s.stored = textOf (show, "SELECT group_concat (x, ' ') FROM (SELECT SnapshotID || ':' || Name AS x FROM Snapshots ORDER BY SnapshotID)")
                    + " | " + textOf (show, "SELECT group_concat (x, ' ') FROM (SELECT SnapshotID || ':' || ShowControlID || '=' || Value AS x"
@@ -353,12 +362,12 @@ private:
     bool anyHighlight() const
     {
         for (auto* b : f.grid().getButtons())
-            if (b->isDropHighlighted())
+            if (b != nullptr && b->isDropHighlighted())
                 return true;
         for (auto* b : snapshotPanel->getButtons())
             if (b->isDropHighlighted())
                 return true;
-        for (auto* fader : f.getShowControlWindow()->getSubmasterStrip().getFaders())
+        for (auto* fader : getShowControlWindow()->getSubmasterStrip().getFaders())
             if (fader->isColourSpecified (juce::Slider::thumbColourId))
                 return true;
         return false;
@@ -371,7 +380,9 @@ private:
         EXPECT_TRUE (JuceTestEnvironment::runUntil ([this] { return ! anyHighlight() && ! f.grid().isDragInProgress(); }))
             << "no drop highlight or drag state is left";
         if (auto* b = dynamic_cast<juce::Button*> (pressed.getComponent()))
+        {
             EXPECT_FALSE (b->isDown()) << "the pressed button is up";
+        }
         const auto before = seen();
         const auto later = juce::Time::getMillisecondCounter() + 5000;
         f.grid().tickButtons (later);
