@@ -61,6 +61,11 @@ inline const Spec specs[] = {
     { "faderMoveEditMode", Kind::faderMove, 5, true },
 };
 
+inline void PrintTo (const Spec& spec, std::ostream* out)
+{
+    *out << spec.name;
+}
+
 inline std::string textOf (const juce::File& file, const juce::String& sql)
 {
     CppSQLite3DB db;
@@ -92,9 +97,10 @@ public:
 
     std::vector<PressAct> acts() const override
     {
+        // Moves, Escape, holds and releases come more often: what follows an interruption is what counts.
         return { PressAct::leftPress, PressAct::rightPress, PressAct::secondButton, PressAct::moveShort, PressAct::moveFar,
-                 PressAct::moveFar, PressAct::escape, PressAct::box, PressAct::notice, PressAct::selectionChange,
-                 PressAct::pageSwitch, PressAct::rebuild, PressAct::holdLong, PressAct::release, PressAct::release };
+                 PressAct::moveFar, PressAct::escape, PressAct::escape, PressAct::box, PressAct::notice, PressAct::selectionChange,
+                 PressAct::pageSwitch, PressAct::rebuild, PressAct::holdLong, PressAct::holdLong, PressAct::release, PressAct::release };
     }
 
     void act (PressAct a, const PressModel& model, std::mt19937& rng) override
@@ -410,7 +416,7 @@ inline void playSeeds (ShowControlFixture& f, const Spec& spec, const juce::File
     EXPECT_TRUE (ShowControlFixture::outputReaches (0, 255));
     f.setEditMode (spec.editMode);
     Owner owner (f, spec, show);
-    for (auto seed : randomseeds::seeds ({ 1, 2, 3, 4, 5 }))
+    for (auto seed : randomseeds::seeds ({ 5, 8, 9, 17, 21 }))
         presssequence::run (owner, seed, 16);
 }
 } // namespace showcontrolpress
