@@ -248,7 +248,7 @@ void ShowControlButton::tick (uint32 nowMs)
 
     // The long press that reloads a button for editing does not exist in the player.
     if (row != nullptr && ! isPlayerBuild() && isShowControlEditMode() && isDown() && pressStartMs != 0 && nowMs > pressStartMs
-        && nowMs - pressStartMs > longPressMs && ! move.hasMoved() && ! pressInterrupted)
+        && nowMs - pressStartMs > longPressMs && ! move.isOver())
     {
         stopElement();
         panel.loadButton (ShowControlModel (row->getId()), elementKey, true);
@@ -293,22 +293,17 @@ void ShowControlButton::paintButton (Graphics& g, bool highlighted, bool down)
 
 void ShowControlButton::mouseDown (const MouseEvent& e)
 {
+    // Every press has its one owner, a right-button one too: its notice ends it, and it moves nothing.
+    move.pressed (e);
     if (e.mods.isRightButtonDown())
     {
         getDialogService().showNotice ("Information", "To edit button properties, click on the 'gear' icon below");
         return;
     }
     shiftDown = e.mods.isShiftDown();
-    move.pressed();
-    pressInterrupted = false;
 
     if (isShowControlEditMode())
     {
-        pressGesture.emplace ([this]
-                              {
-                                  pressInterrupted = true;
-                                  return false; // nothing to put back
-                              });
         pressStartMs = Time::getMillisecondCounter();
         TextButton::mouseDown (e);
         return;
@@ -321,10 +316,10 @@ void ShowControlButton::mouseDown (const MouseEvent& e)
 
 void ShowControlButton::mouseUp (const MouseEvent& e)
 {
+    move.released();
     if (e.mods.isRightButtonDown())
         return;
     pressStartMs = 0;
-    pressGesture.reset();
     if (momentary)
     {
         if (isShowControlEditMode())
@@ -332,13 +327,13 @@ void ShowControlButton::mouseUp (const MouseEvent& e)
         setToggleState (false, dontSendNotification);
         // The release that ends a move of the button is no click, however the move ended;
         // nor is one whose press a box interrupted. Outside edit mode it releases the flash.
-        if (! move.hasMoved() && ! pressInterrupted)
+        if (! move.hasMoved() && ! (isShowControlEditMode() && move.isInterrupted()))
             panel.buttonClicked (this);
         return;
     }
     if (isShowControlEditMode())
     {
-        if (move.hasMoved() || pressInterrupted)
+        if (move.isOver())
             setState (isMouseOver() ? buttonOver : buttonNormal); // ends the press without a click
         else
             TextButton::mouseUp (e);

@@ -13,7 +13,6 @@
 */
 #pragma once
 
-#include "app/DragEnding.h"
 #include "app/GuiPalette.h"
 #include "app/JuceHeader.h"
 #include "database/ShowControlModel.h"
@@ -24,7 +23,6 @@
 
 #include <atomic>
 #include <memory>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -141,9 +139,6 @@ private:
 
     std::vector<std::unique_ptr<HalvixEvent>> triggers;
     uint32 pressStartMs = 0; // edit mode: when the standard press began
-    // Edit mode: a box (or Escape) ended the press's gesture; its release selects nothing.
-    std::optional<OwnDrag> pressGesture;
-    bool pressInterrupted = false;
     ElementMove move;
     Colour offColour { GuiPalette::darkestColour }, onColour { GuiPalette::darkestColour };
 };

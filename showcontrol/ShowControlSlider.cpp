@@ -132,7 +132,7 @@ void ShowControlSlider::paint (Graphics& g)
 
 void ShowControlSlider::mouseDown (const MouseEvent& e)
 {
-    move.pressed();
+    move.pressed (e);
     if (row != nullptr && e.mods.isRightButtonDown())
     {
         if (! isPlayerBuild())
@@ -167,12 +167,20 @@ void ShowControlSlider::mouseDrag (const MouseEvent& e)
 {
     if (! isShowControlEditMode())
     {
-        Slider::mouseDrag (e);
+        // The level follows only a left press that Escape or a box has not ended.
+        if (move.followsPointer())
+            Slider::mouseDrag (e);
         return;
     }
     // The strip holds the drag: a move never leaves it.
     if (row != nullptr)
         move.dragged (e, strip, "SCSlider", *this, false);
+}
+
+void ShowControlSlider::mouseUp (const MouseEvent& e)
+{
+    move.released();
+    Slider::mouseUp (e);
 }
 
 void ShowControlSlider::focusGained (FocusChangeType)

@@ -49,6 +49,7 @@ public:
     void mouseDown (const MouseEvent& e) override;
     // In edit mode a drag moves the fader to another place in the strip.
     void mouseDrag (const MouseEvent& e) override;
+    void mouseUp (const MouseEvent& e) override;
     void focusGained (FocusChangeType cause) override;
 
     SubmasterStrip& strip;

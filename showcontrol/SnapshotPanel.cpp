@@ -111,15 +111,17 @@ bool SnapshotButton::matchesMidiTrigger (const HalvixEventMidi* event) const
 void SnapshotButton::mouseDown (const MouseEvent& e)
 {
     shiftAtPress = e.mods.isShiftDown();
-    move.pressed();
+    move.pressed (e);
     panel.pressStarted (this, Time::getMillisecondCounter());
     TextButton::mouseDown (e);
 }
 
 void SnapshotButton::mouseUp (const MouseEvent& e)
 {
+    move.released();
     panel.pressEnded (this);
-    if (move.hasMoved())
+    // A press that moved, or that Escape or a box ended, neither recalls, stores nor selects.
+    if (move.isOver())
         setState (isMouseOver() ? buttonOver : buttonNormal); // ends the press without a click
     else
         TextButton::mouseUp (e);
@@ -363,7 +365,7 @@ void SnapshotPanel::pressEnded (SnapshotButton* button)
 
 void SnapshotPanel::checkLongPress (uint32 nowMs)
 {
-    if (held == nullptr || overwriteOpen || isShowControlEditMode() || isPlayerBuild() || nowMs - heldSinceMs <= longPressMs)
+    if (held == nullptr || held->isPressOver() || overwriteOpen || isShowControlEditMode() || isPlayerBuild() || nowMs - heldSinceMs <= longPressMs)
         return;
     auto* button = held;
     held = nullptr; // one overwrite per press

@@ -61,6 +61,8 @@ public:
     bool isSelected() const { return selected; }
     void setSelected (bool shouldBeSelected) { selected = shouldBeSelected; }
     bool wasShiftDown() const { return shiftAtPress; }
+    // The press held now moved the snapshot or Escape or a box ended it: it long-presses nothing.
+    bool isPressOver() const { return move.isOver(); }
 
 private:
     std::unique_ptr<SnapshotModel> snapshot;

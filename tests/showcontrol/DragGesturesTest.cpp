@@ -398,3 +398,146 @@ TEST_F (DragGestures, aPressABoxInterruptsSelectsNothingInEditModeAndStillReleas
     pressWithABox (button (3));
     EXPECT_FALSE (button (3).getToggleState()) << "the flash's light goes off";
 }
+
+// In edit mode Escape or a box that comes up before the pointer has gone the move distance ends
+// the press too: the held mouse then goes to another place and lets go, and nothing moves or is
+// selected.
+TEST_F (DragGestures, aPressEndedBeforeItsMoveStartedMovesNothingWhenTheMouseGoesOn)
+{
+    open (gestureSql + "INSERT INTO ShowControls (ShowControlID, LookID, CuelistID, PositionInGrid, IsButton) VALUES (5, 2, -1, 0, 0);");
+    setEditMode (true);
+    auto& sc = *getShowControlWindow();
+    auto& strip = sc.getSubmasterStrip();
+    struct Element
+    {
+        const char* name;
+        juce::Component& pressed;
+        juce::Component& over;
+        juce::DragAndDropContainer& container;
+        const char* table;
+        int id, position;
+    };
+    const Element elements[] = {
+        { "a plain button", button (0), button (emptyCell), button (0), "ShowControls", 1, 0 },
+        { "a flash", button (3), button (emptyCell), button (3), "ShowControls", 4, 3 },
+        { "a snapshot", *snapshots().getButtons()[0], *snapshots().getButtons()[5], *snapshots().getButtons()[0], "Snapshots", 1, 0 },
+        { "a fader", fader (0), fader (2), strip, "ShowControls", 5, 0 },
+    };
+    struct Interrupt { const char* name; std::function<void()> end; };
+    const Interrupt interrupts[] = {
+        { "Escape", [&] { sc.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey)); } },
+        { "a box", [] { getDialogService().showMessage (DialogService::Icon::none, "Box", "up"); } },
+    };
+    for (auto& e : elements)
+        for (auto& interrupt : interrupts)
+        {
+            SCOPED_TRACE (juce::String (e.name) + ", " + interrupt.name);
+            if (selection() != "button 1")
+                click (button (1));
+            ASSERT_EQ (selection(), "button 1");
+            auto at = centreOnScreen (e.pressed);
+            mouseAt (sc, at, false);
+            mouseAt (sc, at, true);
+            mouseAt (sc, at + juce::Point<int> (2, 0), true);
+            interrupt.end();
+            dragTo (sc, at, centreOnScreen (e.over));
+            EXPECT_FALSE (e.container.isDragAndDropActive()) << "no move";
+            mouseAt (sc, at, false);
+            EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return dragOver (e.container); }));
+            EXPECT_EQ (storedPosition (e.table, e.id), e.position);
+            if (&e.pressed != &fader (0)) // a fader is selected by its press
+            {
+                EXPECT_EQ (selection(), "button 1");
+            }
+        }
+}
+
+// Only the left button moves an element: a right-button press (a grid button's comes with a notice)
+// held and dragged to another place moves nothing, in edit mode and, for a fader's level, outside it.
+TEST_F (DragGestures, aRightButtonPressMovesNoElementAndNoLevel)
+{
+    open (gestureSql + "INSERT INTO ShowControls (ShowControlID, LookID, CuelistID, PositionInGrid, IsButton) VALUES (5, 2, -1, 0, 0);");
+    auto& sc = *getShowControlWindow();
+    auto& strip = sc.getSubmasterStrip();
+    Mouse hand (sc);
+    auto rightDrag = [&] (juce::Component& pressed, juce::Component& over)
+    {
+        auto at = hand.at (pressed, pressed.getLocalBounds().getCentre());
+        const auto to = hand.at (over, over.getLocalBounds().getCentre());
+        hand.sendButtons (at, 0);
+        hand.sendButtons (at, juce::ModifierKeys::rightButtonModifier);
+        for (int step = 1; step <= 5; ++step)
+            hand.sendButtons (at + (to - at) * step / 5, juce::ModifierKeys::rightButtonModifier);
+    };
+
+    // A fader's level follows a left press; a right press sets it to 0 and its drag moves it no more.
+    auto& level = fader (0);
+    const auto left = hand.at (level, { 5, level.getHeight() / 2 });
+    const auto right = hand.at (level, { level.getWidth() - 5, level.getHeight() / 2 });
+    hand.press (left);
+    hand.drag (right);
+    hand.release (right);
+    ASSERT_GT (level.getValue(), 200.0) << "a left press drags the level";
+    rightDrag (level, level);
+    hand.sendButtons (right, juce::ModifierKeys::rightButtonModifier);
+    hand.sendButtons (left, juce::ModifierKeys::rightButtonModifier);
+    hand.sendButtons (right, juce::ModifierKeys::rightButtonModifier);
+    hand.sendButtons (right, 0);
+    EXPECT_EQ (level.getValue(), 0.0);
+
+    setEditMode (true);
+    struct Element
+    {
+        const char* name;
+        juce::Component& pressed;
+        juce::Component& over;
+        juce::DragAndDropContainer& container;
+        const char* table;
+        int id, position;
+    };
+    const Element elements[] = {
+        { "a plain button", button (0), button (emptyCell), button (0), "ShowControls", 1, 0 },
+        { "a flash", button (3), button (emptyCell), button (3), "ShowControls", 4, 3 },
+        { "a snapshot", *snapshots().getButtons()[0], *snapshots().getButtons()[5], *snapshots().getButtons()[0], "Snapshots", 1, 0 },
+        { "a fader", fader (0), fader (2), strip, "ShowControls", 5, 0 },
+    };
+    for (auto& e : elements)
+    {
+        SCOPED_TRACE (e.name);
+        rightDrag (e.pressed, e.over);
+        EXPECT_FALSE (e.container.isDragAndDropActive()) << "no move";
+        hand.sendButtons (hand.at (e.over, e.over.getLocalBounds().getCentre()), 0);
+        EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return dragOver (e.container); }));
+        EXPECT_EQ (storedPosition (e.table, e.id), e.position);
+    }
+}
+
+// A snapshot's press that a box interrupted is over: outside edit mode the held mouse overwrites
+// nothing and the release recalls nothing; in edit mode the release selects nothing.
+TEST_F (DragGestures, aSnapshotPressABoxInterruptsNeitherLongPressesNorSelects)
+{
+    open (gestureSql);
+    auto& sc = *getShowControlWindow();
+    auto& a = *snapshots().getButtons()[0];
+    auto pressWithABox = [&]
+    {
+        const auto at = centreOnScreen (a);
+        mouseAt (sc, at, false);
+        mouseAt (sc, at, true);
+        getDialogService().showMessage (DialogService::Icon::none, "Box", "up");
+        snapshots().checkLongPress (juce::Time::getMillisecondCounter() + 2 * SnapshotPanel::longPressMs);
+        mouseAt (sc, at, false);
+    };
+
+    pressWithABox();
+    for (auto& box : dialogs->boxes())
+        EXPECT_NE (box.title, "Overwrite Snapshot");
+    EXPECT_FALSE (a.getToggleState()) << "nothing recalled";
+
+    setEditMode (true);
+    clickAt (*snapshots().getButtons()[1]);
+    ASSERT_EQ (selection(), "snapshot 1");
+    pressWithABox();
+    EXPECT_EQ (selection(), "snapshot 1") << "nothing selected behind the box";
+    EXPECT_FALSE (a.isDown());
+}
