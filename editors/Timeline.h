@@ -129,6 +129,10 @@ private:
     void setZoom (double newZoom);
     int totalWidth() const;
     double clampedDragSeconds (double startValue, int delta) const;
+    // The handle's place follows the drag only while the pressed cue and column are shown.
+    bool showsDraggedColumn (int handle) const;
+    // The index of the dragged audio event in the transport's list, or -1.
+    int draggedAudioEventIndex() const;
     // Ends a handle or audio-event drag, putting back what it changed; false without one.
     bool cancelDrag();
 
@@ -152,6 +156,11 @@ private:
     bool draggingAudioEvent = false;
     int dragStartX = 0;
     double dragStartValue = 0;
+    // What the press took: the drag writes and puts back this cue's column (or this audio
+    // event), whatever the selection does meanwhile.
+    int dragCueId = 0;
+    String dragColumn;
+    int dragAudioEventId = 0;
     // The dragged handle's column as stored before the drag (CueModel::notSet for NULL), and
     // whether the drag wrote it since.
     float dragStartStored = 0;
