@@ -127,6 +127,7 @@ public:
     void mouseUp (const MouseEvent& e) override;
 
     const std::vector<GridCell*>& getCells() const { return cells; }
+    bool isBandActive() const { return bandActive; }
 
     int devicesPerRow = 10;
     bool monitorLiveOutput = false;

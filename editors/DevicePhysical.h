@@ -102,6 +102,9 @@ public:
     const std::vector<DeviceIcon*>& getSelection() const { return selection; }
     BeamWindow& getBeamWindow() const { return *beamWindow; }
     bool hasBackgroundPicture() const { return background.isValid(); }
+    // A press's gesture in progress: an icon drag, a rubber band.
+    bool isDraggingIcons() const { return draggedIndex >= 0; }
+    bool isBandActive() const { return bandActive; }
 
     bool monitorLiveOutput = false;
     DmxEngineLayer* sourceLayer = nullptr;

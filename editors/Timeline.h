@@ -83,6 +83,8 @@ public:
     Rectangle<int> getCueArea() const { return cueArea; }
     Rectangle<int> getAudioArea() const { return audioArea; }
     Rectangle<int> getHandle (int which) const { return handles[(size_t) which]; }
+    // A handle or audio-event drag in progress.
+    bool isDragging() const { return dragging[0] || dragging[1] || dragging[2] || draggingAudioEvent; }
     Button& getGoButton() const { return *goButton; }
     Button& getStopButton() const { return *stopButton; }
     Button& getPreviousButton() const { return *previousButton; }

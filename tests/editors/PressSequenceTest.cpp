@@ -1,0 +1,460 @@
+// Seeded random press sequences over the editors' press owners (plan icons,
+// the plan's and the grid view's rubber band, the timeline's handles), played
+// with real mouse and key events through the window's peer, real boxes, the
+// command line or the playing list changing the selection, and the views
+// rebuilt. After every step the owner checks what must hold whatever the
+// order: after Escape or a box nothing more moves or is chosen until the next
+// press, a release after it stores nothing, a cancel leaves the show file and
+// the screen as the press found them, only the left button moves anything, a
+// press moves only what it took, and a finished press leaves no drag or band.
+#include "DeviceBrowserFixture.h"
+#include "support/PeerMouse.h"
+#include "support/PressSequence.h"
+#include "core/DialogService.h"
+#include "database/CuelistModel.h"
+#include "database/LookModel.h"
+#include "editors/CuelistComponent.h"
+#include "editors/CuelistWindow.h"
+#include "editors/DevicePhysical.h"
+#include "editors/Timeline.h"
+
+#include <functional>
+#include <memory>
+
+namespace
+{
+struct EditorPresses;
+
+// What every editor owner shares: the hands on one window, and the checks that hold for all.
+struct EditorOwner : PressOwner
+{
+    EditorOwner (EditorPresses& f, Component& w) : fixture (f), window (w), mouse (w) {}
+
+    std::vector<PressAct> acts() const override
+    {
+        return { PressAct::leftPress, PressAct::rightPress, PressAct::secondButton, PressAct::moveShort,
+                 PressAct::moveFar, PressAct::moveFar, PressAct::escape, PressAct::box,
+                 PressAct::selectionChange, PressAct::rebuild, PressAct::release, PressAct::release };
+    }
+
+    void act (PressAct a, const PressModel& m, std::mt19937& rng) override
+    {
+        actBefore = { stored(), screen() };
+        switch (a)
+        {
+            case PressAct::leftPress:
+            case PressAct::rightPress:
+                if (m.held)
+                    break;
+                at = pressPoint (rng);
+                mouse.sendButtons (at, 0);
+                beforePress();
+                pressFound = { stored(), screen() };
+                buttons = a == PressAct::leftPress ? ModifierKeys::leftButtonModifier : ModifierKeys::rightButtonModifier;
+                ended = selectionMoved = false;
+                mouse.sendButtons (at, buttons);
+                afterPress();
+                break;
+            case PressAct::secondButton:
+                if (! m.held)
+                    break;
+                mouse.sendButtons (at, buttons | otherButton());
+                mouse.sendButtons (at, buttons);
+                break;
+            case PressAct::moveShort:
+                at += { 2, 1 };
+                mouse.sendButtons (at, m.held ? buttons : 0);
+                break;
+            case PressAct::moveFar:
+                at = farPoint (rng);
+                mouse.sendButtons (at, m.held ? buttons : 0);
+                break;
+            case PressAct::escape:
+                window.getPeer()->handleKeyPress (KeyPress (KeyPress::escapeKey));
+                ended = ended || m.held;
+                break;
+            case PressAct::box:
+                getDialogService().showMessage (DialogService::Icon::none, "Box", "up");
+                ended = ended || m.held;
+                break;
+            case PressAct::selectionChange:
+                changeSelection (rng);
+                selectionMoved = true;
+                break;
+            case PressAct::rebuild:
+                rebuild();
+                ended = ended || (m.held && rebuildEndsThePress());
+                break;
+            case PressAct::release:
+                if (m.held)
+                    mouse.sendButtons (at, 0);
+                break;
+            default:
+                break;
+        }
+    }
+
+    void check (PressAct a, const PressModel& before, const PressModel& after) override
+    {
+        const bool move = a == PressAct::moveShort || a == PressAct::moveFar || a == PressAct::secondButton
+                          || a == PressAct::release;
+        const bool stopped = before.held && (endedBeforeAct || (leftOnly() && ! before.leftHeld));
+        if (move && stopped)
+        {
+            EXPECT_EQ (stored(), actBefore.stored) << "the held mouse stores nothing after an end";
+            EXPECT_EQ (screen(), actBefore.screen) << "the held mouse moves or chooses nothing after an end";
+        }
+        const bool cancel = (a == PressAct::escape || a == PressAct::box) && before.held && ! endedBeforeAct;
+        if (cancel && cancelPutsBack())
+        {
+            EXPECT_EQ (stored(), pressFound.stored) << "a cancel leaves the show file as the press found it";
+            if (! selectionMoved)
+            {
+                EXPECT_EQ (screen(), pressFound.screen) << "a cancel leaves the screen as the press found it";
+            }
+        }
+        if (after.held)
+        {
+            checkTaken();
+        }
+        else
+        {
+            EXPECT_FALSE (inProgress()) << "no gesture is left without a held button";
+        }
+        if (before.held && ! after.held && (endedBeforeAct || (leftOnly() && ! before.leftHeld)) && cancelPutsBack())
+        {
+            EXPECT_EQ (stored(), pressFound.stored) << "a press that was ended or not of the left button stores nothing";
+        }
+        endedBeforeAct = ended && after.held;
+    }
+
+    void finish (const PressModel& m) override
+    {
+        if (m.held)
+            mouse.sendButtons (at, 0);
+        EXPECT_FALSE (inProgress());
+        endedBeforeAct = ended = false;
+    }
+
+    int otherButton() const
+    {
+        return buttons == ModifierKeys::leftButtonModifier ? ModifierKeys::rightButtonModifier : ModifierKeys::leftButtonModifier;
+    }
+
+    // What the owner stores in the show, and what it shows of it (or of its choice), as text.
+    virtual std::string stored() const = 0;
+    virtual std::string screen() const = 0;
+    virtual Point<int> pressPoint (std::mt19937& rng) = 0;
+    virtual Point<int> farPoint (std::mt19937& rng) = 0;
+    virtual void beforePress() {}
+    virtual void afterPress() {}
+    virtual void changeSelection (std::mt19937& rng) = 0;
+    virtual void rebuild() = 0;
+    virtual bool rebuildEndsThePress() const = 0;
+    // A drag that moves: a cancel puts it back, and only the left button drags.
+    virtual bool cancelPutsBack() const = 0;
+    virtual bool leftOnly() const { return cancelPutsBack(); }
+    // While held: nothing the press did not take has moved.
+    virtual void checkTaken() {}
+    virtual bool inProgress() const = 0;
+
+    EditorPresses& fixture;
+    Component& window;
+    Mouse mouse;
+    Point<int> at;
+    int buttons = 0;
+    bool ended = false, endedBeforeAct = false, selectionMoved = false;
+    struct State
+    {
+        std::string stored, screen;
+    };
+    State pressFound, actBefore;
+};
+
+struct OwnerCase
+{
+    const char* name;
+    std::function<std::unique_ptr<EditorOwner> (EditorPresses&)> make;
+};
+
+struct EditorPresses : DeviceBrowser, ::testing::WithParamInterface<OwnerCase>
+{
+    ~EditorPresses() override
+    {
+        delete cuelistEditor;
+        cuelistWindow = nullptr;
+    }
+
+    static DevicePhysical& plan() { return devicesPhysicalPanel->getPlan(); }
+
+    static int fixtureId (int device)
+    {
+        PatchedFixtureModel row;
+        row.findByDeviceNumber (device);
+        return row.getId();
+    }
+
+    // Eight icons to a row, 50 apart, rows 70 apart, from 20, 20.
+    static void placeIconsInRows()
+    {
+        StringArray rows;
+        for (int device = 1; device <= 48; ++device)
+            rows.add (String (fixtureId (device)) + "|" + String (20 + 50 * ((device - 1) % 8)) + "|"
+                      + String (20 + 70 * ((device - 1) / 8)));
+        ThingModel::setValues ("DevGridPos", rows);
+        plan().rebuild();
+    }
+
+    static std::string selectionText (DevicesWindow::ViewIndex view)
+    {
+        String text;
+        for (int d : getDevicesWindow()->getView (view).getSelectedDeviceNumbers())
+            text << d << " ";
+        return text.toStdString();
+    }
+
+    // A cue list of three cues, open in its editor with the first cue's fade-in column selected.
+    CuelistWindow& openCuelistEditor()
+    {
+        LookModel look;
+        look.create ("Red", "", false, -1);
+        CuelistModel list;
+        list.create ("Songs", "", -1);
+        for (int i = 1; i <= 3; ++i)
+        {
+            CueModel cue;
+            cue.create (list.getId(), look.getId());
+            cue.setIntColumn ("NumberMajor", i, 1);
+        }
+        cuelistEditor = new CuelistWindow (list.getId(), engine());
+        cuelistWindow = cuelistEditor;
+        cuelistEditor->setBounds (50, 50, 1000, 700);
+        JuceTestEnvironment::runFor (20);
+        cuelistEditor->getComponent().getTable().selectRow (0);
+        cuelistEditor->getComponent().clickCell (0, 6);
+        return *cuelistEditor;
+    }
+
+    CuelistWindow* cuelistEditor = nullptr;
+};
+
+// Layout mode: a press on an icon drags the icons it took.
+struct PlanIcons : EditorOwner
+{
+    explicit PlanIcons (EditorPresses& f) : EditorOwner (f, *getDevicesWindow())
+    {
+        DeviceBrowser::showTab ("Physical");
+        EditorPresses::placeIconsInRows();
+        plan().savePositions();
+        plan().setLayoutMode (true);
+    }
+    ~PlanIcons() override { plan().setLayoutMode (false); }
+
+    static DevicePhysical& plan() { return EditorPresses::plan(); }
+    std::string name() const override { return "plan icons"; }
+
+    std::string stored() const override { return ThingModel::getValues ("DevGridPos").joinIntoString (";").toStdString(); }
+    std::string screen() const override
+    {
+        String text;
+        for (auto* icon : plan().getIcons())
+            text << icon->deviceNumber << ":" << icon->x << "," << icon->y << " ";
+        return text.toStdString();
+    }
+    Point<int> pressPoint (std::mt19937& rng) override
+    {
+        const auto& icons = plan().getIcons();
+        return mouse.at (plan(), icons[rng() % 16]->pixelBox().getCentre());
+    }
+    Point<int> farPoint (std::mt19937& rng) override
+    {
+        return at + Point<int> ((int) (rng() % 200) - 100, (int) (rng() % 200) - 100);
+    }
+    void beforePress() override { plan().savePendingPositions(); }
+    void afterPress() override
+    {
+        taken.clear();
+        for (auto* icon : plan().getSelection())
+            taken.push_back (icon->deviceNumber);
+        placesAtPress.clear();
+        for (auto* icon : plan().getIcons())
+            placesAtPress.push_back ({ icon->x, icon->y });
+    }
+    void changeSelection (std::mt19937& rng) override
+    {
+        fixture.typeCommand (String (1 + (int) (rng() % 16)));
+    }
+    void rebuild() override { refreshDeviceBrowserViews(); }
+    bool rebuildEndsThePress() const override { return true; }
+    bool cancelPutsBack() const override { return true; }
+    void checkTaken() override
+    {
+        const auto& icons = plan().getIcons();
+        ASSERT_EQ (icons.size(), placesAtPress.size());
+        for (size_t i = 0; i < icons.size(); ++i)
+        {
+            if (std::find (taken.begin(), taken.end(), icons[i]->deviceNumber) == taken.end())
+            {
+                EXPECT_EQ (Point<int> (icons[i]->x, icons[i]->y), placesAtPress[i])
+                    << "device " << icons[i]->deviceNumber << " moved, which the press did not take";
+            }
+        }
+    }
+    bool inProgress() const override { return plan().isDraggingIcons() || plan().isBandActive(); }
+
+    std::vector<int> taken;
+    std::vector<Point<int>> placesAtPress;
+};
+
+// A press on an empty spot draws a rubber band: of the plan, or of the grid view.
+struct Band : EditorOwner
+{
+    Band (EditorPresses& f, bool inGrid) : EditorOwner (f, *getDevicesWindow()), grid (inGrid)
+    {
+        DeviceBrowser::showTab (grid ? "Grid" : "Physical");
+        if (! grid)
+            EditorPresses::placeIconsInRows();
+    }
+
+    Component& view() const
+    {
+        return grid ? static_cast<Component&> (DeviceBrowser::grid()) : static_cast<Component&> (EditorPresses::plan());
+    }
+    DevicesWindow::ViewIndex viewIndex() const { return grid ? DevicesWindow::gridView : DevicesWindow::planView; }
+    std::string name() const override { return grid ? "grid view band" : "plan band"; }
+
+    std::string stored() const override { return {}; }
+    std::string screen() const override { return EditorPresses::selectionText (viewIndex()); }
+    Point<int> pressPoint (std::mt19937& rng) override
+    {
+        // Beside a cell of the grid's left column, or in a gap between the plan's icons.
+        if (grid)
+            return mouse.at (view(), { 5, DeviceBrowser::centreOfCell (1 + 10 * (int) (rng() % 4)).y });
+        return mouse.at (view(), { 62 + 50 * (int) (rng() % 7), 72 + 70 * (int) (rng() % 5) });
+    }
+    Point<int> farPoint (std::mt19937& rng) override
+    {
+        const int device = 1 + (int) (rng() % 40);
+        if (grid)
+            return mouse.at (view(), DeviceBrowser::centreOfCell (device));
+        for (auto* icon : EditorPresses::plan().getIcons())
+            if (icon->deviceNumber == device)
+                return mouse.at (view(), icon->pixelBox().getCentre());
+        return at;
+    }
+    void changeSelection (std::mt19937& rng) override
+    {
+        fixture.typeCommand (String (1 + (int) (rng() % 40)));
+    }
+    void rebuild() override { refreshDeviceBrowserViews(); }
+    bool rebuildEndsThePress() const override { return true; }
+    bool cancelPutsBack() const override { return false; }
+    bool inProgress() const override
+    {
+        return grid ? DeviceBrowser::grid().isBandActive() : EditorPresses::plan().isBandActive();
+    }
+    void finish (const PressModel& m) override
+    {
+        EditorOwner::finish (m);
+        // The release tells every view what the band chose.
+        for (auto other : { DevicesWindow::treeView, DevicesWindow::planView, DevicesWindow::gridView })
+            EXPECT_EQ (EditorPresses::selectionText (other), screen()) << "view " << (int) other;
+    }
+
+    const bool grid;
+};
+
+// The cue list editor's timeline: a press on a fade handle of the selected cue drags its time.
+struct TimelineHandles : EditorOwner
+{
+    explicit TimelineHandles (EditorPresses& f) : TimelineHandles (f, f.openCuelistEditor()) {}
+    TimelineHandles (EditorPresses& f, CuelistWindow& w) : EditorOwner (f, w), editor (w) {}
+
+    Timeline& timeline() const { return *editor.getPanel().timeline; }
+    std::string name() const override { return "timeline handles"; }
+
+    std::string cueTimes (int row) const
+    {
+        String text;
+        for (auto& [column, value] : CuelistModel (editor.getComponent().getWorkingCopyId()).getCues()[(size_t) row].getTimings())
+            text << column << "=" << value << " ";
+        return text.toStdString();
+    }
+    std::string stored() const override
+    {
+        std::string text;
+        for (int row = 0; row < 3; ++row)
+            text += cueTimes (row) + "; ";
+        return text;
+    }
+    std::string screen() const override
+    {
+        (void) timeline().createComponentSnapshot (timeline().getLocalBounds()); // painting places the handles
+        String text;
+        for (int k = 0; k < 3; ++k)
+            text << timeline().getHandle (k).toString() << "; ";
+        return text.toStdString();
+    }
+    Point<int> pressPoint (std::mt19937& rng) override
+    {
+        (void) timeline().createComponentSnapshot (timeline().getLocalBounds());
+        return mouse.at (timeline(), timeline().getHandle ((int) (rng() % 3)).getCentre());
+    }
+    Point<int> farPoint (std::mt19937& rng) override { return at + Point<int> ((int) (rng() % 120) - 40, 0); }
+    void afterPress() override
+    {
+        auto& table = editor.getComponent().getTable();
+        pressedRow = table.getNumSelectedRows() == 1 ? table.getSelectedRow (0) : -1;
+        timesAtPress.clear();
+        for (int row = 0; row < 3; ++row)
+            timesAtPress.push_back (cueTimes (row));
+    }
+    void changeSelection (std::mt19937& rng) override
+    {
+        // The playing list moves the editor's selection.
+        const int row = (int) (rng() % 3);
+        auto& table = editor.getComponent().getTable();
+        editor.getLayer().jumpToCue ((unsigned) row, false);
+        EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return table.isRowSelected (row) && table.getNumSelectedRows() == 1; }));
+    }
+    void rebuild() override { editor.getComponent().reload (false); }
+    bool rebuildEndsThePress() const override { return false; }
+    bool cancelPutsBack() const override { return true; }
+    void checkTaken() override
+    {
+        for (int row = 0; row < 3; ++row)
+        {
+            if (row != pressedRow)
+            {
+                EXPECT_EQ (cueTimes (row), timesAtPress[(size_t) row]) << "cue row " << row << ", which the press did not take";
+            }
+        }
+    }
+    bool inProgress() const override { return timeline().isDragging(); }
+
+    CuelistWindow& editor;
+    int pressedRow = -1;
+    std::vector<std::string> timesAtPress;
+};
+
+TEST_P (EditorPresses, randomPressSequencesEndAndActOnWhatThePressTook)
+{
+    Desktop::setMousePosition ({ 1599, 999 }); // the display's own pointer stays out of the way
+    auto owner = GetParam().make (*this);
+    for (auto seed : randomseeds::seeds ({ 1, 2, 3, 17, 99, 2024 }))
+    {
+        presssequence::run (*owner, seed, 30);
+        if (HasFailure())
+            break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Owners, EditorPresses,
+    ::testing::Values (
+        OwnerCase { "planIcons", [] (EditorPresses& f) -> std::unique_ptr<EditorOwner> { return std::make_unique<PlanIcons> (f); } },
+        OwnerCase { "planBand", [] (EditorPresses& f) -> std::unique_ptr<EditorOwner> { return std::make_unique<Band> (f, false); } },
+        OwnerCase { "gridBand", [] (EditorPresses& f) -> std::unique_ptr<EditorOwner> { return std::make_unique<Band> (f, true); } },
+        OwnerCase { "timelineHandles", [] (EditorPresses& f) -> std::unique_ptr<EditorOwner> { return std::make_unique<TimelineHandles> (f); } }),
+    [] (const ::testing::TestParamInfo<OwnerCase>& info) { return std::string (info.param.name); });
+} // namespace
