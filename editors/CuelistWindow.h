@@ -74,4 +74,5 @@ bool addCueToOpenCuelistByName (const String& name);
 
 // What the editor asks of the library window; nothing while it is closed.
 void selectCueInLibraryWindow (int lookId);
-std::vector<int> selectedLibraryCueIds();
+// The cues (look ids) the library's drag took as it started.
+std::vector<int> draggedLibraryCueIds();

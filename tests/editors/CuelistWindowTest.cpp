@@ -937,6 +937,7 @@ TEST_F (CuelistWindowTest, ALookDraggedFromTheLibraryIsInsertedWhereItIsDropped)
     auto* library = new LibraryWindow();
     libraryWindow = library;
     selectCueInLibrary (blue.getId());
+    library->getPanel().getTree().takeDraggedItems(); // the drag starts
 
     auto& target = editor();
     DragAndDropTarget::SourceDetails drag (var ("Cue"), &library->getPanel().getTree(), {});

@@ -6,6 +6,7 @@
 #include "app/PopupMenuChooser.h"
 #include "app/WindowedDialogService.h"
 #include "support/BoxOperator.h"
+#include "support/PeerMouse.h"
 #include "core/OutsideText.h"
 #include "database/CuelistModel.h"
 #include "database/LookModel.h"
@@ -205,6 +206,7 @@ TEST_F (LibraryWindowTest, AMegabyteNameOrFolderIsShownCutAndDropsKeepTheWholeFo
     ASSERT_NE (folderItem, nullptr) << dump().substring (0, 2000);
     EXPECT_TRUE (folderItem->isFolder() && folderItem->text.endsWith ("..."));
     item ("2 : Cold").setSelected (true, true);
+    (void) item ("2 : Cold").getDragSourceDescription(); // the drag starts
     folderItem->itemDropped ({ "Cue", nullptr, {} }, 0);
     EXPECT_EQ (text ("SELECT Folder FROM Looks WHERE LookID=2"), longFolder);
     EXPECT_EQ (text ("SELECT Name FROM Looks WHERE LookID=1"), longName);
@@ -514,6 +516,7 @@ TEST_F (LibraryWindowTest, AFailureInsideADeleteOrAMoveLeavesTheShowAsItWas)
     item ("1 : Warm").setSelected (true, true);
     item ("3 : Spare").setSelected (true, false);
     DragAndDropTarget::SourceDetails drop ("Cue", nullptr, {});
+    (void) item ("1 : Warm").getDragSourceDescription(); // the drag starts
     item ("Cues").itemDropped (drop, 0);
     EXPECT_EQ (count ("SELECT count(*) FROM Looks WHERE Folder='Wash'"), 2); // Warm kept its folder too
 
@@ -522,6 +525,33 @@ TEST_F (LibraryWindowTest, AFailureInsideADeleteOrAMoveLeavesTheShowAsItWas)
         failures += box.text.contains ("kept") ? 1 : 0;
     EXPECT_EQ (failures, 2);
     dialogs->clear();
+}
+
+// A drag out of the tree drops the rows its press took: the selection changed elsewhere
+// while the mouse is held (the cue list editor selects its cue's look) is not what moves.
+TEST_F (LibraryWindowTest, ADropMovesTheRowsItsDragTookThoughTheSelectionChangesMeanwhile)
+{
+    Desktop::setMousePosition ({ 1599, 999 }); // the display's own pointer stays out of the way
+    item ("Wash").setOpen (true);
+    JuceTestEnvironment::runFor (20); // the tree lays its rows out asynchronously
+    auto rowCentre = [this] (const String& text) {
+        const auto row = item (text).getItemPosition (true);
+        return Point<int> (row.getX() + 10, row.getY() + item (text).getItemHeight() / 2);
+    };
+    Mouse mouse (*getLibraryWindow());
+    const auto from = mouse.at (tree(), rowCentre ("2 : Cold"));
+    mouse.press (from);
+    mouse.drag (from + Point<int> (10, 0)); // the framework's drag starts
+
+    selectCueInLibrary (1);
+    ASSERT_TRUE (item ("1 : Warm").isSelected() && ! item ("2 : Cold").isSelected());
+    JuceTestEnvironment::runFor (20);
+    const auto to = mouse.at (tree(), rowCentre ("Wash"));
+    mouse.drag (to);
+    mouse.drag (to + Point<int> (1, 0));
+    mouse.release (to + Point<int> (1, 0));
+    EXPECT_EQ (text ("SELECT Folder FROM Looks WHERE LookID=2"), "Wash") << "the pressed cue moved";
+    EXPECT_EQ (text ("SELECT Folder FROM Looks WHERE LookID=1"), "Wash");
 }
 
 TEST_F (LibraryWindowTest, DropsMoveTheSelectedRowsBetweenFoldersOfTheirSection)
@@ -539,11 +569,13 @@ TEST_F (LibraryWindowTest, DropsMoveTheSelectedRowsBetweenFoldersOfTheirSection)
     item ("Wash").setOpen (true);
     item ("1 : Warm").setSelected (true, true);
     item ("3 : Spare").setSelected (true, false);
+    (void) item ("1 : Warm").getDragSourceDescription(); // the drag starts
     item ("Cues").itemDropped ({ "Cue", nullptr, {} }, 0);
     EXPECT_EQ (count ("SELECT count(*) FROM Looks WHERE Folder=''"), 4); // Cold, Red and the two moved
     EXPECT_FALSE (dump().contains ("Wash")); // the emptied folder is gone
 
     item ("2 : Cold").setSelected (true, true);
+    (void) item ("2 : Cold").getDragSourceDescription(); // the drag starts
     item ("B").itemDropped ({ "Cue", nullptr, {} }, 0); // the description names the rows' table
     EXPECT_EQ (text ("SELECT Folder FROM Looks WHERE LookID=2"), "B");
     EXPECT_EQ (text ("SELECT Folder FROM Cuelists WHERE CuelistID=2"), "B");

@@ -85,6 +85,7 @@ struct Recorder : ProgrammerFixture
         openLibrary();
         getLibraryWindow()->getPanel().getTree().rebuild (0);
         selectPaletteInLibrary (paletteId);
+        getLibraryWindow()->getPanel().getTree().takeDraggedItems(); // the drag starts
         recorder().itemDropped ({ "Palette", nullptr, {} });
     }
 
