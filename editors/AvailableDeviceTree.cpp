@@ -11,6 +11,10 @@ AvailableTreeItem::AvailableTreeItem (const String& shownText, bool standsForMod
 
 var AvailableTreeItem::getDragSourceDescription()
 {
+    // Asked as the drag starts.
+    auto* view = getOwnerView();
+    if (auto* owner = view != nullptr ? view->findParentComponentOfClass<TreeAndSlider>() : nullptr)
+        owner->takeDraggedMode (isMode ? fixtureModeId : 0);
     return isMode ? "AvailableDevice" : "AvailableDeviceTree";
 }
 

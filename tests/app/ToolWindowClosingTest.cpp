@@ -137,8 +137,9 @@ struct ToolWindowClosing : MacrosFolder, ProgrammerFixture
     static void dropFirstMode (PatchWindow& patch)
     {
         auto& grid = patch.getGrid();
-        const DragAndDropTarget::SourceDetails details { "AvailableDevice", &selectFirstMode (patch),
-                                                         grid.getCellBounds (0).getCentre().toInt() };
+        auto& tree = selectFirstMode (patch);
+        (void) tree.getSelectedItem (0)->getDragSourceDescription(); // the drag starts
+        const DragAndDropTarget::SourceDetails details { "AvailableDevice", &tree, grid.getCellBounds (0).getCentre().toInt() };
         ASSERT_TRUE (grid.isInterestedInDragSource (details));
         grid.itemDragMove (details);
         grid.itemDropped (details);

@@ -113,8 +113,11 @@ struct PatchWindowTest : MainWindowFixture
         return dynamic_cast<AvailableTreeItem*> (item);
     }
 
+    // The selected item's drag, as the tree starts it, over channel.
     DragAndDropTarget::SourceDetails dragAt (int channel, const String& description = "AvailableDevice")
     {
+        if (auto* item = library().tree.getSelectedItem (0))
+            (void) item->getDragSourceDescription();
         return { description, &library().tree, grid().getCellBounds (channel).getCentre().toInt() };
     }
 
@@ -346,6 +349,29 @@ TEST_F (PatchWindowTest, escapeOrABoxDuringADragEndsItAndTheReleaseDropsNothing)
     mouse.release (dragOnto (mouse, *mode, 40));
     ASSERT_EQ (tableRows().size(), 1u);
     EXPECT_EQ (tableRows()[0][3], "1:41");
+}
+
+// A drag patches the mode its press took: the library tree rebuilt while the mouse is held
+// (the fixture library changed) selects nothing, and the drop still patches that mode.
+TEST_F (PatchWindowTest, aDropPatchesTheModeTheDragTookThoughTheTreeIsRebuiltMeanwhile)
+{
+    auto* mode = select ({ "Brightwater Lighting", "DP-4 Dimmer Pack" });
+    ASSERT_NE (mode, nullptr);
+    const int modeId = mode->fixtureModeId;
+    Mouse mouse (patch());
+    const auto target = dragOnto (mouse, *mode, 40);
+    ASSERT_EQ (grid().getHoverStart(), 40);
+
+    patch().rebuildLibraryViews();
+    ASSERT_EQ (library().getSelectedModeId(), 0);
+    dialogs->answerFields ({ "101" });
+    mouse.drag (target + Point<int> (2, 0));
+    mouse.release (target + Point<int> (2, 0));
+    ASSERT_EQ (tableRows().size(), 1u);
+    EXPECT_EQ (tableRows()[0][3], "1:41");
+    PatchedFixtureModel row;
+    row.findByDeviceNumber (101);
+    EXPECT_EQ (row.getFixtureModeId(), modeId);
 }
 
 TEST_F (PatchWindowTest, aDropPatchesIntoTheUniverseOfTheCurrentTab)
