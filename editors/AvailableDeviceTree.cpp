@@ -9,12 +9,15 @@ AvailableTreeItem::AvailableTreeItem (const String& shownText, bool standsForMod
     text = shownText;
 }
 
-var AvailableTreeItem::getDragSourceDescription()
+void AvailableTreeItem::itemClicked (const MouseEvent&)
 {
-    // Asked as the drag starts.
     auto* view = getOwnerView();
     if (auto* owner = view != nullptr ? view->findParentComponentOfClass<TreeAndSlider>() : nullptr)
         owner->takeDraggedMode (isMode ? fixtureModeId : 0);
+}
+
+var AvailableTreeItem::getDragSourceDescription()
+{
     return isMode ? "AvailableDevice" : "AvailableDeviceTree";
 }
 

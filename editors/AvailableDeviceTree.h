@@ -19,6 +19,8 @@ public:
     AvailableTreeItem (const String& shownText, bool standsForMode, int modeId);
 
     bool mightContainSubItems() override { return ! isMode; }
+    // A press takes the mode for the drag that may follow.
+    void itemClicked (const MouseEvent& e) override;
     var getDragSourceDescription() override;
 
     const bool isMode;
@@ -43,7 +45,7 @@ public:
 
     // The mode of the tree's first selected item; 0 when that is not a mode.
     int getSelectedModeId() const;
-    // The mode a drag out of the tree took as it started: what a drop patches, whatever
+    // The mode the press of a drag out of the tree took: what a drop patches, whatever
     // the tree's selection does meanwhile (a rebuild of the tree selects nothing).
     int getDraggedModeId() const { return draggedModeId; }
     void takeDraggedMode (int modeId) { draggedModeId = modeId; }

@@ -74,5 +74,5 @@ bool addCueToOpenCuelistByName (const String& name);
 
 // What the editor asks of the library window; nothing while it is closed.
 void selectCueInLibraryWindow (int lookId);
-// The cues (look ids) the library's drag took as it started.
+// The cues (look ids) the press of the library's drag took.
 std::vector<int> draggedLibraryCueIds();

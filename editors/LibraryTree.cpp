@@ -125,8 +125,6 @@ String LibraryTreeItem::dragDescriptionOf (int kind)
 
 var LibraryTreeItem::getDragSourceDescription()
 {
-    // Asked as the drag starts: the drop acts on what the press selected.
-    tree->takeDraggedItems();
     return dragDescriptionOf (kind);
 }
 
@@ -185,6 +183,8 @@ void LibraryTreeItem::itemClicked (const MouseEvent&)
             devices->setSelectedDeviceNumbers (GroupModel (id).getDeviceNumbers(), false, false);
         }
     }
+    // What a drag from this press drops, whatever the selection does meanwhile.
+    tree->takeDraggedItems();
 }
 
 void LibraryTreeItem::itemDropped (const DragAndDropTarget::SourceDetails& details, int)

@@ -14,8 +14,8 @@
         "Group"     library groups (row ids: GroupID)
 
     (sections and folders drag as "LibraryWindowTree", which no target takes).
-    Which rows were dragged is taken from the library's selection when the
-    drag starts, and a drop reads it with getLibraryDraggedItemIds
+    Which rows were dragged is taken from the library's selection by the
+    press that starts the drag, and a drop reads it with getLibraryDraggedItemIds
     (editors/LibraryWindow.h), whatever the selection does meanwhile: a
     selection always holds items of one kind, the dragged one.
 */
@@ -84,8 +84,8 @@ public:
     // The selected items, in the tree's order.
     std::vector<LibraryTreeItem*> getSelectedLibraryItems() const;
 
-    // Takes the selection as a drag out of the tree starts: its items' row ids in the
-    // tree's order, and of those the leaves'.
+    // Takes the selection as a press on an item leaves it, for a drag that may follow:
+    // its items' row ids in the tree's order, and of those the leaves'.
     void takeDraggedItems();
     const std::vector<int>& getDraggedIds() const { return draggedIds; }
     const std::vector<int>& getDraggedLeafIds() const { return draggedLeafIds; }

@@ -76,8 +76,8 @@ int getLibrarySelectedItemCount();
 int getLibrarySelectedItemId (int index);
 // The row ids of every selected item, in the tree's order.
 std::vector<int> getLibrarySelectedItemIds();
-// The row ids of the items the library's last drag took as it started, in the tree's
-// order: what a drop from the library acts on. Empty while no library window is open.
+// The row ids of the items the last press in the library took, in the tree's order:
+// what a drop from the library acts on. Empty while no library window is open.
 std::vector<int> getLibraryDraggedItemIds();
 
 // The main window's maker for the "Library" button.

@@ -102,7 +102,7 @@ void PatchPanelGrid::paint (Graphics& g)
 
 int PatchPanelGrid::modeOfSource (const SourceDetails& details)
 {
-    // The mode the drag took as it started: the hovered block is measured for it, and it is what the drop patches.
+    // The mode the drag's press took: the hovered block is measured for it, and it is what the drop patches.
     auto* tree = dynamic_cast<TreeView*> (details.sourceComponent.get());
     auto* owner = tree != nullptr ? tree->findParentComponentOfClass<TreeAndSlider>() : nullptr;
     return owner != nullptr ? owner->getDraggedModeId() : 0;

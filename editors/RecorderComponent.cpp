@@ -342,7 +342,7 @@ void RecorderComponent::addLibraryPalettes()
         getDialogService().showMessage (DialogService::Icon::none, TRANS ("Error"), TRANS ("You cannot add palettes to a palette!"));
         return;
     }
-    // The palettes the library's drag took as it started.
+    // The palettes the press of the library's drag took.
     std::vector<int> paletteIds;
     for (int paletteId : getLibraryDraggedItemIds())
         if (paletteId != -1)

@@ -138,7 +138,8 @@ struct ToolWindowClosing : MacrosFolder, ProgrammerFixture
     {
         auto& grid = patch.getGrid();
         auto& tree = selectFirstMode (patch);
-        (void) tree.getSelectedItem (0)->getDragSourceDescription(); // the drag starts
+        // The mode taken as a press on the item takes it.
+        patch.getTreeAndSlider().takeDraggedMode (dynamic_cast<AvailableTreeItem*> (tree.getSelectedItem (0))->fixtureModeId);
         const DragAndDropTarget::SourceDetails details { "AvailableDevice", &tree, grid.getCellBounds (0).getCentre().toInt() };
         ASSERT_TRUE (grid.isInterestedInDragSource (details));
         grid.itemDragMove (details);

@@ -937,7 +937,7 @@ TEST_F (CuelistWindowTest, ALookDraggedFromTheLibraryIsInsertedWhereItIsDropped)
     auto* library = new LibraryWindow();
     libraryWindow = library;
     selectCueInLibrary (blue.getId());
-    library->getPanel().getTree().takeDraggedItems(); // the drag starts
+    library->getPanel().getTree().takeDraggedItems(); // as the press on the cue does
 
     auto& target = editor();
     DragAndDropTarget::SourceDetails drag (var ("Cue"), &library->getPanel().getTree(), {});

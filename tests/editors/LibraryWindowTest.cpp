@@ -206,7 +206,7 @@ TEST_F (LibraryWindowTest, AMegabyteNameOrFolderIsShownCutAndDropsKeepTheWholeFo
     ASSERT_NE (folderItem, nullptr) << dump().substring (0, 2000);
     EXPECT_TRUE (folderItem->isFolder() && folderItem->text.endsWith ("..."));
     item ("2 : Cold").setSelected (true, true);
-    (void) item ("2 : Cold").getDragSourceDescription(); // the drag starts
+    tree().takeDraggedItems(); // as the press on the selection does
     folderItem->itemDropped ({ "Cue", nullptr, {} }, 0);
     EXPECT_EQ (text ("SELECT Folder FROM Looks WHERE LookID=2"), longFolder);
     EXPECT_EQ (text ("SELECT Name FROM Looks WHERE LookID=1"), longName);
@@ -516,7 +516,7 @@ TEST_F (LibraryWindowTest, AFailureInsideADeleteOrAMoveLeavesTheShowAsItWas)
     item ("1 : Warm").setSelected (true, true);
     item ("3 : Spare").setSelected (true, false);
     DragAndDropTarget::SourceDetails drop ("Cue", nullptr, {});
-    (void) item ("1 : Warm").getDragSourceDescription(); // the drag starts
+    tree().takeDraggedItems(); // as the press on the selection does
     item ("Cues").itemDropped (drop, 0);
     EXPECT_EQ (count ("SELECT count(*) FROM Looks WHERE Folder='Wash'"), 2); // Warm kept its folder too
 
@@ -569,13 +569,13 @@ TEST_F (LibraryWindowTest, DropsMoveTheSelectedRowsBetweenFoldersOfTheirSection)
     item ("Wash").setOpen (true);
     item ("1 : Warm").setSelected (true, true);
     item ("3 : Spare").setSelected (true, false);
-    (void) item ("1 : Warm").getDragSourceDescription(); // the drag starts
+    tree().takeDraggedItems(); // as the press on the selection does
     item ("Cues").itemDropped ({ "Cue", nullptr, {} }, 0);
     EXPECT_EQ (count ("SELECT count(*) FROM Looks WHERE Folder=''"), 4); // Cold, Red and the two moved
     EXPECT_FALSE (dump().contains ("Wash")); // the emptied folder is gone
 
     item ("2 : Cold").setSelected (true, true);
-    (void) item ("2 : Cold").getDragSourceDescription(); // the drag starts
+    tree().takeDraggedItems(); // as the press on the selection does
     item ("B").itemDropped ({ "Cue", nullptr, {} }, 0); // the description names the rows' table
     EXPECT_EQ (text ("SELECT Folder FROM Looks WHERE LookID=2"), "B");
     EXPECT_EQ (text ("SELECT Folder FROM Cuelists WHERE CuelistID=2"), "B");

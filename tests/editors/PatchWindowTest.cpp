@@ -113,11 +113,11 @@ struct PatchWindowTest : MainWindowFixture
         return dynamic_cast<AvailableTreeItem*> (item);
     }
 
-    // The selected item's drag, as the tree starts it, over channel.
+    // The selected item's drag over channel, its mode taken as a press on the item takes it.
     DragAndDropTarget::SourceDetails dragAt (int channel, const String& description = "AvailableDevice")
     {
-        if (auto* item = library().tree.getSelectedItem (0))
-            (void) item->getDragSourceDescription();
+        if (auto* item = dynamic_cast<AvailableTreeItem*> (library().tree.getSelectedItem (0)))
+            library().takeDraggedMode (item->isMode ? item->fixtureModeId : 0);
         return { description, &library().tree, grid().getCellBounds (channel).getCentre().toInt() };
     }
 
