@@ -15,7 +15,12 @@
 #include "database/LookModel.h"
 #include "editors/CuelistComponent.h"
 #include "editors/CuelistWindow.h"
+#include "editors/AvailableDeviceTree.h"
 #include "editors/DevicePhysical.h"
+#include "editors/LibraryTree.h"
+#include "editors/LibraryWindow.h"
+#include "editors/PatchPanel.h"
+#include "editors/PatchWindow.h"
 #include "editors/Timeline.h"
 
 #include <functional>
@@ -87,7 +92,11 @@ struct EditorOwner : PressOwner
                 break;
             case PressAct::release:
                 if (m.held)
+                {
+                    beforeRelease();
                     mouse.sendButtons (at, 0);
+                    afterRelease();
+                }
                 break;
             default:
                 break;
@@ -121,6 +130,8 @@ struct EditorOwner : PressOwner
         {
             EXPECT_FALSE (inProgress()) << "no gesture is left without a held button";
         }
+        if (before.held && ! after.held)
+            checkAfterRelease();
         if (before.held && ! after.held && (endedBeforeAct || (leftOnly() && ! before.leftHeld)) && cancelPutsBack())
         {
             EXPECT_EQ (stored(), pressFound.stored) << "a press that was ended or not of the left button stores nothing";
@@ -131,7 +142,11 @@ struct EditorOwner : PressOwner
     void finish (const PressModel& m) override
     {
         if (m.held)
+        {
+            beforeRelease();
             mouse.sendButtons (at, 0);
+            afterRelease();
+        }
         EXPECT_FALSE (inProgress());
         endedBeforeAct = ended = false;
     }
@@ -148,14 +163,17 @@ struct EditorOwner : PressOwner
     virtual Point<int> farPoint (std::mt19937& rng) = 0;
     virtual void beforePress() {}
     virtual void afterPress() {}
+    virtual void beforeRelease() {}
+    virtual void afterRelease() {}
     virtual void changeSelection (std::mt19937& rng) = 0;
     virtual void rebuild() = 0;
     virtual bool rebuildEndsThePress() const = 0;
     // A drag that moves: a cancel puts it back, and only the left button drags.
     virtual bool cancelPutsBack() const = 0;
     virtual bool leftOnly() const { return cancelPutsBack(); }
-    // While held: nothing the press did not take has moved.
+    // While held: nothing the press did not take has moved; after the release: what it stored is what it took.
     virtual void checkTaken() {}
+    virtual void checkAfterRelease() {}
     virtual bool inProgress() const = 0;
 
     EditorPresses& fixture;
@@ -183,6 +201,41 @@ struct EditorPresses : DeviceBrowser, ::testing::WithParamInterface<OwnerCase>
     {
         delete cuelistEditor;
         cuelistWindow = nullptr;
+        delete patchEditor;
+        patchWindow = nullptr;
+        delete library;
+        libraryWindow = nullptr;
+    }
+
+    PatchWindow& openPatchWindow()
+    {
+        patchEditor = new PatchWindow();
+        patchWindow = patchEditor;
+        patchEditor->setBounds (40, 40, 1400, 860);
+        JuceTestEnvironment::runFor (50);
+        return *patchEditor;
+    }
+
+    // Four cue looks, two in folder "F1", one in "F2", one in none, in an open library window.
+    LibraryWindow& openLibraryWindow()
+    {
+        const std::pair<const char*, const char*> looks[] = { { "A", "F1" }, { "B", "F2" }, { "C", "" }, { "D", "F1" } };
+        for (auto& [name, folder] : looks)
+        {
+            LookModel look;
+            look.create (name, folder, false, -1);
+            lookIds.push_back (look.getId());
+        }
+        if (libraryWindow == nullptr)
+        {
+            library = new LibraryWindow();
+            libraryWindow = library;
+        }
+        auto& window = *dynamic_cast<LibraryWindow*> (libraryWindow);
+        window.setBounds (40, 40, 500, 700);
+        window.getPanel().getTree().rebuild (0);
+        JuceTestEnvironment::runFor (50);
+        return window;
     }
 
     static DevicePhysical& plan() { return devicesPhysicalPanel->getPlan(); }
@@ -236,6 +289,9 @@ struct EditorPresses : DeviceBrowser, ::testing::WithParamInterface<OwnerCase>
     }
 
     CuelistWindow* cuelistEditor = nullptr;
+    PatchWindow* patchEditor = nullptr;
+    LibraryWindow* library = nullptr;
+    std::vector<int> lookIds;
 };
 
 // Layout mode: a press on an icon drags the icons it took.
@@ -437,6 +493,210 @@ struct TimelineHandles : EditorOwner
     std::vector<std::string> timesAtPress;
 };
 
+// A fixture mode dragged from the patch window's library tree onto the patch grid.
+struct PatchDrags : EditorOwner
+{
+    explicit PatchDrags (EditorPresses& f) : PatchDrags (f, f.openPatchWindow()) {}
+    PatchDrags (EditorPresses& f, PatchWindow& w) : EditorOwner (f, w), patch (w)
+    {
+        collectModes (*tree().getRootItem());
+        for (int mode : std::vector<int> (modes.begin(), modes.begin() + std::min<size_t> (3, modes.size())))
+            for (auto* parent = findMode (mode)->getParentItem(); parent != nullptr; parent = parent->getParentItem())
+                parent->setOpen (true);
+        JuceTestEnvironment::runFor (20);
+    }
+
+    TreeView& tree() const { return patch.getTreeAndSlider().tree; }
+    PatchPanelGrid& grid() const { return patch.getGrid(); }
+    std::string name() const override { return "patch drags"; }
+
+    void collectModes (TreeViewItem& parent)
+    {
+        for (int i = 0; i < parent.getNumSubItems(); ++i)
+            if (auto* item = dynamic_cast<AvailableTreeItem*> (parent.getSubItem (i)))
+            {
+                if (item->isMode)
+                    modes.push_back (item->fixtureModeId);
+                else
+                    collectModes (*item);
+            }
+    }
+    // Looked up afresh: a rebuild of the tree deletes its items.
+    AvailableTreeItem* findMode (int mode) const
+    {
+        std::function<AvailableTreeItem* (TreeViewItem&)> search = [&] (TreeViewItem& parent) -> AvailableTreeItem* {
+            for (int i = 0; i < parent.getNumSubItems(); ++i)
+                if (auto* item = dynamic_cast<AvailableTreeItem*> (parent.getSubItem (i)))
+                {
+                    if (item->isMode && item->fixtureModeId == mode)
+                        return item;
+                    if (auto* found = search (*item))
+                        return found;
+                }
+            return nullptr;
+        };
+        return search (*tree().getRootItem());
+    }
+
+    std::string stored() const override
+    {
+        String text;
+        for (auto& row : PatchedFixtureModel::getAll ("DeviceNumber"))
+            text << row.getDeviceNumber() << ":" << row.getFixtureModeId() << "@" << row.getAddressText() << " ";
+        return text.toStdString();
+    }
+    std::string screen() const override { return "hover " + std::to_string (grid().getHoverStart()); }
+    Point<int> pressPoint (std::mt19937& rng) override
+    {
+        pressedMode = modes[rng() % std::min<size_t> (3, modes.size())];
+        auto* item = findMode (pressedMode);
+        for (auto* parent = item->getParentItem(); parent != nullptr; parent = parent->getParentItem())
+            parent->setOpen (true);
+        tree().scrollToKeepItemVisible (item);
+        JuceTestEnvironment::runFor (20); // the tree lays its rows out asynchronously
+        const auto row = item->getItemPosition (true);
+        return mouse.at (tree(), { row.getX() + 10, row.getCentreY() });
+    }
+    Point<int> farPoint (std::mt19937& rng) override
+    {
+        if (rng() % 4 == 0)
+            return mouse.at (tree(), { 40, 20 + (int) (rng() % 200) });
+        return mouse.at (grid(), grid().getCellBounds ((int) (rng() % 256)).getCentre().toInt());
+    }
+    void afterPress() override { rowsAtPress = PatchedFixtureModel::getAll ("DeviceNumber").size(); }
+    void beforeRelease() override
+    {
+        fixture.dialogs->clear();
+        fixture.dialogs->answerFields ({ String (nextDevice++) });
+    }
+    void afterRelease() override { fixture.dialogs->clear(); }
+    void changeSelection (std::mt19937& rng) override
+    {
+        if (auto* item = findMode (modes[rng() % modes.size()]))
+            item->setSelected (true, true);
+    }
+    void rebuild() override { patch.rebuildLibraryViews(); }
+    bool rebuildEndsThePress() const override { return false; }
+    bool cancelPutsBack() const override { return true; }
+    void checkAfterRelease() override
+    {
+        const auto rows = PatchedFixtureModel::getAll ("DeviceNumber");
+        for (auto& row : rows)
+            if (row.getDeviceNumber() >= firstDevice && row.getDeviceNumber() == nextDevice - 1)
+                EXPECT_EQ (row.getFixtureModeId(), pressedMode) << "the drop patched another mode than the press took";
+        EXPECT_LE (rows.size(), rowsAtPress + 64);
+    }
+    bool inProgress() const override
+    {
+        return DragAndDropContainer::findParentDragContainerFor (&tree())->isDragAndDropActive() || grid().getHoverStart() != -1;
+    }
+
+    PatchWindow& patch;
+    std::vector<int> modes;
+    int pressedMode = 0;
+    size_t rowsAtPress = 0;
+    static constexpr int firstDevice = 200;
+    int nextDevice = firstDevice;
+};
+
+// Cue looks dragged between the library window's folders.
+struct LibraryDrags : EditorOwner
+{
+    explicit LibraryDrags (EditorPresses& f) : LibraryDrags (f, f.openLibraryWindow()) {}
+    LibraryDrags (EditorPresses& f, LibraryWindow& w) : EditorOwner (f, w), library (w) { openAll (tree().getRoot()); }
+
+    LibraryTree& tree() const { return library.getPanel().getTree(); }
+    std::string name() const override { return "library drags"; }
+
+    static void openAll (TreeViewItem& parent)
+    {
+        for (int i = 0; i < parent.getNumSubItems(); ++i)
+        {
+            parent.getSubItem (i)->setOpen (true);
+            openAll (*parent.getSubItem (i));
+        }
+    }
+    // Every item shown, looked up afresh: a rebuild deletes them.
+    std::vector<LibraryTreeItem*> items() const
+    {
+        std::vector<LibraryTreeItem*> all;
+        std::function<void (TreeViewItem&)> add = [&] (TreeViewItem& parent) {
+            for (int i = 0; i < parent.getNumSubItems(); ++i)
+                if (auto* item = dynamic_cast<LibraryTreeItem*> (parent.getSubItem (i)))
+                {
+                    all.push_back (item);
+                    add (*item);
+                }
+        };
+        add (tree().getRoot());
+        return all;
+    }
+    Point<int> rowOf (LibraryTreeItem& item) const
+    {
+        const auto row = item.getItemPosition (true);
+        return mouse.at (tree(), { row.getX() + 10, row.getY() + item.getItemHeight() / 2 });
+    }
+    LibraryTreeItem* look (int id) const
+    {
+        for (auto* item : items())
+            if (item->getKind() == LibraryTreeItem::cueItem && item->getId() == id)
+                return item;
+        return nullptr;
+    }
+
+    std::string folders() const
+    {
+        String text;
+        for (int id : fixture.lookIds)
+            text << id << ":" << LookModel (id).getStringColumn ("Folder") << " ";
+        return text.toStdString();
+    }
+    std::string stored() const override { return folders(); }
+    std::string screen() const override { return {}; }
+    Point<int> pressPoint (std::mt19937& rng) override
+    {
+        openAll (tree().getRoot());
+        JuceTestEnvironment::runFor (20); // the tree lays its rows out asynchronously
+        auto* item = look (fixture.lookIds[rng() % fixture.lookIds.size()]);
+        return item != nullptr ? rowOf (*item) : at;
+    }
+    Point<int> farPoint (std::mt19937& rng) override
+    {
+        const auto all = items();
+        return all.empty() ? at : rowOf (*all[rng() % all.size()]);
+    }
+    void afterPress() override
+    {
+        taken.clear();
+        for (auto* item : tree().getSelectedLibraryItems())
+            taken.push_back (item->getId());
+        foldersAtPress.clear();
+        for (int id : fixture.lookIds)
+            foldersAtPress.push_back (LookModel (id).getStringColumn ("Folder"));
+    }
+    void changeSelection (std::mt19937& rng) override { selectCueInLibrary (fixture.lookIds[rng() % fixture.lookIds.size()]); }
+    void rebuild() override { refreshLibraryTree(); }
+    bool rebuildEndsThePress() const override { return false; }
+    bool cancelPutsBack() const override { return true; }
+    void checkAfterRelease() override
+    {
+        for (size_t i = 0; i < fixture.lookIds.size(); ++i)
+        {
+            const int id = fixture.lookIds[i];
+            if (std::find (taken.begin(), taken.end(), id) == taken.end())
+            {
+                EXPECT_EQ (LookModel (id).getStringColumn ("Folder"), foldersAtPress[i])
+                    << "look " << id << " moved, which the press did not take";
+            }
+        }
+    }
+    bool inProgress() const override { return DragAndDropContainer::findParentDragContainerFor (&tree())->isDragAndDropActive(); }
+
+    LibraryWindow& library;
+    std::vector<int> taken;
+    StringArray foldersAtPress;
+};
+
 TEST_P (EditorPresses, randomPressSequencesEndAndActOnWhatThePressTook)
 {
     Desktop::setMousePosition ({ 1599, 999 }); // the display's own pointer stays out of the way
@@ -455,6 +715,8 @@ INSTANTIATE_TEST_SUITE_P (
         OwnerCase { "planIcons", [] (EditorPresses& f) -> std::unique_ptr<EditorOwner> { return std::make_unique<PlanIcons> (f); } },
         OwnerCase { "planBand", [] (EditorPresses& f) -> std::unique_ptr<EditorOwner> { return std::make_unique<Band> (f, false); } },
         OwnerCase { "gridBand", [] (EditorPresses& f) -> std::unique_ptr<EditorOwner> { return std::make_unique<Band> (f, true); } },
-        OwnerCase { "timelineHandles", [] (EditorPresses& f) -> std::unique_ptr<EditorOwner> { return std::make_unique<TimelineHandles> (f); } }),
+        OwnerCase { "timelineHandles", [] (EditorPresses& f) -> std::unique_ptr<EditorOwner> { return std::make_unique<TimelineHandles> (f); } },
+        OwnerCase { "patchDrags", [] (EditorPresses& f) -> std::unique_ptr<EditorOwner> { return std::make_unique<PatchDrags> (f); } },
+        OwnerCase { "libraryDrags", [] (EditorPresses& f) -> std::unique_ptr<EditorOwner> { return std::make_unique<LibraryDrags> (f); } }),
     [] (const ::testing::TestParamInfo<OwnerCase>& info) { return std::string (info.param.name); });
 } // namespace
