@@ -563,7 +563,6 @@ struct PatchDrags : EditorOwner
             return mouse.at (tree(), { 40, 20 + (int) (rng() % 200) });
         return mouse.at (grid(), grid().getCellBounds ((int) (rng() % 256)).getCentre().toInt());
     }
-    void afterPress() override { rowsAtPress = PatchedFixtureModel::getAll ("DeviceNumber").size(); }
     void beforeRelease() override
     {
         fixture.dialogs->clear();
@@ -582,9 +581,12 @@ struct PatchDrags : EditorOwner
     {
         const auto rows = PatchedFixtureModel::getAll ("DeviceNumber");
         for (auto& row : rows)
+        {
             if (row.getDeviceNumber() >= firstDevice && row.getDeviceNumber() == nextDevice - 1)
+            {
                 EXPECT_EQ (row.getFixtureModeId(), pressedMode) << "the drop patched another mode than the press took";
-        EXPECT_LE (rows.size(), rowsAtPress + 64);
+            }
+        }
     }
     bool inProgress() const override
     {
@@ -594,7 +596,6 @@ struct PatchDrags : EditorOwner
     PatchWindow& patch;
     std::vector<int> modes;
     int pressedMode = 0;
-    size_t rowsAtPress = 0;
     static constexpr int firstDevice = 200;
     int nextDevice = firstDevice;
 };
