@@ -77,6 +77,8 @@ struct EditorOwner : PressOwner
             case PressAct::escape:
                 window.getPeer()->handleKeyPress (KeyPress (KeyPress::escapeKey));
                 ended = ended || m.held;
+                // Without a drag Escape brings the main window forward: the drags' targets are found on the screen.
+                window.toFront (false);
                 break;
             case PressAct::box:
                 getDialogService().showMessage (DialogService::Icon::none, "Box", "up");
@@ -89,6 +91,7 @@ struct EditorOwner : PressOwner
             case PressAct::rebuild:
                 rebuild();
                 ended = ended || (m.held && rebuildEndsThePress());
+                selectionMoved = true; // a rebuild may select again
                 break;
             case PressAct::release:
                 if (m.held)
