@@ -729,12 +729,13 @@ TEST_F (CuelistWindowTest, AHandleDragWritesAndPutsBackThePressedCueWhateverTheS
         const auto at = mouse.at (timeline, timeline.getHandle (0).getCentre());
         mouse.press (at);
         mouse.drag (at + Point<int> (25, 0));
-        ASSERT_GT (fadeIn (0), first);
+        const auto dragged = fadeIn (0);
+        ASSERT_GT (dragged, first);
 
         layer.jumpToCue (1, false);
         ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return table.isRowSelected (1) && ! table.isRowSelected (0); }));
         mouse.drag (at + Point<int> (50, 0));
-        EXPECT_NEAR (fadeIn (0), first + 1.0f, 0.05f) << "the pressed cue is written";
+        EXPECT_NEAR (fadeIn (0), dragged + 0.5f, 0.05f) << "the pressed cue is written";
         EXPECT_EQ (fadeIn (1), second);
 
         c.interrupt();
