@@ -412,7 +412,7 @@ TEST_F (DevicePlan, anIconDragMovesAndPutsBackWhatItsPressTookWhateverTheSelecti
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        plan().selectDevices ({ 3 }, false);
+        select ({ 3 });
         Mouse mouse (browser);
         const auto from = mouse.at (plan(), centreOf (3));
         mouse.press (from);

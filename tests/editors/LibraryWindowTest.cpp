@@ -532,6 +532,7 @@ TEST_F (LibraryWindowTest, AFailureInsideADeleteOrAMoveLeavesTheShowAsItWas)
 TEST_F (LibraryWindowTest, ADropMovesTheRowsItsDragTookThoughTheSelectionChangesMeanwhile)
 {
     Desktop::setMousePosition ({ 1599, 999 }); // the display's own pointer stays out of the way
+    getLibraryWindow()->toFront (false); // the drag finds its target on the screen
     item ("Wash").setOpen (true);
     JuceTestEnvironment::runFor (20); // the tree lays its rows out asynchronously
     auto rowCentre = [this] (const String& text) {

@@ -676,7 +676,7 @@ struct LibraryDrags : EditorOwner
             taken.push_back (item->getId());
         foldersAtPress.clear();
         for (int id : fixture.lookIds)
-            foldersAtPress.push_back (LookModel (id).getStringColumn ("Folder"));
+            foldersAtPress.add (LookModel (id).getStringColumn ("Folder"));
     }
     void changeSelection (std::mt19937& rng) override { selectCueInLibrary (fixture.lookIds[rng() % fixture.lookIds.size()]); }
     void rebuild() override { refreshLibraryTree(); }
