@@ -57,6 +57,10 @@ TreeAndSlider::~TreeAndSlider()
 
 void TreeAndSlider::rebuildTree()
 {
+    // The items go while the tree holds them, so it drops their rows too: the row a drag from
+    // it keeps would otherwise be drawn from a deleted item. A drag from the tree ends here.
+    if (root != nullptr)
+        root->clearSubItems();
     tree.setRootItem (nullptr);
     root = std::make_unique<AvailableTreeItem> ("Root", false, 0);
 

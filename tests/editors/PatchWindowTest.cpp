@@ -351,19 +351,21 @@ TEST_F (PatchWindowTest, escapeOrABoxDuringADragEndsItAndTheReleaseDropsNothing)
     EXPECT_EQ (tableRows()[0][3], "1:41");
 }
 
-// A drag patches the mode its press took: the library tree rebuilt while the mouse is held
-// (the fixture library changed) selects nothing, and the drop still patches that mode.
-TEST_F (PatchWindowTest, aDropPatchesTheModeTheDragTookThoughTheTreeIsRebuiltMeanwhile)
+// A drag patches the mode its press took, though another mode is selected while the mouse is
+// held. The tree rebuilt during a drag (the fixture library changed) ends the drag: the tree
+// draws no row of a deleted item, and the release patches nothing.
+TEST_F (PatchWindowTest, aDropPatchesTheModeItsPressTookAndATreeRebuildEndsTheDrag)
 {
     auto* mode = select ({ "Brightwater Lighting", "DP-4 Dimmer Pack" });
     ASSERT_NE (mode, nullptr);
     const int modeId = mode->fixtureModeId;
     Mouse mouse (patch());
-    const auto target = dragOnto (mouse, *mode, 40);
+    auto target = dragOnto (mouse, *mode, 40);
     ASSERT_EQ (grid().getHoverStart(), 40);
 
-    patch().rebuildLibraryViews();
-    ASSERT_EQ (library().getSelectedModeId(), 0);
+    auto* other = select ({ "Generic", "Generic RGBW", "RGBW" });
+    ASSERT_NE (other, nullptr);
+    ASSERT_NE (library().getSelectedModeId(), modeId);
     dialogs->answerFields ({ "101" });
     mouse.drag (target + Point<int> (2, 0));
     mouse.release (target + Point<int> (2, 0));
@@ -372,6 +374,17 @@ TEST_F (PatchWindowTest, aDropPatchesTheModeTheDragTookThoughTheTreeIsRebuiltMea
     PatchedFixtureModel row;
     row.findByDeviceNumber (101);
     EXPECT_EQ (row.getFixtureModeId(), modeId);
+
+    mode = select ({ "Brightwater Lighting", "DP-4 Dimmer Pack" });
+    target = dragOnto (mouse, *mode, 100);
+    patch().rebuildLibraryViews();
+    (void) patch().createComponentSnapshot (patch().getLocalBounds()); // the tree draws its rows
+    dialogs->answerFields ({ "201" });
+    mouse.drag (target + Point<int> (2, 0));
+    mouse.release (target + Point<int> (2, 0));
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([this] { return ! patch().isDragAndDropActive(); }));
+    EXPECT_EQ (tableRows().size(), 1u);
+    EXPECT_EQ (grid().getHoverStart(), -1);
 }
 
 TEST_F (PatchWindowTest, aDropPatchesIntoTheUniverseOfTheCurrentTab)

@@ -223,10 +223,10 @@ struct EditorPresses : DeviceBrowser, ::testing::WithParamInterface<OwnerCase>
     LibraryWindow& openLibraryWindow()
     {
         const std::pair<const char*, const char*> looks[] = { { "A", "F1" }, { "B", "F2" }, { "C", "" }, { "D", "F1" } };
-        for (auto& [name, folder] : looks)
+        for (auto& [name, folderName] : looks)
         {
             LookModel look;
-            look.create (name, folder, false, -1);
+            look.create (name, folderName, false, -1);
             lookIds.push_back (look.getId());
         }
         if (libraryWindow == nullptr)
@@ -476,7 +476,16 @@ struct TimelineHandles : EditorOwner
         editor.getLayer().jumpToCue ((unsigned) row, false);
         EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return table.isRowSelected (row) && table.getNumSelectedRows() == 1; }));
     }
-    void rebuild() override { editor.getComponent().reload (false); }
+    void rebuild() override
+    {
+        // The list loaded into the layer again: the editor then selects the layer's cue.
+        editor.getComponent().reload (false);
+        auto& table = editor.getComponent().getTable();
+        auto& layer = editor.getLayer();
+        EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] {
+            return table.getNumSelectedRows() == 1 && table.isRowSelected (layer.getCurrentCue());
+        }));
+    }
     bool rebuildEndsThePress() const override { return false; }
     bool cancelPutsBack() const override { return true; }
     void checkTaken() override
