@@ -547,7 +547,8 @@ TEST_F (LibraryWindowTest, ADropMovesTheRowsItsDragTookThoughTheSelectionChanges
     selectCueInLibrary (1);
     ASSERT_TRUE (item ("1 : Warm").isSelected() && ! item ("2 : Cold").isSelected());
     JuceTestEnvironment::runFor (20);
-    const auto to = mouse.at (tree(), rowCentre ("Wash"));
+    // Over the upper half of a row the drop goes into the row's folder.
+    const auto to = mouse.at (tree(), rowCentre ("1 : Warm") - Point<int> (0, 3));
     mouse.drag (to);
     mouse.drag (to + Point<int> (1, 0));
     mouse.release (to + Point<int> (1, 0));
