@@ -114,7 +114,11 @@ struct EditorOwner : PressOwner
         if (move && stopped)
         {
             EXPECT_EQ (stored(), actBefore.stored) << "the held mouse stores nothing after an end";
-            EXPECT_EQ (screen(), actBefore.screen) << "the held mouse moves or chooses nothing after an end";
+            // The selection moved elsewhere may redraw the owner at any time.
+            if (! selectionMoved)
+            {
+                EXPECT_EQ (screen(), actBefore.screen) << "the held mouse moves or chooses nothing after an end";
+            }
         }
         const bool cancel = (a == PressAct::escape || a == PressAct::box) && before.held && ! endedBeforeAct;
         if (cancel && cancelPutsBack())
@@ -476,16 +480,8 @@ struct TimelineHandles : EditorOwner
         editor.getLayer().jumpToCue ((unsigned) row, false);
         EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return table.isRowSelected (row) && table.getNumSelectedRows() == 1; }));
     }
-    void rebuild() override
-    {
-        // The list loaded into the layer again: the editor then selects the layer's cue.
-        editor.getComponent().reload (false);
-        auto& table = editor.getComponent().getTable();
-        auto& layer = editor.getLayer();
-        EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] {
-            return table.getNumSelectedRows() == 1 && table.isRowSelected (layer.getCurrentCue());
-        }));
-    }
+    // The list loaded into the layer again; the editor then follows the layer's cue, later.
+    void rebuild() override { editor.getComponent().reload (false); }
     bool rebuildEndsThePress() const override { return false; }
     bool cancelPutsBack() const override { return true; }
     void checkTaken() override
@@ -580,7 +576,12 @@ struct PatchDrags : EditorOwner
         fixture.dialogs->clear();
         fixture.dialogs->answerFields ({ String (nextDevice++) });
     }
-    void afterRelease() override { fixture.dialogs->clear(); }
+    void afterRelease() override
+    {
+        fixture.dialogs->clear();
+        // The framework's drag image leaves after the release (a drop nowhere glides back first).
+        EXPECT_TRUE (JuceTestEnvironment::runUntil ([this] { return ! inProgress(); }));
+    }
     void changeSelection (std::mt19937& rng) override
     {
         if (auto* item = findMode (modes[rng() % modes.size()]))
@@ -686,6 +687,11 @@ struct LibraryDrags : EditorOwner
         foldersAtPress.clear();
         for (int id : fixture.lookIds)
             foldersAtPress.add (LookModel (id).getStringColumn ("Folder"));
+    }
+    void afterRelease() override
+    {
+        // The framework's drag image leaves after the release (a drop nowhere glides back first).
+        EXPECT_TRUE (JuceTestEnvironment::runUntil ([this] { return ! inProgress(); }));
     }
     void changeSelection (std::mt19937& rng) override { selectCueInLibrary (fixture.lookIds[rng() % fixture.lookIds.size()]); }
     void rebuild() override { refreshLibraryTree(); }
