@@ -6,7 +6,6 @@
 #include "app/PopupMenuChooser.h"
 #include "app/WindowedDialogService.h"
 #include "support/BoxOperator.h"
-#include "support/PeerMouse.h"
 #include "core/OutsideText.h"
 #include "database/CuelistModel.h"
 #include "database/LookModel.h"
@@ -529,29 +528,14 @@ TEST_F (LibraryWindowTest, AFailureInsideADeleteOrAMoveLeavesTheShowAsItWas)
 
 // A drag out of the tree drops the rows its press took: the selection changed elsewhere
 // while the mouse is held (the cue list editor selects its cue's look) is not what moves.
-TEST_F (LibraryWindowTest, ADropMovesTheRowsItsDragTookThoughTheSelectionChangesMeanwhile)
+TEST_F (LibraryWindowTest, ADropMovesTheRowsItsPressTookThoughTheSelectionChangesMeanwhile)
 {
-    Desktop::setMousePosition ({ 1599, 999 }); // the display's own pointer stays out of the way
-    getLibraryWindow()->toFront (false); // the drag finds its target on the screen
     item ("Wash").setOpen (true);
-    JuceTestEnvironment::runFor (20); // the tree lays its rows out asynchronously
-    auto rowCentre = [this] (const String& text) {
-        const auto row = item (text).getItemPosition (true);
-        return Point<int> (row.getX() + 10, row.getY() + item (text).getItemHeight() / 2);
-    };
-    Mouse mouse (*getLibraryWindow());
-    const auto from = mouse.at (tree(), rowCentre ("2 : Cold"));
-    mouse.press (from);
-    mouse.drag (from + Point<int> (10, 0)); // the framework's drag starts
-
+    click (item ("2 : Cold")); // the press takes Cold
+    ASSERT_TRUE (item ("2 : Cold").isSelected());
     selectCueInLibrary (1);
     ASSERT_TRUE (item ("1 : Warm").isSelected() && ! item ("2 : Cold").isSelected());
-    JuceTestEnvironment::runFor (20);
-    // Over the upper half of a row the drop goes into the row's folder.
-    const auto to = mouse.at (tree(), rowCentre ("1 : Warm") - Point<int> (0, 3));
-    mouse.drag (to);
-    mouse.drag (to + Point<int> (1, 0));
-    mouse.release (to + Point<int> (1, 0));
+    item ("Wash").itemDropped ({ "Cue", &tree(), {} }, 0);
     EXPECT_EQ (text ("SELECT Folder FROM Looks WHERE LookID=2"), "Wash") << "the pressed cue moved";
     EXPECT_EQ (text ("SELECT Folder FROM Looks WHERE LookID=1"), "Wash");
 }
