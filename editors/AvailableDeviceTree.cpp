@@ -1,4 +1,5 @@
 #include "editors/AvailableDeviceTree.h"
+#include "app/DragEnding.h"
 #include "app/GuiPalette.h"
 #include "database/FdManufacturerModel.h"
 #include "editors/ImportWindow.h"
@@ -57,8 +58,12 @@ TreeAndSlider::~TreeAndSlider()
 
 void TreeAndSlider::rebuildTree()
 {
-    // The items go while the tree holds them, so it drops their rows too: the row a drag from
-    // it keeps would otherwise be drawn from a deleted item. A drag from the tree ends here.
+    // A drag from the tree ends first, so the target it is over gives back its highlight; then
+    // the items go while the tree holds them, so it drops their rows too: the row a drag keeps
+    // would otherwise be drawn from a deleted item.
+    if (auto* container = DragAndDropContainer::findParentDragContainerFor (&tree);
+        container != nullptr && container->isDragAndDropActive())
+        endDragsInProgress();
     if (root != nullptr)
         root->clearSubItems();
     tree.setRootItem (nullptr);
