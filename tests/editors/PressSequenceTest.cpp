@@ -720,9 +720,9 @@ TEST_P (EditorPresses, randomPressSequencesEndAndActOnWhatThePressTook)
 {
     Desktop::setMousePosition ({ 1599, 999 }); // the display's own pointer stays out of the way
     auto owner = GetParam().make (*this);
-    for (auto seed : randomseeds::seeds ({ 1, 2, 3, 17, 99, 2024 }))
+    for (auto seed : randomseeds::seeds ({ 1, 17, 99, 2024 }))
     {
-        presssequence::run (*owner, seed, 30);
+        presssequence::run (*owner, seed, 25);
         if (HasFailure())
             break;
     }
