@@ -155,6 +155,8 @@ struct EditorOwner : PressOwner
             afterRelease();
         }
         EXPECT_FALSE (inProgress());
+        // A drag image dismissed glides back: nothing of the sequence outlives it.
+        EXPECT_TRUE (JuceTestEnvironment::runUntil ([] { return ! Desktop::getInstance().getAnimator().isAnimating(); }));
         endedBeforeAct = ended = false;
     }
 
