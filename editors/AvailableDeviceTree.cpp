@@ -1,4 +1,5 @@
 #include "editors/AvailableDeviceTree.h"
+#include "app/DragEnding.h"
 #include "app/GuiPalette.h"
 #include "database/FdManufacturerModel.h"
 #include "editors/ImportWindow.h"
@@ -7,6 +8,13 @@ AvailableTreeItem::AvailableTreeItem (const String& shownText, bool standsForMod
     : isMode (standsForMode), fixtureModeId (modeId)
 {
     text = shownText;
+}
+
+void AvailableTreeItem::itemClicked (const MouseEvent&)
+{
+    auto* view = getOwnerView();
+    if (auto* owner = view != nullptr ? view->findParentComponentOfClass<TreeAndSlider>() : nullptr)
+        owner->takeDraggedMode (isMode ? fixtureModeId : 0);
 }
 
 var AvailableTreeItem::getDragSourceDescription()
@@ -50,6 +58,14 @@ TreeAndSlider::~TreeAndSlider()
 
 void TreeAndSlider::rebuildTree()
 {
+    // A drag from the tree ends first, so the target it is over gives back its highlight; then
+    // the items go while the tree holds them, so it drops their rows too: the row a drag keeps
+    // would otherwise be drawn from a deleted item.
+    if (auto* container = DragAndDropContainer::findParentDragContainerFor (&tree);
+        container != nullptr && container->isDragAndDropActive())
+        endDragsInProgress();
+    if (root != nullptr)
+        root->clearSubItems();
     tree.setRootItem (nullptr);
     root = std::make_unique<AvailableTreeItem> ("Root", false, 0);
 

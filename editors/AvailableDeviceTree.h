@@ -19,6 +19,8 @@ public:
     AvailableTreeItem (const String& shownText, bool standsForMode, int modeId);
 
     bool mightContainSubItems() override { return ! isMode; }
+    // A press takes the mode for the drag that may follow.
+    void itemClicked (const MouseEvent& e) override;
     var getDragSourceDescription() override;
 
     const bool isMode;
@@ -43,6 +45,10 @@ public:
 
     // The mode of the tree's first selected item; 0 when that is not a mode.
     int getSelectedModeId() const;
+    // The mode the press of a drag out of the tree took: what a drop patches, whatever
+    // the tree's selection does meanwhile (a rebuild of the tree selects nothing).
+    int getDraggedModeId() const { return draggedModeId; }
+    void takeDraggedMode (int modeId) { draggedModeId = modeId; }
     int getCopies() const { return (int) copies.getValue(); }
 
     HalvixTreeView tree;
@@ -53,6 +59,7 @@ private:
     ColouredBox strip;
     Label label { "lbl", TRANS ("Num fixtures to patch:") };
     std::unique_ptr<AvailableTreeItem> root;
+    int draggedModeId = 0;
 };
 
 // The "Fixture Library" frame around the tree and its strip.

@@ -532,7 +532,7 @@ void CuelistComponent::itemDragExit (const SourceDetails&)
 void CuelistComponent::itemDropped (const SourceDetails& details)
 {
     if (details.description.toString() == "Cue")
-        insertCues (selectedLibraryCueIds(), dropInsertionIndex);
+        insertCues (draggedLibraryCueIds(), dropInsertionIndex);
     dropInsertionIndex = -1;
     table->repaint();
 }

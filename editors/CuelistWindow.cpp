@@ -155,9 +155,9 @@ void selectCueInLibraryWindow (int lookId)
         selectCueInLibrary (lookId);
 }
 
-std::vector<int> selectedLibraryCueIds()
+std::vector<int> draggedLibraryCueIds()
 {
     if (libraryWindow == nullptr)
         return {};
-    return getLibrarySelectedItemIds();
+    return getLibraryDraggedItemIds();
 }

@@ -75,4 +75,5 @@ bool addCueToOpenCuelistByName (const String& name);
 
 // What the editor asks of the library window; nothing while it is closed.
 void selectCueInLibraryWindow (int lookId);
-std::vector<int> selectedLibraryCueIds();
+// The cues (look ids) the press of the library's drag took.
+std::vector<int> draggedLibraryCueIds();

@@ -103,6 +103,7 @@ void DeviceGrid::rebuild()
     cells.clear();
     owned.clear();
     anchor = -1;
+    bandActive = false;
     for (auto& row : PatchedFixtureModel::getAll ("DeviceNumber"))
     {
         auto cell = std::make_unique<GridCell>();
@@ -252,6 +253,16 @@ void DeviceGrid::mouseDrag (const MouseEvent& e)
     band = Rectangle<int> (pressPoint, e.getPosition());
     bandSelect (cells, selection, band, e.mods.isCtrlDown(), [] (const GridCell& c) { return c.bounds(); });
     repaint();
+}
+
+bool DeviceGrid::cancelBand()
+{
+    if (! bandActive)
+        return false;
+    // The band keeps what it chose; the held mouse chooses nothing more.
+    bandActive = false;
+    repaint();
+    return true;
 }
 
 void DeviceGrid::mouseUp (const MouseEvent&)

@@ -8,6 +8,7 @@
 */
 #pragma once
 
+#include "app/DragEnding.h"
 #include "app/JuceHeader.h"
 #include "editors/DeviceSelectionView.h"
 
@@ -126,6 +127,7 @@ public:
     void mouseUp (const MouseEvent& e) override;
 
     const std::vector<GridCell*>& getCells() const { return cells; }
+    bool isBandActive() const { return bandActive; }
 
     int devicesPerRow = 10;
     bool monitorLiveOutput = false;
@@ -135,6 +137,8 @@ public:
 private:
     void timerCallback() override { repaint(); }
     void forgetRangeAnchor() override { anchor = -1; }
+    // Ends the rubber band, keeping what it chose; false without one.
+    bool cancelBand();
 
     std::vector<std::unique_ptr<GridCell>> owned;
     std::vector<GridCell*> cells;
@@ -143,4 +147,7 @@ private:
     Rectangle<int> band;
     Point<int> pressPoint;
     int anchor = -1;
+
+    // Last, so it is gone before what its cancel touches.
+    OwnDrag ownDrag { [this] { return cancelBand(); } };
 };

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <utility>
 
 namespace
 {
@@ -275,6 +276,7 @@ void DevicePhysical::rebuild()
     owned.clear();
     anchor = -1;
     draggedIndex = -1;
+    dragged.clear();
     bandActive = false;
 
     loadBackground();
@@ -590,10 +592,12 @@ void DevicePhysical::mouseDown (const MouseEvent& e)
     {
         pressOnItem (icons, selection, hit, anchor, e.mods);
         setCurrentDeviceGroup (-1);
-        if (layoutMode)
+        // Only the left button moves icons.
+        if (layoutMode && e.mods.isLeftButtonDown())
         {
             pressOnScreen = e.getScreenPosition();
             draggedIndex = hit;
+            dragged = selection;
             for (auto* icon : icons)
                 icon->dragStartX = icon->x, icon->dragStartY = icon->y;
         }
@@ -632,7 +636,7 @@ void DevicePhysical::mouseDrag (const MouseEvent& e)
     const int dx = roundToInt ((float) moved.x / zoom);
     const int dy = roundToInt ((float) moved.y / zoom);
     // No icon goes left of 10 or above 10.
-    for (auto* icon : selection)
+    for (auto* icon : dragged)
     {
         icon->x = jmax (10, icon->dragStartX + dx);
         icon->y = jmax (10, icon->dragStartY + dy);
@@ -640,15 +644,15 @@ void DevicePhysical::mouseDrag (const MouseEvent& e)
     resizeToFit();
     renderCache();
     repaint();
-    keepSelectionInView();
+    keepDraggedInView();
 }
 
-void DevicePhysical::keepSelectionInView()
+void DevicePhysical::keepDraggedInView()
 {
-    if (viewport == nullptr || selection.empty())
+    if (viewport == nullptr || dragged.empty())
         return;
-    Rectangle<int> extent = selection.front()->pixelExtent();
-    for (auto* icon : selection)
+    Rectangle<int> extent = dragged.front()->pixelExtent();
+    for (auto* icon : dragged)
         extent = extent.getUnion (icon->pixelExtent());
     const auto view = viewport->getViewArea();
     const int newX = extent.getRight() > view.getRight() ? extent.getRight() - view.getWidth() : jmin (extent.getX(), view.getX());
@@ -659,11 +663,19 @@ void DevicePhysical::keepSelectionInView()
 
 bool DevicePhysical::cancelDrag()
 {
+    if (bandActive)
+    {
+        // The band keeps what it chose; the held mouse chooses nothing more.
+        bandActive = false;
+        repaint();
+        return true;
+    }
     if (draggedIndex < 0)
         return false;
     // Ended first: a box that comes up from here ends no drag a second time.
     draggedIndex = -1;
-    for (auto* icon : selection)
+    const auto moved = std::exchange (dragged, {});
+    for (auto* icon : moved)
     {
         icon->x = icon->dragStartX;
         icon->y = icon->dragStartY;
@@ -687,6 +699,7 @@ void DevicePhysical::mouseUp (const MouseEvent&)
         positionsDirty = true;
     }
     draggedIndex = -1;
+    dragged.clear();
     if (auto* window = getDevicesWindow())
         window->viewSelectionChanged (DevicesWindow::planView);
     if (beamWindow->isVisible() && ! selection.empty())

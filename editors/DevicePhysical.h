@@ -102,6 +102,9 @@ public:
     const std::vector<DeviceIcon*>& getSelection() const { return selection; }
     BeamWindow& getBeamWindow() const { return *beamWindow; }
     bool hasBackgroundPicture() const { return background.isValid(); }
+    // A press's gesture in progress: an icon drag, a rubber band.
+    bool isDraggingIcons() const { return draggedIndex >= 0; }
+    bool isBandActive() const { return bandActive; }
 
     bool monitorLiveOutput = false;
     DmxEngineLayer* sourceLayer = nullptr;
@@ -115,8 +118,9 @@ private:
     void applyStoredPositions();
     void placeNewIcons (const std::vector<DeviceIcon*>& placed, const std::vector<DeviceIcon*>& unplaced);
     void updateViewportColour();
-    void keepSelectionInView();
-    // Ends an icon drag, putting the icons back where the press found them; false without one.
+    void keepDraggedInView();
+    // Ends an icon drag, putting the icons it moved back where the press found them, or ends
+    // the rubber band, keeping what it chose; false without either.
     bool cancelDrag();
     // Loads the first selected icon into the beam window without telling it.
     void loadBeamWindowFromSelection();
@@ -126,6 +130,8 @@ private:
     std::vector<DeviceIcon*> icons;
     std::vector<DeviceIcon*> selection;
     int draggedIndex = -1;
+    // The icons the press took: the drag moves these, whatever the selection does meanwhile.
+    std::vector<DeviceIcon*> dragged;
     bool bandActive = false;
     Rectangle<int> band;
     Point<int> pressPoint;    // a rubber band's corner, in plan pixels

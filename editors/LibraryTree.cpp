@@ -183,6 +183,8 @@ void LibraryTreeItem::itemClicked (const MouseEvent&)
             devices->setSelectedDeviceNumbers (GroupModel (id).getDeviceNumbers(), false, false);
         }
     }
+    // What a drag from this press drops, whatever the selection does meanwhile.
+    tree->takeDraggedItems();
 }
 
 void LibraryTreeItem::itemDropped (const DragAndDropTarget::SourceDetails& details, int)
@@ -190,10 +192,7 @@ void LibraryTreeItem::itemDropped (const DragAndDropTarget::SourceDetails& detai
     const auto description = details.description.toString();
     const auto folder = isSection() ? String() : folderName;
 
-    std::vector<int> ids;
-    for (auto* item : tree->getSelectedLibraryItems())
-        if (item->isLeaf())
-            ids.push_back (item->id);
+    const auto ids = tree->getDraggedLeafIds();
 
     // One transaction: the tree is rebuilt once, at its end, and a failure changes nothing.
     // That rebuild deletes this item, so nothing of it is used after the commit.
@@ -261,6 +260,18 @@ LibraryTreeItem* LibraryTree::getSection (int sectionKind)
         if (auto* item = dynamic_cast<LibraryTreeItem*> (root->getSubItem (i)); item != nullptr && item->getKind() == sectionKind)
             return item;
     return nullptr;
+}
+
+void LibraryTree::takeDraggedItems()
+{
+    draggedIds.clear();
+    draggedLeafIds.clear();
+    for (auto* item : getSelectedLibraryItems())
+    {
+        draggedIds.push_back (item->getId());
+        if (item->isLeaf())
+            draggedLeafIds.push_back (item->getId());
+    }
 }
 
 std::vector<LibraryTreeItem*> LibraryTree::getSelectedLibraryItems() const

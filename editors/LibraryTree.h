@@ -14,10 +14,10 @@
         "Group"     library groups (row ids: GroupID)
 
     (sections and folders drag as "LibraryWindowTree", which no target takes).
-    Which rows were dragged is read at the drop from the library's current
-    selection, getLibrarySelectedItemCount and getLibrarySelectedItemId
-    (editors/LibraryWindow.h): a selection always holds items of one kind,
-    the dragged one.
+    Which rows were dragged is taken from the library's selection by the
+    press that starts the drag, and a drop reads it with getLibraryDraggedItemIds
+    (editors/LibraryWindow.h), whatever the selection does meanwhile: a
+    selection always holds items of one kind, the dragged one.
 */
 #pragma once
 
@@ -84,6 +84,13 @@ public:
     // The selected items, in the tree's order.
     std::vector<LibraryTreeItem*> getSelectedLibraryItems() const;
 
+    // Takes the selection as a press on an item leaves it, for a drag that may follow:
+    // its items' row ids in the tree's order, and of those the leaves'.
+    void takeDraggedItems();
+    const std::vector<int>& getDraggedIds() const { return draggedIds; }
+    const std::vector<int>& getDraggedLeafIds() const { return draggedLeafIds; }
+
 private:
     std::unique_ptr<LibraryTreeItem> root;
+    std::vector<int> draggedIds, draggedLeafIds;
 };

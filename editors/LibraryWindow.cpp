@@ -418,6 +418,12 @@ std::vector<int> getLibrarySelectedItemIds()
     return ids;
 }
 
+std::vector<int> getLibraryDraggedItemIds()
+{
+    auto* tree = openTree();
+    return tree != nullptr ? tree->getDraggedIds() : std::vector<int> {};
+}
+
 ToolWindowMaker makeLibraryWindowMaker()
 {
     ToolWindowMaker maker;

@@ -76,6 +76,9 @@ int getLibrarySelectedItemCount();
 int getLibrarySelectedItemId (int index);
 // The row ids of every selected item, in the tree's order.
 std::vector<int> getLibrarySelectedItemIds();
+// The row ids of the items the last press in the library took, in the tree's order:
+// what a drop from the library acts on. Empty while no library window is open.
+std::vector<int> getLibraryDraggedItemIds();
 
 // The main window's maker for the "Library" button.
 ToolWindowMaker makeLibraryWindowMaker();

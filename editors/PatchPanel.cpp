@@ -102,9 +102,10 @@ void PatchPanelGrid::paint (Graphics& g)
 
 int PatchPanelGrid::modeOfSource (const SourceDetails& details)
 {
+    // The mode the drag's press took: the hovered block is measured for it, and it is what the drop patches.
     auto* tree = dynamic_cast<TreeView*> (details.sourceComponent.get());
-    auto* item = tree != nullptr ? dynamic_cast<AvailableTreeItem*> (tree->getSelectedItem (0)) : nullptr;
-    return item != nullptr && item->isMode ? item->fixtureModeId : 0;
+    auto* owner = tree != nullptr ? tree->findParentComponentOfClass<TreeAndSlider>() : nullptr;
+    return owner != nullptr ? owner->getDraggedModeId() : 0;
 }
 
 bool PatchPanelGrid::isInterestedInDragSource (const SourceDetails& details)

@@ -342,9 +342,10 @@ void RecorderComponent::addLibraryPalettes()
         getDialogService().showMessage (DialogService::Icon::none, TRANS ("Error"), TRANS ("You cannot add palettes to a palette!"));
         return;
     }
+    // The palettes the press of the library's drag took.
     std::vector<int> paletteIds;
-    for (int i = 0; i < getLibrarySelectedItemCount(); ++i)
-        if (const int paletteId = getLibrarySelectedItemId (i); paletteId != -1)
+    for (int paletteId : getLibraryDraggedItemIds())
+        if (paletteId != -1)
             paletteIds.push_back (paletteId);
     if (paletteIds.empty())
         return; // no library window, or nothing chosen in it

@@ -629,19 +629,25 @@ void Timeline::mouseDown (const MouseEvent& e)
         return;
 
     dragStartX = p.x + scroll;
+    // Only the left button drags; a press of another on a handle selects nothing either.
+    const bool left = e.mods.isLeftButtonDown();
     const int kinds[] = { inHandle, holdHandle, outHandle };
     bool onHandle = false;
     if (selectedCue >= 0 && selectedColumns.size() == 3)
         for (int k : kinds)
             if (handles[(size_t) k].contains (p))
             {
+                onHandle = true;
+                if (! left)
+                    break;
                 dragging[k] = true;
                 dragStartValue = displayed[k];
-                const auto stored = CueModel (cueBars[(size_t) selectedCue].cueId).getTimings();
-                const auto column = stored.find (selectedColumns[k]);
+                dragCueId = cueBars[(size_t) selectedCue].cueId;
+                dragColumn = selectedColumns[k];
+                const auto stored = CueModel (dragCueId).getTimings();
+                const auto column = stored.find (dragColumn);
                 dragStartStored = column != stored.end() ? column->second : CueModel::notSet;
                 dragWrote = false;
-                onHandle = true;
                 break;
             }
 
@@ -668,7 +674,8 @@ void Timeline::mouseDown (const MouseEvent& e)
             {
                 selectedAudioEvent = i;
                 audioEventSelected = true;
-                draggingAudioEvent = true;
+                draggingAudioEvent = left;
+                dragAudioEventId = events[(size_t) i].audioEventId;
                 dragStartValue = events[(size_t) i].start;
                 notify (0, 0);
                 break;
@@ -686,6 +693,21 @@ double Timeline::clampedDragSeconds (double startValue, int delta) const
     return std::isfinite (v) ? std::max (0.0, v) : std::max (0.0, startValue);
 }
 
+bool Timeline::showsDraggedColumn (int handle) const
+{
+    return selectedCue >= 0 && selectedCue < (int) cueBars.size() && cueBars[(size_t) selectedCue].cueId == dragCueId
+        && handle < selectedColumns.size() && selectedColumns[handle] == dragColumn;
+}
+
+int Timeline::draggedAudioEventIndex() const
+{
+    const auto& events = getAudioEvents();
+    for (size_t i = 0; i < events.size(); ++i)
+        if (events[i].audioEventId == dragAudioEventId)
+            return (int) i;
+    return -1;
+}
+
 void Timeline::mouseDrag (const MouseEvent& e)
 {
     if (compact)
@@ -693,18 +715,19 @@ void Timeline::mouseDrag (const MouseEvent& e)
     const int delta = e.x + scroll - dragStartX;
     for (int k = 0; k < 3; ++k)
     {
-        if (! dragging[k] || selectedCue < 0 || selectedColumns.size() != 3)
+        if (! dragging[k])
             continue;
         const double v = clampedDragSeconds (dragStartValue, delta);
-        displayed[k] = (float) v;
+        if (showsDraggedColumn (k))
+            displayed[k] = (float) v;
         dragWrote = true;
-        CueModel (cueBars[(size_t) selectedCue].cueId).setFloatColumn (selectedColumns[k], (float) v, 0);
+        CueModel (dragCueId).setFloatColumn (dragColumn, (float) v, 0);
     }
 
     auto& events = transport.getAudioEvents();
-    if (draggingAudioEvent && selectedAudioEvent >= 0 && selectedAudioEvent < (int) events.size())
+    if (const int index = draggedAudioEventIndex(); draggingAudioEvent && index >= 0)
     {
-        const size_t i = (size_t) selectedAudioEvent;
+        const size_t i = (size_t) index;
         auto& event = events[i];
         const double wanted = jlimit (0.0, 2.0e9, dragStartValue + delta * 1000.0 / zoom);
         const int lower = i == 0 ? 0 : events[i - 1].start + events[i - 1].length + 1;
@@ -717,10 +740,8 @@ void Timeline::mouseDrag (const MouseEvent& e)
 
 void Timeline::mouseUp (const MouseEvent&)
 {
-    const auto& events = getAudioEvents();
-    if (draggingAudioEvent && selectedAudioEvent >= 0 && selectedAudioEvent < (int) events.size())
-        AudioEventModel (events[(size_t) selectedAudioEvent].audioEventId)
-            .setIntColumn ("StartTimeMs", events[(size_t) selectedAudioEvent].start, 1);
+    if (const int index = draggedAudioEventIndex(); draggingAudioEvent && index >= 0)
+        AudioEventModel (dragAudioEventId).setIntColumn ("StartTimeMs", getAudioEvents()[(size_t) index].start, 1);
     dragging[0] = dragging[1] = dragging[2] = false;
     draggingAudioEvent = false;
     repaint();
@@ -737,18 +758,18 @@ bool Timeline::cancelDrag()
     dragging[0] = dragging[1] = dragging[2] = false;
     draggingAudioEvent = false;
 
-    if (handle && selectedCue >= 0 && selectedColumns.size() == 3)
+    if (handle)
     {
-        displayed[k] = (float) dragStartValue;
-        CueModel cue (cueBars[(size_t) selectedCue].cueId);
+        if (showsDraggedColumn (k))
+            displayed[k] = (float) dragStartValue;
+        CueModel cue (dragCueId);
         if (dragWrote && dragStartStored == CueModel::notSet)
-            cue.setColumnNull (selectedColumns[k], 0);
+            cue.setColumnNull (dragColumn, 0);
         else if (dragWrote)
-            cue.setFloatColumn (selectedColumns[k], dragStartStored, 0);
+            cue.setFloatColumn (dragColumn, dragStartStored, 0);
     }
-    auto& events = transport.getAudioEvents();
-    if (audioEvent && selectedAudioEvent >= 0 && selectedAudioEvent < (int) events.size())
-        events[(size_t) selectedAudioEvent].start = (int) dragStartValue;
+    if (const int index = draggedAudioEventIndex(); audioEvent && index >= 0)
+        transport.getAudioEvents()[(size_t) index].start = (int) dragStartValue;
     repaint();
     return true;
 }

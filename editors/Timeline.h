@@ -83,6 +83,8 @@ public:
     Rectangle<int> getCueArea() const { return cueArea; }
     Rectangle<int> getAudioArea() const { return audioArea; }
     Rectangle<int> getHandle (int which) const { return handles[(size_t) which]; }
+    // A handle or audio-event drag in progress.
+    bool isDragging() const { return dragging[0] || dragging[1] || dragging[2] || draggingAudioEvent; }
     Button& getGoButton() const { return *goButton; }
     Button& getStopButton() const { return *stopButton; }
     Button& getPreviousButton() const { return *previousButton; }
@@ -129,6 +131,10 @@ private:
     void setZoom (double newZoom);
     int totalWidth() const;
     double clampedDragSeconds (double startValue, int delta) const;
+    // The handle's place follows the drag only while the pressed cue and column are shown.
+    bool showsDraggedColumn (int handle) const;
+    // The index of the dragged audio event in the transport's list, or -1.
+    int draggedAudioEventIndex() const;
     // Ends a handle or audio-event drag, putting back what it changed; false without one.
     bool cancelDrag();
 
@@ -152,6 +158,11 @@ private:
     bool draggingAudioEvent = false;
     int dragStartX = 0;
     double dragStartValue = 0;
+    // What the press took: the drag writes and puts back this cue's column (or this audio
+    // event), whatever the selection does meanwhile.
+    int dragCueId = 0;
+    String dragColumn;
+    int dragAudioEventId = 0;
     // The dragged handle's column as stored before the drag (CueModel::notSet for NULL), and
     // whether the drag wrote it since.
     float dragStartStored = 0;

@@ -137,8 +137,10 @@ struct ToolWindowClosing : MacrosFolder, ProgrammerFixture
     static void dropFirstMode (PatchWindow& patch)
     {
         auto& grid = patch.getGrid();
-        const DragAndDropTarget::SourceDetails details { "AvailableDevice", &selectFirstMode (patch),
-                                                         grid.getCellBounds (0).getCentre().toInt() };
+        auto& tree = selectFirstMode (patch);
+        // The mode taken as a press on the item takes it.
+        patch.getTreeAndSlider().takeDraggedMode (dynamic_cast<AvailableTreeItem*> (tree.getSelectedItem (0))->fixtureModeId);
+        const DragAndDropTarget::SourceDetails details { "AvailableDevice", &tree, grid.getCellBounds (0).getCentre().toInt() };
         ASSERT_TRUE (grid.isInterestedInDragSource (details));
         grid.itemDragMove (details);
         grid.itemDropped (details);

@@ -705,6 +705,61 @@ TEST_F (CuelistWindowTest, EscapeOrABoxDuringAHandleDragPutsTheTimeBack)
     }
 }
 
+// A handle drag writes and puts back the cue its press took: the playing list moving the
+// editor's selection to the next cue while the handle is held changes neither. Only the left
+// button drags a handle.
+TEST_F (CuelistWindowTest, AHandleDragWritesAndPutsBackThePressedCueWhateverTheSelectionDoes)
+{
+    open();
+    auto& timeline = *window->getPanel().timeline;
+    auto& layer = window->getLayer();
+    auto& table = editor().getTable();
+    Mouse mouse (*window);
+    auto fadeIn = [this] (int row) { return workingCue (row).getTimings()["FadeInTime"]; };
+    struct Case { const char* name; std::function<void()> interrupt; };
+    const Case cases[] = {
+        { "Escape", [this] { window->getPeer()->handleKeyPress (KeyPress (KeyPress::escapeKey)); } },
+        { "a box", [] { getDialogService().showMessage (DialogService::Icon::none, "Box", "up"); } },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        select ({ 0 }, 6);
+        (void) timeline.createComponentSnapshot (timeline.getLocalBounds()); // painting places the handles
+        const auto first = fadeIn (0), second = fadeIn (1);
+        const auto at = mouse.at (timeline, timeline.getHandle (0).getCentre());
+        mouse.press (at);
+        mouse.drag (at + Point<int> (25, 0));
+        const auto dragged = fadeIn (0);
+        ASSERT_GT (dragged, first);
+
+        layer.jumpToCue (1, false);
+        ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return table.isRowSelected (1) && ! table.isRowSelected (0); }));
+        mouse.drag (at + Point<int> (50, 0));
+        EXPECT_NEAR (fadeIn (0), dragged + 0.5f, 0.05f) << "the pressed cue is written";
+        EXPECT_EQ (fadeIn (1), second);
+
+        c.interrupt();
+        EXPECT_EQ (fadeIn (0), first);
+        EXPECT_EQ (fadeIn (1), second);
+        mouse.drag (at + Point<int> (80, 0));
+        mouse.release (at + Point<int> (80, 0));
+        EXPECT_EQ (fadeIn (0), first);
+        EXPECT_EQ (fadeIn (1), second);
+    }
+
+    // The right button drags no handle.
+    select ({ 0 }, 6);
+    (void) timeline.createComponentSnapshot (timeline.getLocalBounds());
+    const auto before = fadeIn (0);
+    const auto at = mouse.at (timeline, timeline.getHandle (0).getCentre());
+    mouse.sendButtons (at, 0);
+    mouse.sendButtons (at, ModifierKeys::rightButtonModifier);
+    mouse.sendButtons (at + Point<int> (50, 0), ModifierKeys::rightButtonModifier);
+    mouse.sendButtons (at + Point<int> (50, 0), 0);
+    EXPECT_EQ (fadeIn (0), before);
+}
+
 // The display's own pointer rests over the editor. A window mapped under it while the
 // synthesized mouse holds a handle sends the editor a crossing without a button, which
 // must not end that drag.
@@ -963,6 +1018,7 @@ TEST_F (CuelistWindowTest, ALookDraggedFromTheLibraryIsInsertedWhereItIsDropped)
     auto* library = new LibraryWindow();
     libraryWindow = library;
     selectCueInLibrary (blue.getId());
+    library->getPanel().getTree().takeDraggedItems(); // as the press on the cue does
 
     auto& target = editor();
     DragAndDropTarget::SourceDetails drag (var ("Cue"), &library->getPanel().getTree(), {});

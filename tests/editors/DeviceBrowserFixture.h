@@ -52,6 +52,14 @@ struct DeviceBrowser : ProgrammerFixture
         gesture (tree(), { { row.getX() + 10, row.getCentreY() } }, mods);
     }
 
+    // A line typed into the command line and entered.
+    void typeCommand (const juce::String& line)
+    {
+        auto& entry = window().getConsolePanel().getEntryField();
+        entry.setText (line, false);
+        entry.returnPressed();
+    }
+
     static void expectEverywhere (const Numbers& devices)
     {
         auto& browser = *getDevicesWindow();

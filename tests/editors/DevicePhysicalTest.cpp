@@ -391,6 +391,108 @@ TEST_F (DevicePlan, escapeOrABoxDuringAnIconDragPutsTheIconsBackAndTheReleaseSto
     EXPECT_TRUE (plan().positionsDirty);
 }
 
+// An icon drag moves the icons its press took and a cancel puts back every icon the drag
+// moved, though the command line selects another device while the mouse is held. Only the
+// left button moves icons.
+TEST_F (DevicePlan, anIconDragMovesAndPutsBackWhatItsPressTookWhateverTheSelectionDoes)
+{
+    Desktop::setMousePosition ({ 1599, 999 });
+    placeIconsInRows();
+    plan().savePositions();
+    chooseFromLayoutMenu (1);
+    auto& browser = *getDevicesWindow();
+    const auto row3 = storedRow (3), row5 = storedRow (5);
+    auto place = [] (int device) { return Point<int> (icon (device).x, icon (device).y).toString(); };
+
+    struct Case { const char* name; std::function<void()> interrupt; };
+    const Case cases[] = {
+        { "Escape", [&] { browser.getPeer()->handleKeyPress (KeyPress (KeyPress::escapeKey)); } },
+        { "a box", [] { getDialogService().showMessage (DialogService::Icon::none, "Box", "up"); } },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        select ({ 3 });
+        Mouse mouse (browser);
+        const auto from = mouse.at (plan(), centreOf (3));
+        mouse.press (from);
+        mouse.drag (from + Point<int> (30, 40));
+        ASSERT_EQ (place (3), "150, 60");
+        typeCommand ("5");
+        ASSERT_EQ (plan().getSelectedDeviceNumbers(), Numbers ({ 5 }));
+        mouse.drag (from + Point<int> (60, 80));
+        EXPECT_EQ (place (3), "180, 100") << "the pressed icon goes on moving";
+        EXPECT_EQ (place (5), "220, 20") << "the icon selected meanwhile stays";
+
+        c.interrupt();
+        EXPECT_EQ (place (3), "120, 20");
+        EXPECT_EQ (place (5), "220, 20");
+        mouse.drag (from + Point<int> (90, 120));
+        mouse.release (from + Point<int> (90, 120));
+        EXPECT_EQ (place (3), "120, 20");
+        EXPECT_EQ (place (5), "220, 20");
+        plan().savePositions();
+        EXPECT_EQ (storedRow (3), row3);
+        EXPECT_EQ (storedRow (5), row5);
+    }
+
+    // The right button selects but moves nothing.
+    Mouse mouse (browser);
+    const auto from = mouse.at (plan(), centreOf (4));
+    mouse.sendButtons (from, 0);
+    mouse.sendButtons (from, ModifierKeys::rightButtonModifier);
+    mouse.sendButtons (from + Point<int> (30, 40), ModifierKeys::rightButtonModifier);
+    mouse.sendButtons (from + Point<int> (30, 40), 0);
+    EXPECT_EQ (place (4), "170, 20");
+    EXPECT_EQ (plan().getSelectedDeviceNumbers(), Numbers ({ 4 }));
+    EXPECT_FALSE (plan().positionsDirty);
+}
+
+// Escape or a box ends a rubber band in the plan and in the grid view: it keeps what it chose
+// and the held mouse chooses nothing more, in any view.
+TEST_F (DevicePlan, escapeOrABoxEndsARubberBandAndTheHeldMouseChoosesNothingMore)
+{
+    Desktop::setMousePosition ({ 1599, 999 });
+    placeIconsInRows();
+    auto& browser = *getDevicesWindow();
+    struct View
+    {
+        const char* tab;
+        std::function<Component&()> component;
+        Point<int> emptySpot; // beside device 10, or 11 in the grid
+        std::function<Point<int> (int)> centre;
+        Numbers chosen;
+    };
+    const View views[] = {
+        { "Physical", [] () -> Component& { return plan(); }, { 65, 70 }, centreOf, { 10 } },
+        { "Grid", [] () -> Component& { return grid(); }, { 5, centreOfCell (11).y }, centreOfCell, { 11 } },
+    };
+    struct Case { const char* name; std::function<void()> interrupt; };
+    const Case cases[] = {
+        { "Escape", [&] { browser.getPeer()->handleKeyPress (KeyPress (KeyPress::escapeKey)); } },
+        { "a box", [] { getDialogService().showMessage (DialogService::Icon::none, "Box", "up"); } },
+    };
+    for (auto& v : views)
+        for (auto& c : cases)
+        {
+            SCOPED_TRACE (String (v.tab) + ", " + c.name);
+            showTab (v.tab);
+            clearDeviceSelection (true);
+            Mouse mouse (browser);
+            const auto first = v.chosen.front();
+            mouse.press (mouse.at (v.component(), v.emptySpot));
+            mouse.drag (mouse.at (v.component(), v.centre (first)));
+            ASSERT_EQ (browser.getView (v.tab == String ("Grid") ? DevicesWindow::gridView : DevicesWindow::planView)
+                           .getSelectedDeviceNumbers(), v.chosen);
+
+            c.interrupt();
+            mouse.drag (mouse.at (v.component(), v.centre (first + 1)));
+            mouse.drag (mouse.at (v.component(), v.centre (first + 2)));
+            mouse.release (mouse.at (v.component(), v.centre (first + 2)));
+            expectEverywhere (v.chosen);
+        }
+}
+
 TEST_F (DevicePlan, theZoomScalesThePlanAndIsStoredWhenTheSliderDragEnds)
 {
     placeIconsInRows();

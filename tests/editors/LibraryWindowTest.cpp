@@ -205,6 +205,7 @@ TEST_F (LibraryWindowTest, AMegabyteNameOrFolderIsShownCutAndDropsKeepTheWholeFo
     ASSERT_NE (folderItem, nullptr) << dump().substring (0, 2000);
     EXPECT_TRUE (folderItem->isFolder() && folderItem->text.endsWith ("..."));
     item ("2 : Cold").setSelected (true, true);
+    tree().takeDraggedItems(); // as the press on the selection does
     folderItem->itemDropped ({ "Cue", nullptr, {} }, 0);
     EXPECT_EQ (text ("SELECT Folder FROM Looks WHERE LookID=2"), longFolder);
     EXPECT_EQ (text ("SELECT Name FROM Looks WHERE LookID=1"), longName);
@@ -514,6 +515,7 @@ TEST_F (LibraryWindowTest, AFailureInsideADeleteOrAMoveLeavesTheShowAsItWas)
     item ("1 : Warm").setSelected (true, true);
     item ("3 : Spare").setSelected (true, false);
     DragAndDropTarget::SourceDetails drop ("Cue", nullptr, {});
+    tree().takeDraggedItems(); // as the press on the selection does
     item ("Cues").itemDropped (drop, 0);
     EXPECT_EQ (count ("SELECT count(*) FROM Looks WHERE Folder='Wash'"), 2); // Warm kept its folder too
 
@@ -522,6 +524,20 @@ TEST_F (LibraryWindowTest, AFailureInsideADeleteOrAMoveLeavesTheShowAsItWas)
         failures += box.text.contains ("kept") ? 1 : 0;
     EXPECT_EQ (failures, 2);
     dialogs->clear();
+}
+
+// A drag out of the tree drops the rows its press took: the selection changed elsewhere
+// while the mouse is held (the cue list editor selects its cue's look) is not what moves.
+TEST_F (LibraryWindowTest, ADropMovesTheRowsItsPressTookThoughTheSelectionChangesMeanwhile)
+{
+    item ("Wash").setOpen (true);
+    click (item ("2 : Cold")); // the press takes Cold
+    ASSERT_TRUE (item ("2 : Cold").isSelected());
+    selectCueInLibrary (1);
+    ASSERT_TRUE (item ("1 : Warm").isSelected() && ! item ("2 : Cold").isSelected());
+    item ("Wash").itemDropped ({ "Cue", &tree(), {} }, 0);
+    EXPECT_EQ (text ("SELECT Folder FROM Looks WHERE LookID=2"), "Wash") << "the pressed cue moved";
+    EXPECT_EQ (text ("SELECT Folder FROM Looks WHERE LookID=1"), "Wash");
 }
 
 TEST_F (LibraryWindowTest, DropsMoveTheSelectedRowsBetweenFoldersOfTheirSection)
@@ -539,11 +555,13 @@ TEST_F (LibraryWindowTest, DropsMoveTheSelectedRowsBetweenFoldersOfTheirSection)
     item ("Wash").setOpen (true);
     item ("1 : Warm").setSelected (true, true);
     item ("3 : Spare").setSelected (true, false);
+    tree().takeDraggedItems(); // as the press on the selection does
     item ("Cues").itemDropped ({ "Cue", nullptr, {} }, 0);
     EXPECT_EQ (count ("SELECT count(*) FROM Looks WHERE Folder=''"), 4); // Cold, Red and the two moved
     EXPECT_FALSE (dump().contains ("Wash")); // the emptied folder is gone
 
     item ("2 : Cold").setSelected (true, true);
+    tree().takeDraggedItems(); // as the press on the selection does
     item ("B").itemDropped ({ "Cue", nullptr, {} }, 0); // the description names the rows' table
     EXPECT_EQ (text ("SELECT Folder FROM Looks WHERE LookID=2"), "B");
     EXPECT_EQ (text ("SELECT Folder FROM Cuelists WHERE CuelistID=2"), "B");

@@ -113,8 +113,11 @@ struct PatchWindowTest : MainWindowFixture
         return dynamic_cast<AvailableTreeItem*> (item);
     }
 
+    // The selected item's drag over channel, its mode taken as a press on the item takes it.
     DragAndDropTarget::SourceDetails dragAt (int channel, const String& description = "AvailableDevice")
     {
+        if (auto* item = dynamic_cast<AvailableTreeItem*> (library().tree.getSelectedItem (0)))
+            library().takeDraggedMode (item->isMode ? item->fixtureModeId : 0);
         return { description, &library().tree, grid().getCellBounds (channel).getCentre().toInt() };
     }
 
@@ -346,6 +349,42 @@ TEST_F (PatchWindowTest, escapeOrABoxDuringADragEndsItAndTheReleaseDropsNothing)
     mouse.release (dragOnto (mouse, *mode, 40));
     ASSERT_EQ (tableRows().size(), 1u);
     EXPECT_EQ (tableRows()[0][3], "1:41");
+}
+
+// A drag patches the mode its press took, though another mode is selected while the mouse is
+// held. The tree rebuilt during a drag (the fixture library changed) ends the drag: the tree
+// draws no row of a deleted item, and the release patches nothing.
+TEST_F (PatchWindowTest, aDropPatchesTheModeItsPressTookAndATreeRebuildEndsTheDrag)
+{
+    auto* mode = select ({ "Brightwater Lighting", "DP-4 Dimmer Pack" });
+    ASSERT_NE (mode, nullptr);
+    const int modeId = mode->fixtureModeId;
+    Mouse mouse (patch());
+    auto target = dragOnto (mouse, *mode, 40);
+    ASSERT_EQ (grid().getHoverStart(), 40);
+
+    auto* other = select ({ "Generic", "Generic RGBW", "RGBW" });
+    ASSERT_NE (other, nullptr);
+    ASSERT_NE (library().getSelectedModeId(), modeId);
+    dialogs->answerFields ({ "101" });
+    mouse.drag (target + Point<int> (2, 0));
+    mouse.release (target + Point<int> (2, 0));
+    ASSERT_EQ (tableRows().size(), 1u);
+    EXPECT_EQ (tableRows()[0][3], "1:41");
+    PatchedFixtureModel row;
+    row.findByDeviceNumber (101);
+    EXPECT_EQ (row.getFixtureModeId(), modeId);
+
+    mode = select ({ "Brightwater Lighting", "DP-4 Dimmer Pack" });
+    target = dragOnto (mouse, *mode, 100);
+    patch().rebuildLibraryViews();
+    (void) patch().createComponentSnapshot (patch().getLocalBounds()); // the tree draws its rows
+    dialogs->answerFields ({ "201" });
+    mouse.drag (target + Point<int> (2, 0));
+    mouse.release (target + Point<int> (2, 0));
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([this] { return ! patch().isDragAndDropActive(); }));
+    EXPECT_EQ (tableRows().size(), 1u);
+    EXPECT_EQ (grid().getHoverStart(), -1);
 }
 
 TEST_F (PatchWindowTest, aDropPatchesIntoTheUniverseOfTheCurrentTab)

@@ -85,6 +85,7 @@ struct Recorder : ProgrammerFixture
         openLibrary();
         getLibraryWindow()->getPanel().getTree().rebuild (0);
         selectPaletteInLibrary (paletteId);
+        getLibraryWindow()->getPanel().getTree().takeDraggedItems(); // as the press on the palette does
         recorder().itemDropped ({ "Palette", nullptr, {} });
     }
 
