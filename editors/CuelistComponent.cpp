@@ -415,12 +415,20 @@ void CuelistComponent::deleteClicked()
     auto ids = selectedCueIds();
     auto* database = HalvixDatabase::getInstance();
     database->suspendNotifications (true);
-    CuelistModel workingCopy (workingCopyId);
-    for (int cueId : ids)
-        workingCopy.removeCue (cueId);
+    bool deleted = false;
+    {
+        // Every cue with its triggers, or nothing.
+        ScopedTransaction transaction (TRANS ("The cues were not deleted"));
+        CuelistModel workingCopy (workingCopyId);
+        for (int cueId : ids)
+            workingCopy.removeCue (cueId);
+        deleted = transaction.commit();
+    }
     database->suspendNotifications (false);
     reload (false);
     table->updateContent();
+    if (! deleted)
+        return;
     deleteButton->setEnabled (false);
     editCueButton->setEnabled (false);
     markChanged();
