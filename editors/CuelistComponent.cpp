@@ -201,7 +201,9 @@ bool CuelistComponent::askToSaveChanges (bool movingOn)
     bool stored = false;
     {
         const ScopedValueSetter<bool> guard (saving, true);
+        ScopedTransaction transaction (TRANS ("The cuelist was not saved"));
         stored = edited.copyFrom (CuelistModel (workingCopyId));
+        stored = transaction.commit() && stored;
     }
     if (! stored)
         return false;

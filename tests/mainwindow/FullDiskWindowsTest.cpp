@@ -165,7 +165,8 @@ TEST_F (FullDiskWindows, aFailureKeptBackByTheQuitLeavesTheQuitsOwnFailedSaveToB
     ASSERT_NE (mainWindow, nullptr);
     EXPECT_TRUE (editor->getComponent().hasChanges());
     EXPECT_TRUE (JuceTestEnvironment::runUntil ([this] { return titles().contains ("Not stored"); }));
-    EXPECT_EQ (titles().joinIntoString (" | "), "Really close Lumetra? | Save cuelist | SQLITE_CONSTRAINT | Not stored");
+    EXPECT_EQ (titles().joinIntoString (" | "), "Really close Lumetra? | Save cuelist | Not stored | Not stored");
+    EXPECT_EQ (dialogs->boxes()[2].text, "The cuelist was not saved: SQLITE_CONSTRAINT[19]: disk full");
     EXPECT_EQ (dialogs->boxes().back().text, "The window position was not stored: the disk is full");
     HalvixDatabase::getInstance()->execDML ("DROP TRIGGER failing");
 }
@@ -254,7 +255,8 @@ TEST_F (FullDiskWindows, aCueListEditTheShowCouldNotStoreSaysWhatWasNotStored)
     auto& cues = editor->getComponent();
     ASSERT_EQ (cues.getNumRows(), 2);
     ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return placesStored(); }));
-    const String rowsOfCopy = "SELECT * FROM Cues WHERE CuelistID = " + String (cues.getWorkingCopyId()) + " ORDER BY CueID";
+    // The cues of the list and of its working copy.
+    const String rowsOfCopy = "SELECT * FROM Cues WHERE CuelistID IN (1, " + String (cues.getWorkingCopyId()) + ") ORDER BY CueID";
     const auto stored = [&] {
         String text;
         for (auto q = HalvixDatabase::getInstance()->execQuery (rowsOfCopy); ! q.eof(); q.nextRow())
@@ -324,6 +326,14 @@ TEST_F (FullDiskWindows, aCueListEditTheShowCouldNotStoreSaysWhatWasNotStored)
               EXPECT_TRUE (JuceTestEnvironment::runUntil ([this] { return dialogs->count() >= 2; }));
           },
           "The cues were not deleted" },
+        { "saving the cuelist",
+          [&] {
+              cues.markChanged();
+              dialogs->answer (1); // Yes, save
+              saveButton->triggerClick();
+              EXPECT_TRUE (JuceTestEnvironment::runUntil ([this] { return dialogs->count() >= 2; }));
+          },
+          "The cuelist was not saved" },
         { "a cue dropped from the library", [&] { cues.insertCues ({ 50 }, 0); }, "The cues were not added to the cuelist" },
     };
     dialogs->holdNotices = true;
