@@ -224,7 +224,10 @@ void Timeline::deleteSelectedAudioEvent()
 {
     if (! audioEventSelected || selectedAudioEvent < 0 || selectedAudioEvent >= (int) getAudioEvents().size())
         return;
-    AudioEventModel (getAudioEvents()[(size_t) selectedAudioEvent].audioEventId).deleteAudioEvent();
+    {
+        ScopedTransaction transaction (TRANS ("The audio event was not deleted"));
+        AudioEventModel (getAudioEvents()[(size_t) selectedAudioEvent].audioEventId).deleteAudioEvent();
+    }
     reloadAudioEvents();
     audioEventSelected = false;
     selectedAudioEvent = -1;
@@ -698,6 +701,7 @@ void Timeline::mouseDrag (const MouseEvent& e)
         const double v = clampedDragSeconds (dragStartValue, delta);
         displayed[k] = (float) v;
         dragWrote = true;
+        ScopedTransaction transaction (TRANS ("The cue times were not stored"));
         CueModel (cueBars[(size_t) selectedCue].cueId).setFloatColumn (selectedColumns[k], (float) v, 0);
     }
 
@@ -719,8 +723,11 @@ void Timeline::mouseUp (const MouseEvent&)
 {
     const auto& events = getAudioEvents();
     if (draggingAudioEvent && selectedAudioEvent >= 0 && selectedAudioEvent < (int) events.size())
+    {
+        ScopedTransaction transaction (TRANS ("The audio event's start was not stored"));
         AudioEventModel (events[(size_t) selectedAudioEvent].audioEventId)
             .setIntColumn ("StartTimeMs", events[(size_t) selectedAudioEvent].start, 1);
+    }
     dragging[0] = dragging[1] = dragging[2] = false;
     draggingAudioEvent = false;
     repaint();
@@ -741,6 +748,7 @@ bool Timeline::cancelDrag()
     {
         displayed[k] = (float) dragStartValue;
         CueModel cue (cueBars[(size_t) selectedCue].cueId);
+        ScopedTransaction transaction (TRANS ("The cue times were not stored"));
         if (dragWrote && dragStartStored == CueModel::notSet)
             cue.setColumnNull (selectedColumns[k], 0);
         else if (dragWrote)
@@ -862,8 +870,11 @@ void Timeline::filesDropped (const StringArray& files, int, int)
     }
 
     const auto length = (juce::int64) reader->lengthInSamples * 1000 / (juce::int64) reader->sampleRate;
-    AudioEventModel event;
-    event.create (cuelistId, target.getFileName(), 1.0f, 0, 0, dropTime, (int) std::min<juce::int64> (length, 2000000000));
+    {
+        ScopedTransaction transaction (TRANS ("The audio event was not added to the cuelist"));
+        AudioEventModel event;
+        event.create (cuelistId, target.getFileName(), 1.0f, 0, 0, dropTime, (int) std::min<juce::int64> (length, 2000000000));
+    }
     dropX = -1;
     reloadAudioEvents();
     repaint();

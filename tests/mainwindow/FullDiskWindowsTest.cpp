@@ -4,6 +4,7 @@
 #include "database/CuelistModel.h"
 #include "database/ThingModel.h"
 #include "editors/CuelistWindow.h"
+#include "editors/Timeline.h"
 
 namespace
 {
@@ -314,6 +315,26 @@ TEST_F (FullDiskWindows, aCueListEditTheShowCouldNotStoreSaysWhatWasNotStored)
                                                    Time::currentTimeMillis(), wheel);
               ASSERT_TRUE (cues.isWheelEditPending());
               ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return ! cues.isWheelEditPending(); }));
+          },
+          "The cue times were not stored" },
+        { "a fade in time dragged on the timeline",
+          [&] {
+              select (6);
+              auto& timeline = *editor->getPanel().timeline;
+              (void) timeline.createComponentSnapshot (timeline.getLocalBounds()); // painting places the handles
+              const auto handle = editor->getLocalPoint (&timeline, timeline.getHandle (0).getCentre()).toFloat();
+              auto t = Time::currentTimeMillis();
+              const auto send = [&] (Point<float> at, bool down) {
+                  ModifierKeys::currentModifiers = down ? ModifierKeys (ModifierKeys::leftButtonModifier) : ModifierKeys();
+                  editor->getPeer()->handleMouseEvent (MouseInputSource::InputSourceType::mouse, at, ModifierKeys::currentModifiers,
+                                                       MouseInputSource::defaultPressure,
+                                                       MouseInputSource::defaultOrientation, t += 16);
+              };
+              send (handle, false);
+              send (handle, true);
+              for (float dx = 1; dx <= 5; ++dx)
+                  send (handle + Point<float> (dx, 0.0f), true);
+              send (handle + Point<float> (5.0f, 0.0f), false);
           },
           "The cue times were not stored" },
         { "a new cue number", cellEdit (1, { "7.5" }), "The cue number was not stored" },
