@@ -201,7 +201,9 @@ bool CuelistComponent::askToSaveChanges (bool movingOn)
     bool stored = false;
     {
         const ScopedValueSetter<bool> guard (saving, true);
+        ScopedTransaction transaction (TRANS ("The cuelist was not saved"));
         stored = edited.copyFrom (CuelistModel (workingCopyId));
+        stored = transaction.commit() && stored;
     }
     if (! stored)
         return false;
@@ -415,12 +417,20 @@ void CuelistComponent::deleteClicked()
     auto ids = selectedCueIds();
     auto* database = HalvixDatabase::getInstance();
     database->suspendNotifications (true);
-    CuelistModel workingCopy (workingCopyId);
-    for (int cueId : ids)
-        workingCopy.removeCue (cueId);
+    bool deleted = false;
+    {
+        // Every cue with its triggers, or nothing.
+        ScopedTransaction transaction (TRANS ("The cues were not deleted"));
+        CuelistModel workingCopy (workingCopyId);
+        for (int cueId : ids)
+            workingCopy.removeCue (cueId);
+        deleted = transaction.commit();
+    }
     database->suspendNotifications (false);
     reload (false);
     table->updateContent();
+    if (! deleted)
+        return;
     deleteButton->setEnabled (false);
     editCueButton->setEnabled (false);
     markChanged();

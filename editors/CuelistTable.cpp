@@ -46,6 +46,9 @@ std::vector<FormButton> okCancel()
 const char* const timeErrors[3] = { "Fade in time not recognised - try again.", "Hold time not recognised - try again.",
                                     "Fade out time not recognised - try again." };
 
+// What a refused time edit (a cell's box or the wheel) says was not stored.
+const char* const timesNotStored = "The cue times were not stored";
+
 void showError (const String& text)
 {
     getDialogService().showMessage (DialogService::Icon::none, TRANS ("Error"), TRANS (text));
@@ -297,7 +300,7 @@ void CuelistComponent::doubleClickCell (int row, int column)
             if (chosen < 0)
                 return;
             {
-                ScopedTransaction transaction;
+                ScopedTransaction transaction (TRANS ("The chosen cue was not stored"));
                 for (int cueId : selectedCueIds())
                     CueModel (cueId).setIntColumn ("LookID", looks[(size_t) chosen].getId(), 1);
             }
@@ -339,7 +342,7 @@ void CuelistComponent::doubleClickCell (int row, int column)
                                  fields, okCancel()) != 1)
                 return;
             {
-                ScopedTransaction transaction;
+                ScopedTransaction transaction (TRANS ("The action when done was not stored"));
                 for (int cueId : selectedCueIds())
                     CueModel (cueId).setIntColumn ("FinishAction", jmax (0, actions.indexOf (fields[0].value)), 1);
             }
@@ -382,7 +385,7 @@ void CuelistComponent::editTimeColumn (int column, const String& current, const 
             return showError (errors[column - 6]);
         // A set time is a timing change (kind 0); the overall Out's "OK" is announced as any other edit.
         const int kind = column == 8 && result == 1 ? 1 : 0;
-        ScopedTransaction transaction;
+        ScopedTransaction transaction (TRANS (timesNotStored));
         for (int cueId : ids)
             CueModel (cueId).setFloatColumn (columns[column - 6], value, kind);
         return;
@@ -394,7 +397,7 @@ void CuelistComponent::editTimeColumn (int column, const String& current, const 
     // No number clears the time; a number no cue can take is refused.
     if (valid && ! CueModel::isValidTime (value))
         return showError (timeErrors[(column - 9) % 3]);
-    ScopedTransaction transaction;
+    ScopedTransaction transaction (TRANS (timesNotStored));
     for (int cueId : ids)
     {
         if (valid)
@@ -412,18 +415,27 @@ void CuelistComponent::renumber (const String& text)
 
     // The row order changes with each new number: the cues are taken before the first one.
     CuelistModel workingCopy (workingCopyId);
-    for (int cueId : selectedCueIds())
+    int refused = 0;
     {
-        if (workingCopy.hasCueNumber (major, minor))
+        // Every number or none; the refusals wait until the transaction is over.
+        ScopedTransaction transaction (TRANS ("The cue number was not stored"));
+        for (int cueId : selectedCueIds())
         {
-            showError ("Cue number already in use - please try again.");
-            continue;
+            if (workingCopy.hasCueNumber (major, minor))
+            {
+                ++refused;
+                continue;
+            }
+            CueModel cue (cueId);
+            cue.setIntColumn ("NumberMajor", major, 1);
+            cue.setIntColumn ("NumberMinor", minor, 1);
         }
-        CueModel cue (cueId);
-        cue.setIntColumn ("NumberMajor", major, 1);
-        cue.setIntColumn ("NumberMinor", minor, 1);
-        reload (false);
+        if (! transaction.commit())
+            refused = 0;
     }
+    reload (false);
+    for (int i = 0; i < refused; ++i)
+        showError ("Cue number already in use - please try again.");
 }
 
 //==============================================================================
@@ -465,7 +477,8 @@ void CuelistComponent::writeWheelEdits()
         fadeInDirty[row] = holdDirty[row] = fadeOutDirty[row] = false;
         edits.push_back ({ cueIds[row], e });
     }
-    ScopedTransaction transaction;
+    // A refused write rolls back; the change it announces reloads the stored times into the table.
+    ScopedTransaction transaction (TRANS (timesNotStored));
     static const char* const columns[3] = { "FadeInTime", "HoldTime", "FadeOutTime" };
     for (auto& [cueId, e] : edits)
         for (int i = 0; i < 3; ++i)

@@ -224,7 +224,10 @@ void Timeline::deleteSelectedAudioEvent()
 {
     if (! audioEventSelected || selectedAudioEvent < 0 || selectedAudioEvent >= (int) getAudioEvents().size())
         return;
-    AudioEventModel (getAudioEvents()[(size_t) selectedAudioEvent].audioEventId).deleteAudioEvent();
+    {
+        ScopedTransaction transaction (TRANS ("The audio event was not deleted"));
+        AudioEventModel (getAudioEvents()[(size_t) selectedAudioEvent].audioEventId).deleteAudioEvent();
+    }
     reloadAudioEvents();
     audioEventSelected = false;
     selectedAudioEvent = -1;
@@ -721,6 +724,7 @@ void Timeline::mouseDrag (const MouseEvent& e)
         if (showsDraggedColumn (k))
             displayed[k] = (float) v;
         dragWrote = true;
+        ScopedTransaction transaction (TRANS ("The cue times were not stored"));
         CueModel (dragCueId).setFloatColumn (dragColumn, (float) v, 0);
     }
 
@@ -741,7 +745,10 @@ void Timeline::mouseDrag (const MouseEvent& e)
 void Timeline::mouseUp (const MouseEvent&)
 {
     if (const int index = draggedAudioEventIndex(); draggingAudioEvent && index >= 0)
+    {
+        ScopedTransaction transaction (TRANS ("The audio event's start was not stored"));
         AudioEventModel (dragAudioEventId).setIntColumn ("StartTimeMs", getAudioEvents()[(size_t) index].start, 1);
+    }
     dragging[0] = dragging[1] = dragging[2] = false;
     draggingAudioEvent = false;
     repaint();
@@ -763,6 +770,7 @@ bool Timeline::cancelDrag()
         if (showsDraggedColumn (k))
             displayed[k] = (float) dragStartValue;
         CueModel cue (dragCueId);
+        ScopedTransaction transaction (TRANS ("The cue times were not stored"));
         if (dragWrote && dragStartStored == CueModel::notSet)
             cue.setColumnNull (dragColumn, 0);
         else if (dragWrote)
@@ -883,8 +891,11 @@ void Timeline::filesDropped (const StringArray& files, int, int)
     }
 
     const auto length = (juce::int64) reader->lengthInSamples * 1000 / (juce::int64) reader->sampleRate;
-    AudioEventModel event;
-    event.create (cuelistId, target.getFileName(), 1.0f, 0, 0, dropTime, (int) std::min<juce::int64> (length, 2000000000));
+    {
+        ScopedTransaction transaction (TRANS ("The audio event was not added to the cuelist"));
+        AudioEventModel event;
+        event.create (cuelistId, target.getFileName(), 1.0f, 0, 0, dropTime, (int) std::min<juce::int64> (length, 2000000000));
+    }
     dropX = -1;
     reloadAudioEvents();
     repaint();

@@ -182,7 +182,7 @@ TEST_F (CuelistMainWindowTest, AFailedSaveKeepsTheWorkAndLeavesTheLibraryAsItWas
     ASSERT_EQ (getCuelistWindow(), editor);
     EXPECT_TRUE (component.hasChanges());
     EXPECT_EQ (CuelistModel (1).getCues().size(), 1u);
-    EXPECT_TRUE (hasBox ("SQLITE_CONSTRAINT"));
+    EXPECT_TRUE (hasBox ("Not stored"));
 
     dialogs->clear();
     EXPECT_FALSE (component.saveAsNewCuelistByName ("Encore"));

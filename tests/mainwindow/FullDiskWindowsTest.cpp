@@ -4,6 +4,7 @@
 #include "database/CuelistModel.h"
 #include "database/ThingModel.h"
 #include "editors/CuelistWindow.h"
+#include "editors/Timeline.h"
 
 namespace
 {
@@ -165,7 +166,8 @@ TEST_F (FullDiskWindows, aFailureKeptBackByTheQuitLeavesTheQuitsOwnFailedSaveToB
     ASSERT_NE (mainWindow, nullptr);
     EXPECT_TRUE (editor->getComponent().hasChanges());
     EXPECT_TRUE (JuceTestEnvironment::runUntil ([this] { return titles().contains ("Not stored"); }));
-    EXPECT_EQ (titles().joinIntoString (" | "), "Really close Lumetra? | Save cuelist | SQLITE_CONSTRAINT | Not stored");
+    EXPECT_EQ (titles().joinIntoString (" | "), "Really close Lumetra? | Save cuelist | Not stored | Not stored");
+    EXPECT_EQ (dialogs->boxes()[2].text, "The cuelist was not saved: SQLITE_CONSTRAINT[19]: disk full");
     EXPECT_EQ (dialogs->boxes().back().text, "The window position was not stored: the disk is full");
     HalvixDatabase::getInstance()->execDML ("DROP TRIGGER failing");
 }
@@ -236,4 +238,141 @@ TEST_F (FullDiskWindows, theCuelistEditorOpensOnNoCopyTheShowCouldNotStore)
     EXPECT_EQ (shown(), "Not stored: The cue was not added to the cuelist: the disk is full");
     EXPECT_EQ (editor->getComponent().getNumRows(), 0);
     EXPECT_EQ (rows ("SELECT count(*) FROM Cues WHERE CuelistID = " + String (copy)), 0);
+}
+
+// Every edit of the cue list editor that the full disk refuses says in words what was not
+// stored, in one box, and leaves the working copy's rows as they were.
+TEST_F (FullDiskWindows, aCueListEditTheShowCouldNotStoreSaysWhatWasNotStored)
+{
+    const auto show = newShowFile ("Full.lsf");
+    runSql (show, "INSERT INTO PatchedFixtures (FixtureModeID, DmxUniverse, DmxChannel, DeviceNumber) VALUES (-1, 0, 0, 1);"
+                  "INSERT INTO Cuelists (CuelistID, Name, Number) VALUES (1, 'Act one', 1);"
+                  "INSERT INTO Looks (LookID, Name, Number) VALUES (50, 'Blue', 6);"
+                  "INSERT INTO Cues (CuelistID, LookID, NumberMajor, Name) VALUES (1, 1, 1, 'cue 1'), (1, 1, 2, 'cue 2');");
+    ASSERT_TRUE (window().openShow (show));
+    window().openCuelistWindow (1);
+    auto* editor = getCuelistWindow();
+    ASSERT_NE (editor, nullptr);
+    auto& cues = editor->getComponent();
+    ASSERT_EQ (cues.getNumRows(), 2);
+    ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return placesStored(); }));
+    // The cues of the list and of its working copy.
+    const String rowsOfCopy = "SELECT * FROM Cues WHERE CuelistID IN (1, " + String (cues.getWorkingCopyId()) + ") ORDER BY CueID";
+    const auto stored = [&] {
+        String text;
+        for (auto q = HalvixDatabase::getInstance()->execQuery (rowsOfCopy); ! q.eof(); q.nextRow())
+            for (int i = 0; i < q.numFields(); ++i)
+                text << (q.fieldIsNull (i) ? "NULL" : q.fieldValue (i)) << (i + 1 < q.numFields() ? "|" : "\n");
+        return text;
+    };
+    const auto before = stored();
+    const auto shownTexts = [&] {
+        StringArray texts;
+        for (int row = 0; row < cues.getNumRows(); ++row)
+            for (int column = 1; column <= CuelistComponent::columnCount; ++column)
+                texts.add (cues.getCellText (row, column));
+        return texts;
+    };
+    const auto shownBefore = shownTexts();
+    fillUpDisk ({ "INSERT INTO Cues (CuelistID, LookID) VALUES (-5, 0)" });
+    // A full disk refuses a change that needs no new page too: its journal finds no room. Here
+    // each change of a cue writes a row the full file cannot take.
+    for (auto* change : { "UPDATE", "DELETE" })
+        HalvixDatabase::getInstance()->execDML (String ("CREATE TEMP TRIGGER full") + change + " AFTER " + change
+                                                + " ON main.Cues BEGIN INSERT INTO Things (Name) VALUES (zeroblob (100000)); END");
+
+    // Both rows selected on the column, as a click on it leaves them.
+    const auto select = [&] (int column) {
+        auto& table = cues.getTable();
+        table.selectRow (0, false, true);
+        table.selectRow (1, false, false);
+        cues.clickCell (0, column);
+    };
+    const auto cellEdit = [&] (int column, StringArray typed, int button = 1) {
+        return [&cues, &select, column, typed, button, this] {
+            select (column);
+            dialogs->answerForm (button, typed);
+            cues.doubleClickCell (0, column);
+        };
+    };
+    struct Case { const char* edit; std::function<void()> perform; String text; };
+    const Case cases[] = {
+        { "the cue chosen", cellEdit (2, { "Blue" }), "The chosen cue was not stored" },
+        { "the action when done", cellEdit (5, { "Stop cuelist" }), "The action when done was not stored" },
+        { "a fade in time", cellEdit (6, { "12.5" }), "The cue times were not stored" },
+        { "a hold time", cellEdit (7, { "12.5" }), "The cue times were not stored" },
+        { "no fade out", cellEdit (8, {}, 2), "The cue times were not stored" },
+        { "a position fade in time", cellEdit (9, { "12.5" }), "The cue times were not stored" },
+        { "a cleared position hold time", cellEdit (10, { "" }), "The cue times were not stored" },
+        { "a fade in time turned by the wheel",
+          [&] {
+              select (6);
+              auto& table = cues.getTable();
+              MouseWheelDetails wheel {};
+              wheel.deltaY = 0.5f;
+              const auto where = editor->getLocalPoint (&table, table.getCellPosition (6, 0, true).getCentre());
+              editor->getPeer()->handleMouseWheel (MouseInputSource::InputSourceType::mouse, where.toFloat(),
+                                                   Time::currentTimeMillis(), wheel);
+              ASSERT_TRUE (cues.isWheelEditPending());
+              ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return ! cues.isWheelEditPending(); }));
+          },
+          "The cue times were not stored" },
+        { "a fade in time dragged on the timeline",
+          [&] {
+              select (6);
+              auto& timeline = *editor->getPanel().timeline;
+              (void) timeline.createComponentSnapshot (timeline.getLocalBounds()); // painting places the handles
+              const auto handle = editor->getLocalPoint (&timeline, timeline.getHandle (0).getCentre()).toFloat();
+              auto t = Time::currentTimeMillis();
+              const auto send = [&] (Point<float> at, bool down) {
+                  ModifierKeys::currentModifiers = down ? ModifierKeys (ModifierKeys::leftButtonModifier) : ModifierKeys();
+                  editor->getPeer()->handleMouseEvent (MouseInputSource::InputSourceType::mouse, at, ModifierKeys::currentModifiers,
+                                                       MouseInputSource::defaultPressure,
+                                                       MouseInputSource::defaultOrientation, t += 16);
+              };
+              send (handle, false);
+              send (handle, true);
+              for (float dx = 1; dx <= 5; ++dx)
+                  send (handle + Point<float> (dx, 0.0f), true);
+              send (handle + Point<float> (5.0f, 0.0f), false);
+          },
+          "The cue times were not stored" },
+        { "a new cue number", cellEdit (1, { "7.5" }), "The cue number was not stored" },
+        { "deleting the cues",
+          [&] {
+              select (1);
+              dialogs->answer (1);
+              deleteButton->triggerClick();
+              // The question, then what became of the answer.
+              EXPECT_TRUE (JuceTestEnvironment::runUntil ([this] { return dialogs->count() >= 2; }));
+          },
+          "The cues were not deleted" },
+        { "saving the cuelist",
+          [&] {
+              cues.markChanged();
+              dialogs->answer (1); // Yes, save
+              saveButton->triggerClick();
+              EXPECT_TRUE (JuceTestEnvironment::runUntil ([this] { return dialogs->count() >= 2; }));
+          },
+          "The cuelist was not saved" },
+        { "a cue dropped from the library", [&] { cues.insertCues ({ 50 }, 0); }, "The cues were not added to the cuelist" },
+    };
+    dialogs->holdNotices = true;
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.edit);
+        dialogs->clear();
+        c.perform();
+        dialogs->closeNotices();
+        StringArray shown;
+        for (auto& box : dialogs->boxes())
+            if (box.kind == "notice" || box.kind == "message")
+                shown.add (box.title + ": " + box.text);
+        EXPECT_EQ (shown.joinIntoString ("\n"), "Not stored: " + c.text + ": the disk is full");
+        EXPECT_EQ (stored(), before);
+        EXPECT_EQ (shownTexts().joinIntoString ("|"), shownBefore.joinIntoString ("|"));
+    }
+    dialogs->clear();
+    for (auto* change : { "UPDATE", "DELETE" })
+        HalvixDatabase::getInstance()->execDML (String ("DROP TRIGGER full") + change);
 }
