@@ -269,7 +269,14 @@ void SnapWindow::restorePosition (bool useDefaultLayout)
     setBounds (bounds);
 
     if (fullScreen)
-        restoreWindowStateFromString ("fs " + bounds.toString());
+        setFullScreenOverBounds();
+}
+
+void SnapWindow::setFullScreenOverBounds()
+{
+    // The framework keeps the size to come back to only while the window shows; a placement
+    // sets it at any time.
+    restoreWindowStateFromString ("fs " + getBounds().toString());
 }
 
 void SnapWindow::lookAndFeelChanged()
