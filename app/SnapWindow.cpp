@@ -238,8 +238,17 @@ void SnapWindow::restorePosition (bool useDefaultLayout)
     // A placement is a handful of numbers: a longer text from a show is no placement.
     const auto stored = shortOutsideText (getShowSetting (positionKey, {}), 256);
 
+    // Stored full screen ("fs " first), the window keeps the size that un-maximising brings
+    // back: that one is placed and checked here, and the window made full screen over it.
+    auto placement = StringArray::fromTokens (stored, false);
+    placement.removeEmptyStrings();
+    const bool storedFullScreen = placement[0].startsWithIgnoreCase ("fs");
+    if (storedFullScreen)
+        placement.remove (0);
+
+    bool fullScreen = false;
     if (! useDefaultLayout && stored.isNotEmpty())
-        restoreWindowStateFromString (stored);
+        fullScreen = restoreWindowStateFromString (placement.joinIntoString (" ")) && storedFullScreen;
     else if (auto bounds = getDefaultBounds (windowKind, userArea))
         setBounds (*bounds);
 
@@ -258,6 +267,16 @@ void SnapWindow::restorePosition (bool useDefaultLayout)
         bounds = keepOnDisplays (bounds, userAreas);
     }
     setBounds (bounds);
+
+    if (fullScreen)
+        setFullScreenOverBounds();
+}
+
+void SnapWindow::setFullScreenOverBounds()
+{
+    // The framework keeps the size to come back to only while the window shows; a placement
+    // sets it at any time.
+    restoreWindowStateFromString ("fs " + getBounds().toString());
 }
 
 void SnapWindow::lookAndFeelChanged()

@@ -50,6 +50,10 @@ public:
     // Places the window from its stored position, or by its kind's default layout.
     void restorePosition (bool useDefaultLayout);
 
+    // Full screen; un-maximising brings back the bounds it has now (placed by restorePosition,
+    // so within the kind's minimum), also when it is not showing yet.
+    void setFullScreenOverBounds();
+
     int getWindowKind() const noexcept { return windowKind; }
     const String& getPositionKey() const noexcept { return positionKey; }
 

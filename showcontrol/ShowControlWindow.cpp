@@ -272,7 +272,7 @@ ShowControlWindow::ShowControlWindow()
     setContentOwned (content, false);
     vertPanel = content;
     if (isPlayerBuild())
-        setFullScreen (true);
+        setFullScreenOverBounds();
     setVisible (true);
 
     playCuelistImmediately = ShowControlSettings::isOn ("CuelistPlayImmediate", 0);

@@ -269,18 +269,34 @@ TEST_F (WindowFixture, anEdgeDraggedPastTheOppositeOneStopsAtTheKindsMinimum)
 }
 
 // A placement stored too small for the window (as a drag stored it before its minimum held)
-// opens at the kind's minimum, where it was stored.
+// opens at the kind's minimum, where it was stored. Stored full screen, the window opens full
+// screen, and its title bar's maximise button brings it back at that minimum size as well.
 TEST_F (WindowFixture, aTinyStoredPlacementOpensAtTheKindsMinimum)
 {
     for (auto& [kind, title] : everyKind)
     {
         SCOPED_TRACE (title);
         const auto minimum = SnapWindow::getMinimumSize (kind);
-        for (auto* stored : { "0 300 480 1", "40 50 1 1", "40 50 70 480" })
+        const struct { const char* stored; Point<int> at; } cases[] = {
+            { "0 300 480 1", { 0, 300 } },   { "40 50 1 1", { 40, 50 } },       { "40 50 70 480", { 40, 50 } },
+            { "fs 0 300 480 1", { 0, 300 } }, { "fs 40 50 1 1", { 40, 50 } },
+        };
+        for (auto& [stored, at] : cases)
         {
             things[String (title).removeCharacters (" ") + "Pos"] = stored;
             SnapWindow window (kind, title);
             window.setVisible (true);
+            const bool fullScreen = String (stored).startsWith ("fs ");
+            ASSERT_EQ (window.isFullScreen(), fullScreen) << stored;
+            if (fullScreen)
+            {
+                auto& maximise = *window.getMaximiseButton();
+                Mouse mouse (window);
+                mouse.press (mouse.at (maximise, maximise.getLocalBounds().getCentre()));
+                mouse.release (mouse.at (maximise, maximise.getLocalBounds().getCentre()));
+                ASSERT_FALSE (window.isFullScreen()) << stored;
+            }
+            EXPECT_EQ (window.getPosition(), at) << stored;
             EXPECT_GE (window.getWidth(), minimum.x) << stored;
             EXPECT_GE (window.getHeight(), minimum.y) << stored;
         }

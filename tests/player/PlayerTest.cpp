@@ -3,6 +3,7 @@
 // stops every thread, window positions left alone, and a start without a show
 // that explains itself and ends.
 #include "PlayerFixture.h"
+#include "support/PeerMouse.h"
 #include "support/SceneLook.h"
 #include "core/ModalLoops.h"
 #include "engine/scripting/PythonEngine.h"
@@ -72,6 +73,41 @@ TEST_F (PlayerFixture, theRemoteWindowActionClosesTheShowControlWindowAndOpensIt
     EXPECT_TRUE (getShowControlWindow()->isFullScreen());
     click (button (0));
     EXPECT_TRUE (artNetCarries (firstParDimmer, 255));
+}
+
+// The player's window opens full screen; its title bar's maximise button brings it back
+// at a size that keeps its title bar and controls in reach, on the display: opened with
+// the show, and opened again by the remote action while a box is up (the window closed
+// under the box goes first, and the new one opens once the box is gone).
+TEST_F (PlayerFixture, theShowPlayerUnMaximisedKeepsItsKindsMinimum)
+{
+    startPlayer (demoShow().getFullPathName());
+    const int showControlAction = 9;
+    for (bool underABox : { false, true })
+    {
+        SCOPED_TRACE (underABox ? "opened again under a box" : "opened with the show");
+        if (underABox)
+        {
+            ModalLoopScope box;
+            dialogs->answer (1);
+            window().toggleWindowForAction (showControlAction);
+            window().toggleWindowForAction (showControlAction);
+        }
+        ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return getShowControlWindow() != nullptr && getShowControlWindow()->isVisible(); }));
+        auto& sc = *getShowControlWindow();
+        ASSERT_TRUE (sc.isFullScreen());
+
+        auto& maximise = *sc.getMaximiseButton();
+        Mouse mouse (sc);
+        mouse.press (mouse.at (maximise, maximise.getLocalBounds().getCentre()));
+        mouse.release (mouse.at (maximise, maximise.getLocalBounds().getCentre()));
+
+        ASSERT_FALSE (sc.isFullScreen());
+        const auto minimum = SnapWindow::getMinimumSize (sc.getWindowKind());
+        EXPECT_GE (sc.getWidth(), minimum.x) << sc.getBounds().toString();
+        EXPECT_GE (sc.getHeight(), minimum.y) << sc.getBounds().toString();
+        EXPECT_TRUE (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea.contains (sc.getBounds()));
+    }
 }
 
 TEST_F (PlayerFixture, threeCommandsTwoOneItemMenusAndThePlayersVersionLine)
