@@ -67,6 +67,9 @@ int ChannelFade::shownValue() const
 
 void ChannelFade::handOver (int newFadeOutMs, int64_t newStartUs)
 {
+    // One that has gone back to its start level (cut by an earlier hand-over) stays gone.
+    if (! noFadeOut && isFinished())
+        return;
     const int64_t handOverUs = ((int64_t) fadeInMs + holdMs) * 1000 + std::max<int64_t> (0, newStartUs);
     if (clockUs > handOverUs)
     {

@@ -45,6 +45,23 @@ TEST (ChannelFade, finishNowFreezesTheLevelAndFadesOutFromThere)
     EXPECT_EQ (fade.finishNow(), 0); // already fading out: unchanged
 }
 
+// A fade cut by a later one with no fade-in (an edit or a jump before the next frame) has gone
+// back to its start: a further stop and hand-over, before a frame drops it, leave it there.
+TEST (ChannelFade, aFadeCutByAHandOverStaysGoneThroughAnotherHandOver)
+{
+    ChannelFade fade (0, -1, 0, 200 * 256, 1000, 500, 0, 0, true);
+    fade.shownClockUs = 500'000; // shown half-way in, then paused
+    fade.finishNow();
+    fade.handOver (0, 0);
+    ASSERT_TRUE (fade.isFinished());
+    EXPECT_EQ (fade.value(), 0);
+
+    fade.finishNow();
+    fade.handOver (1000, 0);
+    EXPECT_TRUE (fade.isFinished());
+    EXPECT_EQ (fade.value(), 0);
+}
+
 TEST_F (EngineFixture, layerFadeSetsLevelsFrameByFrameAndIsRemovedWhenDone)
 {
     DmxEngine::setFrameRate (40.0); // 25 ms a frame
