@@ -605,7 +605,12 @@ public:
             { "release", 4, [] (StageSequence& t) { t.releaseList(); } },
             { "release twice", 2, [] (StageSequence& t) { t.releaseList(); t.releaseList(); } },
             { "stop", 2, [] (StageSequence& t) { t.list().stop(); } },
-            { "pause", 3, [] (StageSequence& t) { if (t.listPlays()) t.list().pause(); } },
+            // As the callers pause: Run/Pause and the timeline a running list, an edit's reload
+            // also a waiting one; none pauses a list that is let go or ends.
+            { "pause", 3, [] (StageSequence& t) {
+                if (t.listState() == layerRunning || t.listState() == layerWaitingForTrigger)
+                    t.list().pause();
+            } },
             { "trigger given", 3, [] (StageSequence& t) { t.list().eventReceived (triggerKey); } },
             { "Stop all", 1, [] (StageSequence& t) { t.stopAll(); } },
             { "master 0 and back", 2, [] (StageSequence& t) {
