@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -248,6 +249,9 @@ public:
     int frameNumber = 0, framesSinceStep = 0;
     // The cue the list plays, by id, and the one before it (still fading out).
     int currentId = -1, previousId = -1;
+    // Every cue the list was at in the steps since the last frame: one an edit showed at once
+    // shows in the next frame, though later steps moved the list on before it.
+    std::set<int> currentSinceFrame;
     std::array<int, markerCount> lastMarker {};
     // The markers of removed cues, with their ids.
     std::map<int, int> removedMarkers;
@@ -289,6 +293,7 @@ public:
             previousId = currentId;
             currentId = id;
         }
+        currentSinceFrame.insert (id);
     }
 
     // The cue of a marker; a removed cue keeps its marker until another cue takes it, so its
@@ -325,13 +330,16 @@ public:
             // A fade frozen by a step (a release, a hand-over) holds the level of its clock, which
             // runs one frame ahead of the stage: in the frame after a step it may show one more
             // frame of its fade-in.
-            const bool rises = v > lastMarker[(size_t) m] && ! (framesSinceStep == 1 && id == previousId);
+            const bool rises = v > lastMarker[(size_t) m]
+                            && ! (framesSinceStep == 1 && (id == previousId || currentSinceFrame.count (id) != 0));
             if (v > 0 && rises && (id < 0 || id != currentId))
                 fail ("the marker of cue " + std::to_string (id) + " rose from "
                       + std::to_string (lastMarker[(size_t) m]) + " to " + std::to_string (v)
                       + " while cue " + std::to_string (currentId) + " plays");
             lastMarker[(size_t) m] = v;
         }
+        if (afterFrame)
+            currentSinceFrame.clear();
         if (! listPlays())
         {
             if (! list().getDrivenChannels().isEmpty())
@@ -786,6 +794,13 @@ public:
             op.run (*this);
             if (const char* traceSteps = std::getenv ("LUMETRA_TRACE_STEPS"); traceSteps != nullptr && *traceSteps == '2')
             {
+                std::cout << "  ids model";
+                for (auto& c : cues)
+                    std::cout << " " << c.id << "/m" << c.marker;
+                std::cout << " engine";
+                for (auto& c : list().getCuelistData().cues)
+                    std::cout << " " << c.cueId;
+                std::cout << " current " << currentId << " previous " << previousId << std::endl;
                 std::cout << "  after the step: list";
                 for (int c = 0; c < rigChannels; ++c)
                     std::cout << " " << listFullLevel (c);
