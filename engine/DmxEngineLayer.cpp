@@ -381,6 +381,9 @@ void DmxEngineLayer::updateCuelist (const CuelistData& data)
         }
         if (elapsed >= duration)
         {
+            // Its fades stop where they stand, so the next cue takes them out from there
+            // rather than after their old times.
+            finishAllFades();
             cueClock = start + duration;
             remaining = 0;
             return;
