@@ -899,6 +899,26 @@ TEST_F (LayerFixture, aJumpWhileTheListPlaysPutsTheCueOnStage)
     EXPECT_EQ (stage(), clicked);
 }
 
+// An override list clicked to a cue while it plays: the channels of the cues before it that the
+// clicked cue leaves go back to what lies below, as their fades would have, not to the defaults.
+TEST_F (LayerFixture, aJumpOfAnOverrideListGivesBackWhatLiesBelow)
+{
+    auto& below = addLayer();
+    below.setChannelValue (0, 60);
+    frames (1);
+    layer.setCrossfade (true);
+    layer.loadCuelist (withIds (threeCues()));
+    layer.go();
+    frames (101); // the second cue fades in, the first out
+    ASSERT_GT (out (1), 0);
+
+    layer.jumpToCue (2, false);
+    frames (1);
+    EXPECT_EQ (stage(), (std::array { 60, 0, 102, 0 }));
+    frames (40);
+    EXPECT_EQ (stage(), (std::array { 60, 0, 102, 0 }));
+}
+
 TEST (DmxEngineLayerText, stateTexts)
 {
     EXPECT_EQ (DmxEngineLayer::getStateText (0), "<idle>");
