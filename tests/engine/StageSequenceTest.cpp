@@ -126,6 +126,8 @@ public:
                 cue.marker = m;
                 break;
             }
+        if (const auto removed = removedMarkers.find (cue.marker); removed != removedMarkers.end())
+            markerGivenOnSince[cue.marker] = removed->second;
         removedMarkers.erase (cue.marker);
         cue.dimA = pick (0, 255);
         cue.pan = pick (0, 255);
@@ -252,6 +254,8 @@ public:
     // Every cue the list was at in the steps since the last frame: one an edit showed at once
     // shows in the next frame, though later steps moved the list on before it.
     std::set<int> currentSinceFrame;
+    // A removed cue's marker given to a new cue since the last frame, with the removed cue's id.
+    std::map<int, int> markerGivenOnSince;
     std::array<int, markerCount> lastMarker {};
     // The markers of removed cues, with their ids.
     std::map<int, int> removedMarkers;
@@ -331,7 +335,9 @@ public:
             // runs one frame ahead of the stage: in the frame after a step it may show one more
             // frame of its fade-in.
             const bool rises = v > lastMarker[(size_t) m]
-                            && ! (framesSinceStep == 1 && (id == previousId || currentSinceFrame.count (id) != 0));
+                            && ! (framesSinceStep == 1 && (id == previousId || currentSinceFrame.count (id) != 0))
+                            && ! (framesSinceStep == 1 && markerGivenOnSince.count (m) != 0
+                                  && currentSinceFrame.count (markerGivenOnSince.at (m)) != 0);
             if (v > 0 && rises && (id < 0 || id != currentId))
                 fail ("the marker of cue " + std::to_string (id) + " rose from "
                       + std::to_string (lastMarker[(size_t) m]) + " to " + std::to_string (v)
@@ -339,7 +345,10 @@ public:
             lastMarker[(size_t) m] = v;
         }
         if (afterFrame)
+        {
             currentSinceFrame.clear();
+            markerGivenOnSince.clear();
+        }
         if (! listPlays())
         {
             if (! list().getDrivenChannels().isEmpty())
