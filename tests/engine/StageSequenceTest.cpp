@@ -404,7 +404,10 @@ public:
 
     void checkOverrideRelease()
     {
-        if (! listOverride || listState() != layerFadingOut || effects || framesSinceStep == 0)
+        // An edit during the release leaves the released cue's effects running (its cue is not
+        // shown again), whatever the edit set: the layer's own effects count.
+        if (! listOverride || listState() != layerFadingOut || effects || list().getOscillatorCount() != 0
+            || framesSinceStep == 0)
         {
             releaseFollowed = false;
             return;
