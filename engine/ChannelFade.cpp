@@ -50,6 +50,9 @@ int ChannelFade::finishNow()
 
 int ChannelFade::holdWhereItIs()
 {
+    // One that has gone back to its start level (cut by a hand-over) stays there.
+    if (! noFadeOut && isFinished())
+        return 0;
     const int64_t t = clockUs / 1000;
     const int64_t b = (int64_t) fadeInMs + holdMs;
     const int64_t left = noFadeOut ? 0 : (t <= b ? fadeOutMs : std::max<int64_t> (0, b + fadeOutMs - t));
@@ -67,6 +70,9 @@ int ChannelFade::shownValue() const
 
 void ChannelFade::handOver (int newFadeOutMs, int64_t newStartUs)
 {
+    // One that has gone back to its start level (cut by an earlier hand-over) stays gone.
+    if (! noFadeOut && isFinished())
+        return;
     const int64_t handOverUs = ((int64_t) fadeInMs + holdMs) * 1000 + std::max<int64_t> (0, newStartUs);
     if (clockUs > handOverUs)
     {

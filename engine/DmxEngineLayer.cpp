@@ -381,6 +381,9 @@ void DmxEngineLayer::updateCuelist (const CuelistData& data)
         }
         if (elapsed >= duration)
         {
+            // Its fades stop where they stand, so the next cue takes them out from there
+            // rather than after their old times.
+            finishAllFades();
             cueClock = start + duration;
             remaining = 0;
             return;
@@ -545,9 +548,9 @@ void DmxEngineLayer::jumpToCue (unsigned cueIndex, bool keepRunning)
     else if (playing)
     {
         // The cue on stage at once, and the list paused on it: nothing of the cues before it stays.
+        // Their channels go back where their fades start (an override's: what lies below).
         fades.clear();
-        if (engine != nullptr)
-            drivenChannels.forEach ([&] (int c) { baseLevel[(size_t) c] = engine->getDefaultLevel (c); });
+        drivenChannels.forEach ([&] (int c) { baseLevel[(size_t) c] = (uint8_t) fadeStart (c); });
         setState (layerPaused);
         const auto& cue = cuelist.cues[cueIndex];
         remaining = cueDuration (cue);

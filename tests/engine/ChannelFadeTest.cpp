@@ -2,6 +2,8 @@
 
 #include "engine/ChannelFade.h"
 
+#include <functional>
+
 namespace
 {
 int coarseAt (ChannelFade fade, int ms)
@@ -43,6 +45,31 @@ TEST (ChannelFade, finishNowFreezesTheLevelAndFadesOutFromThere)
     fade.clockUs += 500'000;
     EXPECT_EQ (fade.value() >> 8, 40);
     EXPECT_EQ (fade.finishNow(), 0); // already fading out: unchanged
+}
+
+// A fade cut by a later one with no fade-in (an edit or a jump before the next frame) has gone
+// back to its start: what the list does next before a frame drops it (a jump's stop and
+// hand-over, an override's release) leaves it there.
+TEST (ChannelFade, aFadeCutByAHandOverStaysGone)
+{
+    const std::vector<std::pair<const char*, std::function<void (ChannelFade&)>>> nextSteps {
+        { "stopped and handed over", [] (ChannelFade& f) { f.finishNow(); f.handOver (1000, 0); } },
+        { "held where it is", [] (ChannelFade& f) { f.holdWhereItIs(); } },
+    };
+    for (const auto& [name, step] : nextSteps)
+    {
+        ChannelFade fade (0, -1, 0, 200 * 256, 1000, 500, 0, 0, true);
+        fade.clockUs = 541'666; // paused half-way in, a frame after it was shown
+        fade.shownClockUs = 500'000;
+        fade.finishNow();
+        fade.handOver (0, 0);
+        ASSERT_TRUE (fade.isFinished());
+        EXPECT_EQ (fade.value(), 0);
+
+        step (fade);
+        EXPECT_TRUE (fade.isFinished()) << name;
+        EXPECT_EQ (fade.value(), 0) << name;
+    }
 }
 
 TEST_F (EngineFixture, layerFadeSetsLevelsFrameByFrameAndIsRemovedWhenDone)

@@ -530,6 +530,33 @@ TEST_F (LayerFixture, aListThatStoppedTakesNoPartInWhatLaterLayersLeave)
     }
 }
 
+// Times shortened so the playing cue's time has passed: the list goes on to the next cue, and
+// the cue's channel, half-way through its old fade-in, only goes out from where it stands.
+TEST_F (LayerFixture, aCueWhoseNewTimeHasPassedGoesOutFromWhereItStands)
+{
+    layer.loadCuelist (threeCues());
+    layer.go();
+    frames (20); // half-way through the first cue's fade-in of 1 s
+    auto shorter = threeCues();
+    for (auto& t : shorter.cues[0].timings)
+    {
+        t.fadeInMs = 200;
+        t.holdMs = 100;
+    }
+    layer.updateCuelist (shorter);
+    int before = out (0);
+    ASSERT_GT (before, 0);
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        frames (1);
+        ASSERT_LE (out (0), before) << "frame " << frame;
+        before = out (0);
+    }
+    EXPECT_EQ (layer.getCurrentCue(), 1);
+    EXPECT_EQ (out (0), 0);
+    EXPECT_EQ (out (1), 101);
+}
+
 // A list that ends goes on ending, whatever comes meanwhile: an update of its cues (new times, a
 // new look), a reload, a release. Its channels only fall, no cue lights, and it ends idle, whether
 // the ending cue is the last or not. A jump that keeps running still plays on from there.
@@ -870,6 +897,26 @@ TEST_F (LayerFixture, aJumpWhileTheListPlaysPutsTheCueOnStage)
     frames (45);
     EXPECT_EQ (layer.getCurrentCue(), 2);
     EXPECT_EQ (stage(), clicked);
+}
+
+// An override list clicked to a cue while it plays: the channels of the cues before it that the
+// clicked cue leaves go back to what lies below, as their fades would have, not to the defaults.
+TEST_F (LayerFixture, aJumpOfAnOverrideListGivesBackWhatLiesBelow)
+{
+    auto& below = addLayer();
+    below.setChannelValue (0, 60);
+    frames (1);
+    layer.setCrossfade (true);
+    layer.loadCuelist (withIds (threeCues()));
+    layer.go();
+    frames (101); // the second cue fades in, the first out
+    ASSERT_GT (out (1), 0);
+
+    layer.jumpToCue (2, false);
+    frames (1);
+    EXPECT_EQ (stage(), (std::array { 60, 0, 102, 0 }));
+    frames (40);
+    EXPECT_EQ (stage(), (std::array { 60, 0, 102, 0 }));
 }
 
 TEST (DmxEngineLayerText, stateTexts)

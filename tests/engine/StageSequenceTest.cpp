@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -125,6 +126,8 @@ public:
                 cue.marker = m;
                 break;
             }
+        if (const auto removed = removedMarkers.find (cue.marker); removed != removedMarkers.end())
+            markerGivenOnSince[cue.marker] = removed->second;
         removedMarkers.erase (cue.marker);
         cue.dimA = pick (0, 255);
         cue.pan = pick (0, 255);
@@ -248,6 +251,11 @@ public:
     int frameNumber = 0, framesSinceStep = 0;
     // The cue the list plays, by id, and the one before it (still fading out).
     int currentId = -1, previousId = -1;
+    // Every cue the list was at in the steps since the last frame: one an edit showed at once
+    // shows in the next frame, though later steps moved the list on before it.
+    std::set<int> currentSinceFrame;
+    // A removed cue's marker given to a new cue since the last frame, with the removed cue's id.
+    std::map<int, int> markerGivenOnSince;
     std::array<int, markerCount> lastMarker {};
     // The markers of removed cues, with their ids.
     std::map<int, int> removedMarkers;
@@ -289,6 +297,7 @@ public:
             previousId = currentId;
             currentId = id;
         }
+        currentSinceFrame.insert (id);
     }
 
     // The cue of a marker; a removed cue keeps its marker until another cue takes it, so its
@@ -325,12 +334,20 @@ public:
             // A fade frozen by a step (a release, a hand-over) holds the level of its clock, which
             // runs one frame ahead of the stage: in the frame after a step it may show one more
             // frame of its fade-in.
-            const bool rises = v > lastMarker[(size_t) m] && ! (framesSinceStep == 1 && id == previousId);
+            const bool rises = v > lastMarker[(size_t) m]
+                            && ! (framesSinceStep == 1 && (id == previousId || currentSinceFrame.count (id) != 0))
+                            && ! (framesSinceStep == 1 && markerGivenOnSince.count (m) != 0
+                                  && currentSinceFrame.count (markerGivenOnSince.at (m)) != 0);
             if (v > 0 && rises && (id < 0 || id != currentId))
                 fail ("the marker of cue " + std::to_string (id) + " rose from "
                       + std::to_string (lastMarker[(size_t) m]) + " to " + std::to_string (v)
                       + " while cue " + std::to_string (currentId) + " plays");
             lastMarker[(size_t) m] = v;
+        }
+        if (afterFrame)
+        {
+            currentSinceFrame.clear();
+            markerGivenOnSince.clear();
         }
         if (! listPlays())
         {
@@ -387,7 +404,10 @@ public:
 
     void checkOverrideRelease()
     {
-        if (! listOverride || listState() != layerFadingOut || effects || framesSinceStep == 0)
+        // An edit during the release leaves the released cue's effects running (its cue is not
+        // shown again), whatever the edit set: the layer's own effects count.
+        if (! listOverride || listState() != layerFadingOut || effects || list().getOscillatorCount() != 0
+            || framesSinceStep == 0)
         {
             releaseFollowed = false;
             return;
@@ -605,7 +625,12 @@ public:
             { "release", 4, [] (StageSequence& t) { t.releaseList(); } },
             { "release twice", 2, [] (StageSequence& t) { t.releaseList(); t.releaseList(); } },
             { "stop", 2, [] (StageSequence& t) { t.list().stop(); } },
-            { "pause", 3, [] (StageSequence& t) { if (t.listPlays()) t.list().pause(); } },
+            // As the callers pause: Run/Pause and the timeline a running list, an edit's reload
+            // also a waiting one; none pauses a list that is let go or ends.
+            { "pause", 3, [] (StageSequence& t) {
+                if (t.listState() == layerRunning || t.listState() == layerWaitingForTrigger)
+                    t.list().pause();
+            } },
             { "trigger given", 3, [] (StageSequence& t) { t.list().eventReceived (triggerKey); } },
             { "Stop all", 1, [] (StageSequence& t) { t.stopAll(); } },
             { "master 0 and back", 2, [] (StageSequence& t) {
@@ -781,6 +806,13 @@ public:
             op.run (*this);
             if (const char* traceSteps = std::getenv ("LUMETRA_TRACE_STEPS"); traceSteps != nullptr && *traceSteps == '2')
             {
+                std::cout << "  ids model";
+                for (auto& c : cues)
+                    std::cout << " " << c.id << "/m" << c.marker;
+                std::cout << " engine";
+                for (auto& c : list().getCuelistData().cues)
+                    std::cout << " " << c.cueId;
+                std::cout << " current " << currentId << " previous " << previousId << std::endl;
                 std::cout << "  after the step: list";
                 for (int c = 0; c < rigChannels; ++c)
                     std::cout << " " << listFullLevel (c);
