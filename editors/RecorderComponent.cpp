@@ -272,12 +272,20 @@ void RecorderComponent::cellClicked (int row, int, const MouseEvent&)
 void RecorderComponent::mouseDown (const MouseEvent& e)
 {
     pressedRow.reset();
+    pressGesture.reset();
     if (e.eventComponent == this || ! e.mods.isLeftButtonDown())
         return;
     const auto at = e.getEventRelativeTo (table).getPosition();
     const int row = at.y >= table->getViewport()->getY() ? table->getRowContainingPosition (at.x, at.y) : -1;
     if (row >= 0 && row < rowCount)
+    {
         pressedRow = PressedRow { row < paletteRowCount, rowIds[(size_t) row] };
+        pressGesture.emplace ([this]
+                              {
+                                  pressedRow.reset();
+                                  return false; // a drag already under way is the framework's, ended with it
+                              });
+    }
 }
 
 int RecorderComponent::rowOfPress() const

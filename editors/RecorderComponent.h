@@ -7,12 +7,14 @@
     and opens its values or effect parameters; rows are reordered by dragging
     and palettes are added by dropping them from the library window (the
     palettes the library's press took). A row drag moves the row its left
-    press took, whatever the table's selection does meanwhile.
+    press took, whatever the table's selection does meanwhile; Escape or a
+    box before the drag starts ends the press.
     Message thread only.
 */
 #pragma once
 
 #include "app/ColouredBox.h"
+#include "app/DragEnding.h"
 #include "app/HalvixTableListBox.h"
 #include "app/NewHalvixToolbar.h"
 #include "database/DbObserver.h"
@@ -80,6 +82,7 @@ public:
     void resized() override;
     // The table's presses: which row a drag of it moves.
     void mouseDown (const MouseEvent& e) override;
+    void mouseUp (const MouseEvent&) override { pressGesture.reset(); }
 
     // Adds the library's selected palettes to the shown look, for the device browser's group or selection.
     void addLibraryPalettes();
@@ -126,6 +129,8 @@ private:
         int id;
     };
     std::optional<PressedRow> pressedRow;
+    // Escape or a box ends that press: the held mouse then drags no row.
+    std::optional<OwnDrag> pressGesture;
     // Where that row is now; -1 when it is gone or there is none.
     int rowOfPress() const;
 };
