@@ -469,7 +469,8 @@ TEST_F (Recorder, rowsMoveWithinTheirOwnKind)
 
 // A row dragged with the mouse below the last tweak. The left press on tweak "1" is dragged while
 // device 2 is selected elsewhere (the command line), which moves the recorder's selection to
-// tweak "2": the drop moves "1", the row the press took. A right-button press moves no row.
+// tweak "2": the drop moves "1", the row the press took. A right-button press, or one Escape
+// ended before it moved, moves no row.
 TEST_F (Recorder, aRowDragMovesTheRowItsPressTookAndOnlyWithTheLeftButton)
 {
     const int cue = newLook ("Scene", false);
@@ -488,11 +489,12 @@ TEST_F (Recorder, aRowDragMovesTheRowItsPressTookAndOnlyWithTheLeftButton)
     ASSERT_EQ (names(), "1 2 3");
 
     // Each drag starts on the first row and ends below the last, from the rows the one before left.
-    struct Case { const char* name; int button; bool selectMeanwhile; const char* rows; };
+    struct Case { const char* name; int button; bool selectMeanwhile, escapeFirst; const char* rows; };
     const Case cases[] = {
-        { "the selection moved to another tweak meanwhile", ModifierKeys::leftButtonModifier, true, "2 3 1" },
-        { "the right button", ModifierKeys::rightButtonModifier, false, "2 3 1" },
-        { "the selection unchanged", ModifierKeys::leftButtonModifier, false, "3 1 2" },
+        { "the selection moved to another tweak meanwhile", ModifierKeys::leftButtonModifier, true, false, "2 3 1" },
+        { "the right button", ModifierKeys::rightButtonModifier, false, false, "2 3 1" },
+        { "Escape before the drag started", ModifierKeys::leftButtonModifier, false, true, "2 3 1" },
+        { "the selection unchanged", ModifierKeys::leftButtonModifier, false, false, "3 1 2" },
     };
     Mouse mouse (*getProgrammerWindow());
     for (auto& c : cases)
@@ -503,6 +505,8 @@ TEST_F (Recorder, aRowDragMovesTheRowItsPressTookAndOnlyWithTheLeftButton)
         auto at = mouse.at (table, first.getCentre());
         mouse.sendButtons (at, 0);
         mouse.sendButtons (at, c.button);
+        if (c.escapeFirst)
+            getProgrammerWindow()->getPeer()->handleKeyPress (KeyPress (KeyPress::escapeKey));
         for (int step = 1; step <= 3; ++step)
             mouse.sendButtons (mouse.at (table, first.getCentre() + Point<int> (0, step * 5)), c.button);
         if (c.selectMeanwhile)
