@@ -5,6 +5,28 @@ HalvixTreeView::HalvixTreeView()
     : TreeView (String())
 {
     setOpenCloseButtonsVisible (true);
+    addMouseListener (&press, true);
+}
+
+HalvixTreeView::~HalvixTreeView()
+{
+    removeMouseListener (&press);
+}
+
+void HalvixTreeView::PressWatch::mouseDown (const MouseEvent&)
+{
+    interrupted = false;
+    gesture.emplace ([this]
+                     {
+                         interrupted = true;
+                         return false; // a drag already under way is the framework's, ended with it
+                     });
+}
+
+bool HalvixTreeItem::pressMayDrag() const
+{
+    auto* view = dynamic_cast<HalvixTreeView*> (getOwnerView());
+    return view == nullptr || view->pressMayDrag();
 }
 
 void HalvixTreeItem::paintItem (Graphics& g, int width, int height)

@@ -19,6 +19,8 @@ void AvailableTreeItem::itemClicked (const MouseEvent&)
 
 var AvailableTreeItem::getDragSourceDescription()
 {
+    if (! pressMayDrag())
+        return {};
     return isMode ? "AvailableDevice" : "AvailableDeviceTree";
 }
 

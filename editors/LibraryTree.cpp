@@ -125,6 +125,8 @@ String LibraryTreeItem::dragDescriptionOf (int kind)
 
 var LibraryTreeItem::getDragSourceDescription()
 {
+    if (! pressMayDrag())
+        return {};
     return dragDescriptionOf (kind);
 }
 

@@ -410,14 +410,6 @@ int getLibrarySelectedItemId (int index)
     return item != nullptr ? item->getId() : -1;
 }
 
-std::vector<int> getLibrarySelectedItemIds()
-{
-    std::vector<int> ids;
-    for (int i = 0; i < getLibrarySelectedItemCount(); ++i)
-        ids.push_back (getLibrarySelectedItemId (i));
-    return ids;
-}
-
 std::vector<int> getLibraryDraggedItemIds()
 {
     auto* tree = openTree();

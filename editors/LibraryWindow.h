@@ -70,12 +70,11 @@ void selectCuelistInLibrary (int cuelistId);
 void selectCueInLibrary (int lookId);
 // Rebuilds the tree from the database (after other windows created library rows).
 void refreshLibraryTree();
-// The library's selection, read by drop targets: its size, and the row id of
-// the index-th selected item (-1 when there is none). 0 / -1 while no library window is open.
+// The library's selection: its size, and the row id of the index-th selected item
+// (-1 when there is none). 0 / -1 while no library window is open. A drop reads no
+// selection: it acts on what its press took (getLibraryDraggedItemIds).
 int getLibrarySelectedItemCount();
 int getLibrarySelectedItemId (int index);
-// The row ids of every selected item, in the tree's order.
-std::vector<int> getLibrarySelectedItemIds();
 // The row ids of the items the last press in the library took, in the tree's order:
 // what a drop from the library acts on. Empty while no library window is open.
 std::vector<int> getLibraryDraggedItemIds();

@@ -32,6 +32,7 @@ RecorderComponent::RecorderComponent (ProgrammerPanel* owner)
 
     table = new HalvixTableListBox ("recorder", this);
     addAndMakeVisible (table);
+    table->addMouseListener (this, true);
     auto& header = table->getHeader();
     header.addColumn (TRANS ("Selection"), 1, 100, 50, -1);
     header.addColumn (TRANS ("Action"), 2, 200, 50, -1);
@@ -268,10 +269,43 @@ void RecorderComponent::cellClicked (int row, int, const MouseEvent&)
     selectRow (row);
 }
 
-var RecorderComponent::getDragSourceDescription (const SparseSet<int>& selectedRows)
+void RecorderComponent::mouseDown (const MouseEvent& e)
 {
-    const bool paletteRow = ! selectedRows.isEmpty() && selectedRows[0] < paletteRowCount;
-    return paletteRow ? "RecorderPalette" : "RecorderTweak";
+    pressedRow.reset();
+    pressGesture.reset();
+    if (e.eventComponent == this || ! e.mods.isLeftButtonDown())
+        return;
+    const auto at = e.getEventRelativeTo (table).getPosition();
+    const int row = at.y >= table->getViewport()->getY() ? table->getRowContainingPosition (at.x, at.y) : -1;
+    if (row >= 0 && row < rowCount)
+    {
+        pressedRow = PressedRow { row < paletteRowCount, rowIds[(size_t) row] };
+        pressGesture.emplace ([this]
+                              {
+                                  pressedRow.reset();
+                                  return false; // a drag already under way is the framework's, ended with it
+                              });
+    }
+}
+
+int RecorderComponent::rowOfPress() const
+{
+    if (! pressedRow)
+        return -1;
+    const int from = pressedRow->palette ? 0 : paletteRowCount;
+    const int to = pressedRow->palette ? paletteRowCount : rowCount;
+    for (int row = from; row < to; ++row)
+        if (rowIds[(size_t) row] == pressedRow->id)
+            return row;
+    return -1;
+}
+
+var RecorderComponent::getDragSourceDescription (const SparseSet<int>&)
+{
+    // Only a left press on a row drags it.
+    if (rowOfPress() < 0)
+        return {};
+    return pressedRow->palette ? "RecorderPalette" : "RecorderTweak";
 }
 
 //==============================================================================
@@ -305,7 +339,7 @@ void RecorderComponent::itemDropped (const SourceDetails& details)
     if (description == "Palette")
         addLibraryPalettes();
     else if ((description == "RecorderTweak" || description == "RecorderPalette") && dropInsertIndex >= 0)
-        moveRow (table->getSelectedRow (0), dropInsertIndex);
+        moveRow (rowOfPress(), dropInsertIndex);
     dropInsertIndex = -1;
     table->repaint();
 }

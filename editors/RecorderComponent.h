@@ -6,16 +6,20 @@
     and help. Selecting a tweak row selects its devices in the device browser
     and opens its values or effect parameters; rows are reordered by dragging
     and palettes are added by dropping them from the library window (the
-    library's "Palette" drag, read through its selection).
+    palettes the library's press took). A row drag moves the row its left
+    press took, whatever the table's selection does meanwhile; Escape or a
+    box before the drag starts ends the press.
     Message thread only.
 */
 #pragma once
 
 #include "app/ColouredBox.h"
+#include "app/DragEnding.h"
 #include "app/HalvixTableListBox.h"
 #include "app/NewHalvixToolbar.h"
 #include "database/DbObserver.h"
 
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -76,6 +80,9 @@ public:
     void itemDropped (const SourceDetails& details) override;
 
     void resized() override;
+    // The table's presses: which row a drag of it moves.
+    void mouseDown (const MouseEvent& e) override;
+    void mouseUp (const MouseEvent&) override { pressGesture.reset(); }
 
     // Adds the library's selected palettes to the shown look, for the device browser's group or selection.
     void addLibraryPalettes();
@@ -114,4 +121,16 @@ private:
     std::vector<std::pair<Button*, String>> commandButtons; // the toolbar's, with their untranslated labels
     int shownLookId = -1;
     int dropInsertIndex = -1;
+    // The row the last left press on the table took, by kind and row id (rows are rebuilt
+    // during a drag); none after a press of another button or off the rows.
+    struct PressedRow
+    {
+        bool palette;
+        int id;
+    };
+    std::optional<PressedRow> pressedRow;
+    // Escape or a box ends that press: the held mouse then drags no row.
+    std::optional<OwnDrag> pressGesture;
+    // Where that row is now; -1 when it is gone or there is none.
+    int rowOfPress() const;
 };

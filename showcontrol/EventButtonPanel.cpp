@@ -537,7 +537,7 @@ void EventButtonPanel::itemDropped (const SourceDetails& details)
     }
     else if ((kind == "Cuelist" || kind == "Cue" || kind == "Palette") && libraryWindow != nullptr && target >= 0)
     {
-        dropLibraryItems (kind, target, getLibrarySelectedItemIds());
+        dropLibraryItems (kind, target, getLibraryDraggedItemIds());
     }
 }
 

@@ -603,7 +603,7 @@ void SubmasterStrip::itemDropped (const SourceDetails& details)
     }
     else if (libraryWindow != nullptr)
     {
-        dropLibraryItems (kind, target, getLibrarySelectedItemIds());
+        dropLibraryItems (kind, target, getLibraryDraggedItemIds());
     }
 }
 

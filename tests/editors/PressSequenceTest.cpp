@@ -1,12 +1,13 @@
 // Seeded random press sequences over the editors' press owners (plan icons,
 // the plan's and the grid view's rubber band, the timeline's handles), played
-// with real mouse and key events through the window's peer, real boxes, the
-// command line or the playing list changing the selection, and the views
-// rebuilt. After every step the owner checks what must hold whatever the
-// order: after Escape or a box nothing more moves or is chosen until the next
-// press, a release after it stores nothing, a cancel leaves the show file and
-// the screen as the press found them, only the left button moves anything, a
-// press moves only what it took, and a finished press leaves no drag or band.
+// with real mouse and key events through the window's peer, real boxes and
+// notices, the command line or the playing list changing the selection, and
+// the views rebuilt. After every step the owner checks what must hold whatever
+// the order: after Escape, a box or a notice nothing more moves or is chosen
+// until the next press, a release after it stores nothing, a cancel leaves the
+// show file and the screen as the press found them, only the left button moves
+// anything, a press moves only what it took, and a finished press leaves no
+// drag or band.
 #include "DeviceBrowserFixture.h"
 #include "support/PeerMouse.h"
 #include "support/PressSequence.h"
@@ -38,7 +39,7 @@ struct EditorOwner : PressOwner
     std::vector<PressAct> acts() const override
     {
         return { PressAct::leftPress, PressAct::rightPress, PressAct::secondButton, PressAct::moveShort,
-                 PressAct::moveFar, PressAct::moveFar, PressAct::escape, PressAct::box,
+                 PressAct::moveFar, PressAct::moveFar, PressAct::escape, PressAct::box, PressAct::notice,
                  PressAct::selectionChange, PressAct::rebuild, PressAct::release, PressAct::release };
     }
 
@@ -84,6 +85,10 @@ struct EditorOwner : PressOwner
                 getDialogService().showMessage (DialogService::Icon::none, "Box", "up");
                 ended = ended || m.held;
                 break;
+            case PressAct::notice:
+                getDialogService().showNotice ("Could not find media file", "gone.wav");
+                ended = ended || m.held;
+                break;
             case PressAct::selectionChange:
                 changeSelection (rng);
                 selectionMoved = true;
@@ -120,7 +125,7 @@ struct EditorOwner : PressOwner
                 EXPECT_EQ (screen(), actBefore.screen) << "the held mouse moves or chooses nothing after an end";
             }
         }
-        const bool cancel = (a == PressAct::escape || a == PressAct::box) && before.held && ! endedBeforeAct;
+        const bool cancel = (a == PressAct::escape || a == PressAct::box || a == PressAct::notice) && before.held && ! endedBeforeAct;
         if (cancel && cancelPutsBack())
         {
             EXPECT_EQ (stored(), pressFound.stored) << "a cancel leaves the show file as the press found it";

@@ -9,6 +9,7 @@
 #include "app/PopupMenuChooser.h"
 #include "app/WindowedDialogService.h"
 #include "support/BoxOperator.h"
+#include "support/PeerMouse.h"
 #include "core/OutsideText.h"
 #include "database/LookModel.h"
 #include "editors/AttributeEditors.h"
@@ -464,6 +465,62 @@ TEST_F (Recorder, rowsMoveWithinTheirOwnKind)
     EXPECT_EQ (recorder().getSelectionTexts()[0], "Palette 'Red'");
     ignoreUnused (a, b, c);
     EXPECT_TRUE (panel().hasChanges());
+}
+
+// A row dragged with the mouse below the last tweak. The left press on tweak "1" is dragged while
+// device 2 is selected elsewhere (the command line), which moves the recorder's selection to
+// tweak "2": the drop moves "1", the row the press took. A right-button press, or one Escape
+// ended before it moved, moves no row.
+TEST_F (Recorder, aRowDragMovesTheRowItsPressTookAndOnlyWithTheLeftButton)
+{
+    const int cue = newLook ("Scene", false);
+    for (int device : { 1, 2, 3 })
+        addDimmerTweak (cue, -1, { device }, 10 * device);
+    openDevicesWindow();
+    openProgrammer (cue);
+    auto& table = recorder().getTable();
+    auto names = [this]
+    {
+        String text;
+        for (auto& row : recorder().getSelectionTexts())
+            text << row << " ";
+        return text.trimEnd();
+    };
+    ASSERT_EQ (names(), "1 2 3");
+
+    // Each drag starts on the first row and ends below the last, from the rows the one before left.
+    struct Case { const char* name; int button; bool selectMeanwhile, escapeFirst; const char* rows; };
+    const Case cases[] = {
+        { "the selection moved to another tweak meanwhile", ModifierKeys::leftButtonModifier, true, false, "2 3 1" },
+        { "the right button", ModifierKeys::rightButtonModifier, false, false, "2 3 1" },
+        { "Escape before the drag started", ModifierKeys::leftButtonModifier, false, true, "2 3 1" },
+        { "the selection unchanged", ModifierKeys::leftButtonModifier, false, false, "3 1 2" },
+    };
+    Mouse mouse (*getProgrammerWindow());
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto first = table.getRowPosition (0, true);
+        const auto last = table.getRowPosition (2, true);
+        auto at = mouse.at (table, first.getCentre());
+        mouse.sendButtons (at, 0);
+        mouse.sendButtons (at, c.button);
+        if (c.escapeFirst)
+            getProgrammerWindow()->getPeer()->handleKeyPress (KeyPress (KeyPress::escapeKey));
+        for (int step = 1; step <= 3; ++step)
+            mouse.sendButtons (mouse.at (table, first.getCentre() + Point<int> (0, step * 5)), c.button);
+        if (c.selectMeanwhile)
+        {
+            select ({ 2 });
+            EXPECT_EQ (recorder().getSelectionTexts()[(size_t) recorder().getSelectedRow()], "2") << "the tweak of device 2 is selected";
+        }
+        at = mouse.at (table, { last.getCentreX(), last.getBottom() - 2 });
+        mouse.sendButtons (at, c.button);
+        mouse.sendButtons (at, 0);
+        EXPECT_TRUE (JuceTestEnvironment::runUntil ([this] { return ! recorder().isDragAndDropActive()
+                                                                   && ! Desktop::getInstance().getAnimator().isAnimating(); }));
+        EXPECT_EQ (names(), String (c.rows));
+    }
 }
 
 TEST_F (Recorder, blindModeKeepsTheProgrammerOffTheOutputButNotOffItsLayer)

@@ -189,6 +189,42 @@ TEST_F (DragGestures, aHighlightGivesBackTheColoursOfARadioGroupButtonAndOfASnap
     EXPECT_EQ (b.getSnapshot()->getId(), 2) << "nothing moved";
 }
 
+// Cue 2 dragged from the library onto an empty grid cell or a fader; while the mouse is held
+// something else selects cue 3 (or the cue list) in the library. The drop takes cue 2, the cue
+// the press took.
+TEST_F (DragGestures, aLibraryDropTakesWhatThePressTookWhateverTheSelectionDoesMeanwhile)
+{
+    registerLibraryWindow();
+    open (gestureSql);
+    auto& library = this->library();
+
+    // Each case drops on an element of its own, empty until then.
+    struct Case { const char* name; std::function<juce::Component&()> element; int position; bool isButton; std::function<void()> select; };
+    const Case cases[] = {
+        { "a grid cell, another cue selected", [&]() -> juce::Component& { return button (emptyCell); }, emptyCell, true,
+          [] { selectCueInLibrary (3); } },
+        { "a grid cell, a cue list selected", [&]() -> juce::Component& { return button (emptyCell + 1); }, emptyCell + 1, true,
+          [] { selectCuelistInLibrary (1); } },
+        { "a fader, another cue selected", [&]() -> juce::Component& { return fader (1); }, 1, false, [] { selectCueInLibrary (3); } },
+        { "a fader, a cue list selected", [&]() -> juce::Component& { return fader (2); }, 2, false, [] { selectCuelistInLibrary (1); } },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto at = pressOnLibraryCue (library);
+        dragTo (library, at, centreOnScreen (c.element()));
+        ASSERT_TRUE (library.isDragAndDropActive());
+        c.select();
+        dragTo (library, at, centreOnScreen (c.element()) + juce::Point<int> (2, 2));
+        mouseAt (library, at, false);
+        EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return dragOver (library); }));
+        EXPECT_EQ (scalarOf (folder.file ("ShowControl.lsf"),
+                             "SELECT LookID FROM ShowControls WHERE IsButton = " + juce::String (c.isButton ? 1 : 0)
+                                 + " AND PositionInGrid = " + juce::String (c.position)),
+                   2);
+    }
+}
+
 // Return is bound as the trigger of button 4; button 0 (plain), button 3 (a flash) and snapshot "A"
 // are clicked and then hold the keyboard focus when Return comes.
 TEST_F (DragGestures, returnOnAFocusedButtonIsTheWindowsTriggerNotAClickOfTheButton)

@@ -185,7 +185,7 @@ public:
         }
         if (before.held && ! before.interrupted && after.interrupted)
         {
-            // Escape or a box ended the press: what it moved is put back.
+            // Escape, a box or a notice ended the press: what it moved is put back.
             atInterrupt = seen();
             EXPECT_TRUE (noDrag()) << "the interrupted move's drag is over";
             EXPECT_EQ (atInterrupt.layout, atPress.layout) << "the interrupted press left everything where it found it";

@@ -49,7 +49,7 @@ struct PressModel
 {
     bool held = false;         // a button is down
     bool leftHeld = false;     // that button is the left one
-    bool interrupted = false;  // Escape or a box came since the press
+    bool interrupted = false;  // Escape, a box or a notice came since the press
     bool movedFar = false;     // the held mouse went past the move distance since the press
     int steps = 0;
 };
@@ -86,6 +86,7 @@ inline PressModel next (PressModel m, PressAct a)
             break;
         case PressAct::escape:
         case PressAct::box:
+        case PressAct::notice: // a notice is a box while it is up: it ends the press too
             if (m.held)
                 m.interrupted = true;
             break;
