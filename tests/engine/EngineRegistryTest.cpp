@@ -524,3 +524,76 @@ TEST_F (EngineRegistryTest, aGoDuringAReleaseFadesOnFromWhereTheChannelStands)
     }
     EXPECT_EQ (out (dimmer), 200);
 }
+
+// A click on a cue row of an override cue list that plays puts the clicked cue on stage; a
+// channel only an earlier cue drove goes back to what lies below it, as a step to that cue
+// would leave it, whether the list then waits on the cue or plays on.
+// Fails today: a click that leaves the list waiting on the cue drops that channel to its
+// default (0) under the override instead of giving back the 255 below it.
+TEST_F (EngineRegistryTest, DISABLED_aJumpInAnOverrideListGivesAnEarlierCuesChannelBackToWhatLiesBelow)
+{
+    for (int c = 0; c < 3; ++c)
+        engine.setCategory (c, AttributeCategory::dimmer);
+    auto& below = addLayer();
+    below.setChannelValue (0, 255);
+    auto* layer = engine.loadCuelist (1, listOf ({ { 0, 100 }, { 1, 101 }, { 2, 102 } }));
+
+    for (bool keepRunning : { false, true })
+    {
+        SCOPED_TRACE (keepRunning ? "playing on" : "waiting on the cue");
+        engine.playCuelist (1, false, true, 65535);
+        frames (36); // the first cue fully in
+        ASSERT_EQ (out (0), 100);
+
+        layer->jumpToCue (2, keepRunning);
+        frames (36);
+        EXPECT_EQ (out (2), 102);
+        EXPECT_EQ (out (0), 255) << "what lies below the override";
+
+        engine.releaseCuelist (1, false, true);
+        engine.releaseCuelist (1, false, true);
+        frames (2);
+        ASSERT_EQ (layer->getState(), layerIdle);
+        ASSERT_EQ (out (0), 255);
+    }
+}
+
+// A plain look with an effect on a head's pan, let go by its fade-out or at once (a long press,
+// a fader thrown to 0): the head stays where the look put it, as a plain look leaves its
+// positions, without the effect's last offset, which no layer drives any more.
+// Fails today: the pan stays at 61 (30 and the effect's last offset) for good, each way.
+TEST_F (EngineRegistryTest, DISABLED_aPlainLookWithAnEffectLeavesItsPositionWithoutTheEffectsOffset)
+{
+    constexpr int dimmer = 4, pan = 5;
+    engine.setCategory (dimmer, AttributeCategory::dimmer);
+    engine.setCategory (pan, AttributeCategory::position);
+    engine.setDefaultLevel (pan, 128);
+    LookContent look = lookOf (dimmer, 255);
+    look.levels.push_back ({ (uint16_t) pan, 30 });
+    // A slow square: the same offset all the while.
+    look.oscillators = { { pan, -1, waveformSquare, 20000, 0, 250, 5000 } };
+
+    struct Case
+    {
+        const char* name;
+        int fadeOutMs;
+        bool immediate;
+    };
+    for (auto c : { Case { "its fade-out", 500, false }, Case { "no fade-out", 0, false }, Case { "at once", 500, true } })
+    {
+        SCOPED_TRACE (c.name);
+        auto* layer = engine.loadLook (7, look, 0, c.fadeOutMs);
+        ASSERT_TRUE (engine.playLook (7, false, false, 65535));
+        frames (5);
+        ASSERT_EQ (out (dimmer), 255);
+        ASSERT_NE (out (pan), 30) << "the effect moves the pan";
+
+        ASSERT_TRUE (engine.releaseLook (7, false, false, c.immediate));
+        for (int frame = 0; frame < 40 && ! layer->isStopped(); ++frame)
+            frames (1);
+        ASSERT_TRUE (layer->isStopped());
+        frames (2);
+        EXPECT_EQ (out (dimmer), 0);
+        EXPECT_EQ (out (pan), 30);
+    }
+}
