@@ -545,9 +545,9 @@ void DmxEngineLayer::jumpToCue (unsigned cueIndex, bool keepRunning)
     else if (playing)
     {
         // The cue on stage at once, and the list paused on it: nothing of the cues before it stays.
+        // Their channels rest where a fade of theirs would end (an override's: what lies below).
         fades.clear();
-        if (engine != nullptr)
-            drivenChannels.forEach ([&] (int c) { baseLevel[(size_t) c] = engine->getDefaultLevel (c); });
+        drivenChannels.forEach ([&] (int c) { baseLevel[(size_t) c] = (uint8_t) fadeStart (c); });
         setState (layerPaused);
         const auto& cue = cuelist.cues[cueIndex];
         remaining = cueDuration (cue);

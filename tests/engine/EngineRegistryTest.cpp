@@ -528,14 +528,13 @@ TEST_F (EngineRegistryTest, aGoDuringAReleaseFadesOnFromWhereTheChannelStands)
 // A click on a cue row of an override cue list that plays puts the clicked cue on stage; a
 // channel only an earlier cue drove goes back to what lies below it, as a step to that cue
 // would leave it, whether the list then waits on the cue or plays on.
-// Fails today: a click that leaves the list waiting on the cue drops that channel to its
-// default (0) under the override instead of giving back the 255 below it.
-TEST_F (EngineRegistryTest, DISABLED_aJumpInAnOverrideListGivesAnEarlierCuesChannelBackToWhatLiesBelow)
+TEST_F (EngineRegistryTest, aJumpInAnOverrideListGivesAnEarlierCuesChannelBackToWhatLiesBelow)
 {
     for (int c = 0; c < 3; ++c)
         engine.setCategory (c, AttributeCategory::dimmer);
     auto& below = addLayer();
     below.setChannelValue (0, 255);
+    frames (2);
     auto* layer = engine.loadCuelist (1, listOf ({ { 0, 100 }, { 1, 101 }, { 2, 102 } }));
 
     for (bool keepRunning : { false, true })
