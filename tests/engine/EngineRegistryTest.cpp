@@ -596,3 +596,35 @@ TEST_F (EngineRegistryTest, DISABLED_aPlainLookWithAnEffectLeavesItsPositionWith
         EXPECT_EQ (out (pan), 30);
     }
 }
+
+// A plain look and an override cue list over it switched on in one step (a snapshot's recall,
+// one OSC bundle): the override fades from the look below, which is on stage in the same frame;
+// the dimmers never drop to the dark the stage showed before.
+// Fails today: the list's first cue fades from the levels the stage held in the frame before
+// the step (0), so the dimmer falls from 255 to 0 in the first frame and rises to 200.
+TEST_F (EngineRegistryTest, DISABLED_anOverrideSwitchedOnWithTheLookBelowItFadesFromThatLook)
+{
+    constexpr int dimmer = 5;
+    engine.setCategory (dimmer, AttributeCategory::dimmer);
+    frames (2);
+    engine.loadLook (2, lookOf (dimmer, 255), 0, 0);
+    auto list = listOf ({ { dimmer, 200 } });
+    for (auto& t : list.cues[0].timings)
+    {
+        t.fadeInMs = 2500;
+        t.holdMs = 3'600'000;
+    }
+    engine.loadCuelist (1, list);
+
+    ASSERT_TRUE (engine.playLook (2, false, false, 65535));
+    ASSERT_TRUE (engine.playCuelist (1, false, true, 65535));
+    int last = 255;
+    for (int frame = 0; frame < 24 * 4; ++frame)
+    {
+        frames (1);
+        EXPECT_TRUE (out (dimmer) <= last && out (dimmer) >= 200)
+            << "dimmer " << out (dimmer) << " after " << last << " in frame " << frame;
+        last = out (dimmer);
+    }
+    EXPECT_EQ (out (dimmer), 200);
+}
