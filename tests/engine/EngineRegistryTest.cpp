@@ -560,8 +560,7 @@ TEST_F (EngineRegistryTest, aJumpInAnOverrideListGivesAnEarlierCuesChannelBackTo
 // A plain look with an effect on a head's pan, let go by its fade-out or at once (a long press,
 // a fader thrown to 0): the head stays where the look put it, as a plain look leaves its
 // positions, without the effect's last offset, which no layer drives any more.
-// Fails today: the pan stays at 61 (30 and the effect's last offset) for good, each way.
-TEST_F (EngineRegistryTest, DISABLED_aPlainLookWithAnEffectLeavesItsPositionWithoutTheEffectsOffset)
+TEST_F (EngineRegistryTest, aPlainLookWithAnEffectLeavesItsPositionWithoutTheEffectsOffset)
 {
     constexpr int dimmer = 4, pan = 5;
     engine.setCategory (dimmer, AttributeCategory::dimmer);
