@@ -381,6 +381,9 @@ void DmxEngineLayer::updateCuelist (const CuelistData& data)
         }
         if (elapsed >= duration)
         {
+            // Its fades stop where they stand, so they go out as the next cue comes in instead
+            // of running on by the old times.
+            finishAllFades();
             cueClock = start + duration;
             remaining = 0;
             return;
