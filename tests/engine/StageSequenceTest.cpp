@@ -837,10 +837,15 @@ TEST (StageSequence, layersPlayedInRandomOrderKeepTheStageRight)
                              4038713143u }));
 }
 
-// A seed that longer runs found. It fails today at step 180: an override list that a fader
-// raised again while it faded out, then a jump, a go and a release: cue 10's marker rises
-// from 33 to 200 while cue 9 plays.
+// Seeds that longer runs found. They fail today: 1486804328 at step 180 (an override list that
+// a fader raised again while it faded out, then a jump, a go and a release: cue 10's marker
+// rises from 33 to 200 while cue 9 plays); 173485233 at step 275 (master 0 and back: cue 9's
+// marker rises from 200 to 255 while cue 4 plays).
 TEST (StageSequence, DISABLED_seedsThatLongerRunsFound)
 {
-    playSeeds ({ 1486804328u });
+    for (const auto seed : { 1486804328u, 173485233u })
+    {
+        SCOPED_TRACE (seed);
+        playSeeds ({ seed });
+    }
 }
