@@ -742,6 +742,17 @@ void DmxEngine::mergePasses (const std::vector<DmxEngineLayer*>& snapshot, bool 
     std::fill_n (output.begin(), used, 0);
     std::fill_n (touched.begin(), used, 0);
 
+    // A layer pulled to 0 without a master fade stops after this frame, unless it is a plain cue
+    // list that plays: at 0 it still drives its positions, and its release has to run out. What
+    // it leaves on stage are its own levels, without its effects' last offsets.
+    auto stopsAtZero = [live] (const DmxEngineLayer& layer) {
+        return live && ! layer.hasMasterFade() && layer.getMaster() == 0
+            && (layer.isCrossfade() || layer.getState() == layerIdle);
+    };
+    for (auto* layer : snapshot)
+        if (stopsAtZero (*layer))
+            layer->clearEffectOffset();
+
     // Pass 1: additive layers add their highest-takes-precedence channels.
     for (auto* layer : snapshot)
     {
@@ -771,9 +782,7 @@ void DmxEngine::mergePasses (const std::vector<DmxEngineLayer*>& snapshot, bool 
     }
 
     // Pass 3: crossfade layers fade from what is below them to their own level, in one
-    // expression rounded once, so a fade moves one way between its ends. A layer pulled to 0
-    // without a master fade stops, unless it is a plain cue list that plays: at 0 it still
-    // drives its positions, and its release has to run out.
+    // expression rounded once, so a fade moves one way between its ends.
     markContinuingFades (snapshot);
     for (auto* layer : snapshot)
     {
@@ -788,8 +797,7 @@ void DmxEngine::mergePasses (const std::vector<DmxEngineLayer*>& snapshot, bool 
                 touched[(size_t) c] = touchedByCrossfade;
             });
         }
-        if (live && ! layer->hasMasterFade() && layer->getMaster() == 0
-            && (layer->isCrossfade() || layer->getState() == layerIdle))
+        if (stopsAtZero (*layer))
             layer->setStopped (true);
     }
 }

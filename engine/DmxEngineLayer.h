@@ -80,6 +80,8 @@ public:
     int getMaster() const;
     void setMaster (int level);
     bool hasMasterFade() const;
+    // Drops the offsets the effects wrote this frame (a layer that ends holds its own levels).
+    void clearEffectOffset();
     void fadeMasterTo (int target, unsigned durationMs);
     void fadeOut (int durationMs) { fadeMasterTo (0, (unsigned) durationMs); }
 
@@ -198,7 +200,6 @@ private:
     void takeBackReleasedMaster (bool liftStop);
     void finishAllFades();
     void stopInternal();
-    void clearEffectOffset();
     void advance (bool exportMode, uint64_t step, int64_t masterStepMs, double oscillatorFrames);
     void playThroughSkippedTime (bool exportMode, const LayerStep& frameStep);
     void tickOscillators (double frames);

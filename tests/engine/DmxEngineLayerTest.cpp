@@ -1012,3 +1012,33 @@ TEST_F (LayerFixture, aListThatStopsByItselfLeavesNoEffectOffset)
         EXPECT_FALSE (layer.hasChannel (dimmer) || layer.hasChannel (pan));
     }
 }
+
+// Cue A (channel 0) half-way into its fade-in; a save makes A's whole time shorter than it has
+// played: B comes in at once, and A's channel goes out from where it stood, never on up by
+// A's old times.
+TEST_F (LayerFixture, aTimeEditThatPutsThePlayingCuesTimeBehindItLetsItGoOutFromWhereItStands)
+{
+    const auto list = withIds (threeCues());
+    auto shorter = list;
+    for (auto& t : shorter.cues[0].timings)
+    {
+        t.fadeInMs = 200;
+        t.holdMs = 100;
+    }
+    layer.loadCuelist (list);
+    layer.go();
+    frames (21);
+    const int atEdit = out (0);
+    ASSERT_NEAR (atEdit, 50, 5);
+
+    layer.updateCuelist (shorter);
+    int before = atEdit;
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        frames (1);
+        ASSERT_LE (out (0), before) << "frame " << frame;
+        before = out (0);
+    }
+    EXPECT_EQ (layer.getCurrentCue(), 1);
+    EXPECT_EQ (stage(), (std::array { 0, 101, 0, 0 }));
+}

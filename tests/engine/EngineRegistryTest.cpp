@@ -524,3 +524,106 @@ TEST_F (EngineRegistryTest, aGoDuringAReleaseFadesOnFromWhereTheChannelStands)
     }
     EXPECT_EQ (out (dimmer), 200);
 }
+
+// A click on a cue row of an override cue list that plays puts the clicked cue on stage; a
+// channel only an earlier cue drove goes back to what lies below it, as a step to that cue
+// would leave it, whether the list then waits on the cue or plays on.
+TEST_F (EngineRegistryTest, aJumpInAnOverrideListGivesAnEarlierCuesChannelBackToWhatLiesBelow)
+{
+    for (int c = 0; c < 3; ++c)
+        engine.setCategory (c, AttributeCategory::dimmer);
+    auto& below = addLayer();
+    below.setChannelValue (0, 255);
+    frames (2);
+    auto* layer = engine.loadCuelist (1, listOf ({ { 0, 100 }, { 1, 101 }, { 2, 102 } }));
+
+    for (bool keepRunning : { false, true })
+    {
+        SCOPED_TRACE (keepRunning ? "playing on" : "waiting on the cue");
+        engine.playCuelist (1, false, true, 65535);
+        frames (36); // the first cue fully in
+        ASSERT_EQ (out (0), 100);
+
+        layer->jumpToCue (2, keepRunning);
+        frames (36);
+        EXPECT_EQ (out (2), 102);
+        EXPECT_EQ (out (0), 255) << "what lies below the override";
+
+        engine.releaseCuelist (1, false, true);
+        engine.releaseCuelist (1, false, true);
+        frames (2);
+        ASSERT_EQ (layer->getState(), layerIdle);
+        ASSERT_EQ (out (0), 255);
+    }
+}
+
+// A plain look with an effect on a head's pan, let go by its fade-out or at once (a long press,
+// a fader thrown to 0): the head stays where the look put it, as a plain look leaves its
+// positions, without the effect's last offset, which no layer drives any more.
+TEST_F (EngineRegistryTest, aPlainLookWithAnEffectLeavesItsPositionWithoutTheEffectsOffset)
+{
+    constexpr int dimmer = 4, pan = 5;
+    engine.setCategory (dimmer, AttributeCategory::dimmer);
+    engine.setCategory (pan, AttributeCategory::position);
+    engine.setDefaultLevel (pan, 128);
+    LookContent look = lookOf (dimmer, 255);
+    look.levels.push_back ({ (uint16_t) pan, 30 });
+    // A slow square: the same offset all the while.
+    look.oscillators = { { pan, -1, waveformSquare, 20000, 0, 250, 5000 } };
+
+    struct Case
+    {
+        const char* name;
+        int fadeOutMs;
+        bool immediate;
+    };
+    for (auto c : { Case { "its fade-out", 500, false }, Case { "no fade-out", 0, false }, Case { "at once", 500, true } })
+    {
+        SCOPED_TRACE (c.name);
+        auto* layer = engine.loadLook (7, look, 0, c.fadeOutMs);
+        ASSERT_TRUE (engine.playLook (7, false, false, 65535));
+        frames (5);
+        ASSERT_EQ (out (dimmer), 255);
+        ASSERT_NE (out (pan), 30) << "the effect moves the pan";
+
+        ASSERT_TRUE (engine.releaseLook (7, false, false, c.immediate));
+        for (int frame = 0; frame < 40 && ! layer->isStopped(); ++frame)
+            frames (1);
+        ASSERT_TRUE (layer->isStopped());
+        frames (2);
+        EXPECT_EQ (out (dimmer), 0);
+        EXPECT_EQ (out (pan), 30);
+    }
+}
+
+// A plain look and an override cue list over it switched on in one step (a snapshot's recall,
+// one OSC bundle): the override fades from the look below, which is on stage in the same frame;
+// the dimmers never drop to the dark the stage showed before.
+// Fails today: the list's first cue fades from the levels the stage held in the frame before
+// the step (0), so the dimmer falls from 255 to 0 in the first frame and rises to 200.
+TEST_F (EngineRegistryTest, DISABLED_anOverrideSwitchedOnWithTheLookBelowItFadesFromThatLook)
+{
+    constexpr int dimmer = 5;
+    engine.setCategory (dimmer, AttributeCategory::dimmer);
+    frames (2);
+    engine.loadLook (2, lookOf (dimmer, 255), 0, 0);
+    auto list = listOf ({ { dimmer, 200 } });
+    for (auto& t : list.cues[0].timings)
+    {
+        t.fadeInMs = 2500;
+        t.holdMs = 3'600'000;
+    }
+    engine.loadCuelist (1, list);
+
+    ASSERT_TRUE (engine.playLook (2, false, false, 65535));
+    ASSERT_TRUE (engine.playCuelist (1, false, true, 65535));
+    int last = 255;
+    for (int frame = 0; frame < 24 * 4; ++frame)
+    {
+        frames (1);
+        EXPECT_TRUE (out (dimmer) <= last && out (dimmer) >= 200)
+            << "dimmer " << out (dimmer) << " after " << last << " in frame " << frame;
+        last = out (dimmer);
+    }
+    EXPECT_EQ (out (dimmer), 200);
+}

@@ -848,13 +848,36 @@ public:
 };
 } // namespace
 
-TEST (StageSequence, layersPlayedInRandomOrderKeepTheStageRight)
+namespace
 {
-    for (const auto seed : randomseeds::seeds ({ 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24 }))
+void playSeeds (const std::vector<uint32_t>& seeds)
+{
+    for (const auto seed : seeds)
     {
         randomseeds::SeedTrace trace (seed);
         auto run = std::make_unique<StageSequence>();
         run->play (trace);
         ASSERT_TRUE (run->failure.empty()) << trace.where() << " (frame " << run->frameNumber << "): " << run->failure;
+    }
+}
+} // namespace
+
+TEST (StageSequence, layersPlayedInRandomOrderKeepTheStageRight)
+{
+    playSeeds (randomseeds::seeds ({ 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
+                             // a time edit shortens the playing cue below its time played
+                             4038713143u }));
+}
+
+// Seeds that longer runs found. They fail today: 1486804328 at step 180 (an override list that
+// a fader raised again while it faded out, then a jump, a go and a release: cue 10's marker
+// rises from 33 to 200 while cue 9 plays); 173485233 at step 275 (master 0 and back: cue 9's
+// marker rises from 200 to 255 while cue 4 plays).
+TEST (StageSequence, DISABLED_seedsThatLongerRunsFound)
+{
+    for (const auto seed : { 1486804328u, 173485233u })
+    {
+        SCOPED_TRACE (seed);
+        playSeeds ({ seed });
     }
 }
