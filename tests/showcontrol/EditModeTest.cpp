@@ -189,6 +189,7 @@ TEST_F (EditMode, dropsFromTheLibraryWindowAndOfAMovedButtonLandOnTheCellUnderTh
     ASSERT_NE (libraryWindow, nullptr);
     selectCuelistInLibrary (1);
     ASSERT_EQ (getLibrarySelectedItemCount(), 1);
+    getLibraryWindow()->getPanel().getTree().takeDraggedItems(); // as the press on the cue list does
 
     auto& g = grid();
     g.setCurrentTabIndex (1);
