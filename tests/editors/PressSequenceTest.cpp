@@ -735,6 +735,63 @@ TEST_P (EditorPresses, randomPressSequencesEndAndActOnWhatThePressTook)
     }
 }
 
+// A second button during a press starts no press of its own: the display reports one
+// press from the first button down to the last one up, whatever the buttons do between.
+// A right press that the left button takes over (the right let go, the left held on)
+// moves nothing; nor does a left press that Escape ended, whatever the buttons do next.
+TEST_P (EditorPresses, aSecondButtonStartsNoPressAndEndsNoInterruption)
+{
+    Desktop::setMousePosition ({ 1599, 999 });
+    auto owner = GetParam().make (*this);
+    constexpr int left = ModifierKeys::leftButtonModifier, right = ModifierKeys::rightButtonModifier;
+    struct Hands
+    {
+        const char* name;
+        PressAct press;
+        std::vector<PressAct> before; // what the hands do before the buttons change
+        std::vector<int> buttons;     // the buttons held, one event each, after it
+    };
+    const Hands cases[] = {
+        { "right press taken over by the left button", PressAct::rightPress, {}, { right | left, left } },
+        { "left press ended by Escape before it moved", PressAct::leftPress, { PressAct::moveShort, PressAct::escape },
+          { left | right, right, right | left, left } },
+        { "left press ended by Escape while it moved", PressAct::leftPress, { PressAct::moveFar, PressAct::escape },
+          { left | right, right, right | left, left } },
+    };
+    std::mt19937 rng (7);
+    for (auto& hands : cases)
+    {
+        if (hands.press == PressAct::rightPress && ! owner->leftOnly())
+            continue; // a band of either button chooses
+        SCOPED_TRACE (hands.name);
+        PressModel model;
+        owner->act (hands.press, model, rng);
+        model = presssequence::next (model, hands.press);
+        for (auto a : hands.before)
+        {
+            owner->act (a, model, rng);
+            model = presssequence::next (model, a);
+        }
+        const auto stored = owner->stored();
+        const auto screen = owner->screen();
+        for (int buttons : hands.buttons)
+            owner->mouse.sendButtons (owner->at, buttons);
+        for (int step = 0; step < 3; ++step)
+        {
+            owner->at = owner->farPoint (rng);
+            owner->mouse.sendButtons (owner->at, left);
+            EXPECT_EQ (owner->stored(), stored) << "the held left button stores nothing";
+            EXPECT_EQ (owner->screen(), screen) << "the held left button moves or chooses nothing";
+        }
+        owner->beforeRelease();
+        owner->mouse.sendButtons (owner->at, 0);
+        owner->afterRelease();
+        EXPECT_EQ (owner->stored(), stored) << "the release stores nothing";
+        EXPECT_FALSE (owner->inProgress());
+        owner->finish ({});
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (
     Owners, EditorPresses,
     ::testing::Values (
