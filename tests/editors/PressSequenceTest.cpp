@@ -120,7 +120,7 @@ struct EditorOwner : PressOwner
         {
             EXPECT_EQ (stored(), actBefore.stored) << "the held mouse stores nothing after an end";
             // The selection moved elsewhere may redraw the owner at any time.
-            if (! selectionMoved)
+            if (! selectionMovedSincePress())
             {
                 EXPECT_EQ (screen(), actBefore.screen) << "the held mouse moves or chooses nothing after an end";
             }
@@ -129,7 +129,7 @@ struct EditorOwner : PressOwner
         if (cancel && cancelPutsBack())
         {
             EXPECT_EQ (stored(), pressFound.stored) << "a cancel leaves the show file as the press found it";
-            if (! selectionMoved)
+            if (! selectionMovedSincePress())
             {
                 EXPECT_EQ (screen(), pressFound.screen) << "a cancel leaves the screen as the press found it";
             }
@@ -189,6 +189,8 @@ struct EditorOwner : PressOwner
     virtual void checkTaken() {}
     virtual void checkAfterRelease() {}
     virtual bool inProgress() const = 0;
+    // The selection moved since the press, by an act of the sequence or by the show on its own.
+    virtual bool selectionMovedSincePress() const { return selectionMoved; }
 
     EditorPresses& fixture;
     Component& window;
@@ -471,10 +473,18 @@ struct TimelineHandles : EditorOwner
         return mouse.at (timeline(), timeline().getHandle ((int) (rng() % 3)).getCentre());
     }
     Point<int> farPoint (std::mt19937& rng) override { return at + Point<int> ((int) (rng() % 120) - 40, 0); }
-    void afterPress() override
+    int selectedRow() const
     {
         auto& table = editor.getComponent().getTable();
-        pressedRow = table.getNumSelectedRows() == 1 ? table.getSelectedRow (0) : -1;
+        return table.getNumSelectedRows() == 1 ? table.getSelectedRow (0) : -1;
+    }
+    // Read with nothing between it and the mouse-down: the playing list may move the selection
+    // whenever the message loop runs.
+    void beforePress() override { pressedRow = selectedRow(); }
+    // A list played by an earlier step goes on and moves the selection when its cue changes.
+    bool selectionMovedSincePress() const override { return selectionMoved || selectedRow() != pressedRow; }
+    void afterPress() override
+    {
         timesAtPress.clear();
         for (int row = 0; row < 3; ++row)
             timesAtPress.push_back (cueTimes (row));
@@ -727,12 +737,7 @@ TEST_P (EditorPresses, randomPressSequencesEndAndActOnWhatThePressTook)
 {
     Desktop::setMousePosition ({ 1599, 999 }); // the display's own pointer stays out of the way
     auto owner = GetParam().make (*this);
-    for (auto seed : randomseeds::seeds ({ 1, 17, 99, 2024 }))
-    {
-        presssequence::run (*owner, seed, 25);
-        if (HasFailure())
-            break;
-    }
+    presssequence::runSeeds (*owner, randomseeds::seeds ({ 1, 17, 99, 2024 }), 25);
 }
 
 // A second button during a press starts no press of its own: the display reports one

@@ -416,7 +416,6 @@ inline void playSeeds (ShowControlFixture& f, const Spec& spec, const juce::File
     EXPECT_TRUE (ShowControlFixture::outputReaches (0, 255));
     f.setEditMode (spec.editMode);
     Owner owner (f, spec, show);
-    for (auto seed : randomseeds::seeds ({ 5, 8, 9, 17, 21 }))
-        presssequence::run (owner, seed, 16);
+    presssequence::runSeeds (owner, randomseeds::seeds ({ 5, 8, 9, 17, 21 }), 16);
 }
 } // namespace showcontrolpress

@@ -103,7 +103,7 @@ inline PressModel next (PressModel m, PressAct a)
 inline void run (PressOwner& owner, uint32_t seed, int length)
 {
     randomseeds::SeedTrace trace (seed);
-    SCOPED_TRACE (owner.name() + ", seed " + std::to_string (seed) + " (replay: LUMETRA_SEEDS=" + std::to_string (seed) + ")");
+    SCOPED_TRACE (owner.name() + ", seed " + std::to_string (seed) + " (replay alone: LUMETRA_SEEDS=" + std::to_string (seed) + ",)");
     std::mt19937 rng (seed);
     const auto acts = owner.acts();
     PressModel model;
@@ -122,5 +122,20 @@ inline void run (PressOwner& owner, uint32_t seed, int length)
     }
     SCOPED_TRACE ("end of: " + done);
     owner.finish (model);
+}
+// Plays the seeds one after the other on the same owner, until one fails. The owner's show and
+// windows go on from one seed to the next (a list left playing, a time dragged and stored), so
+// a failure names every seed played on the owner up to it: replaying them all replays it.
+inline void runSeeds (PressOwner& owner, const std::vector<uint32_t>& seeds, int length)
+{
+    std::string played;
+    for (auto seed : seeds)
+    {
+        played += std::to_string (seed) + ",";
+        SCOPED_TRACE ("seeds played on this owner up to the failure: LUMETRA_SEEDS=" + played);
+        run (owner, seed, length);
+        if (::testing::Test::HasFailure())
+            break;
+    }
 }
 } // namespace presssequence
