@@ -205,6 +205,19 @@ struct EditorOwner : PressOwner
     State pressFound, actBefore;
 };
 
+// A tree lays its rows out later, after an item opens or the tree is rebuilt: waits until the
+// item's row is shown where its position says, and gives the point of the tree to press it.
+Point<int> shownRow (TreeView& tree, TreeViewItem& item)
+{
+    Rectangle<int> row;
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] {
+        tree.scrollToKeepItemVisible (&item);
+        row = item.getItemPosition (true).withHeight (item.getItemHeight());
+        return tree.getItemAt (row.getCentreY()) == &item;
+    })) << "the tree shows the item's row";
+    return { row.getX() + 10, row.getCentreY() };
+}
+
 struct OwnerCase
 {
     const char* name;
@@ -577,10 +590,13 @@ struct PatchDrags : EditorOwner
         auto* item = findMode (pressedMode);
         for (auto* parent = item->getParentItem(); parent != nullptr; parent = parent->getParentItem())
             parent->setOpen (true);
-        tree().scrollToKeepItemVisible (item);
-        JuceTestEnvironment::runFor (20); // the tree lays its rows out asynchronously
-        const auto row = item->getItemPosition (true);
-        return mouse.at (tree(), { row.getX() + 10, row.getCentreY() });
+        return mouse.at (tree(), shownRow (tree(), *item));
+    }
+    void afterPress() override
+    {
+        // A tree of one choice chooses the pressed row at the mouse-down.
+        auto* item = findMode (pressedMode);
+        EXPECT_TRUE (item != nullptr && item->isSelected()) << "the press fell on the row of mode " << pressedMode;
     }
     Point<int> farPoint (std::mt19937& rng) override
     {
@@ -687,9 +703,8 @@ struct LibraryDrags : EditorOwner
     Point<int> pressPoint (std::mt19937& rng) override
     {
         openAll (tree().getRoot());
-        JuceTestEnvironment::runFor (20); // the tree lays its rows out asynchronously
         auto* item = look (fixture.lookIds[rng() % fixture.lookIds.size()]);
-        return item != nullptr ? rowOf (*item) : at;
+        return item != nullptr ? mouse.at (tree(), shownRow (tree(), *item)) : at;
     }
     Point<int> farPoint (std::mt19937& rng) override
     {

@@ -16,5 +16,11 @@ TEST_P (ShowControlPressSequence, whatMustHoldHoldsAfterEveryStep)
     showcontrolpress::playSeeds (*this, GetParam(), folder.file ("ShowControl.lsf"));
 }
 
+TEST_P (ShowControlPressSequence, aSecondButtonStartsNoPressAndEndsNoInterruption)
+{
+    open (showcontrolpress::showSql());
+    showcontrolpress::playSecondButtons (*this, GetParam(), folder.file ("ShowControl.lsf"));
+}
+
 INSTANTIATE_TEST_SUITE_P (Owners, ShowControlPressSequence, ::testing::ValuesIn (showcontrolpress::specs),
                           [] (const auto& owner) { return std::string (owner.param.name); });

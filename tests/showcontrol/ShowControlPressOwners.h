@@ -243,6 +243,14 @@ public:
         }
     }
 
+    // The buttons held now change to `buttons` (ModifierKeys flags) where the mouse is, the press
+    // going on: the display reports no new press while any button stays down.
+    void changeButtons (int buttons)
+    {
+        hand.sendButtons (at, buttons);
+        heldFlag = buttons;
+    }
+
 private:
     juce::Component* element() const
     {
@@ -408,14 +416,66 @@ private:
     Seen atPress, atInterrupt;
 };
 
-// Plays the seeds on one owner kind; the fixture has opened the show (showSql) and its
-// show control window. Button 0 plays so that a long press of it would show.
-inline void playSeeds (ShowControlFixture& f, const Spec& spec, const juce::File& show)
+// The fixture has opened the show (showSql) and its show control window. Button 0 plays so
+// that a long press of it would show.
+inline void prepare (ShowControlFixture& f, const Spec& spec)
 {
     f.click (f.button (0));
     EXPECT_TRUE (ShowControlFixture::outputReaches (0, 255));
     f.setEditMode (spec.editMode);
+}
+
+// Plays the seeds on one owner kind.
+inline void playSeeds (ShowControlFixture& f, const Spec& spec, const juce::File& show)
+{
+    prepare (f, spec);
     Owner owner (f, spec, show);
     presssequence::runSeeds (owner, randomseeds::seeds ({ 5, 8, 9, 17, 21 }), 16);
+}
+
+// A second button during a press, in orders the random sequences leave out: a right press the
+// left button takes over (the right let go, the left held on), and a left press ended by Escape
+// whose buttons then go right and back to left. Either is one press to the end; the left button
+// held on then moves to other places, and what must hold is checked after every step.
+inline void playSecondButtons (ShowControlFixture& f, const Spec& spec, const juce::File& show)
+{
+    prepare (f, spec);
+    Owner owner (f, spec, show);
+    constexpr int left = juce::ModifierKeys::leftButtonModifier, right = juce::ModifierKeys::rightButtonModifier;
+    struct Hands
+    {
+        const char* name;
+        std::vector<PressAct> before;
+        std::vector<int> buttons;
+    };
+    const Hands cases[] = {
+        { "right press taken over by the left button", { PressAct::rightPress }, { right | left, left } },
+        { "left press ended by Escape before it moved", { PressAct::leftPress, PressAct::moveShort, PressAct::escape },
+          { left | right, right, right | left, left } },
+        { "left press ended by Escape while it moved", { PressAct::leftPress, PressAct::moveFar, PressAct::escape },
+          { left | right, right, right | left, left } },
+    };
+    std::mt19937 rng (7);
+    for (auto& hands : cases)
+    {
+        SCOPED_TRACE (hands.name);
+        PressModel model;
+        auto step = [&] (PressAct a) {
+            const auto before = model;
+            owner.act (a, before, rng);
+            model = presssequence::next (model, a);
+            owner.check (a, before, model);
+        };
+        for (auto a : hands.before)
+            step (a);
+        for (int buttons : hands.buttons)
+        {
+            owner.changeButtons (buttons);
+            owner.check (PressAct::secondButton, model, model);
+        }
+        for (auto a : { PressAct::moveFar, PressAct::moveFar, PressAct::holdLong, PressAct::release })
+            step (a);
+        owner.finish (model);
+    }
 }
 } // namespace showcontrolpress
