@@ -18,5 +18,13 @@ TEST_P (PlayerPressSequence, whatMustHoldHoldsAfterEveryStep)
     showcontrolpress::playSeeds (*this, GetParam(), show);
 }
 
+TEST_P (PlayerPressSequence, aSecondButtonStartsNoPressAndEndsNoInterruption)
+{
+    const auto show = makeShow (showcontrolpress::showSql());
+    startPlayer (show.getFullPathName());
+    ASSERT_NE (getShowControlWindow(), nullptr);
+    showcontrolpress::playSecondButtons (*this, GetParam(), show);
+}
+
 INSTANTIATE_TEST_SUITE_P (Owners, PlayerPressSequence, ::testing::ValuesIn (showcontrolpress::specs),
                           [] (const auto& owner) { return std::string (owner.param.name); });
