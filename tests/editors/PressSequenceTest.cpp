@@ -752,7 +752,7 @@ TEST_P (EditorPresses, randomPressSequencesEndAndActOnWhatThePressTook)
 {
     Desktop::setMousePosition ({ 1599, 999 }); // the display's own pointer stays out of the way
     auto owner = GetParam().make (*this);
-    presssequence::runSeeds (*owner, randomseeds::seeds ({ 1, 17, 99, 2024 }), 25);
+    presssequence::runSeeds (*owner, randomseeds::seeds ({ 1, 17, 99, 2024, 2517551858u, 3044887988u }), 25);
 }
 
 // A second button during a press starts no press of its own: the display reports one
