@@ -6,8 +6,8 @@
     the long-press time held, the release), played on a press owner (a kind of
     element and the window that holds it). The runner keeps what the hands
     did (PressModel); the owner does each act and checks after every step
-    what must hold whatever the order. A failure names the owner, the seed and
-    the step. Runs on the message thread.
+    what must hold whatever the order. A failure names the owner, the seed,
+    the step and the seeds played on the owner before it. Runs on the message thread.
 */
 #pragma once
 
@@ -123,6 +123,7 @@ inline void run (PressOwner& owner, uint32_t seed, int length)
     SCOPED_TRACE ("end of: " + done);
     owner.finish (model);
 }
+
 // Plays the seeds one after the other on the same owner, until one fails. The owner's show and
 // windows go on from one seed to the next (a list left playing, a time dragged and stored), so
 // a failure names every seed played on the owner up to it: replaying them all replays it.
