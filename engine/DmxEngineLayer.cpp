@@ -675,6 +675,8 @@ void DmxEngineLayer::leaveMergeIfStopped()
         return;
     drivenChannels.clear();
     fadeStartTaken.clear();
+    fadeStartPending.clear();
+    fadeStartsPending = false;
     takeBackReleasedMaster (liftStop);
     changed();
 }
@@ -966,10 +968,60 @@ int DmxEngineLayer::fadeStart (int channel)
         return engine->getDefaultLevel (channel);
     if (! fadeStartTaken.contains (channel))
     {
+        // Until the next merge tells what lies below in the frame the layer takes the channel.
         overrideFadeStart[(size_t) channel] = engine->getHeldLayerLevel (channel);
         fadeStartTaken.add (channel);
+        fadeStartPending.add (channel);
+        fadeStartsPending = true;
     }
     return overrideFadeStart[(size_t) channel];
+}
+
+void DmxEngineLayer::moveFadeStart (int channel, int level)
+{
+    const int old = overrideFadeStart[(size_t) channel];
+    if (old == level)
+        return;
+    overrideFadeStart[(size_t) channel] = (uint8_t) level;
+    // The fades of the channel (coarse or fine part) start there; their level this frame follows.
+    DrivenChannelSet coarseChannels;
+    for (auto& fade : fades)
+    {
+        if (fade.channel == channel)
+            fade.startLevel = level * 256 + (fade.startLevel & 0xFF);
+        else if (fade.fineChannel == channel)
+            fade.startLevel = (fade.startLevel & 0xFF00) + level;
+        else
+            continue;
+        coarseChannels.add (fade.channel);
+    }
+    if (coarseChannels.isEmpty() && baseLevel[(size_t) channel] == old)
+        baseLevel[(size_t) channel] = (uint8_t) level; // held at its start without a fade
+    coarseChannels.forEach ([&] (int c) { rewriteFadeLevel (c); });
+    changed();
+}
+
+// The level the channel's fades wrote in the last tick, as tickFades sums them, from their starts now.
+void DmxEngineLayer::rewriteFadeLevel (int coarseChannel)
+{
+    bool first = true;
+    int level = 0, fine = -1;
+    for (const auto& fade : fades)
+    {
+        if (fade.channel != coarseChannel)
+            continue;
+        const int v = fade.shownValue();
+        level = first ? v : std::clamp (level + v - fade.startLevel, 0, 65535);
+        first = false;
+        if (fade.fineChannel >= 0 && fade.fineChannel < maxOutputChannels)
+            fine = fade.fineChannel;
+    }
+    if (first || coarseChannel < 0 || coarseChannel >= maxOutputChannels)
+        return;
+    fadeSum[(size_t) coarseChannel] = (uint16_t) level;
+    baseLevel[(size_t) coarseChannel] = (uint8_t) (level >> 8);
+    if (fine >= 0)
+        baseLevel[(size_t) fine] = (uint8_t) (level & 0xFF);
 }
 
 void DmxEngineLayer::addFade (int channel, uint8_t target, int fadeInMs, int holdMs, int fadeOutMs,
