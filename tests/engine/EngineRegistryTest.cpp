@@ -1,6 +1,10 @@
 // The engine's registry of cue lists and looks, its layer list and observers.
 #include "EngineFixture.h"
 
+#include <array>
+#include <functional>
+#include <string>
+
 namespace
 {
 struct EventLog : EngineObserver
@@ -640,4 +644,70 @@ TEST_F (EngineRegistryTest, anOverrideSwitchedOnWithTheLookBelowItFadesFromThatL
     }
     EXPECT_EQ (out (dimmer), 200);
     EXPECT_EQ (tilt16(), 20 * 256 + 250);
+}
+
+// A save of a list whose release runs (its times, its effects, its cues or their looks changed)
+// starts and lights nothing: the release, plain or override, goes on frame for frame as it would
+// without the save, and the effects of the released cue end with it, whatever the save set.
+TEST_F (EngineRegistryTest, aSaveDuringAReleaseLetsTheReleaseRunOnAsItWas)
+{
+    constexpr int dimmer = 5, pan = 6;
+    engine.setCategory (dimmer, AttributeCategory::dimmer);
+    engine.setCategory (pan, AttributeCategory::position);
+    engine.setDefaultLevel (pan, 128);
+    auto list = listOf ({ { dimmer, 200 }, { dimmer, 100 }, { dimmer, 50 } });
+    for (size_t i = 0; i < list.cues.size(); ++i)
+    {
+        auto& cue = list.cues[i];
+        cue.cueId = (int) i + 1;
+        cue.levels.push_back ({ (uint16_t) pan, 30 });
+        cue.oscillators.push_back ({ pan, -1, waveformTriangle, 700, 0, 250, 0 });
+    }
+
+    struct Edit
+    {
+        const char* name;
+        std::function<void (CuelistData&)> apply;
+    };
+    const std::vector<Edit> edits {
+        { "nothing saved", {} },
+        { "times changed", [] (CuelistData& l) { for (auto& t : l.cues[1].timings) t.fadeOutMs = 3000; } },
+        { "effects taken out", [] (CuelistData& l) { for (auto& c : l.cues) c.oscillators.clear(); } },
+        { "the released cue removed", [] (CuelistData& l) { l.cues.erase (l.cues.begin() + 1); } },
+        { "a cue added before", [] (CuelistData& l) { l.cues.insert (l.cues.begin(), l.cues[2]); l.cues[0].cueId = 9; } },
+        { "a cue's look changed", [] (CuelistData& l) { l.cues[1].levels[0].level = 7; } },
+    };
+    for (bool override : { false, true })
+    {
+        std::vector<std::array<int, 3>> asReleased;
+        for (const auto& edit : edits)
+        {
+            SCOPED_TRACE (std::string (override ? "override, " : "plain, ") + edit.name);
+            auto* layer = engine.loadCuelist (1, list);
+            engine.playCuelist (1, false, override, 65535);
+            frames (60); // the second cue in, its effect running
+            engine.releaseCuelist (1, false, override);
+            frames (3);
+            if (edit.apply)
+            {
+                auto changed = list;
+                edit.apply (changed);
+                engine.updateCuelist (1, changed);
+            }
+            std::vector<std::array<int, 3>> stage;
+            for (int frame = 0; frame < 100 && layer->getState() != layerIdle; ++frame)
+            {
+                frames (1);
+                stage.push_back ({ out (dimmer), out (pan), layer->getOscillatorCount() });
+            }
+            ASSERT_EQ (layer->getState(), layerIdle);
+            if (! edit.apply)
+                asReleased = stage;
+            EXPECT_EQ (stage, asReleased);
+            frames (2);
+            EXPECT_EQ (layer->getOscillatorCount(), 0);
+            EXPECT_EQ (out (dimmer), 0);
+            EXPECT_EQ (out (pan), 128);
+        }
+    }
 }
