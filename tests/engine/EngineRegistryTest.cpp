@@ -603,7 +603,7 @@ TEST_F (EngineRegistryTest, aPlainLookWithAnEffectLeavesItsPositionWithoutTheEff
 // A plain look and an override cue list over it switched on in one step (a snapshot's recall,
 // one OSC bundle): the override fades from the look below, which is on stage in the same frame,
 // one way to its own levels: the dimmer never drops to the dark the stage showed before, and a
-// 16-bit tilt the look sets never jumps to the default the stage held.
+// 16-bit tilt the look sets never falls back to the default the stage held before rising.
 TEST_F (EngineRegistryTest, anOverrideSwitchedOnWithTheLookBelowItFadesFromThatLook)
 {
     constexpr int dimmer = 5, tilt = 6, tiltFine = 7;
@@ -615,11 +615,11 @@ TEST_F (EngineRegistryTest, anOverrideSwitchedOnWithTheLookBelowItFadesFromThatL
     engine.setDefaultLevel (tilt, 128);
     frames (2);
     auto look = lookOf (dimmer, 255);
-    look.levels.push_back ({ (uint16_t) tilt, 240 });
+    look.levels.push_back ({ (uint16_t) tilt, 200 });
     look.levels.push_back ({ (uint16_t) tiltFine, 10 });
     engine.loadLook (2, look, 0, 0);
     auto list = listOf ({ { dimmer, 200 } });
-    list.cues[0].levels.push_back ({ (uint16_t) tilt, 20 });
+    list.cues[0].levels.push_back ({ (uint16_t) tilt, 240 });
     list.cues[0].levels.push_back ({ (uint16_t) tiltFine, 250 });
     for (auto& t : list.cues[0].timings)
     {
@@ -631,19 +631,19 @@ TEST_F (EngineRegistryTest, anOverrideSwitchedOnWithTheLookBelowItFadesFromThatL
     ASSERT_TRUE (engine.playLook (2, false, false, 65535));
     ASSERT_TRUE (engine.playCuelist (1, false, true, 65535));
     auto tilt16 = [&] { return out (tilt) * 256 + out (tiltFine); };
-    int last = 255, lastTilt = 240 * 256 + 10;
+    int last = 255, lastTilt = 200 * 256 + 10;
     for (int frame = 0; frame < 24 * 4; ++frame)
     {
         frames (1);
         EXPECT_TRUE (out (dimmer) <= last && out (dimmer) >= 200)
             << "dimmer " << out (dimmer) << " after " << last << " in frame " << frame;
-        EXPECT_TRUE (tilt16() <= lastTilt && tilt16() >= 20 * 256 + 250)
+        EXPECT_TRUE (tilt16() >= lastTilt && tilt16() <= 240 * 256 + 250)
             << "tilt " << tilt16() << " after " << lastTilt << " in frame " << frame;
         last = out (dimmer);
         lastTilt = tilt16();
     }
     EXPECT_EQ (out (dimmer), 200);
-    EXPECT_EQ (tilt16(), 20 * 256 + 250);
+    EXPECT_EQ (tilt16(), 240 * 256 + 250);
 }
 
 // A save of a list whose release runs (its times, its effects, its cues or their looks changed)
