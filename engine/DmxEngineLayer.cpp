@@ -890,7 +890,7 @@ void DmxEngineLayer::tickMasterFade (int64_t stepMs)
         masterFade.reset();
 }
 
-void DmxEngineLayer::writeFadeLevel (const ChannelFade& fade)
+void DmxEngineLayer::writeFadeLevel (const ChannelFade& fade, int v)
 {
     const int c = fade.channel;
     const int f = fade.fineChannel;
@@ -903,7 +903,6 @@ void DmxEngineLayer::writeFadeLevel (const ChannelFade& fade)
     if (hasFine && isUsedChannel (f))
         drivenChannels.add (f);
 
-    const int v = fade.value();
     int level;
     if (! writtenThisTick.contains (c))
     {
@@ -931,7 +930,7 @@ void DmxEngineLayer::tickFades (uint64_t step)
 
     // A fade finished when its level was written is dropped; the others close up in order.
     fades.visitAndDrop ([&] (ChannelFade& fade) {
-        writeFadeLevel (fade);
+        writeFadeLevel (fade, fade.value());
         fade.shownClockUs = fade.clockUs;
         const bool finished = fade.isFinished();
         fade.advance (step);
@@ -1001,27 +1000,13 @@ void DmxEngineLayer::moveFadeStart (int channel, int level)
     changed();
 }
 
-// The level the channel's fades wrote in the last tick, as tickFades sums them, from their starts now.
+// The level the channel's fades wrote in the last tick, summed again from their starts now.
 void DmxEngineLayer::rewriteFadeLevel (int coarseChannel)
 {
-    bool first = true;
-    int level = 0, fine = -1;
+    writtenThisTick.remove (coarseChannel);
     for (const auto& fade : fades)
-    {
-        if (fade.channel != coarseChannel)
-            continue;
-        const int v = fade.shownValue();
-        level = first ? v : std::clamp (level + v - fade.startLevel, 0, 65535);
-        first = false;
-        if (fade.fineChannel >= 0 && fade.fineChannel < maxOutputChannels)
-            fine = fade.fineChannel;
-    }
-    if (first || coarseChannel < 0 || coarseChannel >= maxOutputChannels)
-        return;
-    fadeSum[(size_t) coarseChannel] = (uint16_t) level;
-    baseLevel[(size_t) coarseChannel] = (uint8_t) (level >> 8);
-    if (fine >= 0)
-        baseLevel[(size_t) fine] = (uint8_t) (level & 0xFF);
+        if (fade.channel == coarseChannel)
+            writeFadeLevel (fade, fade.shownValue());
 }
 
 void DmxEngineLayer::addFade (int channel, uint8_t target, int fadeInMs, int holdMs, int fadeOutMs,

@@ -220,7 +220,8 @@ private:
     // Every change a merge can see is counted, so an unchanged frame is kept.
     static void changed();
     void tickFades (uint64_t step);
-    void writeFadeLevel (const ChannelFade& fade);
+    // v: the fade's level to add to what the channel's fades before it wrote this tick.
+    void writeFadeLevel (const ChannelFade& fade, int v);
     int fadeStart (int channel);
     void moveFadeStart (int channel, int level);
     void rewriteFadeLevel (int coarseChannel);
