@@ -789,6 +789,9 @@ void DmxEngine::mergePasses (const std::vector<DmxEngineLayer*>& snapshot, bool 
         if (layer->isCrossfade() && ! layer->isStopped() && ! layer->isBlind())
         {
             const int64_t m = std::clamp (layer->getMaster(), 0, 65535);
+            layer->takeFadeStartsFromBelow ([&] (int c) {
+                return levelBelowCrossfade ((size_t) c, isHtpCategory (category[(size_t) c]));
+            });
             layer->forEachDrivenChannel ([&] (int c) {
                 const bool htp = isHtpCategory (category[(size_t) c]);
                 const int64_t own = layer->fullLevel (c);

@@ -675,6 +675,8 @@ void DmxEngineLayer::leaveMergeIfStopped()
         return;
     drivenChannels.clear();
     fadeStartTaken.clear();
+    fadeStartPending.clear();
+    fadeStartsPending = false;
     takeBackReleasedMaster (liftStop);
     changed();
 }
@@ -888,7 +890,7 @@ void DmxEngineLayer::tickMasterFade (int64_t stepMs)
         masterFade.reset();
 }
 
-void DmxEngineLayer::writeFadeLevel (const ChannelFade& fade)
+void DmxEngineLayer::writeFadeLevel (const ChannelFade& fade, int v)
 {
     const int c = fade.channel;
     const int f = fade.fineChannel;
@@ -901,7 +903,6 @@ void DmxEngineLayer::writeFadeLevel (const ChannelFade& fade)
     if (hasFine && isUsedChannel (f))
         drivenChannels.add (f);
 
-    const int v = fade.value();
     int level;
     if (! writtenThisTick.contains (c))
     {
@@ -929,7 +930,7 @@ void DmxEngineLayer::tickFades (uint64_t step)
 
     // A fade finished when its level was written is dropped; the others close up in order.
     fades.visitAndDrop ([&] (ChannelFade& fade) {
-        writeFadeLevel (fade);
+        writeFadeLevel (fade, fade.value());
         fade.shownClockUs = fade.clockUs;
         const bool finished = fade.isFinished();
         fade.advance (step);
@@ -966,10 +967,46 @@ int DmxEngineLayer::fadeStart (int channel)
         return engine->getDefaultLevel (channel);
     if (! fadeStartTaken.contains (channel))
     {
+        // Until the next merge tells what lies below in the frame the layer takes the channel.
         overrideFadeStart[(size_t) channel] = engine->getHeldLayerLevel (channel);
         fadeStartTaken.add (channel);
+        fadeStartPending.add (channel);
+        fadeStartsPending = true;
     }
     return overrideFadeStart[(size_t) channel];
+}
+
+void DmxEngineLayer::moveFadeStart (int channel, int level)
+{
+    const int old = overrideFadeStart[(size_t) channel];
+    if (old == level)
+        return;
+    overrideFadeStart[(size_t) channel] = (uint8_t) level;
+    // The fades of the channel (coarse or fine part) start there; their level this frame follows.
+    DrivenChannelSet coarseChannels;
+    for (auto& fade : fades)
+    {
+        if (fade.channel == channel)
+            fade.startLevel = level * 256 + (fade.startLevel & 0xFF);
+        else if (fade.fineChannel == channel)
+            fade.startLevel = (fade.startLevel & 0xFF00) + level;
+        else
+            continue;
+        coarseChannels.add (fade.channel);
+    }
+    if (coarseChannels.isEmpty() && baseLevel[(size_t) channel] == old)
+        baseLevel[(size_t) channel] = (uint8_t) level; // held at its start without a fade
+    coarseChannels.forEach ([&] (int c) { rewriteFadeLevel (c); });
+    changed();
+}
+
+// The level the channel's fades wrote in the last tick, summed again from their starts now.
+void DmxEngineLayer::rewriteFadeLevel (int coarseChannel)
+{
+    writtenThisTick.remove (coarseChannel);
+    for (const auto& fade : fades)
+        if (fade.channel == coarseChannel)
+            writeFadeLevel (fade, fade.shownValue());
 }
 
 void DmxEngineLayer::addFade (int channel, uint8_t target, int fadeInMs, int holdMs, int fadeOutMs,

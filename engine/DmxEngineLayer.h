@@ -173,6 +173,19 @@ public:
         return v < 0 ? 0 : (v > 255 ? 255 : v);
     }
 
+    // An override's fades on a channel it took since the last merge start from what that merge
+    // leaves below it (below (channel), in the terms a layer writes): a layer below that comes on
+    // in the same step counts. The caller (the merge) holds the engine layer lock.
+    template <typename Below>
+    void takeFadeStartsFromBelow (Below&& below)
+    {
+        if (! fadeStartsPending)
+            return;
+        fadeStartsPending = false;
+        fadeStartPending.forEach ([&] (int c) { moveFadeStart (c, below (c)); });
+        fadeStartPending.clear();
+    }
+
     // Tells layers apart in the merge's bookkeeping, where an address could be reused.
     uint64_t getMergeSerial() const { return mergeSerial; }
 
@@ -207,8 +220,11 @@ private:
     // Every change a merge can see is counted, so an unchanged frame is kept.
     static void changed();
     void tickFades (uint64_t step);
-    void writeFadeLevel (const ChannelFade& fade);
+    // v: the fade's level to add to what the channel's fades before it wrote this tick.
+    void writeFadeLevel (const ChannelFade& fade, int v);
     int fadeStart (int channel);
+    void moveFadeStart (int channel, int level);
+    void rewriteFadeLevel (int coarseChannel);
     void addChannelFade (int channel, int fineChannel, int start, int target,
                          int fadeInMs, int holdMs, int fadeOutMs, int64_t startClockUs);
 
@@ -220,6 +236,9 @@ private:
     // kept until the layer leaves the stage.
     DrivenChannelSet fadeStartTaken;
     std::array<uint8_t, 4096> overrideFadeStart {};
+    // Starts taken from the held level since the last merge, which takes them from below.
+    DrivenChannelSet fadeStartPending;
+    bool fadeStartsPending = false;
     // The 16-bit level the fades of each channel in writtenThisTick sum to.
     std::array<uint16_t, 4096> fadeSum {};
     CuelistData cuelist;

@@ -20,6 +20,12 @@ public:
             words[(size_t) channel >> 6] |= uint64_t { 1 } << (channel & 63);
     }
 
+    void remove (int channel)
+    {
+        if (channel >= 0 && channel < capacity)
+            words[(size_t) channel >> 6] &= ~(uint64_t { 1 } << (channel & 63));
+    }
+
     bool contains (int channel) const
     {
         return channel >= 0 && channel < capacity

@@ -1,6 +1,10 @@
 // The engine's registry of cue lists and looks, its layer list and observers.
 #include "EngineFixture.h"
 
+#include <array>
+#include <functional>
+#include <string>
+
 namespace
 {
 struct EventLog : EngineObserver
@@ -597,17 +601,26 @@ TEST_F (EngineRegistryTest, aPlainLookWithAnEffectLeavesItsPositionWithoutTheEff
 }
 
 // A plain look and an override cue list over it switched on in one step (a snapshot's recall,
-// one OSC bundle): the override fades from the look below, which is on stage in the same frame;
-// the dimmers never drop to the dark the stage showed before.
-// Fails today: the list's first cue fades from the levels the stage held in the frame before
-// the step (0), so the dimmer falls from 255 to 0 in the first frame and rises to 200.
-TEST_F (EngineRegistryTest, DISABLED_anOverrideSwitchedOnWithTheLookBelowItFadesFromThatLook)
+// one OSC bundle): the override fades from the look below, which is on stage in the same frame,
+// one way to its own levels: the dimmer never drops to the dark the stage showed before, and a
+// 16-bit tilt the look sets never falls back to the default the stage held before rising.
+TEST_F (EngineRegistryTest, anOverrideSwitchedOnWithTheLookBelowItFadesFromThatLook)
 {
-    constexpr int dimmer = 5;
+    constexpr int dimmer = 5, tilt = 6, tiltFine = 7;
     engine.setCategory (dimmer, AttributeCategory::dimmer);
+    engine.setCategory (tilt, AttributeCategory::position);
+    engine.setSubcategory (tilt, PositionSubcategory::tilt);
+    engine.setCategory (tiltFine, AttributeCategory::position);
+    engine.setSubcategory (tiltFine, PositionSubcategory::tiltFine);
+    engine.setDefaultLevel (tilt, 128);
     frames (2);
-    engine.loadLook (2, lookOf (dimmer, 255), 0, 0);
+    auto look = lookOf (dimmer, 255);
+    look.levels.push_back ({ (uint16_t) tilt, 200 });
+    look.levels.push_back ({ (uint16_t) tiltFine, 10 });
+    engine.loadLook (2, look, 0, 0);
     auto list = listOf ({ { dimmer, 200 } });
+    list.cues[0].levels.push_back ({ (uint16_t) tilt, 240 });
+    list.cues[0].levels.push_back ({ (uint16_t) tiltFine, 250 });
     for (auto& t : list.cues[0].timings)
     {
         t.fadeInMs = 2500;
@@ -617,13 +630,84 @@ TEST_F (EngineRegistryTest, DISABLED_anOverrideSwitchedOnWithTheLookBelowItFades
 
     ASSERT_TRUE (engine.playLook (2, false, false, 65535));
     ASSERT_TRUE (engine.playCuelist (1, false, true, 65535));
-    int last = 255;
+    auto tilt16 = [&] { return out (tilt) * 256 + out (tiltFine); };
+    int last = 255, lastTilt = 200 * 256 + 10;
     for (int frame = 0; frame < 24 * 4; ++frame)
     {
         frames (1);
         EXPECT_TRUE (out (dimmer) <= last && out (dimmer) >= 200)
             << "dimmer " << out (dimmer) << " after " << last << " in frame " << frame;
+        EXPECT_TRUE (tilt16() >= lastTilt && tilt16() <= 240 * 256 + 250)
+            << "tilt " << tilt16() << " after " << lastTilt << " in frame " << frame;
         last = out (dimmer);
+        lastTilt = tilt16();
     }
     EXPECT_EQ (out (dimmer), 200);
+    EXPECT_EQ (tilt16(), 240 * 256 + 250);
+}
+
+// A save of a list whose release runs (its times, its effects, its cues or their looks changed)
+// starts and lights nothing: the release, plain or override, goes on frame for frame as it would
+// without the save, and the effects of the released cue end with it, whatever the save set.
+TEST_F (EngineRegistryTest, aSaveDuringAReleaseLetsTheReleaseRunOnAsItWas)
+{
+    constexpr int dimmer = 5, pan = 6;
+    engine.setCategory (dimmer, AttributeCategory::dimmer);
+    engine.setCategory (pan, AttributeCategory::position);
+    engine.setDefaultLevel (pan, 128);
+    auto list = listOf ({ { dimmer, 200 }, { dimmer, 100 }, { dimmer, 50 } });
+    for (size_t i = 0; i < list.cues.size(); ++i)
+    {
+        auto& cue = list.cues[i];
+        cue.cueId = (int) i + 1;
+        cue.levels.push_back ({ (uint16_t) pan, 30 });
+        cue.oscillators.push_back ({ pan, -1, waveformTriangle, 700, 0, 250, 0 });
+    }
+
+    struct Edit
+    {
+        const char* name;
+        std::function<void (CuelistData&)> apply;
+    };
+    const std::vector<Edit> edits {
+        { "nothing saved", {} },
+        { "times changed", [] (CuelistData& l) { for (auto& t : l.cues[1].timings) t.fadeOutMs = 3000; } },
+        { "effects taken out", [] (CuelistData& l) { for (auto& c : l.cues) c.oscillators.clear(); } },
+        { "the released cue removed", [] (CuelistData& l) { l.cues.erase (l.cues.begin() + 1); } },
+        { "a cue added before", [] (CuelistData& l) { l.cues.insert (l.cues.begin(), l.cues[2]); l.cues[0].cueId = 9; } },
+        { "a cue's look changed", [] (CuelistData& l) { l.cues[1].levels[0].level = 7; } },
+    };
+    for (bool override : { false, true })
+    {
+        std::vector<std::array<int, 3>> asReleased;
+        for (const auto& edit : edits)
+        {
+            SCOPED_TRACE (std::string (override ? "override, " : "plain, ") + edit.name);
+            auto* layer = engine.loadCuelist (1, list);
+            engine.playCuelist (1, false, override, 65535);
+            frames (60); // the second cue in, its effect running
+            engine.releaseCuelist (1, false, override);
+            frames (3);
+            if (edit.apply)
+            {
+                auto changed = list;
+                edit.apply (changed);
+                engine.updateCuelist (1, changed);
+            }
+            std::vector<std::array<int, 3>> stage;
+            for (int frame = 0; frame < 100 && layer->getState() != layerIdle; ++frame)
+            {
+                frames (1);
+                stage.push_back ({ out (dimmer), out (pan), layer->getOscillatorCount() });
+            }
+            ASSERT_EQ (layer->getState(), layerIdle);
+            if (! edit.apply)
+                asReleased = stage;
+            EXPECT_EQ (stage, asReleased);
+            frames (2);
+            EXPECT_EQ (layer->getOscillatorCount(), 0);
+            EXPECT_EQ (out (dimmer), 0);
+            EXPECT_EQ (out (pan), 128);
+        }
+    }
 }

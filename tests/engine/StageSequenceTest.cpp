@@ -869,11 +869,11 @@ TEST (StageSequence, layersPlayedInRandomOrderKeepTheStageRight)
                              4038713143u }));
 }
 
-// Seeds that longer runs found. They fail today: 1486804328 at step 180 (an override list that
-// a fader raised again while it faded out, then a jump, a go and a release: cue 10's marker
-// rises from 33 to 200 while cue 9 plays); 173485233 at step 275 (master 0 and back: cue 9's
-// marker rises from 200 to 255 while cue 4 plays).
-TEST (StageSequence, DISABLED_seedsThatLongerRunsFound)
+// Seeds that longer runs found. 1486804328, step 180: a save shows the cue that fades in at once
+// and the steps after it (a release, the fader raised, a jump that plays on) come before any
+// frame, so the next frame starts the jumped-to cue's crossfade from the saved cue at full.
+// 173485233, step 275: master 0 and back after a hand-over, where old cues summed past a cue's level.
+TEST (StageSequence, seedsThatLongerRunsFound)
 {
     for (const auto seed : { 1486804328u, 173485233u })
     {
