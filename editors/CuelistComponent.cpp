@@ -316,10 +316,11 @@ void CuelistComponent::dbChanged (const char* tableName, int id, int kind)
     {
         const bool own = belongsToWorkingCopy (tableName, id);
         if (own)
-            reload (kind == 0);
-        if (own)
         {
-            markChanged();
+            reload (kind == 0);
+            // A refused edit shows the copy as it is again and leaves nothing to save.
+            if (! HalvixDatabase::getInstance()->isAnnouncingUndoneChange())
+                markChanged();
             return;
         }
     }
@@ -347,12 +348,14 @@ void CuelistComponent::showLookName (int lookId)
 
 void CuelistComponent::followRename()
 {
-    // The working copy takes the new name too, so that saving it keeps the rename.
+    // An edited working copy takes the new name too, so that saving it keeps the rename; an
+    // unchanged one is copied anew from the renamed list (timerCallback).
     const auto name = CuelistModel (editedCuelistId).getName();
     CuelistModel workingCopy (workingCopyId);
-    if (workingCopy.getName() != name)
+    if (changed && workingCopy.getName() != name)
     {
         const ScopedValueSetter<bool> guard (loading, true);
+        ScopedTransaction transaction (TRANS ("The new cuelist name was not stored in the editor"));
         workingCopy.setStringColumn ("Name", name, 1);
     }
     showTitle();
