@@ -72,8 +72,7 @@ CuelistComponent::~CuelistComponent()
         layer->removeObserver (this);
     if (timeline != nullptr)
         timeline->removeObserver (this);
-    if (workingCopyId != -1)
-        CuelistModel (workingCopyId).deleteCuelist();
+    deleteWorkingCopy();
     table->wheelListener = nullptr;
     for (auto** button : { &showAudioTrackButton, &deleteButton, &editCueButton, &advancedTimingsButton,
                            &saveButton, &saveAsButton, &helpButton })
@@ -142,8 +141,7 @@ bool CuelistComponent::openCuelist (int cuelistId)
             return false;
     }
 
-    if (workingCopyId != -1)
-        CuelistModel (workingCopyId).deleteCuelist();
+    deleteWorkingCopy();
     clearRowCaches();
 
     editedCuelistId = cuelistId;
@@ -160,6 +158,14 @@ bool CuelistComponent::openCuelist (int cuelistId)
     table->updateContent();
     setSaveEnabled (false);
     return true;
+}
+
+void CuelistComponent::deleteWorkingCopy()
+{
+    if (workingCopyId == -1)
+        return;
+    const ScopedSaveContext context (TRANS ("The cuelist editor's working copy was not deleted"));
+    CuelistModel (workingCopyId).deleteCuelist();
 }
 
 String CuelistComponent::fingerprintOfEditedCuelist() const

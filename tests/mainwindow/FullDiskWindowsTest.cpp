@@ -238,6 +238,22 @@ TEST_F (FullDiskWindows, theCuelistEditorOpensOnNoCopyTheShowCouldNotStore)
     EXPECT_EQ (shown(), "Not stored: The cue was not added to the cuelist: the disk is full");
     EXPECT_EQ (editor->getComponent().getNumRows(), 0);
     EXPECT_EQ (rows ("SELECT count(*) FROM Cues WHERE CuelistID = " + String (copy)), 0);
+
+    // The copy that the editor leaves behind as it closes, or as it moves on to another list.
+    auto* database = HalvixDatabase::getInstance();
+    database->execDML ("CREATE TEMP TRIGGER fullDelete AFTER DELETE ON main.Cuelists "
+                       "BEGIN INSERT INTO Things (Name) VALUES (zeroblob (100000)); END");
+    const String copyNotDeleted = "Not stored: The cuelist editor's working copy was not deleted: the disk is full";
+    // Room for a new copy of no cues, none for the trigger's row.
+    database->execQuery ("PRAGMA max_page_count = " + String (rows ("PRAGMA page_count") + 8));
+    window().openCuelistWindow (-1);
+    EXPECT_EQ (shown(), copyNotDeleted);
+    ASSERT_EQ (getCuelistWindow(), editor);
+    EXPECT_EQ (editor->getComponent().getEditedCuelistId(), -1);
+    click (ToolWindowKind::cuelist);
+    EXPECT_EQ (cuelistWindow, nullptr);
+    EXPECT_EQ (shown(), copyNotDeleted);
+    database->execDML ("DROP TRIGGER fullDelete");
 }
 
 // Every edit of the cue list editor that the full disk refuses says in words what was not
