@@ -31,14 +31,26 @@ void DbObservable::notify (const char* table, int id, int kind)
         lastId = id;
         lastKind = kind;
         pending = true;
+        pendingUndone = false;
         return;
     }
+    deliver (table, id, kind, false);
+}
 
+void DbObservable::markPendingUndone()
+{
+    pendingUndone = pending;
+}
+
+void DbObservable::deliver (const char* table, int id, int kind, bool undone)
+{
+    const juce::ScopedValueSetter<bool> announcing (announcingUndone, undone);
     // Copied first: the table text may be our own last-table buffer.
     const juce::String tableName (table);
     // Consumed before the walk: an observer that groups its own reads would
     // otherwise be told the same change again when its group ends.
     pending = false;
+    pendingUndone = false;
 
     size_t i = 0;
     activeWalks.push_back (&i);
@@ -61,5 +73,5 @@ void DbObservable::suspendNotifications (bool suspend)
         suspendDepth = 0;
 
     if (suspendDepth == 0 && pending)
-        notify (lastTable.toRawUTF8(), lastId, lastKind);
+        deliver (lastTable.toRawUTF8(), lastId, lastKind, pendingUndone);
 }

@@ -33,7 +33,16 @@ public:
 
     int getSuspendDepth() const { return suspendDepth; }
 
+    bool hasPendingChange() const { return pending; }
+    // The change waiting to be announced was undone (a rolled-back transaction): observers
+    // still hear it, to show the rows as they are again, and can tell that nothing was stored.
+    void markPendingUndone();
+    // True while the change being announced is one that was undone.
+    bool isAnnouncingUndoneChange() const { return announcingUndone; }
+
 private:
+    void deliver (const char* table, int id, int kind, bool undone);
+
     std::vector<DbObserver*> observers;
     // Positions of the notification walks under way, so that removal keeps them on course.
     std::vector<size_t*> activeWalks;
@@ -43,6 +52,8 @@ private:
     juce::String lastTable;
     int lastId = 0;
     int lastKind = 0;
+    bool pendingUndone = false;
+    bool announcingUndone = false;
 
     JUCE_DECLARE_NON_COPYABLE (DbObservable)
 };

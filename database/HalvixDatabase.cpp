@@ -347,6 +347,7 @@ void HalvixDatabase::beginTransaction()
         return;
     failedInTransaction = false;
     transactionOwner = juce::Thread::getCurrentThreadId();
+    changeBeforeTransaction = hasPendingChange();
     suspendNotifications (true);
     execQuery ("BEGIN TRANSACTION");
 }
@@ -384,6 +385,9 @@ bool HalvixDatabase::commitTransaction()
         {
         }
     }
+    // What the transaction announced was undone; a change waiting from before it was not.
+    if (failed && ! changeBeforeTransaction)
+        markPendingUndone();
     suspendNotifications (false);
     return ! failed;
 }

@@ -107,6 +107,8 @@ private:
     bool writable = false;
     int transactionDepth = 0;
     bool failedInTransaction = false;
+    // A change was waiting to be announced when the outermost transaction began.
+    bool changeBeforeTransaction = false;
     // The thread that began the outermost transaction; read by every thread that reports a failure.
     std::atomic<juce::Thread::ThreadID> transactionOwner { nullptr };
     juce::String lastOpenProblem;

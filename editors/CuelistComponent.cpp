@@ -72,8 +72,7 @@ CuelistComponent::~CuelistComponent()
         layer->removeObserver (this);
     if (timeline != nullptr)
         timeline->removeObserver (this);
-    if (workingCopyId != -1)
-        CuelistModel (workingCopyId).deleteCuelist();
+    deleteWorkingCopy();
     table->wheelListener = nullptr;
     for (auto** button : { &showAudioTrackButton, &deleteButton, &editCueButton, &advancedTimingsButton,
                            &saveButton, &saveAsButton, &helpButton })
@@ -142,8 +141,7 @@ bool CuelistComponent::openCuelist (int cuelistId)
             return false;
     }
 
-    if (workingCopyId != -1)
-        CuelistModel (workingCopyId).deleteCuelist();
+    deleteWorkingCopy();
     clearRowCaches();
 
     editedCuelistId = cuelistId;
@@ -160,6 +158,14 @@ bool CuelistComponent::openCuelist (int cuelistId)
     table->updateContent();
     setSaveEnabled (false);
     return true;
+}
+
+void CuelistComponent::deleteWorkingCopy()
+{
+    if (workingCopyId == -1)
+        return;
+    const ScopedSaveContext context (TRANS ("The cuelist editor's working copy was not deleted"));
+    CuelistModel (workingCopyId).deleteCuelist();
 }
 
 String CuelistComponent::fingerprintOfEditedCuelist() const
@@ -316,10 +322,11 @@ void CuelistComponent::dbChanged (const char* tableName, int id, int kind)
     {
         const bool own = belongsToWorkingCopy (tableName, id);
         if (own)
-            reload (kind == 0);
-        if (own)
         {
-            markChanged();
+            reload (kind == 0);
+            // A refused edit shows the copy as it is again and leaves nothing to save.
+            if (! HalvixDatabase::getInstance()->isAnnouncingUndoneChange())
+                markChanged();
             return;
         }
     }
@@ -347,12 +354,14 @@ void CuelistComponent::showLookName (int lookId)
 
 void CuelistComponent::followRename()
 {
-    // The working copy takes the new name too, so that saving it keeps the rename.
+    // An edited working copy takes the new name too, so that saving it keeps the rename; an
+    // unchanged one is copied anew from the renamed list (timerCallback).
     const auto name = CuelistModel (editedCuelistId).getName();
     CuelistModel workingCopy (workingCopyId);
-    if (workingCopy.getName() != name)
+    if (changed && workingCopy.getName() != name)
     {
         const ScopedValueSetter<bool> guard (loading, true);
+        ScopedTransaction transaction (TRANS ("The new cuelist name was not stored in the editor"));
         workingCopy.setStringColumn ("Name", name, 1);
     }
     showTitle();

@@ -130,6 +130,8 @@ private:
     SparseSet<int> selectedRows() const { return table->getSelectedRows(); }
     void writeWheelEdits();
     void applyCopyOfWorkingCopy (CuelistModel& target);
+    // Deletes the working copy (a copy left by a refused delete goes with the show's temporary rows).
+    void deleteWorkingCopy();
     bool saveAsNewCuelist (const String& name, const String& folder, int number);
     void saveAsDialog();
     void deleteClicked();

@@ -168,18 +168,22 @@ def wait_for_levels(node, wanted, timeout):
     return False, last
 
 
-def escape_in_programmer(desktop, node, process):
+def first_line(desktop, node, line, wanted):
+    """Once the show plays: Escape, then a line typed on the main window, whose levels reach the output."""
     if not node.wait_for_packet(30):
         fail("the program sent no Art-Net for its show")
-
     desktop.wait_until_active("Gala", "the main window")
     # Typed at once: Escape's move to the command line is done before the next key is handled.
     desktop.key("Escape")
-    desktop.type("1 @ 50")
+    desktop.type(line)
     desktop.key("Return")
-    ok, levels = wait_for_levels(node, {1: 127}, 10)
+    ok, levels = wait_for_levels(node, wanted, 10)
     if not ok:
-        fail("\"1 @ 50\" on the main window's command line did not reach the output: %r" % levels)
+        fail("\"%s\" on the main window's command line did not reach the output: %r" % (line, levels))
+
+
+def escape_in_programmer(desktop, node, process):
+    first_line(desktop, node, "1 @ 50", {1: 127})
 
     # The window manager activates the programmer that the line opened; the next line
     # still belongs on the command line.
@@ -219,13 +223,18 @@ def escape_in_programmer(desktop, node, process):
     print("passed: Escape in the programmer, then typed keys reach the command line")
 
 
-def patched_devices(show):
-    """The show's device numbers; none while the program is writing the file."""
+def stored_values(show, sql):
+    """The first column of the query's rows in the show; none while the program is writing the file."""
     try:
         with sqlite3.connect("file:%s?mode=ro" % show, uri=True) as db:
-            return {row[0] for row in db.execute("SELECT DeviceNumber FROM PatchedFixtures")}
+            return {row[0] for row in db.execute(sql)}
     except sqlite3.OperationalError:
         return set()
+
+
+def patched_devices(show):
+    """The show's device numbers."""
+    return stored_values(show, "SELECT DeviceNumber FROM PatchedFixtures")
 
 
 def click_after_question(desktop, show):
@@ -263,24 +272,12 @@ def click_after_question(desktop, show):
 
 
 def look_numbers(show):
-    """The show's recorded (not temporary) look numbers; none while the program is writing the file."""
-    try:
-        with sqlite3.connect("file:%s?mode=ro" % show, uri=True) as db:
-            return {row[0] for row in db.execute("SELECT Number FROM Looks WHERE IsTemp=0")}
-    except sqlite3.OperationalError:
-        return set()
+    """The show's recorded (not temporary) look numbers."""
+    return stored_values(show, "SELECT Number FROM Looks WHERE IsTemp=0")
 
 
 def effect_then_record(desktop, node, show):
-    if not node.wait_for_packet(30):
-        fail("the program sent no Art-Net for its show")
-    desktop.wait_until_active("Gala", "the main window")
-    desktop.key("Escape")
-    desktop.type("7/8 @ FULL")
-    desktop.key("Return")
-    ok, levels = wait_for_levels(node, {42: 255}, 10)
-    if not ok:
-        fail("\"7/8 @ FULL\" did not reach the output: %r" % levels)
+    first_line(desktop, node, "7/8 @ FULL", {42: 255})
     # The programmer the line opened was activated and the keys taken back.
     desktop.window_id(r"\[Programmer\]", "the programmer")
     desktop.wait_until_active("Gala", "the main window, after the line opened the programmer")

@@ -188,6 +188,37 @@ TEST_F (HalvixDatabaseTest, aFailureInsideATransactionRollsItAllBack)
     EXPECT_EQ (reader.execScalar ("SELECT count(*) FROM Looks"), before + 1);
 }
 
+// A rolled-back transaction still announces its change, so that windows show the rows as
+// they are again, and says that the change was undone; a change waiting from before it was not.
+TEST_F (HalvixDatabaseTest, theChangeOfARolledBackTransactionIsAnnouncedAsUndone)
+{
+    RecordingObserver observer;
+    std::vector<bool> undone;
+    observer.onChange = [&] { undone.push_back (db->isAnnouncingUndoneChange()); };
+    db->addObserver (&observer);
+    const auto transaction = [this] (bool fails) {
+        db->beginTransaction();
+        db->execQuery ("INSERT INTO Looks (Name) VALUES ('a')");
+        db->notify ("Looks", 3, 1);
+        if (fails)
+            db->execQuery ("INSERT INTO NoSuchTable VALUES (1)");
+        db->commitTransaction();
+    };
+
+    transaction (false);
+    transaction (true);
+    db->suspendNotifications (true); // a window's batch
+    db->notify ("Cues", 5, 1);
+    transaction (true);
+    db->suspendNotifications (false);
+    db->notify ("Cues", 6, 0);
+
+    EXPECT_EQ (undone, (std::vector<bool> { false, true, false, false }));
+    EXPECT_EQ (observer.changes.size(), 4u);
+    EXPECT_FALSE (db->isAnnouncingUndoneChange());
+    db->removeObserver (&observer);
+}
+
 // SQLite ends some failed transactions itself (a full disk, a trigger's ROLLBACK):
 // what the same save writes after the failure must not commit on its own.
 TEST_F (HalvixDatabaseTest, nothingIsWrittenAfterAFailureInsideATransaction)

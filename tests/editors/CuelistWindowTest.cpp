@@ -126,6 +126,24 @@ protected:
         send (handle + Point<float> ((float) dx, 0.0f), false);
     }
 
+    // A click through the window's peer on the row's description; true once the row is
+    // selected and the layer stands on its cue.
+    bool clickRow (int row)
+    {
+        auto& table = editor().getTable();
+        const auto at = table.localPointToGlobal (table.getCellPosition (3, row, true).getCentre()) - window->getScreenPosition();
+        auto& peer = *window->getPeer();
+        const auto t = Time::currentTimeMillis();
+        // The loop could replace synthesized modifiers with the display's own: set them before each event.
+        ModifierKeys::currentModifiers = ModifierKeys (ModifierKeys::leftButtonModifier);
+        peer.handleMouseEvent (MouseInputSource::InputSourceType::mouse, at.toFloat(), ModifierKeys (ModifierKeys::leftButtonModifier),
+                               MouseInputSource::defaultPressure, MouseInputSource::defaultOrientation, t);
+        ModifierKeys::currentModifiers = ModifierKeys();
+        peer.handleMouseEvent (MouseInputSource::InputSourceType::mouse, at.toFloat(), ModifierKeys(),
+                               MouseInputSource::defaultPressure, MouseInputSource::defaultOrientation, t + 20);
+        return JuceTestEnvironment::runUntil ([&] { return table.isRowSelected (row) && window->getLayer().getCurrentCue() == row; });
+    }
+
     WindowTestEnvironment env;
     ScopedScriptedDialogs dialogs;
     File show = File::getSpecialLocation (File::userHomeDirectory).getChildFile ("cuelist-editor.lsf");
@@ -876,20 +894,8 @@ TEST_F (CuelistWindowTest, ATweakRecordReloadsOnlyALookTheCopyShowsAndKeepsTheLa
 TEST_F (CuelistWindowTest, ClickingARowJumpsTheLayerAndDeleteRemovesTheSelectedCues)
 {
     open();
-    auto& table = editor().getTable();
-    auto cell = table.getCellPosition (3, 2, true);
-    const auto at = table.localPointToGlobal (cell.getCentre()) - window->getScreenPosition();
-    auto& peer = *window->getPeer();
-    const auto t = Time::currentTimeMillis();
-    // The loop could replace synthesized modifiers with the display's own: set them before each event.
-    ModifierKeys::currentModifiers = ModifierKeys (ModifierKeys::leftButtonModifier);
-    peer.handleMouseEvent (MouseInputSource::InputSourceType::mouse, at.toFloat(), ModifierKeys (ModifierKeys::leftButtonModifier),
-                           MouseInputSource::defaultPressure, MouseInputSource::defaultOrientation, t);
-    ModifierKeys::currentModifiers = ModifierKeys();
-    peer.handleMouseEvent (MouseInputSource::InputSourceType::mouse, at.toFloat(), ModifierKeys(),
-                           MouseInputSource::defaultPressure, MouseInputSource::defaultOrientation, t + 20);
-    JuceTestEnvironment::runUntil ([&] { return table.isRowSelected (2) && window->getLayer().getCurrentCue() == 2; });
-    EXPECT_TRUE (table.isRowSelected (2));
+    clickRow (2);
+    EXPECT_TRUE (editor().getTable().isRowSelected (2));
     EXPECT_EQ (window->getLayer().getCurrentCue(), 2);
     EXPECT_TRUE (deleteButton->isEnabled());
 
@@ -929,20 +935,6 @@ TEST_F (CuelistWindowTest, AClickOnARowWhileTheListPlaysPutsThatCueOnStage)
         const auto output = engine.getOutput();
         return std::array<int, 3> { output[10], output[11], output[12] };
     };
-    auto clickRow = [&] (int row) {
-        auto& table = editor().getTable();
-        const auto at = table.localPointToGlobal (table.getCellPosition (3, row, true).getCentre()) - window->getScreenPosition();
-        auto& peer = *window->getPeer();
-        const auto t = Time::currentTimeMillis();
-        ModifierKeys::currentModifiers = ModifierKeys (ModifierKeys::leftButtonModifier);
-        peer.handleMouseEvent (MouseInputSource::InputSourceType::mouse, at.toFloat(), ModifierKeys (ModifierKeys::leftButtonModifier),
-                               MouseInputSource::defaultPressure, MouseInputSource::defaultOrientation, t);
-        ModifierKeys::currentModifiers = ModifierKeys();
-        peer.handleMouseEvent (MouseInputSource::InputSourceType::mouse, at.toFloat(), ModifierKeys(),
-                               MouseInputSource::defaultPressure, MouseInputSource::defaultOrientation, t + 20);
-        return JuceTestEnvironment::runUntil ([&] { return table.isRowSelected (row) && window->getLayer().getCurrentCue() == row; });
-    };
-
     struct Case
     {
         const char* name;

@@ -238,6 +238,22 @@ TEST_F (FullDiskWindows, theCuelistEditorOpensOnNoCopyTheShowCouldNotStore)
     EXPECT_EQ (shown(), "Not stored: The cue was not added to the cuelist: the disk is full");
     EXPECT_EQ (editor->getComponent().getNumRows(), 0);
     EXPECT_EQ (rows ("SELECT count(*) FROM Cues WHERE CuelistID = " + String (copy)), 0);
+
+    // The copy that the editor leaves behind as it closes, or as it moves on to another list.
+    auto* database = HalvixDatabase::getInstance();
+    database->execDML ("CREATE TEMP TRIGGER fullDelete AFTER DELETE ON main.Cuelists "
+                       "BEGIN INSERT INTO Things (Name) VALUES (zeroblob (100000)); END");
+    const String copyNotDeleted = "Not stored: The cuelist editor's working copy was not deleted: the disk is full";
+    // Room for a new copy of no cues, none for the trigger's row.
+    database->execQuery ("PRAGMA max_page_count = " + String (rows ("PRAGMA page_count") + 8));
+    window().openCuelistWindow (-1);
+    EXPECT_EQ (shown(), copyNotDeleted);
+    ASSERT_EQ (getCuelistWindow(), editor);
+    EXPECT_EQ (editor->getComponent().getEditedCuelistId(), -1);
+    click (ToolWindowKind::cuelist);
+    EXPECT_EQ (cuelistWindow, nullptr);
+    EXPECT_EQ (shown(), copyNotDeleted);
+    database->execDML ("DROP TRIGGER fullDelete");
 }
 
 // Every edit of the cue list editor that the full disk refuses says in words what was not
@@ -295,7 +311,23 @@ TEST_F (FullDiskWindows, aCueListEditTheShowCouldNotStoreSaysWhatWasNotStored)
             cues.doubleClickCell (0, column);
         };
     };
-    struct Case { const char* edit; std::function<void()> perform; String text; };
+    // Another window renames the edited list (and, with back, names it back): the working
+    // copy's row alone has no room.
+    const auto renameElsewhere = [&] (StringArray names) {
+        return [&cues, names] {
+            auto* database = HalvixDatabase::getInstance();
+            database->execDML ("CREATE TEMP TRIGGER fullName AFTER UPDATE ON main.Cuelists WHEN OLD.CuelistID <> 1 "
+                               "BEGIN INSERT INTO Things (Name) VALUES (zeroblob (100000)); END");
+            for (auto& name : names)
+            {
+                CuelistModel (1).setStringColumn ("Name", name, 1);
+                cues.timerCallback(); // the editor's next look at the edited list
+            }
+            database->execDML ("DROP TRIGGER fullName");
+        };
+    };
+    // edited: the editor holds unsaved work before the edit (those cases come last).
+    struct Case { const char* edit; std::function<void()> perform; String text; bool edited = false; };
     const Case cases[] = {
         { "the cue chosen", cellEdit (2, { "Blue" }), "The chosen cue was not stored" },
         { "the action when done", cellEdit (5, { "Stop cuelist" }), "The action when done was not stored" },
@@ -347,20 +379,26 @@ TEST_F (FullDiskWindows, aCueListEditTheShowCouldNotStoreSaysWhatWasNotStored)
               EXPECT_TRUE (JuceTestEnvironment::runUntil ([this] { return dialogs->count() >= 2; }));
           },
           "The cues were not deleted" },
+        { "a cue dropped from the library", [&] { cues.insertCues ({ 50 }, 0); }, "The cues were not added to the cuelist" },
+        // An unchanged editor follows the renamed list with a new working copy.
+        { "a rename elsewhere of the unchanged list", renameElsewhere ({ "Act two", "Act one" }),
+          "The cuelist editor's working copy was not stored" },
         { "saving the cuelist",
           [&] {
-              cues.markChanged();
               dialogs->answer (1); // Yes, save
               saveButton->triggerClick();
               EXPECT_TRUE (JuceTestEnvironment::runUntil ([this] { return dialogs->count() >= 2; }));
           },
-          "The cuelist was not saved" },
-        { "a cue dropped from the library", [&] { cues.insertCues ({ 50 }, 0); }, "The cues were not added to the cuelist" },
+          "The cuelist was not saved", true },
+        { "a rename elsewhere of the edited list", renameElsewhere ({ "Act six" }),
+          "The new cuelist name was not stored in the editor", true },
     };
     dialogs->holdNotices = true;
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.edit);
+        if (c.edited)
+            cues.markChanged();
         dialogs->clear();
         c.perform();
         dialogs->closeNotices();
@@ -371,6 +409,8 @@ TEST_F (FullDiskWindows, aCueListEditTheShowCouldNotStoreSaysWhatWasNotStored)
         EXPECT_EQ (shown.joinIntoString ("\n"), "Not stored: " + c.text + ": the disk is full");
         EXPECT_EQ (stored(), before);
         EXPECT_EQ (shownTexts().joinIntoString ("|"), shownBefore.joinIntoString ("|"));
+        // Nothing stored marks nothing to save; unsaved work stays to be saved.
+        EXPECT_EQ (cues.hasChanges(), c.edited);
     }
     dialogs->clear();
     for (auto* change : { "UPDATE", "DELETE" })

@@ -331,3 +331,65 @@ TEST_F (MainWindowFixture, windowsDraggedOrStoredTooSmallKeepTheirMenusAndContro
     EXPECT_EQ (preferences, 1);
     EXPECT_TRUE (inReach (window().getMenuBarComponent()));
 }
+
+// The main window dragged down to its smallest, both ways: its title, its menus, its buttons, the
+// default layout button and the command line are still there to be clicked, and a click on
+// each does what it does at any size. Also run on an 800 x 600 display, where the default
+// layout makes the smallest size smaller (tests/CMakeLists.txt).
+TEST_F (Buttons, atItsSmallestSizeTheMainWindowKeepsItsMenusButtonsAndCommandLineInReach)
+{
+    auto& main = window();
+    main.setMenuBar (&app, 20);
+    main.setVisible (true);
+    main.setBounds (100, 80, 700, 500);
+    dragEdgePastTheOppositeOne (main, WindowEdge::top);
+    dragEdgePastTheOppositeOne (main, WindowEdge::left);
+    const auto minimum = SnapWindow::getMinimumSize (0);
+    ASSERT_EQ (main.getBounds().getWidth(), minimum.x);
+    ASSERT_EQ (main.getBounds().getHeight(), minimum.y);
+
+    // A component is in reach when the centre of it lies in the window and a click there meets
+    // it (or the receiver that takes its clicks: the menu bar takes its items').
+    const auto centreOf = [&main] (Component& c) { return main.getLocalArea (&c, c.getLocalBounds()).getCentre(); };
+    const auto inReach = [&] (Component& c, Component* receiver = nullptr) {
+        const auto centre = centreOf (c);
+        auto* hit = main.getComponentAt (centre);
+        receiver = receiver != nullptr ? receiver : &c;
+        return c.isShowing() && main.getLocalBounds().contains (centre) && (hit == receiver || receiver->isParentOf (hit));
+    };
+    auto& title = *main.getMinimiseButton();
+    EXPECT_TRUE (inReach (title)) << "the title bar's buttons";
+    auto* menuBar = main.getMenuBarComponent();
+    ASSERT_NE (menuBar, nullptr);
+    ASSERT_EQ (menuBar->getNumChildComponents(), 2);
+    for (auto* item : menuBar->getChildren())
+        EXPECT_TRUE (inReach (*item, menuBar)) << item->getName();
+    for (int kind = 0; kind < 7; ++kind)
+        EXPECT_TRUE (inReach (main.getButton ((ToolWindowKind) kind))) << kind;
+    auto& panel = main.getConsolePanel();
+    TextButton* layoutButton = nullptr;
+    for (auto* c : panel.getChildren())
+        if (auto* button = dynamic_cast<TextButton*> (c); button != nullptr && button->getButtonText() == "Default layout")
+            layoutButton = button;
+    ASSERT_NE (layoutButton, nullptr);
+    EXPECT_TRUE (inReach (*layoutButton));
+    auto& entry = panel.getEntryField();
+    EXPECT_TRUE (inReach (entry));
+
+    Mouse mouse (main);
+    const auto click = [&] (Component& c) {
+        mouse.press (centreOf (c));
+        mouse.release (centreOf (c));
+        runUntilIdle();
+    };
+    // Help opens its menu, where the window layout is reset.
+    click (*menuBar->getChildren().getLast());
+    EXPECT_TRUE (JuceTestEnvironment::runUntil ([] { return PopupMenu::dismissAllActiveMenus(); }));
+    dialogs->clear();
+    dialogs->answer (2); // No
+    click (*layoutButton);
+    EXPECT_EQ (titles(), StringArray ({ "Reset window layout" }));
+    click (entry);
+    EXPECT_TRUE (entry.hasKeyboardFocus (true));
+    main.setMenuBar (nullptr);
+}

@@ -56,6 +56,37 @@ struct DragGestures : ShowControlFixture
     }
     ShowControlSlider& fader (int index) { return *getShowControlWindow()->getSubmasterStrip().getFaders()[(size_t) index]; }
 
+    // The elements a press moves in edit mode: where the press is, an empty place to move it
+    // over, the container whose drag moves it, and the row that stores its place.
+    struct Element
+    {
+        const char* name;
+        juce::Component& pressed;
+        juce::Component& over;
+        juce::DragAndDropContainer& container;
+        const char* table;
+        int id, position;
+    };
+    std::vector<Element> movedElements()
+    {
+        return {
+            { "a plain button", button (0), button (emptyCell), button (0), "ShowControls", 1, 0 },
+            { "a flash", button (3), button (emptyCell), button (3), "ShowControls", 4, 3 },
+            { "a snapshot", *snapshots().getButtons()[0], *snapshots().getButtons()[5], *snapshots().getButtons()[0], "Snapshots", 1, 0 },
+            { "a fader", fader (0), fader (2), getShowControlWindow()->getSubmasterStrip(), "ShowControls", 5, 0 },
+        };
+    }
+
+    // What ends a press on its way: Escape, or a box that comes up.
+    struct Interrupt { const char* name; std::function<void()> end; };
+    std::vector<Interrupt> pressInterrupts()
+    {
+        return {
+            { "Escape", [] { getShowControlWindow()->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey)); } },
+            { "a box", [] { getDialogService().showMessage (DialogService::Icon::none, "Box", "up"); } },
+        };
+    }
+
     // The elements the properties box edits, by kind and grid index.
     juce::String selection()
     {
@@ -274,29 +305,10 @@ TEST_F (DragGestures, aMoveEndedByEscapeOrABoxIsOverForTheRestOfThePress)
     ASSERT_TRUE (outputReaches (0, 255)) << "look 1 plays: a long press of its button would stop it";
     setEditMode (true);
     auto& sc = *getShowControlWindow();
-    auto& strip = sc.getSubmasterStrip();
 
-    struct Element
-    {
-        const char* name;
-        juce::Component& pressed;
-        juce::Component& over;
-        juce::DragAndDropContainer& container;
-        const char* table;
-        int id, position;
-    };
-    const Element elements[] = {
-        { "a plain button", button (0), button (emptyCell), button (0), "ShowControls", 1, 0 },
-        { "a flash", button (3), button (emptyCell), button (3), "ShowControls", 4, 3 },
-        { "a snapshot", *snapshots().getButtons()[0], *snapshots().getButtons()[5], *snapshots().getButtons()[0], "Snapshots", 1, 0 },
-        { "a fader", fader (0), fader (2), strip, "ShowControls", 5, 0 },
-    };
-    struct Interrupt { const char* name; std::function<void()> end; };
-    const Interrupt interrupts[] = {
-        { "Escape", [&] { sc.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey)); } },
-        { "a box", [] { getDialogService().showMessage (DialogService::Icon::none, "Box", "up"); } },
-        { "a notice", [] { getDialogService().showNotice ("Could not find media file", "gone.wav"); } },
-    };
+    const auto elements = movedElements();
+    auto interrupts = pressInterrupts();
+    interrupts.push_back ({ "a notice", [] { getDialogService().showNotice ("Could not find media file", "gone.wav"); } });
     auto selectButton1 = [&]
     {
         if (selection() != "button 1")
@@ -443,27 +455,8 @@ TEST_F (DragGestures, aPressEndedBeforeItsMoveStartedMovesNothingWhenTheMouseGoe
     open (gestureSql + "INSERT INTO ShowControls (ShowControlID, LookID, CuelistID, PositionInGrid, IsButton) VALUES (5, 2, -1, 0, 0);");
     setEditMode (true);
     auto& sc = *getShowControlWindow();
-    auto& strip = sc.getSubmasterStrip();
-    struct Element
-    {
-        const char* name;
-        juce::Component& pressed;
-        juce::Component& over;
-        juce::DragAndDropContainer& container;
-        const char* table;
-        int id, position;
-    };
-    const Element elements[] = {
-        { "a plain button", button (0), button (emptyCell), button (0), "ShowControls", 1, 0 },
-        { "a flash", button (3), button (emptyCell), button (3), "ShowControls", 4, 3 },
-        { "a snapshot", *snapshots().getButtons()[0], *snapshots().getButtons()[5], *snapshots().getButtons()[0], "Snapshots", 1, 0 },
-        { "a fader", fader (0), fader (2), strip, "ShowControls", 5, 0 },
-    };
-    struct Interrupt { const char* name; std::function<void()> end; };
-    const Interrupt interrupts[] = {
-        { "Escape", [&] { sc.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey)); } },
-        { "a box", [] { getDialogService().showMessage (DialogService::Icon::none, "Box", "up"); } },
-    };
+    const auto elements = movedElements();
+    const auto interrupts = pressInterrupts();
     for (auto& e : elements)
         for (auto& interrupt : interrupts)
         {
@@ -494,7 +487,6 @@ TEST_F (DragGestures, aRightButtonPressMovesNoElementAndNoLevel)
 {
     open (gestureSql + "INSERT INTO ShowControls (ShowControlID, LookID, CuelistID, PositionInGrid, IsButton) VALUES (5, 2, -1, 0, 0);");
     auto& sc = *getShowControlWindow();
-    auto& strip = sc.getSubmasterStrip();
     Mouse hand (sc);
     auto rightDrag = [&] (juce::Component& pressed, juce::Component& over)
     {
@@ -522,21 +514,7 @@ TEST_F (DragGestures, aRightButtonPressMovesNoElementAndNoLevel)
     EXPECT_EQ (level.getValue(), 0.0);
 
     setEditMode (true);
-    struct Element
-    {
-        const char* name;
-        juce::Component& pressed;
-        juce::Component& over;
-        juce::DragAndDropContainer& container;
-        const char* table;
-        int id, position;
-    };
-    const Element elements[] = {
-        { "a plain button", button (0), button (emptyCell), button (0), "ShowControls", 1, 0 },
-        { "a flash", button (3), button (emptyCell), button (3), "ShowControls", 4, 3 },
-        { "a snapshot", *snapshots().getButtons()[0], *snapshots().getButtons()[5], *snapshots().getButtons()[0], "Snapshots", 1, 0 },
-        { "a fader", fader (0), fader (2), strip, "ShowControls", 5, 0 },
-    };
+    const auto elements = movedElements();
     for (auto& e : elements)
     {
         SCOPED_TRACE (e.name);
