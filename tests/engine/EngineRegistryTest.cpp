@@ -711,3 +711,52 @@ TEST_F (EngineRegistryTest, aSaveDuringAReleaseLetsTheReleaseRunOnAsItWas)
         }
     }
 }
+
+// An override list's first cue that sets a channel at once (no fade-in, no hold, no fade-out, the
+// cue held by another category's time), switched on in the step a plain look below it comes on:
+// the override holds its own level for the cue, also when that level is the one the stage held
+// before the step; the look below shows only where the override lets it.
+TEST_F (EngineRegistryTest, anOverrideSwitchedOnWithTheLookBelowHoldsALevelItSetsAtOnce)
+{
+    constexpr int dimmer = 5, pan = 6;
+    engine.setCategory (dimmer, AttributeCategory::dimmer);
+    engine.setCategory (pan, AttributeCategory::position);
+    engine.setSubcategory (pan, PositionSubcategory::pan);
+    engine.setDefaultLevel (pan, 128);
+    struct Case
+    {
+        const char* name;
+        int channel, below, own;
+    };
+    const std::vector<Case> cases {
+        { "dimmer to a level", dimmer, 255, 10 },
+        { "dimmer to the dark the stage held", dimmer, 255, 0 },
+        { "pan to a level", pan, 30, 90 },
+        { "pan to the default the stage held", pan, 30, 128 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        frames (2);
+        ASSERT_EQ (out (dimmer), 0);
+        ASSERT_EQ (out (pan), 128);
+        engine.loadLook (2, lookOf (c.channel, c.below), 0, 0);
+        auto list = listOf ({ { c.channel, c.own } });
+        for (auto& t : list.cues[0].timings)
+            t = { t.group, 0, 0, -1, 1 };
+        list.cues[0].timings[0].holdMs = 5000; // the cue lasts, its channel is set at once
+        engine.loadCuelist (1, list);
+
+        ASSERT_TRUE (engine.playLook (2, false, false, 65535));
+        ASSERT_TRUE (engine.playCuelist (1, false, true, 65535));
+        std::vector<int> stage;
+        for (int frame = 0; frame < 48; ++frame)
+        {
+            frames (1);
+            stage.push_back (out (c.channel));
+        }
+        EXPECT_EQ (stage, std::vector<int> (48, c.own));
+        engine.unloadAll();
+        frames (2);
+    }
+}
