@@ -714,25 +714,31 @@ TEST_F (EngineRegistryTest, aSaveDuringAReleaseLetsTheReleaseRunOnAsItWas)
 
 // An override list's first cue that sets a channel at once (no fade-in, no hold, no fade-out, the
 // cue held by another category's time), switched on in the step a plain look below it comes on:
-// the override holds its own level for the cue, also when that level is the one the stage held
-// before the step; the look below shows only where the override lets it.
+// the override holds its own levels for the cue, also a level the stage held before the step
+// (a 16-bit pan's fine part at 0 included); the look below shows only where the override lets it.
 TEST_F (EngineRegistryTest, anOverrideSwitchedOnWithTheLookBelowHoldsALevelItSetsAtOnce)
 {
-    constexpr int dimmer = 5, pan = 6;
+    constexpr int dimmer = 5, pan = 6, panFine = 7;
     engine.setCategory (dimmer, AttributeCategory::dimmer);
-    engine.setCategory (pan, AttributeCategory::position);
-    engine.setSubcategory (pan, PositionSubcategory::pan);
+    for (auto [channel, part] : { std::pair { pan, PositionSubcategory::pan }, { panFine, PositionSubcategory::panFine } })
+    {
+        engine.setCategory (channel, AttributeCategory::position);
+        engine.setSubcategory (channel, part);
+    }
     engine.setDefaultLevel (pan, 128);
+    using Levels = std::vector<std::pair<int, int>>;
     struct Case
     {
         const char* name;
-        int channel, below, own;
+        Levels below, own;
     };
     const std::vector<Case> cases {
-        { "dimmer to a level", dimmer, 255, 10 },
-        { "dimmer to the dark the stage held", dimmer, 255, 0 },
-        { "pan to a level", pan, 30, 90 },
-        { "pan to the default the stage held", pan, 30, 128 },
+        { "dimmer to a level", { { dimmer, 255 } }, { { dimmer, 10 } } },
+        { "dimmer to the dark the stage held", { { dimmer, 255 } }, { { dimmer, 0 } } },
+        { "pan to a level", { { pan, 30 } }, { { pan, 90 } } },
+        { "pan to the default the stage held", { { pan, 30 } }, { { pan, 128 } } },
+        { "16-bit pan, its fine part to the 0 the stage held",
+          { { pan, 30 }, { panFine, 77 } }, { { pan, 90 }, { panFine, 0 } } },
     };
     for (const auto& c : cases)
     {
@@ -740,22 +746,30 @@ TEST_F (EngineRegistryTest, anOverrideSwitchedOnWithTheLookBelowHoldsALevelItSet
         frames (2);
         ASSERT_EQ (out (dimmer), 0);
         ASSERT_EQ (out (pan), 128);
-        engine.loadLook (2, lookOf (c.channel, c.below), 0, 0);
-        auto list = listOf ({ { c.channel, c.own } });
+        ASSERT_EQ (out (panFine), 0);
+        LookContent look;
+        for (auto [channel, level] : c.below)
+            look.levels.push_back ({ (uint16_t) channel, (uint8_t) level });
+        engine.loadLook (2, look, 0, 0);
+        auto list = listOf ({ c.own.front() });
+        for (size_t i = 1; i < c.own.size(); ++i)
+            list.cues[0].levels.push_back ({ (uint16_t) c.own[i].first, (uint8_t) c.own[i].second });
         for (auto& t : list.cues[0].timings)
             t = { t.group, 0, 0, -1, 1 };
-        list.cues[0].timings[0].holdMs = 5000; // the cue lasts, its channel is set at once
+        list.cues[0].timings[0].holdMs = 5000; // the cue lasts, its channels are set at once
         engine.loadCuelist (1, list);
 
         ASSERT_TRUE (engine.playLook (2, false, false, 65535));
         ASSERT_TRUE (engine.playCuelist (1, false, true, 65535));
-        std::vector<int> stage;
+        std::vector<Levels> stage;
         for (int frame = 0; frame < 48; ++frame)
         {
             frames (1);
-            stage.push_back (out (c.channel));
+            stage.emplace_back();
+            for (auto [channel, level] : c.own)
+                stage.back().push_back ({ channel, out (channel) });
         }
-        EXPECT_EQ (stage, std::vector<int> (48, c.own));
+        EXPECT_EQ (stage, std::vector<Levels> (48, c.own));
         engine.unloadAll();
         frames (2);
     }
