@@ -550,7 +550,10 @@ void DmxEngineLayer::jumpToCue (unsigned cueIndex, bool keepRunning)
         // The cue on stage at once, and the list paused on it: nothing of the cues before it stays.
         // Their channels go back where their fades start (an override's: what lies below).
         fades.clear();
-        drivenChannels.forEach ([&] (int c) { baseLevel[(size_t) c] = (uint8_t) fadeStart (c); });
+        drivenChannels.forEach ([&] (int c) {
+            baseLevel[(size_t) c] = (uint8_t) fadeStart (c);
+            heldAtFadeStart.add (c);
+        });
         setState (layerPaused);
         const auto& cue = cuelist.cues[cueIndex];
         remaining = cueDuration (cue);
@@ -677,6 +680,7 @@ void DmxEngineLayer::leaveMergeIfStopped()
     fadeStartTaken.clear();
     fadeStartPending.clear();
     fadeStartsPending = false;
+    heldAtFadeStart.clear();
     takeBackReleasedMaster (liftStop);
     changed();
 }
@@ -902,6 +906,9 @@ void DmxEngineLayer::writeFadeLevel (const ChannelFade& fade, int v)
         drivenChannels.add (c);
     if (hasFine && isUsedChannel (f))
         drivenChannels.add (f);
+    heldAtFadeStart.remove (c);
+    if (hasFine)
+        heldAtFadeStart.remove (f);
 
     int level;
     if (! writtenThisTick.contains (c))
@@ -994,7 +1001,9 @@ void DmxEngineLayer::moveFadeStart (int channel, int level)
             continue;
         coarseChannels.add (fade.channel);
     }
-    if (coarseChannels.isEmpty() && baseLevel[(size_t) channel] == old)
+    // A level a fade left (one without time, already dropped) is the layer's own, even where it
+    // equals the old start.
+    if (coarseChannels.isEmpty() && heldAtFadeStart.contains (channel) && baseLevel[(size_t) channel] == old)
         baseLevel[(size_t) channel] = (uint8_t) level; // held at its start without a fade
     coarseChannels.forEach ([&] (int c) { rewriteFadeLevel (c); });
     changed();

@@ -239,6 +239,8 @@ private:
     // Starts taken from the held level since the last merge, which takes them from below.
     DrivenChannelSet fadeStartPending;
     bool fadeStartsPending = false;
+    // Channels a jump holds at their fade start without a fade, until a fade writes them again.
+    DrivenChannelSet heldAtFadeStart;
     // The 16-bit level the fades of each channel in writtenThisTick sum to.
     std::array<uint16_t, 4096> fadeSum {};
     CuelistData cuelist;
