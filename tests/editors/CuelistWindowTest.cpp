@@ -1074,3 +1074,29 @@ TEST_F (CuelistWindowTest, DISABLED_Scene)
     runTriggerEditor (pointers, false, window);
     setTriggerEditorRunner (nullptr);
 }
+
+// The list renamed elsewhere while the editor is unedited, and edited here before the editor's
+// next look at the list (its timer): the edit's save keeps the new name, as it keeps it for an
+// editor edited before the rename.
+TEST_F (CuelistWindowTest, ARenameElsewhereRightBeforeAnEditIsKeptWhenTheEditIsSaved)
+{
+    open();
+    ASSERT_FALSE (editor().hasChanges());
+    list.setStringColumn ("Name", "Act two", 1);
+    EXPECT_EQ (window->getName(), "[Cuelist] 'Act two'");
+
+    select ({ 1 }, 3);
+    dialogs->answerForm (1, { "Chorus" });
+    editor().doubleClickCell (1, 3);
+    ASSERT_TRUE (editor().hasChanges());
+    editor().timerCallback();
+
+    dialogs->clear();
+    dialogs->answer (1); // save
+    dialogs->answer (1); // overwrite what changed elsewhere (the name)
+    EXPECT_TRUE (editor().askToSaveChanges (false));
+    dialogs->clear();
+    EXPECT_EQ (list.getName(), "Act two");
+    EXPECT_EQ (list.getCues()[1].getStringColumn ("Name"), "Chorus");
+    EXPECT_EQ (window->getName(), "[Cuelist] 'Act two'");
+}
