@@ -354,14 +354,17 @@ void CuelistComponent::showLookName (int lookId)
 
 void CuelistComponent::followRename()
 {
-    // An edited working copy takes the new name too, so that saving it keeps the rename; an
-    // unchanged one is copied anew from the renamed list (timerCallback).
+    // The working copy takes the new name too, so that saving it keeps the rename, also when an
+    // edit comes before an unchanged copy is copied anew from the renamed list (timerCallback):
+    // a failure for that copy is told by the new copy's.
     const auto name = CuelistModel (editedCuelistId).getName();
     CuelistModel workingCopy (workingCopyId);
-    if (changed && workingCopy.getName() != name)
+    if (workingCopy.getName() != name)
     {
         const ScopedValueSetter<bool> guard (loading, true);
-        ScopedTransaction transaction (TRANS ("The new cuelist name was not stored in the editor"));
+        String failureToldByTheNewCopy;
+        ScopedTransaction transaction (TRANS ("The new cuelist name was not stored in the editor"),
+                                       changed ? nullptr : &failureToldByTheNewCopy);
         workingCopy.setStringColumn ("Name", name, 1);
     }
     showTitle();
