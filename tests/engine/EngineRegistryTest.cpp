@@ -774,3 +774,31 @@ TEST_F (EngineRegistryTest, anOverrideSwitchedOnWithTheLookBelowHoldsALevelItSet
         frames (2);
     }
 }
+
+// A jump that pauses an override list on a cue gives the channels of the cues before it back to
+// what lies below, also one that only an effect drove (its start is taken at the jump): the pan
+// the look below holds, not the level the effect last left.
+TEST_F (EngineRegistryTest, aPausingJumpGivesAChannelOnlyAnEffectDroveBackToWhatLiesBelow)
+{
+    constexpr int dimmer = 5, pan = 6;
+    engine.setCategory (dimmer, AttributeCategory::dimmer);
+    engine.setCategory (pan, AttributeCategory::position);
+    engine.setSubcategory (pan, PositionSubcategory::pan);
+    engine.setDefaultLevel (pan, 128);
+    engine.loadLook (2, lookOf (pan, 30), 0, 0);
+    auto list = listOf ({ { dimmer, 100 }, { dimmer, 200 } });
+    list.cues[0].oscillators.push_back ({ pan, -1, waveformTriangle, 700, 0, 250, 0 });
+    auto* layer = engine.loadCuelist (1, list);
+    ASSERT_TRUE (engine.playLook (2, false, false, 65535));
+    frames (2);
+    ASSERT_EQ (out (pan), 30);
+    ASSERT_TRUE (engine.playCuelist (1, false, true, 65535));
+    frames (10);
+    ASSERT_NE (out (pan), 30);
+
+    layer->jumpToCue (1, false);
+    frames (1);
+    EXPECT_EQ (layer->getState(), layerPaused);
+    EXPECT_EQ (out (dimmer), 200);
+    EXPECT_EQ (out (pan), 30);
+}
