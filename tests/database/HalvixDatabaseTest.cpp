@@ -219,6 +219,32 @@ TEST_F (HalvixDatabaseTest, theChangeOfARolledBackTransactionIsAnnouncedAsUndone
     db->removeObserver (&observer);
 }
 
+// Two rolled-back transactions in one batch of a window (a delete of several items on a full
+// disk): what the batch announces was all undone. The change the first one left waiting is no
+// stored change for the second.
+TEST_F (HalvixDatabaseTest, aBatchOfRolledBackTransactionsIsAnnouncedAsUndone)
+{
+    RecordingObserver observer;
+    std::vector<bool> undone;
+    observer.onChange = [&] { undone.push_back (db->isAnnouncingUndoneChange()); };
+    db->addObserver (&observer);
+    const auto failingTransaction = [this] (int id) {
+        db->beginTransaction();
+        db->execQuery ("INSERT INTO Looks (Name) VALUES ('a')");
+        db->notify ("Looks", id, 1);
+        db->execQuery ("INSERT INTO NoSuchTable VALUES (1)");
+        db->commitTransaction();
+    };
+
+    db->suspendNotifications (true);
+    failingTransaction (3);
+    failingTransaction (4);
+    db->suspendNotifications (false);
+
+    EXPECT_EQ (undone, (std::vector<bool> { true }));
+    db->removeObserver (&observer);
+}
+
 // SQLite ends some failed transactions itself (a full disk, a trigger's ROLLBACK):
 // what the same save writes after the failure must not commit on its own.
 TEST_F (HalvixDatabaseTest, nothingIsWrittenAfterAFailureInsideATransaction)
