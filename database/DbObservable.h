@@ -33,7 +33,8 @@ public:
 
     int getSuspendDepth() const { return suspendDepth; }
 
-    bool hasPendingChange() const { return pending; }
+    // A change waiting to be announced that was stored (not one a rolled-back transaction undid).
+    bool hasPendingStoredChange() const { return pending && ! pendingUndone; }
     // The change waiting to be announced was undone (a rolled-back transaction): observers
     // still hear it, to show the rows as they are again, and can tell that nothing was stored.
     void markPendingUndone();

@@ -347,7 +347,7 @@ void HalvixDatabase::beginTransaction()
         return;
     failedInTransaction = false;
     transactionOwner = juce::Thread::getCurrentThreadId();
-    changeBeforeTransaction = hasPendingChange();
+    changeBeforeTransaction = hasPendingStoredChange();
     suspendNotifications (true);
     execQuery ("BEGIN TRANSACTION");
 }

@@ -107,7 +107,7 @@ private:
     bool writable = false;
     int transactionDepth = 0;
     bool failedInTransaction = false;
-    // A change was waiting to be announced when the outermost transaction began.
+    // A stored change was waiting to be announced when the outermost transaction began.
     bool changeBeforeTransaction = false;
     // The thread that began the outermost transaction; read by every thread that reports a failure.
     std::atomic<juce::Thread::ThreadID> transactionOwner { nullptr };
