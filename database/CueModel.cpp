@@ -49,21 +49,44 @@ void CueModel::create (int cuelistId, int lookId)
 
 void CueModel::copyFrom (int sourceCueId)
 {
+    // Only what differs is written: a kept row that the save leaves as it was announces nothing.
     const CueModel source (sourceCueId);
-    for (auto* column : { "NumberMajor", "NumberMinor", "FinishAction" })
-        setIntColumn (column, source.getIntColumn (column), 1);
+    for (auto* column : { "LookID", "NumberMajor", "NumberMinor", "FinishAction" })
+        if (const int value = source.getIntColumn (column); value != getIntColumn (column))
+            setIntColumn (column, value, 1);
     for (auto* column : { "Name", "Description", "FinishActionParam" })
-        setStringColumn (column, source.getStringColumn (column), 1);
+        if (const auto value = source.getStringColumn (column); value != getStringColumn (column))
+            setStringColumn (column, value, 1);
 
-    auto timings = source.getTimings();
+    const auto timings = source.getTimings();
+    const auto own = getTimings();
     for (auto& column : overallTimeColumns())
-        setFloatColumn (column, timings[column], 1);
+        if (timings.at (column) != own.at (column))
+            setFloatColumn (column, timings.at (column), 1);
     for (auto& column : categoryTimeColumns())
-        if (timings[column] != notSet)
-            setFloatColumn (column, timings[column], 1);
+    {
+        const float value = timings.at (column);
+        if (value == own.at (column))
+            continue;
+        if (value == notSet)
+            setColumnNull (column, 1);
+        else
+            setFloatColumn (column, value, 1);
+    }
 
-    for (auto& trigger : source.getTriggers())
-        addTrigger (trigger.getSource(), trigger.getParams());
+    auto triggerTexts = [] (const CueModel& cue)
+    {
+        std::vector<std::pair<int, juce::String>> texts;
+        for (auto& trigger : cue.getTriggers())
+            texts.emplace_back (trigger.getSource(), trigger.getParams());
+        return texts;
+    };
+    const auto triggers = triggerTexts (source);
+    if (triggers == triggerTexts (*this))
+        return;
+    deleteAllTriggers();
+    for (auto& [triggerSource, params] : triggers)
+        addTrigger (triggerSource, params);
 }
 
 void CueModel::deleteCue()

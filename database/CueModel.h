@@ -34,7 +34,7 @@ public:
     explicit CueModel (int rowId = 0) : TriggerOwnerModel ("Cues", "CueID", rowId) {}
 
     void create (int cuelistId, int lookId);
-    // Copies numbers, texts, timings and triggers of the source onto this cue (not the look).
+    // Writes the source's look, numbers, texts, timings and triggers into this cue, where they differ.
     void copyFrom (int sourceCueId);
     // Its triggers first (one announcement each), then the row; the look stays.
     void deleteCue();

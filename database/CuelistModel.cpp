@@ -1,5 +1,7 @@
 #include "database/CuelistModel.h"
 
+#include <set>
+
 namespace
 {
 // A cue placed just below the next major number takes a minor number half way to this.
@@ -22,21 +24,47 @@ void CuelistModel::createTemporary()
 
 bool CuelistModel::copyFrom (CuelistModel source)
 {
+    std::map<int, int> rowOfSourceCue;
+    return copyFrom (source, rowOfSourceCue);
+}
+
+bool CuelistModel::copyFrom (CuelistModel source, std::map<int, int>& rowOfSourceCue)
+{
     // A copy onto itself would delete the cues it is about to copy.
     if (source.getId() == getId())
         return true;
     // One transaction with the deletes: a failing insert leaves the cue list as it was, not empty.
     ScopedTransaction transaction;
-    deleteAllCues();
-    deleteAudioEvents();
-    setStringColumn ("Name", source.getName(), 1);
+    if (const auto name = source.getName(); name != getName())
+        setStringColumn ("Name", name, 1);
+
+    // Each source cue's row: the one the map names, where this list still holds it (it keeps its
+    // id, so a layer playing it follows it), else a new one. The new rows come before the deletes,
+    // so none of them takes the id of a removed cue.
+    std::set<int> ownRows, keptRows;
+    for (auto& cue : getCues())
+        ownRows.insert (cue.getId());
+    std::vector<std::pair<int, int>> rows;
     for (auto& sourceCue : source.getCues())
     {
+        const auto named = rowOfSourceCue.find (sourceCue.getId());
+        if (named != rowOfSourceCue.end() && ownRows.count (named->second) != 0 && keptRows.insert (named->second).second)
+        {
+            rows.emplace_back (sourceCue.getId(), named->second);
+            continue;
+        }
         CueModel cue;
         cue.create (getId(), sourceCue.getIntColumn ("LookID"));
         if (cue.getId() != 0)
-            cue.copyFrom (sourceCue.getId());
+            rows.emplace_back (sourceCue.getId(), cue.getId());
     }
+    for (auto& [sourceCueId, row] : rows)
+        CueModel (row).copyFrom (sourceCueId);
+    for (int row : ownRows)
+        if (keptRows.count (row) == 0)
+            CueModel (row).deleteCue();
+
+    deleteAudioEvents();
     for (auto& sourceEvent : source.getAudioEvents())
     {
         AudioEventModel event;
@@ -44,7 +72,10 @@ bool CuelistModel::copyFrom (CuelistModel source)
         if (event.getId() != 0)
             event.copyFrom (sourceEvent.getId());
     }
-    return transaction.commit();
+    if (! transaction.commit())
+        return false;
+    rowOfSourceCue = std::map<int, int> (rows.begin(), rows.end());
+    return true;
 }
 
 void CuelistModel::deleteCuelist()

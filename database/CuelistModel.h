@@ -9,6 +9,7 @@
 #include "database/AudioEventModel.h"
 #include "database/CueModel.h"
 
+#include <map>
 #include <memory>
 
 class DmxEngineLayer;
@@ -37,6 +38,11 @@ public:
     // Makes this cue list a copy of the source: its name, cues and audio events.
     // False when it was not stored (the cue list is then as it was).
     bool copyFrom (CuelistModel source);
+    // The same, keeping rows: a source cue that rowOfSourceCue maps to a cue of this list is
+    // written into that row, which keeps its id; the other source cues get new rows, and the
+    // cues of this list no source cue took are deleted. Once stored, rowOfSourceCue maps every
+    // source cue to its row here.
+    bool copyFrom (CuelistModel source, std::map<int, int>& rowOfSourceCue);
     void deleteCuelist();
     void deleteAllCues();
     void deleteAudioEvents();

@@ -132,11 +132,12 @@ bool CuelistComponent::openCuelist (int cuelistId)
     // The new copy whole before the old one goes: one the show refuses (a full disk) is told
     // once, in words, and leaves nothing behind.
     CuelistModel copy;
+    std::map<int, int> workingCueOfStoredCue;
     {
         ScopedTransaction transaction (TRANS ("The cuelist editor's working copy was not stored"));
         copy.createTemporary();
         if (copy.getId() != 0)
-            copy.copyFrom (CuelistModel (cuelistId));
+            copy.copyFrom (CuelistModel (cuelistId), workingCueOfStoredCue);
         if (! transaction.commit() || copy.getId() == 0)
             return false;
     }
@@ -146,9 +147,12 @@ bool CuelistComponent::openCuelist (int cuelistId)
 
     editedCuelistId = cuelistId;
     workingCopyId = copy.getId();
+    storedCueOfWorkingCue.clear();
+    for (auto& [storedCue, workingCue] : workingCueOfStoredCue)
+        storedCueOfWorkingCue[workingCue] = storedCue;
     editedFingerprint = fingerprintOfEditedCuelist();
 
-    reload (false);
+    reload (LayerReload::opened);
     showUsedColumns();
 
     showTitle();
@@ -204,15 +208,19 @@ bool CuelistComponent::askToSaveChanges (bool movingOn)
         return false;
 
     CuelistModel edited (editedCuelistId);
+    // Every cue the working copy kept is written into the row it came from: a list playing it
+    // follows its cues through the save.
+    auto storedCues = storedCueOfWorkingCue;
     bool stored = false;
     {
         const ScopedValueSetter<bool> guard (saving, true);
         ScopedTransaction transaction (TRANS ("The cuelist was not saved"));
-        stored = edited.copyFrom (CuelistModel (workingCopyId));
+        stored = edited.copyFrom (CuelistModel (workingCopyId), storedCues);
         stored = transaction.commit() && stored;
     }
     if (! stored)
         return false;
+    storedCueOfWorkingCue = std::move (storedCues);
     editedFingerprint = fingerprintOfEditedCuelist();
     setSaveEnabled (false);
     toolWindowsCuelistSaved (editedCuelistId);

@@ -90,7 +90,11 @@ public:
     // the number is already used by a saved cue list (nothing is written then).
     bool saveAsNewCuelistByName (const String& name);
     bool saveAsNewCuelistByNumber (int number);
-    void reload (bool timingsOnly);
+    // What a reload hands the editor's layer: a list just opened (it plays from its first cue),
+    // an edit of the working copy (the layer keeps its cue), or new times only.
+    enum class LayerReload { opened, edited, timings };
+    void reload (LayerReload kind);
+    void reload (bool timingsOnly) { reload (timingsOnly ? LayerReload::timings : LayerReload::edited); }
     void clearRowCaches();
     // Renames made elsewhere: a look that cues show, the edited cue list.
     void showLookName (int lookId);
@@ -149,6 +153,8 @@ private:
 
     int workingCopyId = -1;
     int editedCuelistId = -1;
+    // The stored cue each cue of the working copy was copied from, so a save keeps their rows.
+    std::map<int, int> storedCueOfWorkingCue;
     Timeline* timeline;
     std::unique_ptr<HalvixTableListBox> table;
     std::unique_ptr<NewHalvixToolbar> toolbar;

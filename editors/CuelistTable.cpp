@@ -103,7 +103,7 @@ void CuelistComponent::clearRowCaches()
     holdDirty.clear();
 }
 
-void CuelistComponent::reload (bool timingsOnly)
+void CuelistComponent::reload (LayerReload kind)
 {
     // Wheel edits not yet written survive the rebuild, by cue.
     std::map<int, std::array<std::optional<float>, 3>> unwritten;
@@ -168,8 +168,10 @@ void CuelistComponent::reload (bool timingsOnly)
 
     if (layer != nullptr)
     {
-        if (timingsOnly)
+        if (kind == LayerReload::timings)
             workingCopy.refreshLayerTimings (*layer);
+        else if (kind == LayerReload::edited)
+            workingCopy.refreshLayerLook (*layer, 0);
         else
             workingCopy.loadIntoLayer (*layer);
     }

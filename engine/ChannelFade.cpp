@@ -95,6 +95,6 @@ bool ChannelFade::endedLongAgo() const
 
 void ChannelFade::advance (uint64_t stepMicros)
 {
-    if (! paused)
-        clockUs += (int64_t) stepMicros;
+    lastAdvanceUs = paused ? 0 : (int64_t) stepMicros;
+    clockUs += lastAdvanceUs;
 }

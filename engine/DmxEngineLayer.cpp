@@ -291,6 +291,11 @@ void DmxEngineLayer::loadCuelist (const CuelistData& data)
 {
     // Copied before the lock and the old list freed after it: a long list holds no frame up.
     CuelistData incoming = data;
+    loadCuelist (std::move (incoming));
+}
+
+void DmxEngineLayer::loadCuelist (CuelistData&& incoming)
+{
     const Lock sl (getEngineLayerLock());
     std::swap (cuelist, incoming);
     cueClock = 0;
@@ -337,7 +342,7 @@ void DmxEngineLayer::updateCuelist (const CuelistData& data)
         if (nextCueIndex >= count)
             currentCue = nextCueIndex = 0;
         if (count > 0)
-            positionAtNextCue();
+            positionAt (nextCueIndex);
         else
             cueClock = remaining = 0;
         return;
@@ -370,27 +375,29 @@ void DmxEngineLayer::updateCuelist (const CuelistData& data)
         }
         cueClock = start + duration;
         remaining = 0;
+        showCueAtOnce (cue, remaining);
+        // Shown for a moment that has passed: when the trigger or a go comes, it goes out from
+        // there as the next cue comes in, and never adds to it.
+        cutFadesOnGo = true;
+        return;
     }
-    else
+    if (state == layerWaitingForTrigger)
     {
-        if (state == layerWaitingForTrigger)
-        {
-            // Its next cue waits for nothing any more: the list goes on.
-            setFadesPaused (false, false);
-            setState (layerRunning);
-        }
-        if (elapsed >= duration)
-        {
-            // Its fades stop where they stand, so the next cue takes them out from there
-            // rather than after their old times.
-            finishAllFades();
-            cueClock = start + duration;
-            remaining = 0;
-            return;
-        }
-        cueClock = start + elapsed;
-        remaining = duration - elapsed;
+        // Its next cue waits for nothing any more: the list goes on.
+        setFadesPaused (false, false);
+        setState (layerRunning);
     }
+    if (elapsed >= duration)
+    {
+        // Its fades stop where they stand, so the next cue takes them out from there
+        // rather than after their old times.
+        finishAllFades();
+        cueClock = start + duration;
+        remaining = 0;
+        return;
+    }
+    cueClock = start + elapsed;
+    remaining = duration - elapsed;
     showCueAtOnce (cue, remaining);
     // No merge here: it would tick every layer an extra time; the engine thread's next frame shows the change.
 }
@@ -428,6 +435,7 @@ int DmxEngineLayer::placeOfCue (int cueId, int oldIndex) const
     return -1;
 }
 
+// Each operation of the list's life below decides in one switch what it does in each state.
 void DmxEngineLayer::go()
 {
     const Lock sl (getEngineLayerLock());
@@ -437,17 +445,31 @@ void DmxEngineLayer::go()
         return;
     }
     takeBackReleasedMaster (true);
-    if (state == layerIdle)
+    switch (state)
     {
-        cueClock = 0;
-        remaining = 0;
-        currentCue = 0;
-        nextCueIndex = 0;
-        currentCuePlayed = false;
-    }
-    else if (state == layerPaused || state == layerWaitingForTrigger)
-    {
-        setFadesPaused (false, false);
+        case layerIdle:
+            // From the first cue.
+            cueClock = 0;
+            remaining = 0;
+            currentCue = 0;
+            nextCueIndex = 0;
+            currentCuePlayed = false;
+            cutFadesOnGo = false;
+            break;
+        case layerPaused:
+        case layerWaitingForTrigger:
+            // What a step or a wait left standing goes out from where it stands as the list goes on.
+            if (std::exchange (cutFadesOnGo, false))
+                finishAllFades();
+            setFadesPaused (false, false);
+            break;
+        case layerRunning:
+        case layerFadingOutLastCue:
+        case layerFadingOut:
+            // Runs on; after a release from the first cue, as the release put the clock back.
+            break;
+        default:
+            break;
     }
     setState (layerRunning);
 }
@@ -467,6 +489,10 @@ void DmxEngineLayer::takeBackReleasedMaster (bool liftStop)
 void DmxEngineLayer::pause()
 {
     const Lock sl (getEngineLayerLock());
+    // The stage stays at the frame it shows: the fades' clocks ran a frame ahead of it.
+    if (! inTick)
+        for (auto& fade : fades)
+            fade.backToShown();
     setFadesPaused (true, true);
     setState (layerPaused);
 }
@@ -477,50 +503,30 @@ void DmxEngineLayer::finishAllFades()
         fade.finishNow();
 }
 
-void DmxEngineLayer::positionAtNextCue()
+void DmxEngineLayer::positionAt (int cueIndex)
 {
-    cueClock = cueStarts[(size_t) nextCueIndex];
+    nextCueIndex = cueIndex;
+    cueClock = cueStarts[(size_t) cueIndex];
     remaining = 0;
     currentCuePlayed = false;
-}
-
-// A list that ends plays on from a cue the operator moves to and keeps running.
-void DmxEngineLayer::playOnIfEnding (bool keepRunning)
-{
-    if (keepRunning && state == layerFadingOutLastCue)
-        setState (layerRunning);
+    triggerFired = false;
 }
 
 void DmxEngineLayer::previousCue (bool keepRunning)
 {
     const Lock sl (getEngineLayerLock());
-    if (cuelist.cues.empty())
-        return;
-    finishAllFades();
-    playOnIfEnding (keepRunning);
     // On the last cue nextCue has wrapped to 0; the cue before it is still count - 2.
     const int count = (int) cuelist.cues.size();
     const bool wrapped = nextCueIndex == 0 && currentCuePlayed && currentCue == count - 1 && count > 1;
-    nextCueIndex = std::max (0, (wrapped ? count : nextCueIndex) - 2);
-    positionAtNextCue();
-    if (! keepRunning)
-        pause();
-    notify (this, positionChanged, 1, (int) (cueClock / 1000));
+    stepToCue (std::max (0, (wrapped ? count : nextCueIndex) - 2), keepRunning, CueStep::step);
 }
 
 void DmxEngineLayer::nextCue (bool keepRunning)
 {
     const Lock sl (getEngineLayerLock());
-    if (cuelist.cues.empty())
-        return;
-    finishAllFades();
-    playOnIfEnding (keepRunning);
-    if (remaining == 0)
-        nextCueIndex = std::min (nextCueIndex + 1, (int) cuelist.cues.size() - 1);
-    positionAtNextCue();
-    if (! keepRunning)
-        pause();
-    notify (this, positionChanged, 1, (int) (cueClock / 1000));
+    const int count = (int) cuelist.cues.size();
+    // Between two cues the next one is named already; at a cue's start it is the one after.
+    stepToCue (remaining == 0 ? std::min (nextCueIndex + 1, count - 1) : nextCueIndex, keepRunning, CueStep::step);
 }
 
 void DmxEngineLayer::jumpToCue (unsigned cueIndex, bool keepRunning)
@@ -528,46 +534,79 @@ void DmxEngineLayer::jumpToCue (unsigned cueIndex, bool keepRunning)
     const Lock sl (getEngineLayerLock());
     if (cueIndex >= cuelist.cues.size())
         return;
+    stepToCue ((int) cueIndex, keepRunning, CueStep::jump);
+}
+
+// Next, previous and the jump: one step to a cue, by the state the list is in.
+void DmxEngineLayer::stepToCue (int cueIndex, bool keepRunning, CueStep kind)
+{
+    if (cuelist.cues.empty() || cueIndex < 0 || (size_t) cueIndex >= cuelist.cues.size())
+        return;
     // A list that is let go goes on fading out.
     if (state == layerFadingOut)
         return;
-    const bool playing = state == layerRunning || state == layerWaitingForTrigger || state == layerFadingOutLastCue;
-    remaining = 0;
-    currentCue = nextCueIndex = (int) cueIndex;
-    currentCuePlayed = false;
-    triggerFired = false;
-    cueClock = cueStarts[cueIndex];
-    if (playing && keepRunning)
+    // A jump stands at the cue it names; a step names the cue that comes next.
+    if (kind == CueStep::jump)
+        currentCue = cueIndex;
+    switch (state)
     {
-        // The cue starts now, as a cue starts: what fades of the others goes out from where it stands.
-        finishAllFades();
-        setFadesPaused (false, false);
-        setState (layerRunning);
-        tick (false);
-    }
-    else if (playing)
-    {
-        // The cue on stage at once, and the list paused on it: nothing of the cues before it stays.
-        // Their channels go back where their fades start (an override's: what lies below).
-        fades.clear();
-        drivenChannels.forEach ([&] (int c) {
-            baseLevel[(size_t) c] = (uint8_t) fadeStart (c);
-            heldAtFadeStart.add (c);
-        });
-        setState (layerPaused);
-        const auto& cue = cuelist.cues[cueIndex];
-        remaining = cueDuration (cue);
-        showCueAtOnce (cue, remaining);
-        currentCuePlayed = true;
-        nextCueIndex = (int) cueIndex + 1 < (int) cuelist.cues.size() ? (int) cueIndex + 1 : 0;
-    }
-    else
-    {
-        // A list that does not play waits there, paused, and the stage stays as it was.
-        finishAllFades();
-        pause();
+        case layerRunning:
+        case layerWaitingForTrigger:
+        case layerFadingOutLastCue:
+            if (keepRunning)
+                playFromCue (cueIndex, kind == CueStep::jump);
+            else if (kind == CueStep::jump)
+                showCuePausedAt (cueIndex);
+            else
+                holdAtCue (cueIndex);
+            break;
+        case layerIdle:
+        case layerPaused:
+        default:
+            holdAtCue (cueIndex);
+            break;
     }
     notify (this, positionChanged, 1, (int) (cueClock / 1000));
+}
+
+// The cue starts now, as a cue starts: what fades of the others goes out from where it stands.
+void DmxEngineLayer::playFromCue (int cueIndex, bool startNow)
+{
+    finishAllFades();
+    cutFadesOnGo = false;
+    positionAt (cueIndex);
+    setFadesPaused (false, false);
+    setState (layerRunning);
+    if (startNow)
+        tick (false);
+}
+
+// The cue on stage at once, and the list paused on it: nothing of the cues before it stays.
+// Their channels go back where their fades start (an override's: what lies below).
+void DmxEngineLayer::showCuePausedAt (int cueIndex)
+{
+    cutFadesOnGo = false;
+    positionAt (cueIndex);
+    fades.clear();
+    drivenChannels.forEach ([&] (int c) {
+        baseLevel[(size_t) c] = (uint8_t) fadeStart (c);
+        heldAtFadeStart.add (c);
+    });
+    setState (layerPaused);
+    const auto& cue = cuelist.cues[(size_t) cueIndex];
+    remaining = cueDuration (cue);
+    showCueAtOnce (cue, remaining);
+    currentCuePlayed = true;
+    nextCueIndex = cueIndex + 1 < (int) cuelist.cues.size() ? cueIndex + 1 : 0;
+}
+
+// The list waits at the cue, paused, and the stage stays as it was: the fades hold where they
+// stand until the list goes on, and go out from there then.
+void DmxEngineLayer::holdAtCue (int cueIndex)
+{
+    positionAt (cueIndex);
+    pause();
+    cutFadesOnGo = true;
 }
 
 int DmxEngineLayer::release()
@@ -578,50 +617,64 @@ int DmxEngineLayer::release()
     currentCue = 0;
     nextCueIndex = 0;
     currentCuePlayed = false;
-    if (state == layerPaused || state == layerWaitingForTrigger)
+    switch (state)
     {
-        if (cuelist.cues.empty())
-            setState (layerIdle);
-        else
-        {
+        case layerIdle:
+            break;
+        case layerPaused:
+        case layerWaitingForTrigger:
+            if (cuelist.cues.empty())
+            {
+                setState (layerIdle);
+                break;
+            }
+            // It lets go as a playing list does, from where it stands.
+            cutFadesOnGo = false;
             setFadesPaused (false, false);
             setState (layerRunning);
-        }
-    }
-    if (state == layerRunning || state == layerFadingOutLastCue)
-    {
-        if (crossfade.load())
-        {
-            // An override gives back what lies below it: its levels hold where they stand
-            // while its master fades to 0 over the longest fade-out. The master it had comes
-            // back when it stops or plays again.
-            int longest = 0;
-            for (auto& fade : fades)
-                longest = std::max (longest, fade.holdWhereItIs());
-            const int before = masterBeforeRelease >= 0 ? masterBeforeRelease
-                             : masterFade != nullptr    ? (int) masterFade->toLevel
-                                                        : master;
-            fadeMasterTo (0, (unsigned) longest);
-            masterBeforeRelease = before;
-            // At 0 already (a fader thrown to 0 at once) it shows what lies below: it ends now.
-            if (masterFade == nullptr && master == 0)
-            {
-                stop();
-                return 0;
-            }
-        }
-        else
-        {
-            // Each fade runs back to the channel's default over its fade-out time.
-            finishAllFades();
-        }
-        setState (layerFadingOut);
-    }
-    else if (state == layerFadingOut)
-    {
-        stop();
+            letGo();
+            break;
+        case layerRunning:
+        case layerFadingOutLastCue:
+            letGo();
+            break;
+        case layerFadingOut:
+            stop();
+            break;
+        default:
+            break;
     }
     return 0;
+}
+
+void DmxEngineLayer::letGo()
+{
+    if (crossfade.load())
+    {
+        // An override gives back what lies below it: its levels hold where they stand
+        // while its master fades to 0 over the longest fade-out. The master it had comes
+        // back when it stops or plays again.
+        int longest = 0;
+        for (auto& fade : fades)
+            longest = std::max (longest, fade.holdWhereItIs());
+        const int before = masterBeforeRelease >= 0 ? masterBeforeRelease
+                         : masterFade != nullptr    ? (int) masterFade->toLevel
+                                                    : master;
+        fadeMasterTo (0, (unsigned) longest);
+        masterBeforeRelease = before;
+        // At 0 already (a fader thrown to 0 at once) it shows what lies below: it ends now.
+        if (masterFade == nullptr && master == 0)
+        {
+            stop();
+            return;
+        }
+    }
+    else
+    {
+        // Each fade runs back to the channel's default over its fade-out time.
+        finishAllFades();
+    }
+    setState (layerFadingOut);
 }
 
 void DmxEngineLayer::stop()
@@ -648,6 +701,8 @@ void DmxEngineLayer::stopInternal()
     clearEffectOffset();
     setState (layerIdle);
     fades.clear();
+    cutFadesOnGo = false;
+    followingBelow.clear();
     if (engine != nullptr)
         drivenChannels.forEach ([&] (int c) { baseLevel[(size_t) c] = engine->getDefaultLevel (c); });
     stopMutedMaster = crossfade.load() && ! stopped;
@@ -667,6 +722,17 @@ void DmxEngineLayer::stopInternal()
 void DmxEngineLayer::leaveMergeIfStopped()
 {
     const Lock sl (getEngineLayerLock());
+    if (! followingBelow.isEmpty())
+    {
+        followingBelow.forEach ([&] (int c) {
+            drivenChannels.remove (c);
+            fadeStartTaken.remove (c);
+            fadeStartPending.remove (c);
+            heldAtFadeStart.remove (c);
+        });
+        followingBelow.clear();
+        changed();
+    }
     if (! stopGoingOut)
         return;
     stopGoingOut = false;
@@ -907,8 +973,12 @@ void DmxEngineLayer::writeFadeLevel (const ChannelFade& fade, int v)
     if (hasFine && isUsedChannel (f))
         drivenChannels.add (f);
     heldAtFadeStart.remove (c);
+    followingBelow.remove (c);
     if (hasFine)
+    {
         heldAtFadeStart.remove (f);
+        followingBelow.remove (f);
+    }
 
     int level;
     if (! writtenThisTick.contains (c))
@@ -935,13 +1005,53 @@ void DmxEngineLayer::tickFades (uint64_t step)
 {
     writtenThisTick.clear();
 
+    // A fade without fade-out that has reached its level keeps it only while it is summed with the
+    // other fades of its channel: it stays as long as one of them still runs.
+    DrivenChannelSet stillRunning;
+    for (const auto& fade : fades)
+        if (! fade.isFinished())
+            stillRunning.add (fade.channel);
+
     // A fade finished when its level was written is dropped; the others close up in order.
+    const bool override = crossfade.load();
+    DrivenChannelSet ranBack, heldThere;
     fades.visitAndDrop ([&] (ChannelFade& fade) {
         writeFadeLevel (fade, fade.value());
         fade.shownClockUs = fade.clockUs;
-        const bool finished = fade.isFinished();
+        const bool finished = fade.isFinished() && ! (fade.noFadeOut && stillRunning.contains (fade.channel));
+        if (finished)
+        {
+            auto& ended = fade.noFadeOut ? heldThere : ranBack;
+            ended.add (fade.channel);
+            ended.add (fade.fineChannel);
+        }
         fade.advance (step);
         return ! finished;
+    });
+    if (override)
+        letGoOfChannelsRunBack (ranBack, heldThere);
+}
+
+// An override's channel whose fades have all run back to where they started is let go: after the
+// next merge it follows what lies below it, and a later cue fades it from there.
+void DmxEngineLayer::letGoOfChannelsRunBack (DrivenChannelSet& ranBack, const DrivenChannelSet& heldThere)
+{
+    if (ranBack.isEmpty())
+        return;
+    // Still driven: held by a fade without fade-out, by another fade or by an effect.
+    heldThere.forEach ([&] (int c) { ranBack.remove (c); });
+    for (const auto& fade : fades)
+    {
+        ranBack.remove (fade.channel);
+        ranBack.remove (fade.fineChannel);
+    }
+    oscillators.forEach ([&] (int channel, const EffectOscillator& osc) {
+        ranBack.remove (channel);
+        ranBack.remove (osc.getFineChannel());
+    });
+    ranBack.forEach ([&] (int c) {
+        if (fadeStartTaken.contains (c))
+            followingBelow.add (c);
     });
 }
 

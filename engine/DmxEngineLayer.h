@@ -87,6 +87,8 @@ public:
 
     // Cue list and playback.
     void loadCuelist (const CuelistData& data);
+    // Takes the list; incoming is left holding the old one, for the caller to free outside the lock.
+    void loadCuelist (CuelistData&& incoming);
     // New cue data at the same position; ticks nothing (the next frame brings it out).
     void updateCuelist (const CuelistData& data);
     void go();
@@ -98,7 +100,8 @@ public:
     void stop();
     // After the merge that brought a stop's defaults out (the caller's, or the one of the frame
     // in which the list stopped itself), an idle layer drives nothing: it takes no part in what
-    // later layers leave. Under the engine layer lock.
+    // later layers leave. Nor does an override in the channels its cues have let go of. Under the
+    // engine layer lock.
     void leaveMergeIfStopped();
     void setState (int newState);
     int getState() const;
@@ -176,9 +179,12 @@ public:
     // An override's fades on a channel it took since the last merge start from what that merge
     // leaves below it (below (channel), in the terms a layer writes): a layer below that comes on
     // in the same step counts. The caller (the merge) holds the engine layer lock.
+    // A channel its cues have let go of shows what lies below in its last merge, so that is what
+    // the stage holds once the layer has left it (leaveMergeIfStopped).
     template <typename Below>
     void takeFadeStartsFromBelow (Below&& below)
     {
+        followingBelow.forEach ([&] (int c) { baseLevel[(size_t) c] = (uint8_t) below (c); });
         if (! fadeStartsPending)
             return;
         fadeStartsPending = false;
@@ -208,8 +214,13 @@ private:
     // The id of the cue at index, 0 for none; where the cue of that id stands now, -1 for nowhere.
     int cueIdAt (int index) const;
     int placeOfCue (int cueId, int oldIndex) const;
-    void positionAtNextCue();
-    void playOnIfEnding (bool keepRunning);
+    void positionAt (int cueIndex);
+    enum class CueStep { step, jump };
+    void stepToCue (int cueIndex, bool keepRunning, CueStep kind);
+    void playFromCue (int cueIndex, bool startNow);
+    void showCuePausedAt (int cueIndex);
+    void holdAtCue (int cueIndex);
+    void letGo();
     void takeBackReleasedMaster (bool liftStop);
     void finishAllFades();
     void stopInternal();
@@ -220,6 +231,7 @@ private:
     // Every change a merge can see is counted, so an unchanged frame is kept.
     static void changed();
     void tickFades (uint64_t step);
+    void letGoOfChannelsRunBack (DrivenChannelSet& ranBack, const DrivenChannelSet& heldThere);
     // v: the fade's level to add to what the channel's fades before it wrote this tick.
     void writeFadeLevel (const ChannelFade& fade, int v);
     int fadeStart (int channel);
@@ -239,6 +251,9 @@ private:
     // Starts taken from the held level since the last merge, which takes them from below.
     DrivenChannelSet fadeStartPending;
     bool fadeStartsPending = false;
+    // An override's channels its cues have let go of: the next merge shows what lies below them,
+    // and then the layer leaves them.
+    DrivenChannelSet followingBelow;
     // Channels a jump holds at their fade start without a fade, until a fade writes them again.
     DrivenChannelSet heldAtFadeStart;
     // The 16-bit level the fades of each channel in writtenThisTick sum to.
@@ -261,6 +276,7 @@ private:
     std::atomic<bool> crossfade { false };
     bool triggerFired = false;
     bool currentCuePlayed = false; // the cue at currentCue started since the position was set
+    bool cutFadesOnGo = false; // the fades stand where a step or a wait left them, until a go
     bool inTick = false;
     int masterBeforeRelease = -1; // an override's master while its release fades it out
     bool stopMutedMaster = false; // an override's stop set its master to 0 for its last frame

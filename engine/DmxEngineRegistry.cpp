@@ -4,6 +4,8 @@
 #include "engine/DmxEngineLayer.h"
 #include "engine/EngineLocks.h"
 
+#include <optional>
+
 namespace
 {
 template <typename Map>
@@ -62,15 +64,52 @@ bool DmxEngine::playCuelist (int key, bool additive, bool crossfade, int master)
     if (data == nullptr || layer == nullptr)
         return false;
 
-    layer->setStopped (false);
-    const int state = layer->getState();
-    if (state == layerIdle || state == layerFadingOut)
-    {
+    // A list that will start from the first cue is copied before the lock, and the old copy
+    // freed after it: a long list holds no frame up.
+    std::optional<CuelistData> incoming;
+    if (const int seen = layer->getState(); seen == layerIdle || seen == layerFadingOut)
+        incoming = *data;
+
+    // One step: a frame merged between its parts would find the list at the master a drop to 0
+    // left and stop it for good.
+    const ScopedRankedLock oneStep (getEngineLayerLock());
+    // At rest (a fader at 0, or never raised): whatever reached the list meanwhile (a remote run
+    // or step), it plays as the caller sets it.
+    const bool atRest = layer->isStopped() || (layer->getMaster() == 0 && ! layer->hasMasterFade());
+    auto takeSettings = [&] {
         layer->setAdditive (additive);
         layer->setCrossfade (crossfade);
-        layer->loadCuelist (*data);
-        layer->go();
+    };
+    switch (layer->getState())
+    {
+        case layerIdle:
+        case layerFadingOut:
+            // Not on stage, or let go: from the first cue.
+            takeSettings();
+            if (incoming)
+                layer->loadCuelist (std::move (*incoming));
+            else
+                layer->loadCuelist (*data);
+            layer->go();
+            break;
+        case layerPaused:
+        case layerWaitingForTrigger:
+            // A list on stage holds where it is; one a remote step placed while at rest plays on
+            // from there.
+            if (atRest)
+            {
+                takeSettings();
+                layer->go();
+            }
+            break;
+        case layerRunning:
+        case layerFadingOutLastCue:
+        default:
+            if (atRest)
+                takeSettings();
+            break;
     }
+    layer->setStopped (false);
     layer->setMaster (master);
     moveLayerToTop (layer);
     return true;

@@ -1100,3 +1100,193 @@ TEST_F (CuelistWindowTest, ARenameElsewhereRightBeforeAnEditIsKeptWhenTheEditIsS
     EXPECT_EQ (list.getCues()[1].getStringColumn ("Name"), "Chorus");
     EXPECT_EQ (window->getName(), "[Cuelist] 'Act two'");
 }
+
+namespace
+{
+// Three dimmers (channels 11 to 13) and a cue list of three cues, each lighting its own dimmer
+// at once and holding it a minute; the saved list played on the show control's key 1.
+class PlayingListEdits : public CuelistWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        CuelistWindowTest::SetUp();
+        DmxEngine::setFrameRate (40.0);
+        LookModel green;
+        green.create ("Green", "", false, -1);
+        const LookModel looks[] = { red, blue, green };
+        for (int device = 1; device <= 3; ++device)
+        {
+            PatchedFixtureModel().create (-1, 0, 9 + device, device, "Dim");
+            TweakModel tweak;
+            tweak.create (looks[device - 1].getId(), -1, 0);
+            tweak.addGroupDevices ({ device });
+            tweak.setAttributeValue (0, 255);
+        }
+        auto cues = list.getCues();
+        for (size_t i = 0; i < cues.size(); ++i)
+            cues[i].setIntColumn ("LookID", looks[i].getId(), 1);
+        resetTimes();
+    }
+
+    void resetTimes()
+    {
+        for (auto& cue : list.getCues())
+        {
+            cue.setFloatColumn ("FadeInTime", 0.0f, 1);
+            cue.setFloatColumn ("HoldTime", 60.0f, 1);
+        }
+    }
+
+    int dimmer (int device) { return engine.getOutput()[(size_t) (9 + device)]; }
+
+    void frames (int count)
+    {
+        for (int i = 0; i < count; ++i)
+            engine.runFrame();
+    }
+
+    // The stored list as the show control plays it, standing on its second cue.
+    DmxEngineLayer& playSecondCueOnShowControl()
+    {
+        engine.loadCuelist (1, CuelistModel (list.getId()).getCuelistData());
+        engine.playCuelist (1, false, false, 65535);
+        auto& layer = *engine.getCuelistLayer (1);
+        layer.jumpToCue (1, true);
+        frames (4);
+        return layer;
+    }
+
+    // As the show control takes a saved list.
+    void showControlTakesTheSave() { engine.updateCuelist (1, CuelistModel (list.getId()).getCuelistData()); }
+};
+} // namespace
+
+// A save writes the edits into the rows of the cues it keeps: the list that plays the saved cue
+// list stays on its cue, lit, and no cue that has not started lights, whatever the save changed.
+TEST_F (PlayingListEdits, ASaveKeepsThePlayingCueOfTheShowControlsList)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> edit;
+    };
+    const Case cases[] = {
+        { "the next cue's hold", [&] {
+              select ({ 2 }, 7);
+              dialogs->answerForm (1, { "5" });
+              editor().doubleClickCell (2, 7);
+          } },
+        { "the lit cue's fade-in", [&] {
+              select ({ 1 }, 6);
+              dialogs->answerForm (1, { "2" });
+              editor().doubleClickCell (1, 6);
+          } },
+        { "the cue before it deleted", [&] {
+              select ({ 0 }, 3);
+              dialogs->answer (1);
+              editor().buttonClicked (deleteButton);
+          } },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        resetTimes();
+        auto& layer = playSecondCueOnShowControl();
+        ASSERT_EQ (dimmer (2), 255);
+        const int playingId = layer.getCuelistData().cues[(size_t) layer.getCurrentCue()].cueId;
+
+        open();
+        c.edit();
+        ASSERT_TRUE (editor().hasChanges());
+        dialogs->answer (1);
+        saveButton->triggerClick();
+        JuceTestEnvironment::runUntil ([&] { return ! editor().hasChanges(); });
+        ASSERT_FALSE (editor().hasChanges());
+        showControlTakesTheSave();
+
+        for (int frame = 0; frame < 10; ++frame)
+        {
+            engine.runFrame();
+            ASSERT_EQ (dimmer (2), 255) << "frame " << frame;
+            ASSERT_EQ (dimmer (1), 0) << "frame " << frame;
+            ASSERT_EQ (dimmer (3), 0) << "frame " << frame;
+        }
+        EXPECT_EQ (layer.getState(), layerRunning);
+        EXPECT_EQ (layer.getCuelistData().cues[(size_t) layer.getCurrentCue()].cueId, playingId);
+
+        // A second save after more edits still finds the rows the first one kept or added.
+        select ({ 0 }, 3);
+        dialogs->answerForm (1, { "again" });
+        editor().doubleClickCell (0, 3);
+        dialogs->answer (1);
+        saveButton->triggerClick();
+        JuceTestEnvironment::runUntil ([&] { return ! editor().hasChanges(); });
+        showControlTakesTheSave();
+        frames (2);
+        EXPECT_EQ (dimmer (2), 255);
+        EXPECT_EQ (layer.getCuelistData().cues[(size_t) layer.getCurrentCue()].cueId, playingId);
+        EXPECT_EQ (count ("SELECT COUNT(*) FROM Cues WHERE CuelistID=" + String (list.getId())),
+                   (int) workingCopy().getCues().size());
+
+        delete window;
+        window = nullptr;
+        cuelistWindow = nullptr;
+        engine.unloadAll();
+    }
+}
+
+// An edit of the working copy while the editor's own layer plays it keeps the layer on its cue:
+// the cue before it does not light again.
+TEST_F (PlayingListEdits, AnEditWhileTheEditorsListPlaysKeepsItsCue)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> edit;
+    };
+    const Case cases[] = {
+        { "a description on two rows", [&] {
+              select ({ 0, 1 }, 3);
+              dialogs->answerForm (1, { "verse" });
+              editor().doubleClickCell (0, 3);
+          } },
+        // Two rows: a click on one row alone jumps there.
+        { "the cues around it deleted", [&] {
+              select ({ 0, 2 }, 3);
+              dialogs->answer (1);
+              editor().buttonClicked (deleteButton);
+          } },
+        { "a cue added", [&] {
+              CueModel added;
+              added.create (workingCopy().getId(), red.getId());
+              added.setIntColumn ("NumberMajor", 9, 1);
+          } },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        open();
+        auto& layer = window->getLayer();
+        layer.go();
+        layer.jumpToCue (1, true);
+        frames (4);
+        ASSERT_EQ (dimmer (2), 255);
+        const int playingId = layer.getCuelistData().cues[1].cueId;
+
+        c.edit();
+        JuceTestEnvironment::runFor (20);
+        for (int frame = 0; frame < 10; ++frame)
+        {
+            engine.runFrame();
+            ASSERT_EQ (dimmer (1), 0) << "frame " << frame;
+            ASSERT_EQ (dimmer (2), 255) << "frame " << frame;
+        }
+        EXPECT_EQ (layer.getCuelistData().cues[(size_t) layer.getCurrentCue()].cueId, playingId);
+
+        delete window;
+        window = nullptr;
+        cuelistWindow = nullptr;
+        dialogs->clear();
+    }
+}

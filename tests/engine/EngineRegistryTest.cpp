@@ -802,3 +802,253 @@ TEST_F (EngineRegistryTest, aPausingJumpGivesAChannelOnlyAnEffectDroveBackToWhat
     EXPECT_EQ (out (dimmer), 200);
     EXPECT_EQ (out (pan), 30);
 }
+
+namespace
+{
+// Sets every timing of the cue.
+void setTimes (CueData& cue, int fadeInMs, int holdMs, int fadeOutMs)
+{
+    for (auto& t : cue.timings)
+    {
+        t.fadeInMs = fadeInMs;
+        t.holdMs = holdMs;
+        t.fadeOutMs = fadeOutMs;
+    }
+}
+
+// Merges the layers once, as a frame of the engine thread would, the first time the layer it
+// watches announces it runs.
+struct FrameWhenRunning : EngineObserver
+{
+    explicit FrameWhenRunning (DmxEngine& e) : engine (e) {}
+    void engineLayerChanged (DmxEngineLayer*, int event, int, int) override
+    {
+        if (armed && event == layerRunning)
+        {
+            armed = false;
+            engine.mergeLayers();
+        }
+    }
+    DmxEngine& engine;
+    bool armed = false;
+};
+} // namespace
+
+// A fader set to override raised after the remote's Run, Next or Previous reached its list (fresh,
+// or after a drop to 0): it plays the list as an override, from where the remote put it; a frame
+// merged while the raise is under way changes nothing.
+TEST_F (EngineRegistryTest, aFaderRaisedAfterTheRemotePlaysItsListAsTheFaderIsSet)
+{
+    constexpr int first = 5, second = 6;
+    engine.setCategory (first, AttributeCategory::dimmer);
+    engine.setCategory (second, AttributeCategory::dimmer);
+    auto& below = addLayer();
+    below.setChannelValue (first, 200);
+    const auto list = listOf ({ { first, 50 }, { second, 120 } });
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (DmxEngineLayer&)> remote;
+        int channel, level;
+    };
+    const Case cases[] = {
+        { "Run", [] (DmxEngineLayer& l) { l.go(); }, first, 50 },
+        { "Next", [] (DmxEngineLayer& l) { l.nextCue (false); }, second, 120 },
+        { "Next, playing at once", [] (DmxEngineLayer& l) { l.nextCue (true); }, second, 120 },
+        { "Previous", [] (DmxEngineLayer& l) { l.previousCue (false); }, first, 50 },
+    };
+    FrameWhenRunning frameBetween (engine);
+    for (auto& c : cases)
+        for (const bool droppedBefore : { false, true })
+            for (const bool frameInTheRaise : { false, true })
+            {
+                SCOPED_TRACE (std::string (c.name) + (droppedBefore ? ", after a drop to 0" : ", fresh")
+                              + (frameInTheRaise ? ", a frame in the raise" : ""));
+                // As a fader loads it: the layer holds its cues, so the remote can reach them at once.
+                auto* layer = engine.loadCuelist (1, list);
+                layer->loadCuelist (list);
+                layer->addObserver (&frameBetween);
+                if (droppedBefore)
+                {
+                    engine.playCuelist (1, false, true, 65535);
+                    frames (10);
+                    const ScopedRankedLock oneStep (getEngineLayerLock());
+                    engine.playCuelist (1, false, true, 0);
+                    engine.releaseCuelist (1, false, true);
+                }
+                frames (3);
+                ASSERT_EQ (out (first), 200);
+                c.remote (*layer);
+                frames (3);
+
+                frameBetween.armed = frameInTheRaise;
+                engine.playCuelist (1, false, true, 65535);
+                frames (36);
+                EXPECT_FALSE (layer->isStopped());
+                EXPECT_EQ (out (c.channel), c.level);
+                layer->removeObserver (&frameBetween);
+            }
+}
+
+// A list let go goes on fading out whatever step comes: next, previous and the jump neither
+// pause it nor hold a level.
+TEST_F (EngineRegistryTest, aListLetGoFadesOutWhateverStepComes)
+{
+    constexpr int dimmer = 5;
+    engine.setCategory (dimmer, AttributeCategory::dimmer);
+    auto* layer = engine.loadCuelist (1, listOf ({ { dimmer, 200 }, { dimmer, 100 } }));
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        { "next", [&] { layer->nextCue (false); } },
+        { "next, playing at once", [&] { layer->nextCue (true); } },
+        { "previous", [&] { layer->previousCue (false); } },
+        { "jump", [&] { layer->jumpToCue (1, false); } },
+    };
+    for (auto& [name, step] : steps)
+    {
+        SCOPED_TRACE (name);
+        engine.playCuelist (1, false, false, 65535);
+        frames (30);
+        ASSERT_EQ (out (dimmer), 200);
+        engine.releaseCuelist (1, false, false);
+        frames (6);
+        ASSERT_EQ (layer->getState(), layerFadingOut);
+        step();
+        EXPECT_EQ (layer->getState(), layerFadingOut);
+        frames (30);
+        EXPECT_EQ (layer->getState(), layerIdle);
+        EXPECT_EQ (out (dimmer), 0);
+    }
+}
+
+// A list that does not play, moved to another cue (paused, or running and stepped without
+// playing at once), leaves the stage as it was until it goes on, whatever its fades were doing.
+TEST_F (EngineRegistryTest, aListMovedWithoutPlayingLeavesTheStageAsItWas)
+{
+    constexpr int dimmer = 5, other = 6;
+    engine.setCategory (dimmer, AttributeCategory::dimmer);
+    engine.setCategory (other, AttributeCategory::dimmer);
+
+    // Cue 1 without fade-out lit; or cue 2 without fade-out half-way into its crossfade from cue 1.
+    auto lit = listOf ({ { dimmer, 200 }, { other, 100 }, { other, 150 } });
+    setTimes (lit.cues[0], 0, 60'000, 0);
+    auto crossfading = listOf ({ { dimmer, 200 }, { dimmer, 100 }, { other, 150 } });
+    setTimes (crossfading.cues[0], 0, 1000, 1000);
+    setTimes (crossfading.cues[1], 2000, 60'000, -1);
+    struct Stage
+    {
+        const char* name;
+        const CuelistData* list;
+        int frames;
+    };
+    const Stage stages[] = { { "a cue without fade-out lit", &lit, 10 },
+                             { "a crossfade into a cue without fade-out", &crossfading, 48 } };
+    struct Step
+    {
+        const char* name;
+        bool pausedFirst;
+        std::function<void (DmxEngineLayer&)> step;
+    };
+    const Step steps[] = {
+        { "paused, row clicked", true, [] (DmxEngineLayer& l) { l.jumpToCue (2, false); } },
+        { "paused, row clicked, playing at once", true, [] (DmxEngineLayer& l) { l.jumpToCue (2, true); } },
+        { "paused, next", true, [] (DmxEngineLayer& l) { l.nextCue (false); } },
+        { "paused, previous", true, [] (DmxEngineLayer& l) { l.previousCue (false); } },
+        { "running, next", false, [] (DmxEngineLayer& l) { l.nextCue (false); } },
+        { "running, previous", false, [] (DmxEngineLayer& l) { l.previousCue (false); } },
+    };
+    for (auto& stage : stages)
+        for (auto& s : steps)
+        {
+            SCOPED_TRACE (std::string (stage.name) + ", " + s.name);
+            auto* layer = engine.loadCuelist (1, *stage.list);
+            engine.playCuelist (1, false, false, 65535);
+            frames (stage.frames);
+            if (s.pausedFirst)
+            {
+                layer->pause();
+                frames (2);
+            }
+            const int before = out (dimmer);
+            ASSERT_GT (before, 0);
+
+            s.step (*layer);
+            for (int frame = 0; frame < 10; ++frame)
+            {
+                frames (1);
+                ASSERT_EQ (out (dimmer), before) << "frame " << frame;
+            }
+            EXPECT_EQ (layer->getState(), layerPaused);
+
+            // Going on, the cue it stands at comes in and what stood goes out.
+            layer->go();
+            frames (60);
+            EXPECT_EQ (layer->getState(), layerRunning);
+            if (layer->getCurrentCue() == 2)
+                EXPECT_EQ (out (dimmer), 0);
+            engine.unloadAll();
+        }
+}
+
+// A list waiting for its next cue's trigger, saved, keeps its cue lit; when the trigger or Go
+// comes, the next cue takes the channel over without a frame of both added up.
+TEST_F (EngineRegistryTest, aWaitingListSavedHandsOverWithoutAddingUp)
+{
+    constexpr int dimmer = 5;
+    engine.setCategory (dimmer, AttributeCategory::dimmer);
+    auto list = listOf ({ { dimmer, 160 }, { dimmer, 120 } });
+    setTimes (list.cues[0], 0, 1000, 1000);
+    setTimes (list.cues[1], 0, 60'000, 1000);
+    SnapshotCueTrigger trigger;
+    trigger.source = EventSource::keyboard;
+    trigger.key = KeyStroke ('g');
+    list.cues[1].triggers.push_back (trigger);
+    auto* layer = engine.loadCuelist (1, list);
+    engine.playCuelist (1, false, false, 65535);
+    frames (30);
+    ASSERT_EQ (layer->getState(), layerWaitingForTrigger);
+    ASSERT_EQ (out (dimmer), 160);
+
+    setTimes (list.cues[0], 0, 500, 1000);
+    engine.updateCuelist (1, list);
+    frames (2);
+    EXPECT_EQ (layer->getState(), layerWaitingForTrigger);
+    EXPECT_EQ (out (dimmer), 160);
+
+    layer->go();
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        frames (1);
+        ASSERT_LE (out (dimmer), 160) << "frame " << frame;
+    }
+    EXPECT_EQ (out (dimmer), 120);
+}
+
+// An override list's channel that its cue has let go of follows what lies below it: released
+// below, it goes dark with it.
+TEST_F (EngineRegistryTest, anOverridesChannelLetGoFollowsWhatLiesBelow)
+{
+    constexpr int dimmer = 5, other = 6;
+    engine.setCategory (dimmer, AttributeCategory::dimmer);
+    engine.setCategory (other, AttributeCategory::dimmer);
+    engine.loadLook (2, lookOf (dimmer, 60), 0, 0);
+    engine.playLook (2, false, false, 65535);
+    auto list = listOf ({ { dimmer, 200 }, { other, 100 } });
+    setTimes (list.cues[1], 1000, 60'000, 1000);
+    auto* layer = engine.loadCuelist (1, list);
+    engine.playCuelist (1, false, true, 65535);
+    frames (48);
+    ASSERT_EQ (out (dimmer), 200);
+    frames (48);
+    ASSERT_EQ (out (other), 100);
+    ASSERT_EQ (out (dimmer), 60);
+
+    engine.releaseLook (2, false, false, true);
+    frames (3);
+    EXPECT_EQ (out (dimmer), 0);
+
+    // Taken again by a later cue, it fades from what lies below then.
+    engine.playLook (2, false, false, 65535);
+    frames (3);
+    EXPECT_EQ (out (dimmer), 60);
+}
