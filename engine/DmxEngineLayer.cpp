@@ -489,12 +489,25 @@ void DmxEngineLayer::takeBackReleasedMaster (bool liftStop)
 void DmxEngineLayer::pause()
 {
     const Lock sl (getEngineLayerLock());
-    // The stage stays at the frame it shows: the fades' clocks ran a frame ahead of it.
-    if (! inTick)
-        for (auto& fade : fades)
-            fade.backToShown();
-    setFadesPaused (true, true);
-    setState (layerPaused);
+    switch (state)
+    {
+        case layerFadingOut:
+            // A list that is let go goes on fading out.
+            return;
+        case layerIdle:
+        case layerRunning:
+        case layerPaused:
+        case layerWaitingForTrigger:
+        case layerFadingOutLastCue:
+        default:
+            // The stage stays at the frame it shows: the fades' clocks ran a frame ahead of it.
+            if (! inTick)
+                for (auto& fade : fades)
+                    fade.backToShown();
+            setFadesPaused (true, true);
+            setState (layerPaused);
+            break;
+    }
 }
 
 void DmxEngineLayer::finishAllFades()
