@@ -1,7 +1,9 @@
-// The engine's layers played in seeded random order over a small rig: a cue list (plain or
-// override), a look over it (plain or override), a plain look below and a programmer, driven
-// through the calls the buttons, faders, editors and Stop all make. After every step and every
-// frame the test checks what must hold whatever the order; a failure names its seed and step.
+// The engine's layers played in seeded random order over a small rig, reached the way the
+// program's callers reach them: a cue list on a fader or a button, a second list on a button (in
+// its radio group or not), the cue list editor's own layer with its working copy of the first
+// list, the timeline, the remote, a look over them and a look below, a programmer (blind or not)
+// and the masters. Each operation makes its caller's calls in their order. After every step and
+// every frame the test checks what must hold whatever the order; a failure names its seed and step.
 #include "engine/DmxEngine.h"
 #include "engine/DmxEngineLayer.h"
 #include "engine/PatchLoadedFlag.h"
@@ -11,54 +13,115 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <iostream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 
 namespace
 {
-// The rig (absolute channels): two dimmers, an inverted pan, a 16-bit tilt, a red, and one
-// marker dimmer per cue, which only its own cue lights.
-enum : int { dimA = 0, dimB = 1, pan = 2, tilt = 3, tiltFine = 4, red = 5, firstMarker = 6, markerCount = 5 };
-constexpr int rigChannels = firstMarker + markerCount;
+// The rig (absolute channels): two dimmers, an inverted pan, a 16-bit tilt, a red, a dimmer only
+// the programmer drives, and for each of two cue lists one marker dimmer per cue, which only its
+// own cue lights.
+enum : int { dimA = 0, dimB = 1, pan = 2, tilt = 3, tiltFine = 4, red = 5, spare = 6, firstMarker = 7, markerCount = 5 };
+constexpr int families = 2;
+constexpr int rigChannels = firstMarker + families * markerCount;
 constexpr int panDefault = 128, tiltDefault = 128;
-constexpr int listKey = 1, lookKey = 2, belowKey = 3;
+constexpr int lookKey = 2, belowKey = 3;
+constexpr int listKeys[families] = { 10001, 20001 };
 constexpr int full = 65535;
-// Long enough for every fade of the rig to run out (fades and holds are at most 1.5 s each).
-constexpr int settleFrames = 24 * 8;
+constexpr int maxCues = 4;
+// Cue time long enough for every fade of the rig to run out (each time is at most 1.5 s).
+constexpr int64_t settleUs = 8'000'000;
+// A button's timer looks at its layer every 250 ms, about every sixth frame.
+constexpr int buttonTickFrames = 6;
+
+struct Times
+{
+    int in = 0, hold = 0, out = 0; // out < 0: no fade-out
+};
+enum { dimmerTimes, positionTimes, colourTimes };
 
 struct CueSpec
 {
     int id = 0;
+    int storedId = 0; // in the editor's working copy: the stored cue it came from, 0 if added since
+    int lookId = 0;   // a copied cue shows the same look
     int marker = 0;
     int dimA = 0, pan = 0, tilt16 = 0;
     int red = -1; // -1: the cue does not drive it
-    int fadeInMs = 0, holdMs = 0, fadeOutMs = 0;
+    std::array<Times, 3> times {};
     bool trigger = false;
     bool finish = false;
 };
 
+struct CueList
+{
+    int family = 0;
+    bool effects = false;
+    std::vector<CueSpec> cues;
+    // Markers of removed cues that the layer may still fade, with the cues' ids.
+    std::map<int, int> removedMarkers;
+    int markerChannel (int m) const { return firstMarker + family * markerCount + m; }
+};
+
+// One cue list layer as an element (or the editor) plays it, and what the checks follow of it.
+struct Playback
+{
+    const char* name = "";
+    CueList* list = nullptr;
+    int key = 0; // 0: the editor's own layer
+    bool onFader = false;
+    bool override = false;
+    int radio = 0;
+    bool buttonOn = false, timelineShown = false;
+
+    int currentId = -1, previousId = -1;
+    // Every cue the list was at in the steps since the last frame: one an edit showed at once
+    // shows in the next frame, though later steps moved the list on before it.
+    std::set<int> currentSinceFrame;
+    // A removed cue's marker given to a new cue since the last frame, with the removed cue's id.
+    std::map<int, int> markerGivenOnSince;
+    std::array<int, markerCount> lastMarker {};
+    // A paused or waiting list's levels in the last frame; invalid after any other step.
+    std::optional<std::array<int, rigChannels + 1>> heldWhileStill;
+    // The list's levels at the last frame, and what the step that paused it must leave.
+    std::array<int, rigChannels + 1> levelsAtFrame {};
+    int stateAtFrame = layerIdle, cueAtFrame = 0, nextAtFrame = 0;
+    std::optional<std::array<int, rigChannels + 1>> stillAfterPause;
+    // A step showed an edit or a cue at once: its stage may change in that step.
+    bool stageMayChange = false;
+    // The cue time of the list's last release, while it has not played again.
+    std::optional<int64_t> releasedAtUs;
+    // An override's release or its raise from rest, followed frame by frame.
+    bool raiseWatched = false, watchFollowed = false;
+    int64_t raiseWatchEndUs = 0, raiseWatchClockUs = 0;
+    std::array<int, rigChannels> watchLast {}, watchWay {};
+    // Channels another layer drove since the watch began: they follow that layer too.
+    std::array<bool, rigChannels> watchShared {};
+    // What the cues given to the layer since it rested span, per channel; an override's fades
+    // may start anywhere below it.
+    std::array<std::pair<int, int>, rigChannels> given {};
+    bool fadesFromBelow = false, wasIdle = true;
+    // Running cue time since no cue of the list drives red; red held by a cue without fade-out.
+    int64_t runningSinceRedLetGoUs = -1;
+    bool redHeldForGood = false;
+};
+
 const HalvixEventKbd triggerKey (KeyStroke ('g'), true);
 
-// TODO: faults not mended yet on the paths they name (the edit paths); the steps that meet one
-// are left out while its flag is set. Clear a flag with its fix.
+// TODO: faults not mended yet on the paths they name; the steps (or checks) that meet one are
+// left out while its flag is set. Clear a flag with its fix.
 struct KnownFaults
 {
-    // A button's immediate release (a long press's stop) marks the layer stopped before its
-    // defaults go out: a look's or a list's levels stay on stage.
-    bool longPress = false;
-    // updateCuelist follows the playing cue by its index, not its id.
-    bool editByIndex = false;
-    // An edit while the list waits for a trigger fades the waiting cue out.
-    bool editWhileWaiting = false;
-    // A time edit during a crossfade leaves the previous cue's channels half-way.
-    bool editDuringCrossfade = false;
-    // jumpToCue pauses the stage half-way instead of showing the cue.
-    bool jump = false;
+    // An override's channel its cue let go of keeps what lay below when the cue took it: a later
+    // cue fades it from there, and after the list a position stays there.
+    bool overrideKeepsLetGoLevel = false;
+    // A list loaded into a layer that plays (the editor opening a list) starts its first cue over
+    // the old cue's fades still in their hold, and the two add up.
+    bool loadWhilePlayingAddsUp = false;
 };
 constexpr KnownFaults knownFaults;
 
@@ -90,10 +153,17 @@ public:
 
     ~StageSequence()
     {
-        if (programmer != nullptr)
-            engine.removeLayer (programmer.get());
+        for (auto* layer : { programmer.get(), editorLayer.get() })
+            if (layer != nullptr)
+            {
+                layer->stop();
+                engine.removeLayer (layer);
+            }
         engine.unloadAll();
         setPatchLoaded (false);
+        DmxEngine::setFrameRate (24.0);
+        DmxEngine::setGrandMaster (255);
+        engine.setSpeed (10000);
     }
 
     DmxEngine engine { DmxEngine::StartMode::manualFrames };
@@ -101,55 +171,88 @@ public:
     //==========================================================================
     // The model: what the operator built and set.
     std::mt19937 rng;
-    std::vector<CueSpec> cues;
-    int nextCueId = 1;
-    bool listOverride = false, lookOverride = false, effects = false;
-    int lookLevel = 200;
-    std::unique_ptr<DmxEngineLayer> programmer;
+    int nextCueId = 1, nextLookId = 1;
+    std::array<CueList, families> stored;
+    // The cue list editor's working copy of the first list; after the command line's record it
+    // edits a new list that no element plays.
+    CueList working;
+    bool editorOnFirstList = true;
+    bool playImmediately = false;
+    // The first list on its element, the second on a button, the editor's own layer.
+    std::array<Playback, 3> lists;
+    std::unique_ptr<DmxEngineLayer> programmer, editorLayer;
     std::map<int, int> programmerLevels;
+    bool programmerBlind = false;
+    bool lookOverride = false;
+    int lookLevel = 200;
 
     int pick (int lo, int hi) { return std::uniform_int_distribution<int> (lo, hi) (rng); }
     bool chance (int percent) { return pick (1, 100) <= percent; }
 
-    CueSpec randomCue()
+    Playback& editor() { return lists[2]; }
+
+    // The markers of a family in use, and those of removed cues that may still fade.
+    int freeMarker (int family)
     {
-        std::vector<bool> used (markerCount, false);
-        for (auto& c : cues)
-            used[(size_t) c.marker] = true;
-        CueSpec cue;
-        cue.id = nextCueId++;
-        // A removed cue's marker is taken last: its fades may still run.
-        cue.marker = (int) (std::find (used.begin(), used.end(), false) - used.begin());
-        for (int m = 0; m < markerCount; ++m)
-            if (! used[(size_t) m] && removedMarkers.count (m) == 0)
+        std::set<int> used, removed;
+        for (auto* list : { &stored[(size_t) family], &working })
+            if (list->family == family)
             {
-                cue.marker = m;
-                break;
+                for (auto& c : list->cues)
+                    used.insert (c.marker);
+                for (auto& [m, id] : list->removedMarkers)
+                    removed.insert (m);
             }
-        if (const auto removed = removedMarkers.find (cue.marker); removed != removedMarkers.end())
-            markerGivenOnSince[cue.marker] = removed->second;
-        removedMarkers.erase (cue.marker);
+        // A removed cue's marker is taken last: its fades may still run.
+        for (const bool takeRemoved : { false, true })
+            for (int m = 0; m < markerCount; ++m)
+                if (used.count (m) == 0 && (takeRemoved || removed.count (m) == 0))
+                    return m;
+        return -1;
+    }
+
+    static Times randomTime (StageSequence& t)
+    {
+        return { t.pick (0, 6) * 250, t.pick (1, 6) * 250, t.chance (15) ? -1 : t.pick (0, 6) * 250 };
+    }
+
+    void randomTimes (CueSpec& cue)
+    {
+        cue.times.fill (randomTime (*this));
+        if (chance (40))
+            for (int k : { positionTimes, colourTimes })
+                cue.times[(size_t) k] = randomTime (*this);
+    }
+
+    void randomLook (CueSpec& cue)
+    {
         cue.dimA = pick (0, 255);
         cue.pan = pick (0, 255);
         cue.tilt16 = pick (0, 65535);
         cue.red = chance (50) ? pick (1, 255) : -1;
+    }
+
+    std::optional<CueSpec> randomCue (int family)
+    {
+        const int marker = freeMarker (family);
+        if (marker < 0)
+            return std::nullopt;
+        CueSpec cue;
+        cue.id = nextCueId++;
+        cue.lookId = nextLookId++;
+        cue.marker = marker;
+        randomLook (cue);
         randomTimes (cue);
         cue.trigger = chance (20);
         return cue;
     }
 
-    void randomTimes (CueSpec& cue)
-    {
-        cue.fadeInMs = pick (0, 6) * 250;
-        cue.holdMs = pick (1, 6) * 250;
-        cue.fadeOutMs = pick (0, 6) * 250;
-    }
-
-    CuelistData listData() const
+    CuelistData dataOf (const CueList& list) const
     {
         CuelistData data;
         data.name = "Sequence";
-        for (const auto& spec : cues)
+        auto timing = [] (const Times& t) { return CueTiming { 0, t.in, t.hold, t.out, 0 }; };
+        for (const auto& spec : list.cues)
         {
             CueData cue;
             cue.cueId = spec.id;
@@ -160,16 +263,17 @@ public:
             cue.levels.push_back ({ (uint16_t) tiltFine, (uint8_t) (spec.tilt16 & 0xFF) });
             if (spec.red >= 0)
                 cue.levels.push_back ({ (uint16_t) red, (uint8_t) spec.red });
-            for (const auto& other : cues)
-                cue.levels.push_back ({ (uint16_t) (firstMarker + other.marker), (uint8_t) (other.id == spec.id ? 200 : 0) });
+            for (const auto& other : list.cues)
+                cue.levels.push_back ({ (uint16_t) list.markerChannel (other.marker), (uint8_t) (other.id == spec.id ? 200 : 0) });
             std::sort (cue.levels.begin(), cue.levels.end(), [] (auto& a, auto& b) { return a.channel < b.channel; });
-            if (effects)
+            if (list.effects)
             {
                 cue.oscillators.push_back ({ dimA, -1, waveformSine, 1000, 0, 250, 0 });
                 cue.oscillators.push_back ({ pan, -1, waveformTriangle, 700, 0, 250, 0 });
             }
-            CueTiming t { 0, spec.fadeInMs, spec.holdMs, spec.fadeOutMs, 0 };
-            cue.timings.assign ((size_t) highestAttributeCategory + 1, t);
+            cue.timings.assign ((size_t) highestAttributeCategory + 1, timing (spec.times[dimmerTimes]));
+            cue.timings[(size_t) storedNumber (AttributeCategory::position)] = timing (spec.times[positionTimes]);
+            cue.timings[(size_t) storedNumber (AttributeCategory::colour)] = timing (spec.times[colourTimes]);
             cue.finishAction = spec.finish ? 1 : 0;
             if (spec.trigger)
             {
@@ -188,81 +292,78 @@ public:
         LookContent look;
         look.levels = { { (uint16_t) dimA, (uint8_t) lookLevel }, { (uint16_t) dimB, (uint8_t) lookLevel },
                         { (uint16_t) red, (uint8_t) (255 - lookLevel) } };
-        if (effects)
+        if (stored[0].effects)
             look.oscillators.push_back ({ dimB, -1, waveformSquare, 500, 0, 300, 5000 });
         return look;
     }
 
-    DmxEngineLayer& list() const { return *engine.getCuelistLayer (listKey); }
+    DmxEngineLayer& layerOf (const Playback& p) const { return p.key != 0 ? *engine.getCuelistLayer (p.key) : *editorLayer; }
     DmxEngineLayer& look() const { return *engine.getLookLayer (lookKey); }
     DmxEngineLayer& below() const { return *engine.getLookLayer (belowKey); }
-    int listState() const { return list().getState(); }
-    bool listPlays() const { return listState() != layerIdle; }
-    // The index of the cue with this id in the list the layer holds, or -1.
-    int indexOfPlaying() const
-    {
-        const int current = list().getCurrentCue();
-        return current >= 0 && current < (int) cues.size() ? current : -1;
-    }
+    int stateOf (const Playback& p) const { return layerOf (p).getState(); }
+    bool plays (const Playback& p) const { return stateOf (p) != layerIdle; }
+    bool hasEffects (const Playback& p) const { return p.list->effects || layerOf (p).getOscillatorCount() != 0; }
 
-    void saveList() { engine.updateCuelist (listKey, listData()); }
-
-    // Whether an edit of the list may be tried now, while the faults above stand.
-    bool editAllowed() const
+    // The index of the cue the layer is at, in the list it holds, or -1.
+    int indexOfPlaying (const Playback& p) const
     {
-        const int s = listState();
-        if (knownFaults.editWhileWaiting && s == layerWaitingForTrigger)
-            return false;
-        if (knownFaults.editDuringCrossfade && s != layerIdle)
-        {
-            // The cues before the playing one may still fade out: over its fade-in, or over their
-            // own fade-out on a channel it does not drive.
-            const auto starts = list().getCueStarts();
-            const int i = list().getCurrentCue();
-            int longestFadeOut = 0;
-            for (auto& cue : cues)
-                longestFadeOut = std::max (longestFadeOut, cue.fadeOutMs);
-            if (i >= 0 && i < (int) cues.size() && i < (int) starts.size()
-                && list().getCueClock() - starts[(size_t) i]
-                       <= (int64_t) (std::max (cues[(size_t) i].fadeInMs, longestFadeOut) + 50) * 1000)
-                return false;
-        }
-        return true;
+        const int current = layerOf (p).getCurrentCue();
+        return current >= 0 && current < (int) p.list->cues.size() ? current : -1;
     }
 
     void setUp (uint32_t seed)
     {
         rng.seed (seed);
-        for (int i = 0, n = pick (2, 4); i < n; ++i)
-            cues.push_back (randomCue());
-        effects = chance (30);
-        engine.loadCuelist (listKey, listData());
+        for (int c : { pan, tilt })
+            positionSeen[(size_t) c] = { 127, 128 };
+        playImmediately = chance (50);
+        for (int f = 0; f < families; ++f)
+        {
+            stored[(size_t) f].family = f;
+            stored[(size_t) f].effects = chance (25);
+            for (int i = 0, n = pick (2, maxCues); i < n; ++i)
+                stored[(size_t) f].cues.push_back (*randomCue (f));
+        }
+        auto playback = [] (const char* name, CueList& list, int key, bool onFader, bool override) {
+            Playback p;
+            p.name = name;
+            p.list = &list;
+            p.key = key;
+            p.onFader = onFader;
+            p.override = override;
+            return p;
+        };
+        const bool onFader = chance (50);
+        lists[0] = playback ("list 1", stored[0], listKeys[0], onFader, chance (50));
+        lists[1] = playback ("list 2", stored[1], listKeys[1], false, chance (50));
+        if (! onFader && chance (60))
+            lists[0].radio = lists[1].radio = 1;
+        lists[2] = playback ("the editor's list", working, 0, false, false);
+        for (auto& p : lists)
+            resetFollowing (p);
+        for (int i = 0; i < 2; ++i)
+            loadElement (lists[(size_t) i]);
+
         engine.loadLook (lookKey, lookContent(), pick (0, 4) * 250, pick (0, 4) * 250);
         LookContent underneath;
         underneath.levels = { { (uint16_t) dimA, 90 }, { (uint16_t) dimB, 60 } };
         engine.loadLook (belowKey, underneath, 0, pick (0, 4) * 250);
         programmer = std::make_unique<DmxEngineLayer> (&engine);
         engine.addLayer (programmer.get());
+        // CuelistWindow: the editor's own layer, listed while the editor is open.
+        editorLayer = std::make_unique<DmxEngineLayer> (&engine);
+        editorLayer->setStopped (false);
+        engine.addLayer (editorLayer.get());
+        openEditor (stored[0].cues, true);
         frame();
     }
 
     //==========================================================================
     // What is checked.
-    int frameNumber = 0, framesSinceStep = 0;
-    // The cue the list plays, by id, and the one before it (still fading out).
-    int currentId = -1, previousId = -1;
-    // Every cue the list was at in the steps since the last frame: one an edit showed at once
-    // shows in the next frame, though later steps moved the list on before it.
-    std::set<int> currentSinceFrame;
-    // A removed cue's marker given to a new cue since the last frame, with the removed cue's id.
-    std::map<int, int> markerGivenOnSince;
-    std::array<int, markerCount> lastMarker {};
-    // The markers of removed cues, with their ids.
-    std::map<int, int> removedMarkers;
-    // A paused or waiting list's levels in the last frame; invalid after any other step.
-    std::optional<std::array<int, rigChannels + 1>> heldWhileStill;
-    // The frame of the list's last release, while it has not played again.
-    std::optional<int> releasedAt;
+    int frameNumber = 0, framesSinceStep = 0, stepsSinceFrame = 0;
+    int64_t elapsedUs = 0;
+    // Where each position went since nothing last drove it, in the terms a layer writes it.
+    std::array<std::pair<int, int>, rigChannels> positionSeen {};
     std::string failure;
 
     void fail (const std::string& what)
@@ -271,166 +372,418 @@ public:
             failure = what;
     }
 
-    int listFullLevel (int c) const
+    int fullLevelOf (const Playback& p, int c) const
     {
         const ScopedRankedLock sl (getEngineLayerLock());
-        return list().hasChannel (c) ? list().fullLevel (c) : 0;
+        const auto& layer = layerOf (p);
+        return layer.hasChannel (c) ? layer.fullLevel (c) : 0;
     }
 
-    void followPosition()
+    std::string nameOf (const Playback& p) const { return p.name; }
+    std::string stateText (int state) const { return DmxEngineLayer::getStateText (state).toStdString(); }
+
+    void resetFollowing (Playback& p)
     {
-        if (! listPlays())
+        p.currentId = p.previousId = -1;
+        p.currentSinceFrame.clear();
+        p.markerGivenOnSince.clear();
+        p.lastMarker = {};
+        p.heldWhileStill.reset();
+        p.stillAfterPause.reset();
+        p.releasedAtUs.reset();
+        p.raiseWatched = p.watchFollowed = false;
+        p.stateAtFrame = layerIdle;
+        restartGiven (p);
+    }
+
+    // The levels of the cues the layer holds, and each channel's default.
+    void restartGiven (Playback& p)
+    {
+        for (int c = 0; c < rigChannels; ++c)
+            p.given[(size_t) c] = { 0, 0 };
+        p.given[pan] = { 127, 128 };
+        p.given[tilt] = { tiltDefault, tiltDefault };
+        p.fadesFromBelow = false;
+        p.runningSinceRedLetGoUs = -1;
+        p.redHeldForGood = false;
+        widenGiven (p);
+    }
+
+    void widenGiven (Playback& p)
+    {
+        auto widen = [] (std::pair<int, int>& range, int v) { range = { std::min (range.first, v), std::max (range.second, v) }; };
+        bool anyRed = false;
+        for (auto& cue : p.list->cues)
         {
-            currentId = previousId = -1;
+            widen (p.given[dimA], cue.dimA);
+            widen (p.given[pan], cue.pan);
+            widen (p.given[tilt], cue.tilt16 >> 8);
+            if (cue.red >= 0)
+            {
+                widen (p.given[red], cue.red);
+                anyRed = true;
+                p.redHeldForGood = p.redHeldForGood || cue.times[colourTimes].out < 0;
+            }
+            widen (p.given[(size_t) p.list->markerChannel (cue.marker)], 200);
+        }
+        if (anyRed)
+            p.runningSinceRedLetGoUs = -1;
+        else if (p.runningSinceRedLetGoUs < 0)
+            p.runningSinceRedLetGoUs = 0;
+    }
+
+    // Bookkeeping for what a load or an update just gave the layer.
+    void gave (Playback& p)
+    {
+        for (auto& cue : p.list->cues)
+            if (const auto removed = p.list->removedMarkers.find (cue.marker); removed != p.list->removedMarkers.end())
+            {
+                p.markerGivenOnSince[cue.marker] = removed->second;
+                p.list->removedMarkers.erase (removed);
+            }
+        widenGiven (p);
+        p.stageMayChange = true;
+    }
+
+    void followPosition (Playback& p)
+    {
+        if (! plays (p))
+        {
+            p.currentId = p.previousId = -1;
             return;
         }
         // A release moves the position to the first cue without starting it.
-        if (listState() == layerFadingOut)
+        if (stateOf (p) == layerFadingOut)
             return;
-        const auto data = list().getCuelistData();
-        const int current = list().getCurrentCue();
+        const auto data = layerOf (p).getCuelistData();
+        const int current = layerOf (p).getCurrentCue();
         if (current < 0 || current >= (int) data.cues.size())
             return;
         const int id = data.cues[(size_t) current].cueId;
-        if (id != currentId)
+        if (id != p.currentId)
         {
-            previousId = currentId;
-            currentId = id;
+            p.previousId = p.currentId;
+            p.currentId = id;
         }
-        currentSinceFrame.insert (id);
+        p.currentSinceFrame.insert (id);
     }
 
     // The cue of a marker; a removed cue keeps its marker until another cue takes it, so its
     // own fades (an edit showed it at once, a release lets it go) stay its own.
-    int idOfMarker (int marker) const
+    int idOfMarker (const Playback& p, int marker) const
     {
-        for (auto& c : cues)
+        for (auto& c : p.list->cues)
             if (c.marker == marker)
                 return c.id;
-        const auto removed = removedMarkers.find (marker);
-        return removed != removedMarkers.end() ? removed->second : -1;
-    }
-
-    void removeCue (int index)
-    {
-        const auto& cue = cues[(size_t) index];
-        removedMarkers[cue.marker] = cue.id;
-        cues.erase (cues.begin() + index);
+        const auto removed = p.list->removedMarkers.find (marker);
+        return removed != p.list->removedMarkers.end() ? removed->second : -1;
     }
 
     // After every step: nothing lights from a cue that has not started, and an ended list
-    // drives nothing.
-    // The layer's levels are read after frames only: between a step and the next tick they are
-    // not yet what the merge will see.
-    void checkStep (bool afterFrame)
+    // drives nothing. The layer's levels are read after frames only: between a step and the
+    // next tick they are not yet what the merge will see.
+    void checkStep (Playback& p, bool afterFrame)
     {
         // The position is read after every step: a step may start a cue (a jump that plays on)
         // that the next steps edit or release before any frame.
-        followPosition();
+        followPosition (p);
         for (int m = 0; m < markerCount && afterFrame; ++m)
         {
-            const int v = listFullLevel (firstMarker + m);
-            const int id = idOfMarker (m);
+            const int v = fullLevelOf (p, p.list->markerChannel (m));
+            const int id = idOfMarker (p, m);
             // A fade frozen by a step (a release, a hand-over) holds the level of its clock, which
             // runs one frame ahead of the stage: in the frame after a step it may show one more
             // frame of its fade-in.
-            const bool rises = v > lastMarker[(size_t) m]
-                            && ! (framesSinceStep == 1 && (id == previousId || currentSinceFrame.count (id) != 0))
-                            && ! (framesSinceStep == 1 && markerGivenOnSince.count (m) != 0
-                                  && currentSinceFrame.count (markerGivenOnSince.at (m)) != 0);
-            if (v > 0 && rises && (id < 0 || id != currentId))
-                fail ("the marker of cue " + std::to_string (id) + " rose from "
-                      + std::to_string (lastMarker[(size_t) m]) + " to " + std::to_string (v)
-                      + " while cue " + std::to_string (currentId) + " plays");
-            lastMarker[(size_t) m] = v;
+            const bool rises = v > p.lastMarker[(size_t) m]
+                            && ! (framesSinceStep == 1 && (id == p.previousId || p.currentSinceFrame.count (id) != 0))
+                            && ! (framesSinceStep == 1 && p.markerGivenOnSince.count (m) != 0
+                                  && p.currentSinceFrame.count (p.markerGivenOnSince.at (m)) != 0);
+            // An override's fades start from what lies below it.
+            const bool fromBelow = (p.fadesFromBelow || layerOf (p).isCrossfade()) && (knownFaults.overrideKeepsLetGoLevel || drivenByOthers (p, p.list->markerChannel (m)));
+            if (v > 0 && rises && (id < 0 || id != p.currentId) && ! fromBelow)
+                fail (nameOf (p) + ": the marker of cue " + std::to_string (id) + " rose from "
+                      + std::to_string (p.lastMarker[(size_t) m]) + " to " + std::to_string (v) + " while cue "
+                      + std::to_string (p.currentId) + " plays");
+            p.lastMarker[(size_t) m] = v;
         }
         if (afterFrame)
         {
-            currentSinceFrame.clear();
-            markerGivenOnSince.clear();
+            p.currentSinceFrame.clear();
+            p.markerGivenOnSince.clear();
         }
-        if (! listPlays())
+        const int state = stateOf (p);
+        if (state == layerIdle)
         {
-            if (! list().getDrivenChannels().isEmpty())
-                fail ("the idle list still drives channels");
-            if (list().getFadeCount() != 0 || list().getOscillatorCount() != 0)
-                fail ("the idle list keeps fades or effects");
-            releasedAt.reset();
+            if (! layerOf (p).getDrivenChannels().isEmpty())
+                fail (nameOf (p) + ": the idle list still drives channels");
+            if (layerOf (p).getFadeCount() != 0 || layerOf (p).getOscillatorCount() != 0)
+                fail (nameOf (p) + ": the idle list keeps fades or effects");
+            p.releasedAtUs.reset();
+            if (! p.wasIdle)
+                restartGiven (p);
+            p.wasIdle = true;
         }
-        if (releasedAt && frameNumber - *releasedAt > settleFrames)
-            fail ("the released list is still " + DmxEngineLayer::getStateText (listState()).toStdString()
-                  + " after " + std::to_string (frameNumber - *releasedAt) + " frames");
+        else
+        {
+            p.wasIdle = false;
+        }
+        if (p.releasedAtUs && elapsedUs - *p.releasedAtUs > settleUs)
+            fail (nameOf (p) + ": the released list is still " + stateText (state) + " after "
+                  + std::to_string ((elapsedUs - *p.releasedAtUs) / 1000) + " ms of cue time");
     }
 
-    // A paused or waiting list keeps its lit cue as it stands.
-    void checkStill()
+    // The list's levels as they stand (-1: not driven), with its master last.
+    std::array<int, rigChannels + 1> stillLevels (const Playback& p) const
     {
-        const int s = listState();
+        std::array<int, rigChannels + 1> now {};
+        const auto& layer = layerOf (p);
+        for (int c = 0; c < rigChannels; ++c)
+            now[(size_t) c] = layer.hasChannel (c) ? layer.getStaticValue (c) : -1;
+        now[rigChannels] = layer.getMaster();
+        // An override's channel its cue does not drive follows what lies below it.
+        if (layer.isCrossfade())
+            for (auto& cue : p.list->cues)
+                if (cue.id == p.currentId && cue.red < 0)
+                    now[red] = -1;
+        return now;
+    }
+
+    void compareStill (const Playback& p, const std::array<int, rigChannels + 1>& before,
+                       const std::array<int, rigChannels + 1>& now, const std::string& what)
+    {
+        // The levels at the list's master as it stands: a master moved by a step starts anew.
+        if (before[rigChannels] != now[rigChannels])
+            return;
+        for (int c = 0; c < rigChannels; ++c)
+            if (before[(size_t) c] != now[(size_t) c])
+            {
+                fail (nameOf (p) + ": " + what + " moved channel " + std::to_string (c) + " from "
+                      + std::to_string (before[(size_t) c]) + " to " + std::to_string (now[(size_t) c]));
+                return;
+            }
+    }
+
+    // A paused or waiting list keeps its lit cue as it stands; the step that paused it leaves
+    // the stage where the last frame had it.
+    void checkStill (Playback& p)
+    {
+        const int s = stateOf (p);
+        if (p.stillAfterPause)
+        {
+            if (s == layerPaused)
+                compareStill (p, *p.stillAfterPause, stillLevels (p), "the step that paused the list");
+            p.stillAfterPause.reset();
+        }
         if (s != layerPaused && s != layerWaitingForTrigger)
         {
-            heldWhileStill.reset();
+            p.heldWhileStill.reset();
             return;
         }
-        // The levels at the list's master as it stands: a master moved by a step starts anew.
-        std::array<int, rigChannels + 1> now {};
-        // A waiting list lets the cue before its lit cue finish going out: there only the lit
-        // cue's own marker must stay.
-        int litMarker = -1;
-        for (auto& cue : cues)
-            if (cue.id == currentId)
-                litMarker = firstMarker + cue.marker;
-        for (int c = 0; c < rigChannels; ++c)
-            if (s == layerPaused || c == litMarker)
-                now[(size_t) c] = list().hasChannel (c) ? list().getStaticValue (c) : -1;
-        now[rigChannels] = list().getMaster();
-        if (heldWhileStill && (*heldWhileStill)[rigChannels] != now[rigChannels])
-            heldWhileStill.reset();
-        if (heldWhileStill && *heldWhileStill != now)
+        auto now = stillLevels (p);
+        // A waiting list lets the cue before its lit cue finish going out, and a fade of its own
+        // that ended before the cue's longest: there only the lit cue's own marker must stay,
+        // while its intensity holds as long as the cue.
+        if (s == layerWaitingForTrigger)
             for (int c = 0; c < rigChannels; ++c)
-                if ((*heldWhileStill)[(size_t) c] != now[(size_t) c])
+            {
+                bool litMarker = false;
+                for (auto& cue : p.list->cues)
                 {
-                    fail ("the " + DmxEngineLayer::getStateText (s).toStdString() + " list's channel "
-                          + std::to_string (c) + " moved from " + std::to_string ((*heldWhileStill)[(size_t) c])
-                          + " to " + std::to_string (now[(size_t) c]));
-                    break;
+                    int longest = 0;
+                    for (auto& t : cue.times)
+                        longest = std::max (longest, t.in + t.hold);
+                    const auto& own = cue.times[dimmerTimes];
+                    litMarker = litMarker
+                             || (cue.id == p.currentId && c == p.list->markerChannel (cue.marker) && own.in + own.hold == longest);
                 }
-        heldWhileStill = now;
+                if (! litMarker)
+                    now[(size_t) c] = -1;
+            }
+        if (p.heldWhileStill)
+            compareStill (p, *p.heldWhileStill, now, "the " + stateText (s) + " list");
+        p.heldWhileStill = now;
     }
 
-    // An override's release goes one way to what lies below: on the channels only the list
-    // drives (positions, markers), with no effect running, no level turns back.
-    std::array<int, rigChannels> releaseLast {}, releaseWay {};
-    bool releaseFollowed = false;
-
-    void checkOverrideRelease()
+    // A layer that reaches the output: listed, not stopped, not blind.
+    std::vector<const DmxEngineLayer*> liveDrivers (int c) const
     {
-        // An edit during the release leaves the released cue's effects running (its cue is not
-        // shown again), whatever the edit set: the layer's own effects count.
-        if (! listOverride || listState() != layerFadingOut || effects || list().getOscillatorCount() != 0
-            || framesSinceStep == 0)
+        std::vector<const DmxEngineLayer*> drivers;
+        auto consider = [&] (const DmxEngineLayer& layer) {
+            if (! layer.isStopped() && ! layer.isBlind() && layer.hasChannel (c))
+                drivers.push_back (&layer);
+        };
+        for (auto& p : lists)
+            consider (layerOf (p));
+        consider (look());
+        consider (below());
+        consider (*programmer);
+        return drivers;
+    }
+
+    bool drivenByOthers (const Playback& p, int c) const
+    {
+        const auto drivers = liveDrivers (c);
+        return std::any_of (drivers.begin(), drivers.end(), [&] (auto* d) { return d != &layerOf (p); });
+    }
+
+    // An override's release, and its raise from rest, go one way: from where the stage stood to
+    // its cue, or to what lies below. Channels only the list drives (positions, markers), with no
+    // effect running.
+    void checkOneWay (Playback& p, const std::array<uint8_t, maxOutputChannels>& output)
+    {
+        const auto& layer = layerOf (p);
+        const int s = layer.getState();
+        const auto step = (int64_t) DmxEngine::getLayerStep().micros;
+        const bool releasing = layer.isCrossfade() && s == layerFadingOut && ! hasEffects (p) && framesSinceStep != 0;
+        // Until the first cue's shortest fade-in and hold are over, or the list starts over.
+        const auto clock = layer.getCueClock();
+        if (p.raiseWatched
+            && (s != layerRunning || layer.getCurrentCue() != 0 || clock - step >= p.raiseWatchEndUs || clock < p.raiseWatchClockUs))
+            p.raiseWatched = false;
+        p.raiseWatchClockUs = clock;
+        if (! releasing && ! p.raiseWatched)
         {
-            releaseFollowed = false;
+            p.watchFollowed = false;
             return;
         }
-        const auto output = engine.getOutput();
-        for (int c : std::initializer_list<int> { pan, tilt, firstMarker, firstMarker + 1, firstMarker + 2, firstMarker + 3, firstMarker + 4 })
+        for (int m = -2; m < markerCount; ++m)
         {
-            if (programmerLevels.count (c) != 0)
+            const int c = m == -2 ? pan : m == -1 ? tilt : p.list->markerChannel (m);
+            if (! p.watchFollowed)
+                p.watchShared[(size_t) c] = false;
+            p.watchShared[(size_t) c] = p.watchShared[(size_t) c] || drivenByOthers (p, c);
+            if (p.watchShared[(size_t) c])
                 continue;
-            const int now = output[(size_t) c];
-            if (releaseFollowed && now != releaseLast[(size_t) c])
+            // The inverted pan's default goes out as stored or through its inversion: a level
+            // either way, which a fade's first steps may also round to.
+            const int now = c == pan && output[pan] == panDefault ? 255 - panDefault : output[(size_t) c];
+            if (c == pan && p.watchLast[pan] == panDefault)
+                p.watchLast[pan] = 255 - panDefault;
+            if (p.watchFollowed && c == pan && std::abs (now - p.watchLast[pan]) <= 2)
+                continue;
+            if (p.watchFollowed && now != p.watchLast[(size_t) c])
             {
-                const int way = now > releaseLast[(size_t) c] ? 1 : -1;
-                if (releaseWay[(size_t) c] == -way)
-                    fail ("the override's release turned channel " + std::to_string (c) + " back from "
-                          + std::to_string (releaseLast[(size_t) c]) + " to " + std::to_string (now));
-                releaseWay[(size_t) c] = way;
+                const int way = now > p.watchLast[(size_t) c] ? 1 : -1;
+                if (p.watchWay[(size_t) c] == -way)
+                    fail (nameOf (p) + ": the override's " + (p.raiseWatched ? "raise" : "release") + " turned channel "
+                          + std::to_string (c) + " back from " + std::to_string (p.watchLast[(size_t) c]) + " to "
+                          + std::to_string (now));
+                p.watchWay[(size_t) c] = way;
             }
-            else if (! releaseFollowed)
-                releaseWay[(size_t) c] = 0;
-            releaseLast[(size_t) c] = now;
+            else if (! p.watchFollowed)
+            {
+                p.watchWay[(size_t) c] = 0;
+            }
+            p.watchLast[(size_t) c] = now;
         }
-        releaseFollowed = true;
+        p.watchFollowed = true;
+    }
+
+    // A plain list's levels stay between its cues' levels and the channel's default; a list at
+    // master 0 lights nothing of its own.
+    void checkLevels (Playback& p, const std::array<uint8_t, maxOutputChannels>& output)
+    {
+        const auto& layer = layerOf (p);
+        if (layer.isCrossfade())
+            p.fadesFromBelow = true;
+        if (! plays (p))
+            return;
+        if (! p.fadesFromBelow && ! hasEffects (p))
+            for (int c = 0; c < rigChannels; ++c)
+            {
+                if (c == dimB || c == tiltFine || c == spare || ! layer.hasChannel (c))
+                    continue;
+                const int v = fullLevelOf (p, c);
+                // A crossfade's two fades sum in 16 bits: its coarse part may land one below.
+                const auto [lo, hi] = p.given[(size_t) c];
+                if (v < lo - 1 || v > hi + 1)
+                {
+                    fail (nameOf (p) + ": its layer holds channel " + std::to_string (c) + " at " + std::to_string (v)
+                          + ", outside its cues' levels and default " + std::to_string (lo) + ".." + std::to_string (hi));
+                    return;
+                }
+            }
+        if (layer.getMaster() == 0 && ! layer.hasMasterFade())
+            for (int m = 0; m < markerCount; ++m)
+            {
+                const int c = p.list->markerChannel (m);
+                if (output[(size_t) c] != 0 && ! drivenByOthers (p, c))
+                    fail (nameOf (p) + ": at master 0 the list lights channel " + std::to_string (c) + " at "
+                          + std::to_string (output[(size_t) c]));
+            }
+    }
+
+    // A channel that its override list's cues let go of long ago follows what lies below it.
+    void checkLetGo (Playback& p, const std::array<uint8_t, maxOutputChannels>& output)
+    {
+        auto& layer = layerOf (p);
+        if (layer.getState() == layerRunning && ! layer.isStopped() && p.runningSinceRedLetGoUs >= 0)
+            p.runningSinceRedLetGoUs += (int64_t) DmxEngine::getLayerStep().micros;
+        if (knownFaults.overrideKeepsLetGoLevel || ! p.override || ! layer.isCrossfade() || p.redHeldForGood
+            || p.runningSinceRedLetGoUs < settleUs || layer.isStopped() || ! layer.hasChannel (red))
+            return;
+        for (auto& other : lists)
+            if (&other != &p && layerOf (other).isCrossfade() && ! layerOf (other).isStopped() && layerOf (other).hasChannel (red))
+                return;
+        if (lookOverride && ! look().isStopped())
+            return;
+        const int below = engine.getStageLevels()[red] * DmxEngine::getGrandMaster() / 255;
+        if (std::abs (output[red] - below) > 1)
+            fail (nameOf (p) + ": red, which no cue of the override list has driven for "
+                  + std::to_string (p.runningSinceRedLetGoUs / 1000) + " ms, holds " + std::to_string (output[red])
+                  + " where " + std::to_string (below) + " lies below");
+    }
+
+    // Channels nothing drives are at their defaults (a list that ended left them so); a position
+    // only a list drives stays between the levels it was given and its default; the programmer's
+    // own channel shows only while it is not blind.
+    void checkStage (const std::array<uint8_t, maxOutputChannels>& output)
+    {
+        for (int c = pan; c < rigChannels; ++c)
+        {
+            if (c == red)
+                continue;
+            const auto drivers = liveDrivers (c);
+            const int out = output[(size_t) c];
+            const int layerTerms = c == pan ? 255 - out : out;
+            // An override that ended leaves a position where what lay below stood when it took it.
+            if (drivers.empty() && knownFaults.overrideKeepsLetGoLevel && (c == pan || c == tilt || c == tiltFine))
+                continue;
+            if (drivers.empty())
+            {
+                const int expected = c == tilt ? tiltDefault : c == pan ? panDefault : 0;
+                // The inverted pan's default goes out as stored, or through its inversion once a layer wrote it.
+                if (out != expected && ! (c == pan && out == 255 - panDefault))
+                {
+                    fail ("channel " + std::to_string (c) + ", which nothing drives, holds " + std::to_string (out)
+                          + " instead of its default " + std::to_string (expected));
+                    return;
+                }
+                if (c == pan || c == tilt)
+                    positionSeen[(size_t) c] = { std::min (127, layerTerms), std::max (128, layerTerms) };
+                continue;
+            }
+            if ((c != pan && c != tilt) || drivers.size() != 1)
+                continue;
+            const auto owner = std::find_if (lists.begin(), lists.end(), [&] (auto& p) { return &layerOf (p) == drivers.front(); });
+            if (owner == lists.end() || hasEffects (*owner) || (knownFaults.overrideKeepsLetGoLevel && layerOf (*owner).isCrossfade()))
+                continue;
+            auto [lo, hi] = positionSeen[(size_t) c];
+            for (auto& p : lists)
+            {
+                lo = std::min (lo, p.given[(size_t) c].first);
+                hi = std::max (hi, p.given[(size_t) c].second);
+            }
+            if (layerTerms < lo - 1 || layerTerms > hi + 1)
+                fail ("position " + std::to_string (c) + ", which only " + nameOf (*owner) + " drives, went to "
+                      + std::to_string (layerTerms) + ", outside its cues' levels and default " + std::to_string (lo)
+                      + ".." + std::to_string (hi));
+        }
+        const auto set = programmerLevels.find (spare);
+        const int expected = set != programmerLevels.end() && ! programmerBlind ? set->second * DmxEngine::getGrandMaster() / 255 : 0;
+        if (output[spare] != expected)
+            fail ("the programmer's own channel holds " + std::to_string (output[spare]) + " instead of "
+                  + std::to_string (expected) + (programmerBlind ? " (blind)" : ""));
     }
 
     void frame()
@@ -438,21 +791,38 @@ public:
         engine.mergeLayers();
         ++frameNumber;
         ++framesSinceStep;
-        checkOverrideRelease();
-        if (const char* traceSteps = std::getenv ("LUMETRA_TRACE_STEPS"); traceSteps != nullptr && *traceSteps == '2')
+        stepsSinceFrame = 0;
+        elapsedUs += (int64_t) DmxEngine::getLayerStep().micros;
+        const auto output = engine.getOutput();
+        if (traceLevel() >= 2)
         {
-            std::cout << "  frame " << frameNumber << " " << DmxEngineLayer::getStateText (listState())
-                      << " cue " << list().getCurrentCue() << " clock " << list().getCueClock() / 1000 << " out";
-            const auto output = engine.getOutput();
+            std::cout << "  frame " << frameNumber << " out";
             for (int c = 0; c < rigChannels; ++c)
                 std::cout << " " << (int) output[(size_t) c];
-            std::cout << " list";
-            for (int c = 0; c < rigChannels; ++c)
-                std::cout << " " << listFullLevel (c);
+            for (auto& p : lists)
+            {
+                std::cout << " | " << stateText (stateOf (p)) << " " << layerOf (p).getCurrentCue() << " @"
+                          << layerOf (p).getCueClock() / 1000;
+                for (int c = 0; c < rigChannels; ++c)
+                    std::cout << " " << fullLevelOf (p, c);
+            }
             std::cout << std::endl;
         }
-        checkStill();
-        checkStep (true);
+        for (auto& p : lists)
+        {
+            checkOneWay (p, output);
+            checkStill (p);
+            checkStep (p, true);
+            checkLevels (p, output);
+            checkLetGo (p, output);
+            p.levelsAtFrame = stillLevels (p);
+            p.stateAtFrame = stateOf (p);
+            p.cueAtFrame = layerOf (p).getCurrentCue();
+            p.nextAtFrame = layerOf (p).getNextCue();
+        }
+        checkStage (output);
+        if (frameNumber % buttonTickFrames == 0)
+            elementTimers();
     }
 
     void frames (int n)
@@ -461,25 +831,42 @@ public:
             frame();
     }
 
+    int framesFor (int64_t cueUs) const
+    {
+        return (int) (cueUs / (int64_t) std::max<uint64_t> (1, DmxEngine::getLayerStep().micros)) + 1;
+    }
+
+    void settle()
+    {
+        frames (framesFor (settleUs));
+    }
+
     // Once everything has been let go and its fades have run, the stage is at its defaults
     // whichever way each layer ended.
     void checkRest()
     {
-        if (listPlays())
-            fail ("the list still " + DmxEngineLayer::getStateText (listState()).toStdString() + " at rest");
+        for (auto& p : lists)
+            if (plays (p))
+                fail (nameOf (p) + " still " + stateText (stateOf (p)) + " at rest");
+        checkDefaults ("at rest", true);
+    }
+
+    // A channel no list or look drives (the programmer and the editor may go on) is at its default.
+    void checkDefaults (const std::string& when, bool everyLayer)
+    {
         const auto output = engine.getOutput();
         for (int c = 0; c < rigChannels; ++c)
         {
-            int expected = c == tilt ? tiltDefault : 0;
-            // The inverted pan's default goes out as stored, or through its inversion once a
-            // layer wrote it.
-            if (c == pan && (output[(size_t) c] == panDefault || output[(size_t) c] == 255 - panDefault))
+            if (! everyLayer
+                && (programmerLevels.count (c) != 0 || (plays (editor()) && layerOf (editor()).hasChannel (c))))
                 continue;
-            if (c == pan)
-                expected = panDefault;
-            if (output[(size_t) c] != expected)
+            // An override that ended leaves a position where what lay below stood when it took it.
+            if (knownFaults.overrideKeepsLetGoLevel && (c == pan || c == tilt || c == tiltFine))
+                continue;
+            const int expected = c == tilt ? tiltDefault : c == pan ? panDefault : 0;
+            if (output[(size_t) c] != expected && ! (c == pan && output[(size_t) c] == 255 - panDefault))
             {
-                fail ("at rest channel " + std::to_string (c) + " holds " + std::to_string (output[(size_t) c])
+                fail (when + " channel " + std::to_string (c) + " holds " + std::to_string (output[(size_t) c])
                       + " instead of its default " + std::to_string (expected));
                 return;
             }
@@ -487,88 +874,397 @@ public:
     }
 
     //==========================================================================
-    // The operations: what the buttons, faders, editors and Stop all do to the engine.
-    void playList (int master)
+    // The callers: each mirrors its caller's calls, in their order.
+
+    // EventButtonPanel::loadButton, SubmasterStrip::loadFader: the registry's layer, holding its
+    // cues from the start so a remote run or a timeline can start it.
+    void loadElement (Playback& p)
     {
-        engine.playCuelist (listKey, false, listOverride, master);
-        releasedAt.reset();
-        framesSinceStep = 0;
+        auto* layer = engine.loadCuelist (p.key, dataOf (*p.list));
+        layer->loadCuelist (dataOf (*p.list));
+        if (! p.onFader)
+            layer->setStopped (true); // ShowControlButton::attachLayer
+        resetFollowing (p);
+        gave (p);
     }
 
-    void releaseList()
+    void noteRelease (Playback& p)
     {
-        if (! listPlays())
+        framesSinceStep = 0;
+        if (plays (p) && ! p.releasedAtUs)
+            p.releasedAtUs = elapsedUs;
+    }
+
+    // A list at rest (stopped, idle, fading out, or at master 0 without a master fade) plays
+    // with the caller's flags; one on stage only takes the new master.
+    static bool atRest (const DmxEngineLayer& layer)
+    {
+        const int s = layer.getState();
+        return layer.isStopped() || s == layerIdle || s == layerFadingOut || (layer.getMaster() == 0 && ! layer.hasMasterFade());
+    }
+
+    // DmxEngine::playCuelist as a fader's move or a button's press makes it.
+    void playList (Playback& p, int master, bool additive)
+    {
+        auto& layer = layerOf (p);
+        p.raiseWatched = false;
+        const int before = layer.getState();
+        const bool rested = atRest (layer);
+        const bool crossfadeBefore = layer.isCrossfade(), additiveBefore = layer.isAdditive();
+        const auto stage = engine.getOutput();
+        engine.playCuelist (p.key, additive, p.override, master);
+        p.fadesFromBelow = p.fadesFromBelow || p.override;
+        framesSinceStep = 0;
+        p.releasedAtUs.reset();
+        if (master == 0)
             return;
-        engine.releaseCuelist (listKey, false, listOverride);
-        framesSinceStep = 0;
-        if (listPlays() && ! releasedAt)
-            releasedAt = frameNumber;
-    }
-
-    // The fader's step to 0: the list at master 0 and released, which no frame splits.
-    void faderToZero()
-    {
-        const ScopedRankedLock sl (getEngineLayerLock());
-        engine.playCuelist (listKey, false, listOverride, 0);
-        releaseList();
-    }
-
-    // A button's release with immediate on (a long press's stop, Stop all): twice, so a list
-    // that the first left fading out ends.
-    void releaseImmediately (int lookKeyOrZero)
-    {
-        for (int i = 0; i < 2; ++i)
+        const int after = layer.getState();
+        // A list ending its last cue goes on ending.
+        const bool plays = after == layerRunning || (before == layerFadingOutLastCue && after == before);
+        if (rested && (! plays || layer.isStopped() || layer.isCrossfade() != p.override || layer.isAdditive() != additive))
+            fail (nameOf (p) + ": raised from " + stateText (before) + " the list is " + stateText (after)
+                  + (layer.isStopped() ? ", stopped" : "") + (layer.isCrossfade() ? ", override" : ", plain")
+                  + (layer.isAdditive() ? ", additive" : ""));
+        if (! rested && (after != before || layer.isCrossfade() != crossfadeBefore || layer.isAdditive() != additiveBefore))
+            fail (nameOf (p) + ": raised on stage the list went from " + stateText (before) + " to " + stateText (after)
+                  + " or changed its flags");
+        if (layer.getMaster() != master)
+            fail (nameOf (p) + ": raised to " + std::to_string (master) + " its master is " + std::to_string (layer.getMaster()));
+        if (p.override && before == layerIdle && ! hasEffects (p))
         {
-            if (lookKeyOrZero != 0)
+            int end = INT32_MAX;
+            for (auto& t : p.list->cues.front().times)
+                end = std::min (end, t.in + t.hold);
+            p.raiseWatched = p.watchFollowed = true;
+            p.raiseWatchEndUs = (int64_t) end * 1000;
+            p.raiseWatchClockUs = 0;
+            p.watchWay = {};
+            for (int c = 0; c < rigChannels; ++c)
             {
-                engine.releaseLook (lookKeyOrZero, false, lookKeyOrZero == lookKey && lookOverride, true);
-                engine.getLookLayer (lookKeyOrZero)->setStopped (true);
-            }
-            else if (listPlays())
-            {
-                // As the button does: a list is marked stopped once it has stopped.
-                releaseList();
-                if (! listPlays())
-                    list().setStopped (true);
+                p.watchLast[(size_t) c] = stage[(size_t) c];
+                p.watchShared[(size_t) c] = drivenByOthers (p, c);
             }
         }
     }
 
-    // A click on a cue's row. While the list plays (a trigger awaited and an ending count), the
-    // clicked cue shows at once in the next frame and the list waits on it, paused, unless it
-    // plays on from it. (A paused list keeps its stage: checkStill holds it.)
-    void jump (int index, bool keepRunning)
+    // SubmasterStrip::sliderValueChanged: above 0 it plays the list at the fader's level; at 0
+    // it plays it at 0 and lets it go (releaseContent) in one step no frame splits.
+    void faderMoved (Playback& p, int master)
     {
-        const int before = listState();
-        const bool playing = before == layerRunning || before == layerWaitingForTrigger || before == layerFadingOutLastCue;
-        list().jumpToCue ((unsigned) index, keepRunning);
-        if (! playing || keepRunning)
-            return;
-        frame();
-        if (listState() != layerPaused)
-            fail ("the list jumped to without playing on is " + DmxEngineLayer::getStateText (listState()).toStdString());
-        const auto& cue = cues[(size_t) index];
-        for (int m = 0; m < markerCount; ++m)
+        if (master > 0)
         {
-            const int v = listFullLevel (firstMarker + m);
-            const int expected = m == cue.marker ? 200 : 0;
-            if (v != expected)
-                fail ("after a jump to cue " + std::to_string (cue.id) + " its list holds " + std::to_string (v)
-                      + " on the marker of cue " + std::to_string (idOfMarker (m)) + " instead of "
-                      + std::to_string (expected));
+            playList (p, master, false);
+            p.timelineShown = true;
+            return;
         }
-        if (! effects && listFullLevel (dimA) != cue.dimA)
-            fail ("after a jump to cue " + std::to_string (cue.id) + " its list holds dimmer A at "
-                  + std::to_string (listFullLevel (dimA)) + " instead of " + std::to_string (cue.dimA));
+        const ScopedRankedLock oneStep (getEngineLayerLock());
+        playList (p, 0, false);
+        if (stateOf (p) != layerIdle)
+        {
+            engine.releaseCuelist (p.key, false, p.override);
+            noteRelease (p);
+        }
+        p.timelineShown = false;
     }
 
+    // releaseButtonElement: a list that plays is let go; an immediate release marks it stopped
+    // once it has stopped. The button stays lit until the list reports idle.
+    void releaseButtonElement (Playback& p, bool additive, bool immediate, bool crossfade)
+    {
+        auto& layer = layerOf (p);
+        if (layer.getState() != layerIdle)
+        {
+            engine.releaseCuelist (p.key, additive, crossfade);
+            noteRelease (p);
+            if (layer.getState() != layerIdle)
+                p.buttonOn = true;
+        }
+        if (immediate && layer.getState() == layerIdle)
+            layer.setStopped (true);
+    }
+
+    // EventButtonPanel::playOrRelease, after the click toggled the button.
+    void buttonClicked (Playback& p)
+    {
+        p.buttonOn = ! p.buttonOn;
+        if (! p.buttonOn)
+        {
+            releaseButtonElement (p, false, false, p.override);
+            return;
+        }
+        playList (p, full, p.radio > 0);
+        p.timelineShown = true;
+        if (p.radio > 0)
+            for (auto& other : lists)
+                if (&other != &p && other.key != 0 && ! other.onFader && other.radio == p.radio)
+                    releaseButtonElement (other, true, false, other.override);
+    }
+
+    // ShowControlButton::stopElement: released twice, immediately.
+    void stopButtonElement (Playback& p)
+    {
+        releaseButtonElement (p, false, true, p.override);
+        releaseButtonElement (p, false, true, p.override);
+        p.buttonOn = p.timelineShown = false;
+    }
+
+    // The buttons' timer after an idle report (ShowControlButton::tick), the faders' timer
+    // (SubmasterStrip::takeIdleLayers): an idle list's timeline goes, a button's list is stopped.
+    void elementTimers()
+    {
+        for (auto& p : lists)
+            if (p.key != 0 && stateOf (p) == layerIdle)
+            {
+                if (! p.onFader)
+                {
+                    layerOf (p).setStopped (true);
+                    p.buttonOn = false;
+                }
+                p.timelineShown = false;
+            }
+    }
+
+    // ShowControlWindow::resetOutput: every button's element let go at once, every fader's list
+    // released twice as a plain list, then the defaults.
     void stopAll()
     {
-        releaseImmediately (lookKey);
-        releaseImmediately (belowKey);
-        releaseImmediately (0);
-        clearProgrammer();
+        for (auto& p : lists)
+            if (p.key != 0 && ! p.onFader)
+            {
+                releaseButtonElement (p, false, true, false);
+                releaseButtonElement (p, false, true, false);
+                p.buttonOn = p.timelineShown = false;
+            }
+        for (int key : { lookKey, belowKey })
+        {
+            engine.releaseLook (key, false, false, true);
+            engine.getLookLayer (key)->setStopped (true);
+        }
+        for (auto& p : lists)
+            if (p.onFader)
+            {
+                if (stateOf (p) != layerIdle)
+                {
+                    engine.releaseCuelist (p.key, false, false);
+                    engine.releaseCuelist (p.key, false, false);
+                    noteRelease (p);
+                }
+                p.timelineShown = false;
+            }
         engine.restoreDefaultLevels();
+    }
+
+    // ShowControlWindow::submasterRunPause.
+    void remoteRunPause (Playback& p)
+    {
+        auto& layer = layerOf (p);
+        switch (layer.getState())
+        {
+            case layerIdle:
+            case layerPaused:
+            case layerWaitingForTrigger:
+            case layerFadingOut:
+                layer.go();
+                p.releasedAtUs.reset();
+                break;
+            case layerRunning: layer.pause(); break;
+            default: break;
+        }
+    }
+
+    // Next or previous on a list (ShowControlWindow::submasterNext, Timeline::buttonClicked): a
+    // list fading out after a release goes on fading out.
+    void stepList (Playback& p, bool next)
+    {
+        auto& layer = layerOf (p);
+        const int before = layer.getState();
+        if (next)
+            layer.nextCue (playImmediately);
+        else
+            layer.previousCue (playImmediately);
+        if (before == layerFadingOut && layer.getState() != layerFadingOut)
+            fail (nameOf (p) + ": a step on the released list made it " + stateText (layer.getState()));
+    }
+
+    bool mayLoadEditor() const
+    {
+        return ! (knownFaults.loadWhilePlayingAddsUp && plays (lists[2]));
+    }
+
+    // Timeline::buttonClicked on a list's timeline.
+    void timelineGo (Playback& p)
+    {
+        auto& layer = layerOf (p);
+        const int state = layer.getState();
+        if (state == layerRunning)
+            layer.pause();
+        else if (state != layerFadingOutLastCue)
+        {
+            layer.go();
+            p.releasedAtUs.reset();
+        }
+    }
+
+    void timelineStep (Playback& p, bool next)
+    {
+        const int state = stateOf (p);
+        stepList (p, next);
+        if (playImmediately && state == layerWaitingForTrigger)
+            layerOf (p).go();
+    }
+
+    void timelineStop (Playback& p)
+    {
+        layerOf (p).release();
+        noteRelease (p);
+    }
+
+    // The lists whose timeline is shown: the editor's, and an element's while it plays.
+    Playback* withTimeline()
+    {
+        std::vector<Playback*> shown;
+        for (auto& p : lists)
+            if (p.key == 0 || p.timelineShown)
+                shown.push_back (&p);
+        return shown[(size_t) pick (0, (int) shown.size() - 1)];
+    }
+
+    Playback* fader() { return lists[0].onFader ? &lists[0] : nullptr; }
+
+    Playback& anyButton()
+    {
+        return lists[0].onFader || chance (50) ? lists[1] : lists[0];
+    }
+
+    // EventButtonPanel::reloadButton, SubmasterStrip::reloadFader: the element's list updated
+    // from the stored rows; a fader's list that plays holds still after it.
+    void reloadElement (Playback& p)
+    {
+        engine.updateCuelist (p.key, dataOf (*p.list));
+        gave (p);
+        if (p.onFader && (stateOf (p) == layerRunning || stateOf (p) == layerWaitingForTrigger))
+            layerOf (p).pause();
+    }
+
+    // CuelistComponent::openCuelist: a working copy with rows of its own, loaded into the
+    // editor's layer.
+    void openEditor (const std::vector<CueSpec>& from, bool onFirstList)
+    {
+        for (auto& cue : working.cues)
+            working.removedMarkers[cue.marker] = cue.id;
+        std::vector<CueSpec> copy;
+        for (auto cue : from)
+        {
+            cue.storedId = onFirstList ? cue.id : 0;
+            cue.id = nextCueId++;
+            copy.push_back (cue);
+        }
+        working.cues = copy;
+        working.effects = onFirstList ? stored[0].effects : working.effects;
+        editorOnFirstList = onFirstList;
+        editorLayer->loadCuelist (dataOf (working));
+        gave (editor());
+    }
+
+    // CuelistComponent::reload after an edit of the working copy: an update of its own layer.
+    void editorReload()
+    {
+        editorLayer->updateCuelist (dataOf (working));
+        gave (editor());
+    }
+
+    // CuelistComponent::askToSaveChanges: the stored list keeps the rows of the cues it keeps,
+    // deletes the removed ones and inserts the added ones with new ids; then the show control
+    // reloads its element.
+    void saveEditor()
+    {
+        if (! editorOnFirstList)
+            return; // the list saved is one no element plays
+        auto& list = stored[0];
+        std::vector<CueSpec> saved;
+        std::set<int> kept;
+        for (auto& cue : working.cues)
+        {
+            auto row = cue;
+            const bool known = std::any_of (list.cues.begin(), list.cues.end(), [&] (auto& s) { return s.id == cue.storedId; });
+            row.id = known ? cue.storedId : nextCueId++;
+            row.storedId = 0;
+            cue.storedId = row.id;
+            kept.insert (row.id);
+            saved.push_back (row);
+        }
+        for (auto& cue : list.cues)
+            if (kept.count (cue.id) == 0)
+                list.removedMarkers[cue.marker] = cue.id;
+        list.cues = saved;
+        list.effects = working.effects;
+        reloadElement (lists[0]);
+    }
+
+    // An edit of the working copy, reloaded into the editor's layer, and saved or not.
+    void editWorkingCopy (const std::function<bool (std::vector<CueSpec>&)>& edit)
+    {
+        if (! edit (working.cues))
+            return;
+        editorReload();
+        if (chance (50))
+            saveEditor();
+    }
+
+    // A programmer recording into a cue's look: the editor renders it into its layer
+    // (CuelistComponent::followTweakChange), the show control reloads each list showing it.
+    void lookRecorded (int lookId, const std::function<void (CueSpec&)>& change)
+    {
+        bool inWorkingCopy = false;
+        std::array<bool, families> inStored {};
+        for (auto* list : { &stored[0], &stored[1], &working })
+            for (auto& cue : list->cues)
+                if (cue.lookId == lookId)
+                {
+                    change (cue);
+                    if (list == &working)
+                        inWorkingCopy = true;
+                    else
+                        inStored[(size_t) list->family] = true;
+                }
+        if (inWorkingCopy)
+            editorReload();
+        for (int f = 0; f < families; ++f)
+            if (inStored[(size_t) f])
+                reloadElement (lists[(size_t) f]);
+    }
+
+    // A click on a cue's row (CuelistComponent::clickCell). While the list plays, without
+    // "play immediately" the clicked cue shows at once in the next frame and the list waits on
+    // it, paused.
+    void rowClicked (int index)
+    {
+        auto& p = editor();
+        auto& layer = layerOf (p);
+        const int before = layer.getState();
+        const bool playing = before == layerRunning || before == layerWaitingForTrigger || before == layerFadingOutLastCue;
+        {
+            const ScopedRankedLock sl (getEngineLayerLock());
+            layer.jumpToCue ((unsigned) index, playImmediately);
+        }
+        if (! playing || playImmediately)
+            return;
+        p.stageMayChange = true;
+        frame();
+        if (layer.getState() != layerPaused)
+            fail ("the editor's list jumped to without playing on is " + stateText (layer.getState()));
+        const auto& cue = working.cues[(size_t) index];
+        for (int m = 0; m < markerCount; ++m)
+        {
+            const int v = fullLevelOf (p, working.markerChannel (m));
+            const int expected = m == cue.marker ? 200 : 0;
+            if (v != expected)
+                fail ("after a jump to cue " + std::to_string (cue.id) + " the editor's list holds " + std::to_string (v)
+                      + " on the marker of cue " + std::to_string (idOfMarker (p, m)) + " instead of " + std::to_string (expected));
+        }
+        if (! working.effects && fullLevelOf (p, dimA) != cue.dimA)
+            fail ("after a jump to cue " + std::to_string (cue.id) + " the editor's list holds dimmer A at "
+                  + std::to_string (fullLevelOf (p, dimA)) + " instead of " + std::to_string (cue.dimA));
     }
 
     void clearProgrammer()
@@ -578,210 +1274,292 @@ public:
         programmer->clear();
     }
 
+    // Time the engine thread skipped after a stall: every layer plays it through before the
+    // frame, as the merge hands it over with the frame's step.
+    void stall (int64_t wallUs)
+    {
+        auto step = DmxEngine::getLayerStep();
+        step.skippedMicros = (uint64_t) (wallUs * DmxEngine::getSpeed() / 10000);
+        {
+            const ScopedRankedLock sl (getEngineLayerLock());
+            for (auto* layer : { &layerOf (lists[0]), &layerOf (lists[1]), editorLayer.get(), &look(), &below(), programmer.get() })
+                layer->tick (false, step);
+        }
+        elapsedUs += (int64_t) step.skippedMicros + (int64_t) step.micros;
+        // The frame shows where the wall clock is: a cue played through meanwhile may still
+        // fade out in it.
+        for (auto& p : lists)
+            for (auto& cue : p.list->cues)
+                p.currentSinceFrame.insert (cue.id);
+        frame();
+    }
+
+    // Each element let go as one of its callers does, then the looks and the programmer.
     void letEverythingGo()
     {
-        switch (pick (0, 4))
+        if (chance (20))
+            stopAll();
+        for (auto& p : lists)
         {
-            case 0: releaseList(); releaseList(); break;
-            case 1: releaseList(); break;
-            case 2: list().stop(); break;
-            case 3: faderToZero(); break;
-            default:
-                if (knownFaults.longPress)
-                    releaseList();
-                else
-                    releaseImmediately (0);
-                break;
+            if (p.key == 0)
+            {
+                timelineStop (p);
+                if (chance (50))
+                    timelineStop (p);
+            }
+            else if (p.onFader)
+                faderMoved (p, 0);
+            else if (chance (50))
+                stopButtonElement (p);
+            else
+            {
+                releaseButtonElement (p, false, false, p.override);
+                p.buttonOn = false;
+            }
         }
         for (int key : { lookKey, belowKey })
         {
-            if (chance (50) || knownFaults.longPress)
+            if (chance (50))
                 engine.releaseLook (key, false, key == lookKey && lookOverride, false);
             else
-                releaseImmediately (key);
+            {
+                engine.releaseLook (key, false, key == lookKey && lookOverride, true);
+                engine.getLookLayer (key)->setStopped (true);
+            }
         }
         clearProgrammer();
     }
 
+    //==========================================================================
     struct Op
     {
         const char* name;
         int weight;
         std::function<void (StageSequence&)> run;
-        // Left out while a known fault stands on its path.
-        bool knownFault = false;
+        // Time only: an override's raise is followed on through it.
+        bool timeOnly = false;
     };
 
     static const std::vector<Op>& ops()
     {
         static const std::vector<Op> table {
-            { "go", 8, [] (StageSequence& t) {
-                if (! t.listPlays() || t.listState() == layerFadingOut)
-                    t.playList (full);
-                else
-                    t.list().go();
-                t.releasedAt.reset();
+            // SubmasterStrip::sliderValueChanged, and the remote's fader level.
+            { "fader raised", 4, [] (StageSequence& t) {
+                if (auto* p = t.fader())
+                    t.faderMoved (*p, t.chance (50) ? full : t.pick (1, full));
             } },
-            { "release", 4, [] (StageSequence& t) { t.releaseList(); } },
-            { "release twice", 2, [] (StageSequence& t) { t.releaseList(); t.releaseList(); } },
-            { "stop", 2, [] (StageSequence& t) { t.list().stop(); } },
-            // As the callers pause: Run/Pause and the timeline a running list, an edit's reload
-            // also a waiting one; none pauses a list that is let go or ends.
-            { "pause", 3, [] (StageSequence& t) {
-                if (t.listState() == layerRunning || t.listState() == layerWaitingForTrigger)
-                    t.list().pause();
+            { "fader thrown to 0", 3, [] (StageSequence& t) {
+                if (auto* p = t.fader())
+                    t.faderMoved (*p, 0);
             } },
-            { "trigger given", 3, [] (StageSequence& t) { t.list().eventReceived (triggerKey); } },
-            { "Stop all", 1, [] (StageSequence& t) { t.stopAll(); } },
-            { "master 0 and back", 2, [] (StageSequence& t) {
-                if (! t.listPlays())
+            { "fader lowered to 0", 2, [] (StageSequence& t) {
+                auto* p = t.fader();
+                if (p == nullptr || ! t.plays (*p))
                     return;
-                t.playList (0);
-                t.frames (t.pick (1, 30));
-                t.playList (full);
-            } },
-            { "fader lowered to 0", 3, [] (StageSequence& t) {
-                if (! t.listPlays())
-                    return;
-                for (int m = t.pick (0, 3); m > 0 && t.failure.empty(); --m)
+                for (int m = t.pick (1, 3); m > 0 && t.failure.empty(); --m)
                 {
-                    t.playList (full * m / 4);
+                    t.faderMoved (*p, full * m / 4);
                     t.frames (t.pick (1, 6));
                 }
-                t.faderToZero();
+                t.faderMoved (*p, 0);
             } },
-            { "fader raised", 3, [] (StageSequence& t) { t.playList (t.chance (50) ? full : t.pick (1, full)); } },
-            { "times changed, saved", 3, [] (StageSequence& t) {
-                if (! t.editAllowed())
+            { "fader to 0 and up again", 2, [] (StageSequence& t) {
+                auto* p = t.fader();
+                if (p == nullptr)
                     return;
-                t.randomTimes (t.cues[(size_t) t.pick (0, (int) t.cues.size() - 1)]);
-                t.saveList();
+                t.faderMoved (*p, 0);
+                t.frames (t.pick (0, 30));
+                t.faderMoved (*p, full);
             } },
-            { "cue look changed, saved", 2, [] (StageSequence& t) {
-                if (! t.editAllowed())
-                    return;
-                auto& cue = t.cues[(size_t) t.pick (0, (int) t.cues.size() - 1)];
-                cue.dimA = t.pick (0, 255);
-                cue.pan = t.pick (0, 255);
-                t.saveList();
+            // ShowControlWindow::submasterRunPause, submasterNext, submasterPrevious.
+            { "remote Run/Pause", 3, [] (StageSequence& t) {
+                if (auto* p = t.fader())
+                    t.remoteRunPause (*p);
             } },
-            { "finish action toggled, saved", 1, [] (StageSequence& t) {
-                if (! t.editAllowed())
-                    return;
-                auto& cue = t.cues[(size_t) t.pick (0, (int) t.cues.size() - 1)];
-                cue.finish = ! cue.finish;
-                t.saveList();
+            { "remote Next", 2, [] (StageSequence& t) {
+                if (auto* p = t.fader())
+                    t.stepList (*p, true);
             } },
-            { "trigger toggled, saved", 1, [] (StageSequence& t) {
-                if (! t.editAllowed())
-                    return;
-                auto& cue = t.cues[(size_t) t.pick (0, (int) t.cues.size() - 1)];
-                cue.trigger = ! cue.trigger;
-                t.saveList();
+            { "remote Previous", 2, [] (StageSequence& t) {
+                if (auto* p = t.fader())
+                    t.stepList (*p, false);
             } },
-            { "cue added after the playing cue", 1, [] (StageSequence& t) {
-                if (! t.editAllowed())
-                    return;
-                if (t.cues.size() >= (size_t) markerCount)
-                    return;
-                const int at = std::max (0, t.indexOfPlaying()) + 1;
-                t.cues.insert (t.cues.begin() + std::min (at, (int) t.cues.size()), t.randomCue());
-                t.saveList();
+            // EventButtonPanel::playOrRelease.
+            { "button clicked", 5, [] (StageSequence& t) { t.buttonClicked (t.anyButton()); } },
+            // ShowControlButton::tick in edit mode: stopElement, then EventButtonPanel::loadButton.
+            { "button long press", 1, [] (StageSequence& t) {
+                auto& p = t.anyButton();
+                t.stopButtonElement (p);
+                t.loadElement (p);
             } },
-            { "cue added before the playing cue", 1, [] (StageSequence& t) {
-                if (! t.editAllowed())
-                    return;
-                if (t.cues.size() >= (size_t) markerCount)
-                    return;
-                const int at = std::max (0, t.indexOfPlaying());
-                t.cues.insert (t.cues.begin() + at, t.randomCue());
-                t.saveList();
-            }, knownFaults.editByIndex },
-            { "cue removed after the playing cue", 1, [] (StageSequence& t) {
-                if (! t.editAllowed())
-                    return;
-                const int at = std::max (0, t.indexOfPlaying()) + 1;
-                if (t.cues.size() <= 1 || at >= (int) t.cues.size())
-                    return;
-                t.removeCue (at);
-                t.saveList();
-            } },
-            { "cue removed before or at the playing cue", 1, [] (StageSequence& t) {
-                if (! t.editAllowed())
-                    return;
-                if (t.cues.size() <= 1)
-                    return;
-                t.removeCue (t.pick (0, std::max (0, t.indexOfPlaying())));
-                t.saveList();
-            }, knownFaults.editByIndex },
-            { "cue moved", 1, [] (StageSequence& t) {
-                if (! t.editAllowed())
-                    return;
-                if (t.cues.size() <= 1)
-                    return;
-                const int from = t.pick (0, (int) t.cues.size() - 1);
-                auto cue = t.cues[(size_t) from];
-                t.cues.erase (t.cues.begin() + from);
-                t.cues.insert (t.cues.begin() + t.pick (0, (int) t.cues.size()), cue);
-                t.saveList();
-            }, knownFaults.editByIndex },
-            { "effects toggled", 1, [] (StageSequence& t) {
-                if (! t.editAllowed())
-                    return;
-                t.effects = ! t.effects;
-                t.saveList();
-                t.engine.updateLook (lookKey, t.lookContent());
+            { "Stop all", 1, [] (StageSequence& t) {
+                t.stopAll();
+                t.frame();
+                t.checkDefaults ("in the frame after Stop all", false);
             } },
             { "override toggled", 1, [] (StageSequence& t) {
                 // An element's override setting changes while it rests.
-                if (! t.listPlays())
-                    t.listOverride = ! t.listOverride;
+                for (int i = 0; i < 2; ++i)
+                    if (! t.plays (t.lists[(size_t) i]) && t.chance (50))
+                        t.lists[(size_t) i].override = ! t.lists[(size_t) i].override;
                 if (t.look().isStopped())
                     t.lookOverride = ! t.lookOverride;
+            } },
+            // Timeline::buttonClicked: the editor's play and the element timelines.
+            { "timeline go", 5, [] (StageSequence& t) { t.timelineGo (*t.withTimeline()); } },
+            { "timeline stop", 2, [] (StageSequence& t) { t.timelineStop (*t.withTimeline()); } },
+            { "timeline next", 2, [] (StageSequence& t) { t.timelineStep (*t.withTimeline(), true); } },
+            { "timeline previous", 2, [] (StageSequence& t) { t.timelineStep (*t.withTimeline(), false); } },
+            // The event handler hands a key to every layer.
+            { "trigger given", 3, [] (StageSequence& t) {
+                for (auto& p : t.lists)
+                    t.layerOf (p).eventReceived (triggerKey);
+            } },
+            // The cue list editor.
+            { "editor row clicked", 3, [] (StageSequence& t) {
+                t.rowClicked (t.pick (0, (int) t.working.cues.size() - 1));
+            } },
+            { "editor saved", 2, [] (StageSequence& t) { t.saveEditor(); } },
+            { "editor opened", 1, [] (StageSequence& t) {
+                if (t.mayLoadEditor())
+                    t.openEditor (t.stored[0].cues, true);
+            } },
+            { "editor times changed", 3, [] (StageSequence& t) {
+                t.editWorkingCopy ([&t] (auto& cues) {
+                    t.randomTimes (cues[(size_t) t.pick (0, (int) cues.size() - 1)]);
+                    return true;
+                });
+            } },
+            { "editor finish action toggled", 1, [] (StageSequence& t) {
+                t.editWorkingCopy ([&t] (auto& cues) {
+                    auto& cue = cues[(size_t) t.pick (0, (int) cues.size() - 1)];
+                    cue.finish = ! cue.finish;
+                    return true;
+                });
+            } },
+            { "editor trigger toggled", 1, [] (StageSequence& t) {
+                t.editWorkingCopy ([&t] (auto& cues) {
+                    auto& cue = cues[(size_t) t.pick (0, (int) cues.size() - 1)];
+                    cue.trigger = ! cue.trigger;
+                    return true;
+                });
+            } },
+            { "editor description typed", 1, [] (StageSequence& t) {
+                t.editWorkingCopy ([] (auto&) { return true; });
+            } },
+            { "editor cue added after the playing cue", 1, [] (StageSequence& t) {
+                t.editWorkingCopy ([&t] (auto& cues) {
+                    auto cue = t.randomCue (0);
+                    if (cues.size() >= (size_t) maxCues || ! cue)
+                        return false;
+                    const int at = std::max (0, t.indexOfPlaying (t.editor())) + 1;
+                    cues.insert (cues.begin() + std::min (at, (int) cues.size()), *cue);
+                    return true;
+                });
+            } },
+            { "editor cue added before the playing cue", 1, [] (StageSequence& t) {
+                t.editWorkingCopy ([&t] (auto& cues) {
+                    auto cue = t.randomCue (0);
+                    if (cues.size() >= (size_t) maxCues || ! cue)
+                        return false;
+                    cues.insert (cues.begin() + std::max (0, t.indexOfPlaying (t.editor())), *cue);
+                    return true;
+                });
+            } },
+            { "editor cue deleted", 2, [] (StageSequence& t) {
+                t.editWorkingCopy ([&t] (auto& cues) {
+                    if (cues.size() <= 1)
+                        return false;
+                    const int at = t.pick (0, (int) cues.size() - 1);
+                    t.working.removedMarkers[cues[(size_t) at].marker] = cues[(size_t) at].id;
+                    cues.erase (cues.begin() + at);
+                    return true;
+                });
+            } },
+            { "editor cue moved", 1, [] (StageSequence& t) {
+                t.editWorkingCopy ([&t] (auto& cues) {
+                    const int from = t.pick (0, (int) cues.size() - 1);
+                    auto cue = cues[(size_t) from];
+                    cues.erase (cues.begin() + from);
+                    cues.insert (cues.begin() + t.pick (0, (int) cues.size()), cue);
+                    return true;
+                });
+            } },
+            { "editor effects toggled", 1, [] (StageSequence& t) {
+                t.editWorkingCopy ([&t] (auto&) {
+                    t.working.effects = ! t.working.effects;
+                    return true;
+                });
+                t.engine.updateLook (lookKey, t.lookContent());
+            } },
+            // CliPanel::executeAdd (CuelistComponent::addCueAtEnd), executeRecord (save as new).
+            { "command line adds a cue", 1, [] (StageSequence& t) {
+                if (auto cue = t.randomCue (0); cue && t.working.cues.size() < (size_t) maxCues)
+                {
+                    t.working.cues.push_back (*cue);
+                    t.editorReload();
+                }
+            } },
+            { "command line records the cue list", 1, [] (StageSequence& t) {
+                if (t.mayLoadEditor())
+                    t.openEditor (t.working.cues, false);
+            } },
+            // A look recorded from the programmer into a cue's look.
+            { "programmer recorded into a cue's look", 2, [] (StageSequence& t) {
+                auto& p = t.lists[(size_t) t.pick (0, 2)];
+                const int i = std::max (0, t.indexOfPlaying (p));
+                if (i >= (int) p.list->cues.size())
+                    return;
+                const int dim = t.pick (0, 255), position = t.pick (0, 255), colour = t.chance (50) ? t.pick (1, 255) : -1;
+                t.lookRecorded (p.list->cues[(size_t) i].lookId, [=] (CueSpec& cue) {
+                    cue.dimA = dim;
+                    cue.pan = position;
+                    cue.red = colour;
+                });
+                t.clearProgrammer();
             } },
             { "look played", 2, [] (StageSequence& t) {
                 t.engine.playLook (lookKey, false, t.lookOverride, t.chance (70) ? full : t.pick (1, full));
             } },
-            { "look released", 2, [] (StageSequence& t) {
-                t.engine.releaseLook (lookKey, false, t.lookOverride, false);
-            } },
+            { "look released", 2, [] (StageSequence& t) { t.engine.releaseLook (lookKey, false, t.lookOverride, false); } },
             { "look changed", 1, [] (StageSequence& t) {
                 t.lookLevel = t.pick (0, 255);
                 t.engine.updateLook (lookKey, t.lookContent());
             } },
             { "look below played", 1, [] (StageSequence& t) { t.engine.playLook (belowKey, false, false, full); } },
             { "look below released", 1, [] (StageSequence& t) { t.engine.releaseLook (belowKey, false, false, false); } },
-            { "look long press", 1, [] (StageSequence& t) { t.releaseImmediately (lookKey); },
-              knownFaults.longPress },
-            { "list long press", 1, [] (StageSequence& t) { t.releaseImmediately (0); }, knownFaults.longPress },
+            { "look long press", 1, [] (StageSequence& t) {
+                t.engine.releaseLook (lookKey, false, t.lookOverride, true);
+                t.look().setStopped (true);
+            } },
             { "programmer set", 2, [] (StageSequence& t) {
-                const int c = t.chance (50) ? dimA : pan;
+                const int c = t.chance (40) ? dimA : t.chance (50) ? pan : spare;
                 const int v = t.pick (0, 255);
                 t.programmerLevels[c] = v;
+                if (c == pan)
+                    t.positionSeen[pan] = { std::min (t.positionSeen[pan].first, v), std::max (t.positionSeen[pan].second, v) };
                 t.programmer->setStopped (false);
                 t.programmer->setChannelValue (c, v);
             } },
-            { "programmer recorded into the playing cue", 1, [] (StageSequence& t) {
-                if (! t.editAllowed())
-                    return;
-                const int i = t.indexOfPlaying();
-                if (i < 0 || t.programmerLevels.empty())
-                    return;
-                auto& cue = t.cues[(size_t) i];
-                for (auto [c, v] : t.programmerLevels)
-                    (c == dimA ? cue.dimA : cue.pan) = v;
-                t.saveList();
-                t.clearProgrammer();
-            } },
             { "programmer cleared", 1, [] (StageSequence& t) { t.clearProgrammer(); } },
-            { "jump to a cue", 2, [] (StageSequence& t) {
-                if (t.listPlays())
-                    t.jump (t.pick (0, (int) t.cues.size() - 1), t.chance (50));
-            }, knownFaults.jump },
-            { "frames", 12, [] (StageSequence& t) { t.frames (t.pick (1, 48)); } },
+            // RecorderComponent::setBlindMode.
+            { "programmer blind toggled", 1, [] (StageSequence& t) {
+                t.programmerBlind = ! t.programmerBlind;
+                t.programmer->setBlind (t.programmerBlind);
+            } },
+            // The master controls and the preferences.
+            { "grand master moved", 1, [] (StageSequence& t) { DmxEngine::setGrandMaster (t.chance (50) ? 255 : t.pick (0, 255)); } },
+            { "speed master moved", 1, [] (StageSequence& t) { t.engine.setSpeed (t.chance (30) ? 10000 : t.pick (5, 40) * 1000); } },
+            { "frame rate changed", 1, [] (StageSequence& t) {
+                static const double rates[] = { 20.0, 24.0, 25.0, 30.0, 40.0 };
+                DmxEngine::setFrameRate (rates[t.pick (0, 4)]);
+            } },
+            { "play immediately toggled", 1, [] (StageSequence& t) { t.playImmediately = ! t.playImmediately; } },
+            { "frames", 12, [] (StageSequence& t) { t.frames (t.pick (1, 48)); }, true },
+            { "stall", 1, [] (StageSequence& t) { t.stall (t.pick (1, 40) * 50'000); } },
             { "everything let go and settled", 1, [] (StageSequence& t) {
                 t.letEverythingGo();
-                t.frames (settleFrames);
+                t.settle();
                 if (t.failure.empty())
                     t.checkRest();
             } },
@@ -789,45 +1567,79 @@ public:
         return table;
     }
 
+    static int traceLevel()
+    {
+        const char* trace = std::getenv ("LUMETRA_TRACE_STEPS");
+        return trace == nullptr ? 0 : std::max (1, std::atoi (trace));
+    }
+
+    void beginStep (bool timeOnly)
+    {
+        ++stepsSinceFrame;
+        framesSinceStep = 0;
+        for (auto& p : lists)
+        {
+            p.heldWhileStill.reset();
+            p.stageMayChange = false;
+            if (! timeOnly)
+            {
+                p.raiseWatched = false;
+                // Checked in the frame right after the step only.
+                p.stillAfterPause.reset();
+            }
+            if (! p.raiseWatched)
+                p.watchFollowed = false;
+        }
+    }
+
     void play (randomseeds::SeedTrace& trace)
     {
         setUp (trace.seed);
-        for (trace.step = 1; trace.step <= 300; ++trace.step)
+        for (trace.step = 1; trace.step <= 300 && failure.empty(); ++trace.step)
         {
             const auto& op = pickOp();
             trace.lastStep = op.name;
-            if (std::getenv ("LUMETRA_TRACE_STEPS") != nullptr)
-                std::cout << trace.step << " " << op.name << " at frame " << frameNumber << ", list "
-                          << DmxEngineLayer::getStateText (listState()) << " cue " << list().getCurrentCue()
-                          << (listOverride ? " override" : "") << std::endl;
-            heldWhileStill.reset();
-            framesSinceStep = 0;
-            releaseFollowed = false;
-            op.run (*this);
-            if (const char* traceSteps = std::getenv ("LUMETRA_TRACE_STEPS"); traceSteps != nullptr && *traceSteps == '2')
+            if (traceLevel() >= 1)
             {
-                std::cout << "  ids model";
-                for (auto& c : cues)
-                    std::cout << " " << c.id << "/m" << c.marker;
-                std::cout << " engine";
-                for (auto& c : list().getCuelistData().cues)
-                    std::cout << " " << c.cueId;
-                std::cout << " current " << currentId << " previous " << previousId << std::endl;
-                std::cout << "  after the step: list";
-                for (int c = 0; c < rigChannels; ++c)
-                    std::cout << " " << listFullLevel (c);
+                std::cout << trace.step << " " << op.name << " at frame " << frameNumber;
+                for (auto& p : lists)
+                    std::cout << ", " << p.name << " " << stateText (stateOf (p)) << " cue " << layerOf (p).getCurrentCue()
+                              << (p.override ? " override" : "") << (p.onFader ? " fader" : "");
                 std::cout << std::endl;
             }
-            heldWhileStill.reset();
-            checkStep (false);
-            if (! failure.empty())
-                break;
+            const int frameAtStart = frameNumber;
+            beginStep (op.timeOnly);
+            op.run (*this);
+            if (traceLevel() >= 2)
+                for (auto& p : lists)
+                {
+                    std::cout << "  " << p.name << " ids model";
+                    for (auto& c : p.list->cues)
+                        std::cout << " " << c.id << "/m" << c.marker;
+                    std::cout << " layer";
+                    for (auto& c : layerOf (p).getCuelistData().cues)
+                        std::cout << " " << c.cueId;
+                    std::cout << " current " << p.currentId << std::endl;
+                }
+            for (auto& p : lists)
+            {
+                p.heldWhileStill.reset();
+                // The step that paused the list, or moved a paused list, leaves its stage as the
+                // last frame had it.
+                const bool moved = p.stateAtFrame != layerPaused || layerOf (p).getCurrentCue() != p.cueAtFrame
+                                || layerOf (p).getNextCue() != p.nextAtFrame;
+                if (frameNumber == frameAtStart && stepsSinceFrame == 1 && ! p.stageMayChange && stateOf (p) == layerPaused
+                    && moved)
+                    p.stillAfterPause = p.levelsAtFrame;
+                checkStep (p, false);
+            }
         }
         if (failure.empty())
         {
             trace.lastStep = "everything let go and settled";
+            beginStep (false);
             letEverythingGo();
-            frames (settleFrames);
+            settle();
             if (failure.empty())
                 checkRest();
         }
@@ -837,19 +1649,15 @@ public:
     {
         int total = 0;
         for (auto& op : ops())
-            if (! op.knownFault)
-                total += op.weight;
+            total += op.weight;
         int r = pick (1, total);
         for (auto& op : ops())
-            if (! op.knownFault && (r -= op.weight) <= 0)
+            if ((r -= op.weight) <= 0)
                 return op;
         return ops().back();
     }
 };
-} // namespace
 
-namespace
-{
 void playSeeds (const std::vector<uint32_t>& seeds)
 {
     for (const auto seed : seeds)
@@ -857,25 +1665,28 @@ void playSeeds (const std::vector<uint32_t>& seeds)
         randomseeds::SeedTrace trace (seed);
         auto run = std::make_unique<StageSequence>();
         run->play (trace);
-        ASSERT_TRUE (run->failure.empty()) << trace.where() << " (frame " << run->frameNumber << "): " << run->failure;
+        EXPECT_TRUE (run->failure.empty()) << trace.where() << " (frame " << run->frameNumber << "): " << run->failure;
     }
 }
 } // namespace
 
 TEST (StageSequence, layersPlayedInRandomOrderKeepTheStageRight)
 {
-    playSeeds (randomseeds::seeds ({ 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
-                             // a time edit shortens the playing cue below its time played
-                             4038713143u }));
+    playSeeds (randomseeds::seeds ({ 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24 }));
 }
 
-// Seeds that longer runs found. 1486804328, step 180: a save shows the cue that fades in at once
-// and the steps after it (a release, the fader raised, a jump that plays on) come before any
-// frame, so the next frame starts the jumped-to cue's crossfade from the saved cue at full.
-// 173485233, step 275: master 0 and back after a hand-over, where old cues summed past a cue's level.
+// Seeds that longer runs found: 1450242799, step 75, a marker an override let go of stays lit
+// with nothing driving it; 2808620263, step 63, a plain list hands over to its next cue while
+// the cue's intensity still holds, and the two add up past either. Before their mends:
+// 2947348758, step 93, a paused list saved added the cue the save showed to the next one;
+// 1260772692, step 17, a paused list's stage moved; 3196572801, step 81, an override's position
+// went back to what lay below when it took it. And seeds that runs of the sequence found when it
+// called the layer's methods one at a time (a time edit shortening the playing cue; a save shown
+// at once before a jump that plays on; master 0 and back after a hand-over), kept as more seeds.
 TEST (StageSequence, seedsThatLongerRunsFound)
 {
-    for (const auto seed : { 1486804328u, 173485233u })
+    for (const auto seed : { 1450242799u, 2808620263u, 2947348758u, 1260772692u, 3196572801u, 4038713143u,
+                              1486804328u, 173485233u })
     {
         SCOPED_TRACE (seed);
         playSeeds ({ seed });
