@@ -753,10 +753,12 @@ void DmxEngine::mergePasses (const std::vector<DmxEngineLayer*>& snapshot, bool 
         if (stopsAtZero (*layer))
             layer->clearEffectOffset();
 
-    // Pass 1: additive layers add their highest-takes-precedence channels.
+    // Pass 1: additive layers add their highest-takes-precedence channels. An additive crossfade
+    // layer (an override in a radio group) is left to pass 3 as in pass 2: added here, it would
+    // find itself below and fade from its own level.
     for (auto* layer : snapshot)
     {
-        if (! layer->isAdditive() || layer->isStopped() || layer->isBlind())
+        if (! layer->isAdditive() || layer->isStopped() || layer->isBlind() || layer->isCrossfade())
             continue;
         layer->forEachDrivenChannel ([&] (int c) {
             if (! isHtpCategory (category[(size_t) c]))

@@ -304,6 +304,23 @@ void DmxEngineLayer::loadCuelist (CuelistData&& incoming)
     nextCueIndex = 0;
     currentCuePlayed = false;
     rebuildCueStarts();
+    // The new list starts from its first cue: what the old one shows goes out from where it
+    // stands as that cue comes in, never on top of it.
+    switch (state)
+    {
+        case layerRunning:
+        case layerWaitingForTrigger:
+        case layerFadingOutLastCue:
+            finishAllFades();
+            break;
+        case layerPaused:
+            cutFadesOnGo = true;
+            break;
+        case layerIdle:
+        case layerFadingOut:
+        default:
+            break;
+    }
 }
 
 void DmxEngineLayer::updateCuelist (const CuelistData& data)
@@ -500,10 +517,18 @@ void DmxEngineLayer::pause()
         case layerWaitingForTrigger:
         case layerFadingOutLastCue:
         default:
-            // The stage stays at the frame it shows: the fades' clocks ran a frame ahead of it.
+            // The stage stays at the frame it shows: the fades' clocks and the cue clock ran a
+            // frame ahead of it, and go on from there together.
             if (! inTick)
+            {
                 for (auto& fade : fades)
                     fade.backToShown();
+                if (cueClock == cueClockAfterFrame && shownCueClock <= cueClock)
+                {
+                    remaining += cueClock - shownCueClock;
+                    cueClock = shownCueClock;
+                }
+            }
             setFadesPaused (true, true);
             setState (layerPaused);
             break;
@@ -914,11 +939,13 @@ void DmxEngineLayer::advance (bool exportMode, uint64_t step, int64_t masterStep
     if ((state == layerFadingOutLastCue || state == layerFadingOut) && masterFade == nullptr && fades.empty())
         stopInternal();
 
+    shownCueClock = cueClock;
     if (state == layerRunning || state == layerFadingOutLastCue)
     {
         cueClock += (int64_t) step;
         remaining -= (int64_t) step;
     }
+    cueClockAfterFrame = cueClock;
 }
 
 void DmxEngineLayer::startNextCue()

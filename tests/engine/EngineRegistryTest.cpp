@@ -1052,3 +1052,23 @@ TEST_F (EngineRegistryTest, anOverridesChannelLetGoFollowsWhatLiesBelow)
     frames (3);
     EXPECT_EQ (out (dimmer), 60);
 }
+
+// An override in a radio group (additive as well) mixes its level over what lies below it, not
+// over itself: at half its master over a dark channel it gives half its level, over a look the
+// mix of the two.
+TEST_F (EngineRegistryTest, anOverrideInARadioGroupMixesOverWhatLiesBelowOnly)
+{
+    constexpr int dark = 5, lit = 6;
+    engine.setCategory (dark, AttributeCategory::dimmer);
+    engine.setCategory (lit, AttributeCategory::dimmer);
+    auto& below = addLayer();
+    below.setChannelValue (lit, 100);
+    auto list = listOf ({ { dark, 200 } });
+    list.cues[0].levels.push_back ({ (uint16_t) lit, 200 });
+    setTimes (list.cues[0], 0, 60'000, 0);
+    engine.loadCuelist (1, list);
+    engine.playCuelist (1, true, true, 32768);
+    frames (5);
+    EXPECT_EQ (out (dark), 100);
+    EXPECT_EQ (out (lit), 150);
+}
