@@ -272,6 +272,10 @@ TEST_F (FullDiskWindows, aCueListEditTheShowCouldNotStoreSaysWhatWasNotStored)
     auto& cues = editor->getComponent();
     ASSERT_EQ (cues.getNumRows(), 2);
     ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return placesStored(); }));
+    // A save writes only what differs: the working copy differs from the saved list in a column
+    // no cell shows, written past the editor (no notice), so saving it has something to store.
+    HalvixDatabase::getInstance()->execDML ("UPDATE Cues SET FinishActionParam='unsaved' WHERE CuelistID="
+                                            + String (cues.getWorkingCopyId()) + " AND NumberMajor=1");
     // The cues of the list and of its working copy.
     const String rowsOfCopy = "SELECT * FROM Cues WHERE CuelistID IN (1, " + String (cues.getWorkingCopyId()) + ") ORDER BY CueID";
     const auto stored = [&] {
