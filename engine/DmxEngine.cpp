@@ -506,7 +506,7 @@ void DmxEngine::setDefaultLevel (int channel, uint8_t level)
     if (channel >= 0 && channel < usedChannelCount())
     {
         defaultLevel[(size_t) channel] = level;
-        heldLevel[(size_t) channel] = level;
+        heldLevel[(size_t) channel] = heldDefault ((size_t) channel);
         fadeOriginKept[(size_t) channel] = 0;
     }
 }
@@ -529,7 +529,8 @@ void DmxEngine::restoreDefaultLevels()
 {
     const ScopedRankedLock sl (getEngineLayerLock());
     noteContentChanged();
-    std::copy_n (defaultLevel.begin(), usedChannelCount(), heldLevel.begin());
+    for (size_t c = 0; c < (size_t) usedChannelCount(); ++c)
+        heldLevel[c] = heldDefault (c);
     std::fill_n (fadeOriginKept.begin(), usedChannelCount(), 0);
 }
 
@@ -540,7 +541,7 @@ void DmxEngine::restoreDefaultLevels (const DrivenChannelSet& channels)
     channels.forEach ([&] (int c) {
         if (c < usedChannelCount())
         {
-            heldLevel[(size_t) c] = defaultLevel[(size_t) c];
+            heldLevel[(size_t) c] = heldDefault ((size_t) c);
             fadeOriginKept[(size_t) c] = 0;
         }
     });
@@ -551,15 +552,20 @@ void DmxEngine::setPatchTables (const PatchTables& tables, bool keepHeldLevels)
     const ScopedRankedLock sl (getEngineLayerLock());
     const auto n = (size_t) usedChannelCount();
     for (size_t c = 0; c < n; ++c)
-        if (! keepHeldLevels || tables.defaultLevel[c] != defaultLevel[c] || tables.category[c] != category[c])
+    {
+        // An inversion turned on or off changes where the default is held, as a new default does.
+        const bool keep = keepHeldLevels && tables.defaultLevel[c] == defaultLevel[c]
+                          && tables.category[c] == category[c] && tables.invert[c] == invert[c];
+        category[c] = tables.category[c];
+        subcategory[c] = tables.subcategory[c];
+        defaultLevel[c] = tables.defaultLevel[c];
+        invert[c] = tables.invert[c];
+        if (! keep)
         {
-            heldLevel[c] = tables.defaultLevel[c];
+            heldLevel[c] = heldDefault (c);
             fadeOriginKept[c] = 0;
         }
-    std::copy_n (tables.category.begin(), n, category.begin());
-    std::copy_n (tables.subcategory.begin(), n, subcategory.begin());
-    std::copy_n (tables.defaultLevel.begin(), n, defaultLevel.begin());
-    std::copy_n (tables.invert.begin(), n, invert.begin());
+    }
     noteContentChanged();
 }
 

@@ -141,6 +141,7 @@ public:
     void setSubcategory (int channel, int value);
     AttributeCategory getCategory (int channel) const;
     int getSubcategory (int channel) const;
+    // Also the held level, through the channel's inversion: set an inversion before the default.
     void setDefaultLevel (int channel, uint8_t level);
     uint8_t getDefaultLevel (int channel) const;
     void setInvert (int channel);
@@ -148,7 +149,7 @@ public:
     // Only these channels: what one layer stopped driving.
     void restoreDefaultLevels (const DrivenChannelSet& channels);
     // Swaps a whole patch in under one hold of the lock, so no frame sees half of it.
-    // keepHeldLevels: a channel whose category and default stay keeps its held level
+    // keepHeldLevels: a channel whose category, default and inversion stay keeps its held level
     // (a patch edit); otherwise every held level starts at its default (a reload).
     void setPatchTables (const PatchTables& tables, bool keepHeldLevels);
     uint8_t getHeldLevel (int channel) const;
@@ -243,6 +244,9 @@ private:
     {
         return invert[channel] == 1 ? (uint8_t) (255 - level) : level;
     }
+    // The channel's default as it is held: after its inversion, where a layer that wrote the
+    // default would leave it.
+    uint8_t heldDefault (size_t channel) const { return throughInvert (channel, defaultLevel[channel]); }
 
     void dropLayer (std::map<int, DmxEngineLayer*>& layerMap, int key);
     DmxEngineLayer* addNewLayer (std::map<int, DmxEngineLayer*>& layerMap, int key);
