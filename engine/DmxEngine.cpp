@@ -459,6 +459,7 @@ void DmxEngine::resetChannelInfo()
     std::fill_n (category.begin(), n, AttributeCategory::none);
     std::fill_n (subcategory.begin(), n, 0);
     std::fill_n (invert.begin(), n, 0);
+    std::fill_n (stepped.begin(), n, 0);
 }
 
 void DmxEngine::resetLevelTables()
@@ -560,6 +561,7 @@ void DmxEngine::setPatchTables (const PatchTables& tables, bool keepHeldLevels)
         subcategory[c] = tables.subcategory[c];
         defaultLevel[c] = tables.defaultLevel[c];
         invert[c] = tables.invert[c];
+        stepped[c] = tables.stepped[c];
         if (! keep)
         {
             heldLevel[c] = heldDefault (c);
@@ -586,10 +588,16 @@ uint8_t DmxEngine::getOutputValue (int channel) const
     if (! isChannelInRange (channel))
         return 0;
     const ScopedRankedLock sl (getEngineLayerLock());
-    const unsigned held = heldLevel[(size_t) channel];
-    if (! isHtpCategory (category[(size_t) channel]))
-        return (uint8_t) held;
-    return (uint8_t) (held * (unsigned) clampedGrandMaster() / 255u);
+    return (uint8_t) afterGrandMaster ((size_t) channel, heldLevel[(size_t) channel], (unsigned) clampedGrandMaster());
+}
+
+unsigned DmxEngine::afterGrandMaster (size_t c, unsigned level, unsigned gm) const
+{
+    const bool mixes = category[c] == AttributeCategory::dimmer
+                       || (category[c] == AttributeCategory::colour
+                           && ((subcategory[c] >= ColourSubcategory::red && subcategory[c] <= ColourSubcategory::yellow)
+                               || stepped[c] == 0));
+    return mixes ? level * gm / 255u : level;
 }
 
 //==============================================================================
@@ -949,8 +957,7 @@ void DmxEngine::mergeFinalPass (unsigned gm)
             heldLevel[c] = (uint8_t) level;
         else
             level = heldLevel[c];
-        if (isHtpCategory (category[c]))
-            level = level * gm / 255u;
+        level = afterGrandMaster (c, level, gm);
         const auto ov = directOverride[c].load (std::memory_order_relaxed);
         if (ov >= 0)
             level = (unsigned) ov & 0xFF;

@@ -156,7 +156,8 @@ public:
     // The held level taken back through the channel's inversion: where the stage holds the
     // channel, in the terms a layer writes it.
     uint8_t getHeldLayerLevel (int channel) const;
-    // The output level before the direct override (held level, grand master applied).
+    // The output level before the direct override (held level, grand master applied to
+    // intensity and the colours that mix).
     uint8_t getOutputValue (int channel) const;
 
     // Direct control.
@@ -247,6 +248,9 @@ private:
     // The channel's default as it is held: after its inversion, where a layer that wrote the
     // default would leave it.
     uint8_t heldDefault (size_t channel) const { return throughInvert (channel, defaultLevel[channel]); }
+    // A held level after the grand master: it dims intensity and the colours that mix; the slot a
+    // stepped colour channel (a wheel) selects stays as the stage chose it.
+    unsigned afterGrandMaster (size_t channel, unsigned level, unsigned gm) const;
 
     void dropLayer (std::map<int, DmxEngineLayer*>& layerMap, int key);
     DmxEngineLayer* addNewLayer (std::map<int, DmxEngineLayer*>& layerMap, int key);
@@ -287,6 +291,7 @@ private:
     // The merge serials of the crossfade layers of the last merge, and of the one being built.
     std::vector<uint64_t> lastCrossfadeLayers, crossfadeLayers;
     std::array<uint8_t, maxOutputChannels> invert {};
+    std::array<uint8_t, maxOutputChannels> stepped {};
     std::array<std::atomic<int32_t>, maxOutputChannels> directOverride;
 
     // A copy of one merge's output, taken under the engine layer lock, so every
