@@ -459,6 +459,7 @@ void DmxEngine::resetChannelInfo()
     std::fill_n (category.begin(), n, AttributeCategory::none);
     std::fill_n (subcategory.begin(), n, 0);
     std::fill_n (invert.begin(), n, 0);
+    std::fill_n (stepped.begin(), n, 0);
 }
 
 void DmxEngine::resetLevelTables()
@@ -506,7 +507,7 @@ void DmxEngine::setDefaultLevel (int channel, uint8_t level)
     if (channel >= 0 && channel < usedChannelCount())
     {
         defaultLevel[(size_t) channel] = level;
-        heldLevel[(size_t) channel] = level;
+        heldLevel[(size_t) channel] = heldDefault ((size_t) channel);
         fadeOriginKept[(size_t) channel] = 0;
     }
 }
@@ -529,7 +530,8 @@ void DmxEngine::restoreDefaultLevels()
 {
     const ScopedRankedLock sl (getEngineLayerLock());
     noteContentChanged();
-    std::copy_n (defaultLevel.begin(), usedChannelCount(), heldLevel.begin());
+    for (size_t c = 0; c < (size_t) usedChannelCount(); ++c)
+        heldLevel[c] = heldDefault (c);
     std::fill_n (fadeOriginKept.begin(), usedChannelCount(), 0);
 }
 
@@ -540,7 +542,7 @@ void DmxEngine::restoreDefaultLevels (const DrivenChannelSet& channels)
     channels.forEach ([&] (int c) {
         if (c < usedChannelCount())
         {
-            heldLevel[(size_t) c] = defaultLevel[(size_t) c];
+            heldLevel[(size_t) c] = heldDefault ((size_t) c);
             fadeOriginKept[(size_t) c] = 0;
         }
     });
@@ -551,15 +553,21 @@ void DmxEngine::setPatchTables (const PatchTables& tables, bool keepHeldLevels)
     const ScopedRankedLock sl (getEngineLayerLock());
     const auto n = (size_t) usedChannelCount();
     for (size_t c = 0; c < n; ++c)
-        if (! keepHeldLevels || tables.defaultLevel[c] != defaultLevel[c] || tables.category[c] != category[c])
+    {
+        // An inversion turned on or off changes where the default is held, as a new default does.
+        const bool keep = keepHeldLevels && tables.defaultLevel[c] == defaultLevel[c]
+                          && tables.category[c] == category[c] && tables.invert[c] == invert[c];
+        category[c] = tables.category[c];
+        subcategory[c] = tables.subcategory[c];
+        defaultLevel[c] = tables.defaultLevel[c];
+        invert[c] = tables.invert[c];
+        stepped[c] = tables.stepped[c];
+        if (! keep)
         {
-            heldLevel[c] = tables.defaultLevel[c];
+            heldLevel[c] = heldDefault (c);
             fadeOriginKept[c] = 0;
         }
-    std::copy_n (tables.category.begin(), n, category.begin());
-    std::copy_n (tables.subcategory.begin(), n, subcategory.begin());
-    std::copy_n (tables.defaultLevel.begin(), n, defaultLevel.begin());
-    std::copy_n (tables.invert.begin(), n, invert.begin());
+    }
     noteContentChanged();
 }
 
@@ -580,10 +588,16 @@ uint8_t DmxEngine::getOutputValue (int channel) const
     if (! isChannelInRange (channel))
         return 0;
     const ScopedRankedLock sl (getEngineLayerLock());
-    const unsigned held = heldLevel[(size_t) channel];
-    if (! isHtpCategory (category[(size_t) channel]))
-        return (uint8_t) held;
-    return (uint8_t) (held * (unsigned) clampedGrandMaster() / 255u);
+    return (uint8_t) afterGrandMaster ((size_t) channel, heldLevel[(size_t) channel], (unsigned) clampedGrandMaster());
+}
+
+unsigned DmxEngine::afterGrandMaster (size_t c, unsigned level, unsigned gm) const
+{
+    const bool mixes = category[c] == AttributeCategory::dimmer
+                       || (category[c] == AttributeCategory::colour
+                           && ((subcategory[c] >= ColourSubcategory::red && subcategory[c] <= ColourSubcategory::yellow)
+                               || stepped[c] == 0));
+    return mixes ? level * gm / 255u : level;
 }
 
 //==============================================================================
@@ -945,8 +959,7 @@ void DmxEngine::mergeFinalPass (unsigned gm)
             heldLevel[c] = (uint8_t) level;
         else
             level = heldLevel[c];
-        if (isHtpCategory (category[c]))
-            level = level * gm / 255u;
+        level = afterGrandMaster (c, level, gm);
         const auto ov = directOverride[c].load (std::memory_order_relaxed);
         if (ov >= 0)
             level = (unsigned) ov & 0xFF;

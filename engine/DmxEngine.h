@@ -141,6 +141,7 @@ public:
     void setSubcategory (int channel, int value);
     AttributeCategory getCategory (int channel) const;
     int getSubcategory (int channel) const;
+    // Also the held level, through the channel's inversion: set an inversion before the default.
     void setDefaultLevel (int channel, uint8_t level);
     uint8_t getDefaultLevel (int channel) const;
     void setInvert (int channel);
@@ -148,14 +149,15 @@ public:
     // Only these channels: what one layer stopped driving.
     void restoreDefaultLevels (const DrivenChannelSet& channels);
     // Swaps a whole patch in under one hold of the lock, so no frame sees half of it.
-    // keepHeldLevels: a channel whose category and default stay keeps its held level
+    // keepHeldLevels: a channel whose category, default and inversion stay keeps its held level
     // (a patch edit); otherwise every held level starts at its default (a reload).
     void setPatchTables (const PatchTables& tables, bool keepHeldLevels);
     uint8_t getHeldLevel (int channel) const;
     // The held level taken back through the channel's inversion: where the stage holds the
     // channel, in the terms a layer writes it.
     uint8_t getHeldLayerLevel (int channel) const;
-    // The output level before the direct override (held level, grand master applied).
+    // The output level before the direct override (held level, grand master applied to
+    // intensity and the colours that mix).
     uint8_t getOutputValue (int channel) const;
 
     // Direct control.
@@ -243,6 +245,12 @@ private:
     {
         return invert[channel] == 1 ? (uint8_t) (255 - level) : level;
     }
+    // The channel's default as it is held: after its inversion, where a layer that wrote the
+    // default would leave it.
+    uint8_t heldDefault (size_t channel) const { return throughInvert (channel, defaultLevel[channel]); }
+    // A held level after the grand master: it dims intensity and the colours that mix; the slot a
+    // stepped colour channel (a wheel) selects stays as the stage chose it.
+    unsigned afterGrandMaster (size_t channel, unsigned level, unsigned gm) const;
 
     void dropLayer (std::map<int, DmxEngineLayer*>& layerMap, int key);
     DmxEngineLayer* addNewLayer (std::map<int, DmxEngineLayer*>& layerMap, int key);
@@ -283,6 +291,7 @@ private:
     // The merge serials of the crossfade layers of the last merge, and of the one being built.
     std::vector<uint64_t> lastCrossfadeLayers, crossfadeLayers;
     std::array<uint8_t, maxOutputChannels> invert {};
+    std::array<uint8_t, maxOutputChannels> stepped {};
     std::array<std::atomic<int32_t>, maxOutputChannels> directOverride;
 
     // A copy of one merge's output, taken under the engine layer lock, so every

@@ -1,6 +1,6 @@
 /*
     A read-only layer whose value slots answer with the engine's output levels
-    (held level, grand master applied to dimmer and colour; no direct override),
+    (held level, grand master applied to intensity and the colours that mix; no direct override),
     so fixture proxies bound to it read what is being output. Owned by the
     engine, never in the layer list and never merged. Any thread; readers take
     the engine layer lock.

@@ -339,9 +339,9 @@ TEST_F (EngineFixture, untouchedChannelsHoldTheirLastLevelAndInversionIsHeld)
     EXPECT_EQ (out (2), 255);
     EXPECT_EQ (engine.getHeldLevel (2), 255);
 
-    layer.setBlind (true); // restores defaults (0) into the held levels
+    layer.setBlind (true); // restores defaults (0) into the held levels, the pan's through its inversion
     engine.mergeLayers();
-    EXPECT_EQ (out (2), 0);
+    EXPECT_EQ (out (2), 255);
     EXPECT_EQ (out (4), 0);
 
     layer.setBlind (false);
