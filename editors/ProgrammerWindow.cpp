@@ -1,7 +1,6 @@
 #include "editors/ProgrammerWindow.h"
 #include "app/ToolWindows.h"
 #include "editors/DeviceSelection.h"
-#include "editors/DevicesWindow.h"
 #include "editors/ProgrammerPanel.h"
 #include "engine/DmxEngine.h"
 #include "engine/DmxEngineLayer.h"
