@@ -61,6 +61,10 @@ String GeneralComponent::checkFrameRate (const String& text)
 
 String GeneralComponent::checkFontSize (const String& text)   { return checkWholeNumber (text, 1, 99, "font size"); }
 String GeneralComponent::checkGridCount (const String& text)  { return checkWholeNumber (text, 1, 50, "number"); }
+String GeneralComponent::checkSnapshotPages (const String& text)
+{
+    return checkWholeNumber (text, 1, ShowControlGrids::snapshotLimits[2], "number of snapshot pages");
+}
 String GeneralComponent::checkDevicesPerRow (const String& text) { return checkWholeNumber (text, 2, 50, "number of devices per row"); }
 String GeneralComponent::checkPort (const String& text)       { return checkWholeNumber (text, 1, 65535, "port"); }
 
@@ -81,22 +85,29 @@ GeneralComponent::GeneralComponent()
     showControlFont = String (fonts[2]);
     GuiPalette::setFontSizes (fonts[0], fonts[1], fonts[2]);
 
-    // Text rows hold text: a number here would be turned into text, and so changed, when the row shows it.
-    auto count = [] (int n) { return String (jlimit (1, 50, n)); };
+    // Each count as the panel draws it. Text rows hold text: a number here would be turned
+    // into text, and so changed, when the row shows it.
+    auto counts = [] (const String& key, const std::vector<int>& defaults, const std::vector<int>& limits) {
+        auto numbers = readNumbers (key, defaults);
+        StringArray texts;
+        for (size_t i = 0; i < numbers.size(); ++i)
+            texts.add (String (jlimit (1, limits[i], numbers[i])));
+        return texts;
+    };
     showButtonPanel = readNumber ("ShowButtonPanel", 1) != 0;
-    const auto grid = readNumbers ("ShowControlGridSize", ShowControlGrids::buttonGridDefaults);
-    buttonRows = count (grid[0]);
-    buttonColumns = count (grid[1]);
-    buttonPages = count (grid[2]);
+    const auto grid = counts ("ShowControlGridSize", ShowControlGrids::buttonGridDefaults, ShowControlGrids::buttonGridLimits);
+    buttonRows = grid[0];
+    buttonColumns = grid[1];
+    buttonPages = grid[2];
     showSubmasterPanel = readNumber ("ShowSubmasterPanel", 1) != 0;
-    const auto submasters = readNumbers ("ShowControlSubmasters", ShowControlGrids::submasterDefaults);
-    submasterRows = count (submasters[0]);
-    submasterPages = count (submasters[1]);
+    const auto submasters = counts ("ShowControlSubmasters", ShowControlGrids::submasterDefaults, ShowControlGrids::submasterLimits);
+    submasterRows = submasters[0];
+    submasterPages = submasters[1];
     showSnapshotPanel = readNumber ("ShowSnapshotPanel", 1) != 0;
-    const auto snapshots = readNumbers ("ShowControlSnapshots", ShowControlGrids::snapshotDefaults);
-    snapshotRows = count (snapshots[0]);
-    snapshotColumns = count (snapshots[1]);
-    snapshotPages = count (snapshots[2]);
+    const auto snapshots = counts ("ShowControlSnapshots", ShowControlGrids::snapshotDefaults, ShowControlGrids::snapshotLimits);
+    snapshotRows = snapshots[0];
+    snapshotColumns = snapshots[1];
+    snapshotPages = snapshots[2];
     showTimelinePanel = readNumber ("ShowTimelinePanel", 1) != 0;
     midiLatching = readNumber ("MidiLatching", 0) != 0;
     devicesGrid = String (jlimit (2, 50, readNumber ("DevicesGrid", 10)));
@@ -141,7 +152,7 @@ GeneralComponent::GeneralComponent()
                         toggle (showSnapshotPanel, "Show snapshot panel", "Enable"),
                         text (snapshotRows, "Snapshot rows", unlimited, checkGridCount),
                         text (snapshotColumns, "Snapshot columns", unlimited, checkGridCount),
-                        text (snapshotPages, "Snapshot pages", unlimited, checkGridCount),
+                        text (snapshotPages, "Snapshot pages", unlimited, checkSnapshotPages),
                         toggle (showTimelinePanel, "Show timeline panel", "Enable"),
                         toggle (midiLatching, "Buttons latch via MIDI", "Enable") });
     panel.addSection (TRANS ("Devices Window"),

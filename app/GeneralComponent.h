@@ -33,6 +33,7 @@ public:
     static String checkFrameRate (const String& text);
     static String checkFontSize (const String& text);
     static String checkGridCount (const String& text);
+    static String checkSnapshotPages (const String& text);
     static String checkDevicesPerRow (const String& text);
     static String checkPort (const String& text);
 

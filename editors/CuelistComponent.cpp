@@ -515,4 +515,8 @@ void CuelistComponent::timelineSelectionChanged (int kind, int index)
         table->selectRow (index, false, true);
         clickCell (index, 1);
     }
+    else if (kind == 3)
+        changedAtHandlePress = changed;
+    else if (kind == 4) // the handle drag was put back: so is what there is to save
+        setSaveEnabled (changedAtHandlePress);
 }

@@ -175,6 +175,7 @@ private:
     DmxEngineLayer* layer;
     std::vector<CueModel> cues;
     bool changed = false;
+    bool changedAtHandlePress = false; // what a cancelled timeline handle drag leaves to save
     bool loading = false;
     std::atomic<bool> layerChanged { false };
 

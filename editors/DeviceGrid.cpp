@@ -7,6 +7,7 @@
 #include "editors/DeviceSelection.h"
 #include "editors/DevicesWindow.h"
 #include "editors/ProgrammerPanel.h"
+#include "editors/ProgrammerWindow.h"
 #include "engine/DmxEngine.h"
 #include "engine/LiveOutputLayer.h"
 #include "fixtures/AttributeProxy.h"
@@ -32,10 +33,11 @@ DeviceProxies findDeviceProxies (int patchedFixtureId)
     return found;
 }
 
-DmxEngineLayer* deviceViewSourceLayer (bool monitorLiveOutput, ProgrammerPanel* programmer)
+DmxEngineLayer* deviceViewSourceLayer (bool monitorLiveOutput)
 {
     if (monitorLiveOutput)
         return DmxEngine::getInstance()->getLiveOutputLayer();
+    auto* programmer = getOpenProgrammerPanel();
     return programmer != nullptr ? programmer->getLayer() : nullptr;
 }
 
@@ -194,23 +196,17 @@ std::vector<int> DeviceGrid::getSelectedPatchedFixtureIds() const
     return ids;
 }
 
-void DeviceGrid::setProgrammer (ProgrammerPanel* newProgrammer)
-{
-    programmer = newProgrammer;
-    sourceLayer = deviceViewSourceLayer (monitorLiveOutput, programmer);
-}
-
 void DeviceGrid::setMonitorLiveOutput (bool monitor)
 {
     monitorLiveOutput = monitor;
-    sourceLayer = deviceViewSourceLayer (monitorLiveOutput, programmer);
 }
 
 void DeviceGrid::paint (Graphics& g)
 {
     g.fillAll (GuiPalette::baseColour);
+    auto* source = getSourceLayer();
     for (auto* cell : cells)
-        cell->paint (sourceLayer, g);
+        cell->paint (source, g);
     if (bandActive)
     {
         g.setColour (GuiPalette::darkestColour);

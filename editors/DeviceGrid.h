@@ -29,8 +29,9 @@ struct DeviceProxies
     SimpleProxy* intensity = nullptr;
 };
 DeviceProxies findDeviceProxies (int patchedFixtureId);
-// The layer a view draws: the live output while monitoring, else the programmer's layer, else null.
-DmxEngineLayer* deviceViewSourceLayer (bool monitorLiveOutput, ProgrammerPanel* programmer);
+// The layer a view draws: the live output while monitoring, else the open programmer's layer,
+// else null. Found at each call: the programmer opens, closes and replaces its layer on its own.
+DmxEngineLayer* deviceViewSourceLayer (bool monitorLiveOutput);
 
 // Sets an item's selected flag and keeps the ordered selection list in step.
 template <typename Item>
@@ -116,9 +117,9 @@ public:
     void selectDevices (const std::vector<int>& deviceNumbers, bool addToSelection) override;
     std::vector<int> getSelectedDeviceNumbers() const override;
     std::vector<int> getSelectedPatchedFixtureIds() const override;
-    void setProgrammer (ProgrammerPanel* newProgrammer) override;
     void deselectAll();
     void setMonitorLiveOutput (bool monitor);
+    DmxEngineLayer* getSourceLayer() const { return deviceViewSourceLayer (monitorLiveOutput); }
 
     void resized() override { layoutCells(); }
     void paint (Graphics& g) override;
@@ -131,8 +132,6 @@ public:
 
     int devicesPerRow = 10;
     bool monitorLiveOutput = false;
-    DmxEngineLayer* sourceLayer = nullptr;
-    ProgrammerPanel* programmer = nullptr;
 
 private:
     void timerCallback() override { repaint(); }

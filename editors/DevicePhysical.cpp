@@ -445,7 +445,7 @@ void DevicePhysical::renderCache()
     }
     backgroundLayer = Image (Image::ARGB, w, h, true);
     Graphics g (backgroundLayer);
-    g.fillAll (sourceLayer != nullptr ? Colours::black : Colours::white);
+    g.fillAll (getSourceLayer() != nullptr ? Colours::black : Colours::white);
     g.setOpacity (128.0f / 255.0f);
     const int viewWidth = viewport != nullptr ? viewport->getWidth() : w;
     const int viewHeight = viewport != nullptr ? viewport->getHeight() : h;
@@ -466,13 +466,14 @@ void DevicePhysical::setZoom (float newZoom)
 
 void DevicePhysical::paint (Graphics& g)
 {
+    auto* source = getSourceLayer();
     if (backgroundLayer.isValid())
         g.drawImageAt (backgroundLayer, 0, 0);
     else
-        g.fillAll (sourceLayer != nullptr ? Colours::black : GuiPalette::baseColour);
+        g.fillAll (source != nullptr ? Colours::black : GuiPalette::baseColour);
     for (auto* icon : icons)
         if (g.clipRegionIntersects (icon->liveExtent()))
-            icon->drawLive (sourceLayer, g);
+            icon->drawLive (source, g);
     if (iconsLayer.isValid())
         g.drawImageAt (iconsLayer, 0, 0);
     if (bandActive)
@@ -488,6 +489,12 @@ void DevicePhysical::timerCallback()
     {
         tick = 0;
         savePendingPositions();
+    }
+    // The programmer opens and closes on its own: the background follows whether there is a layer to draw.
+    if ((getSourceLayer() != nullptr) != drawnWithSource)
+    {
+        updateViewportColour();
+        renderCache();
     }
     repaint();
 }
@@ -530,18 +537,14 @@ std::vector<int> DevicePhysical::getSelectedPatchedFixtureIds() const
     return ids;
 }
 
-void DevicePhysical::setProgrammer (ProgrammerPanel* newProgrammer)
+DmxEngineLayer* DevicePhysical::getSourceLayer() const
 {
-    programmer = newProgrammer;
-    if (! monitorLiveOutput)
-        sourceLayer = deviceViewSourceLayer (false, programmer);
-    updateViewportColour();
+    return deviceViewSourceLayer (monitorLiveOutput);
 }
 
 void DevicePhysical::setMonitorLiveOutput (bool monitor)
 {
     monitorLiveOutput = monitor;
-    sourceLayer = deviceViewSourceLayer (monitor, programmer);
     if (monitor)
     {
         const bool showBeams = showBeamsSetting();
@@ -571,9 +574,10 @@ void DevicePhysical::paletteChanged()
 
 void DevicePhysical::updateViewportColour()
 {
+    drawnWithSource = getSourceLayer() != nullptr;
     if (viewport == nullptr)
         return;
-    viewport->fillColour = sourceLayer != nullptr ? Colours::black : GuiPalette::baseColour;
+    viewport->fillColour = drawnWithSource ? Colours::black : GuiPalette::baseColour;
     viewport->repaint();
 }
 

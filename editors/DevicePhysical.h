@@ -79,9 +79,9 @@ public:
     void selectDevices (const std::vector<int>& deviceNumbers, bool addToSelection) override;
     std::vector<int> getSelectedDeviceNumbers() const override;
     std::vector<int> getSelectedPatchedFixtureIds() const override;
-    void setProgrammer (ProgrammerPanel* newProgrammer) override;
     void deselectAll();
     void setMonitorLiveOutput (bool monitor);
+    DmxEngineLayer* getSourceLayer() const;
     void setLayoutMode (bool on);
     bool isLayoutMode() const { return layoutMode; }
 
@@ -107,8 +107,6 @@ public:
     bool isBandActive() const { return bandActive; }
 
     bool monitorLiveOutput = false;
-    DmxEngineLayer* sourceLayer = nullptr;
-    ProgrammerPanel* programmer = nullptr;
     bool positionsDirty = false;
 
 private:
@@ -118,6 +116,8 @@ private:
     void applyStoredPositions();
     void placeNewIcons (const std::vector<DeviceIcon*>& placed, const std::vector<DeviceIcon*>& unplaced);
     void updateViewportColour();
+    // Whether the viewport's colour and the cached background were made with a source layer.
+    bool drawnWithSource = false;
     void keepDraggedInView();
     // Ends an icon drag, putting the icons it moved back where the press found them, or ends
     // the rubber band, keeping what it chose; false without either.

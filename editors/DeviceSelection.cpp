@@ -3,6 +3,7 @@
 #include "database/PatchedFixtureModel.h"
 #include "editors/DevicesWindow.h"
 #include "editors/ProgrammerPanel.h"
+#include "editors/ProgrammerWindow.h"
 #include "engine/DmxEngine.h"
 #include "engine/DmxEngineLayer.h"
 #include "engine/EngineLocks.h"
@@ -36,11 +37,8 @@ void clearDeviceSelection (bool quiet)
     window->currentGroupId = -1;
     for (auto index : { DevicesWindow::treeView, DevicesWindow::planView, DevicesWindow::gridView })
         window->getView (index).clearSelection();
-    if (! quiet && window->programmer != nullptr)
-    {
-        window->programmer->rebuildAttributeEditors();
-        window->programmer->showTweakOfSelection();
-    }
+    if (! quiet)
+        programmerFollowsSelection();
     updateHighlightLayer();
 }
 
@@ -154,19 +152,18 @@ void deleteHighlightLayer()
     highlightAtBottom = false;
 }
 
-void setDeviceBrowserProgrammer (ProgrammerPanel* programmer)
+void programmerFollowsSelection()
 {
-    auto* window = getDevicesWindow();
-    if (window == nullptr)
+    if (auto* programmer = getOpenProgrammerPanel())
+        programmerFollowsSelection (*programmer);
+}
+
+void programmerFollowsSelection (ProgrammerPanel& programmer)
+{
+    if (getDevicesWindow() == nullptr)
         return;
-    window->programmer = programmer;
-    for (auto index : { DevicesWindow::treeView, DevicesWindow::planView, DevicesWindow::gridView })
-        window->getView (index).setProgrammer (programmer);
-    if (programmer != nullptr)
-    {
-        programmer->rebuildAttributeEditors();
-        programmer->showTweakOfSelection();
-    }
+    programmer.rebuildAttributeEditors();
+    programmer.showTweakOfSelection();
 }
 
 void refreshDeviceBrowserViews()

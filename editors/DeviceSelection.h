@@ -29,7 +29,12 @@ bool recordSelectionAsGroupByName (const String& name);
 // False (nothing created) when a library group with that number exists.
 bool recordSelectionAsGroupByNumber (int number);
 void updateHighlightLayer();
-void setDeviceBrowserProgrammer (ProgrammerPanel* programmer);
+// The programmer builds its attribute editors for the selection and shows its tweak; nothing
+// while the device browser is closed. Without an argument it is the open programmer, found
+// at the call and never kept, so a selection reaches whichever one is open whatever order
+// the two windows opened and closed in.
+void programmerFollowsSelection();
+void programmerFollowsSelection (ProgrammerPanel& programmer);
 // Rebuilds the tree, the plan and the grid from the patch; each keeps its selection of the devices still patched.
 void refreshDeviceBrowserViews();
 void setCurrentDeviceGroup (int groupId);

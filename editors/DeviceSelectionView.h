@@ -10,8 +10,6 @@
 
 #include <vector>
 
-class ProgrammerPanel;
-
 class DeviceSelectionView
 {
 public:
@@ -29,8 +27,6 @@ public:
     }
     virtual std::vector<int> getSelectedDeviceNumbers() const = 0;
     virtual std::vector<int> getSelectedPatchedFixtureIds() const = 0;
-    // The programmer whose engine layer the view draws (null: none).
-    virtual void setProgrammer (ProgrammerPanel* programmer) = 0;
     // Rebuilds the view's items from the patch; the selection keeps no deleted item.
     virtual void rebuild() = 0;
 
@@ -44,10 +40,7 @@ public:
     void selectDevices (const std::vector<int>& deviceNumbers, bool addToSelection) override;
     std::vector<int> getSelectedDeviceNumbers() const override;
     std::vector<int> getSelectedPatchedFixtureIds() const override;
-    void setProgrammer (ProgrammerPanel* newProgrammer) override { programmer = newProgrammer; }
     void rebuild() override;
-
-    ProgrammerPanel* programmer = nullptr;
 
 private:
     struct Entry

@@ -42,12 +42,9 @@ public:
     void selectDevices (const std::vector<int>& deviceNumbers, bool addToSelection) override;
     std::vector<int> getSelectedDeviceNumbers() const override;
     std::vector<int> getSelectedPatchedFixtureIds() const override;
-    void setProgrammer (ProgrammerPanel* newProgrammer) override { programmer = newProgrammer; }
 
     DevicesTreeItem* findItem (int deviceNumber) const;
     int getNumDevices() const { return (int) allItems.size(); }
-
-    ProgrammerPanel* programmer = nullptr;
 
 private:
     void forgetRangeAnchor() override { anchor = nullptr; }

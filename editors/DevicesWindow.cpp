@@ -7,7 +7,6 @@
 #include "editors/DeviceSelection.h"
 #include "editors/DevicesPanels.h"
 #include "editors/DevicesTree.h"
-#include "editors/ProgrammerPanel.h"
 
 DevicesWindow* getDevicesWindow()
 {
@@ -61,11 +60,7 @@ void DevicesWindow::viewSelectionChanged (ViewIndex from)
                                           : std::array<ViewIndex, 2> { treeView, gridView };
     for (auto index : order)
         getView (index).selectDevices (numbers, false);
-    if (programmer != nullptr)
-    {
-        programmer->rebuildAttributeEditors();
-        programmer->showTweakOfSelection();
-    }
+    programmerFollowsSelection();
     updateHighlightLayer();
 }
 
@@ -104,11 +99,8 @@ void DevicesWindow::setSelectedDeviceNumbers (const std::vector<int>& deviceNumb
     for (auto index : { treeView, planView, gridView })
         getView (index).selectDevices (deviceNumbers, addToSelection);
 
-    if (! quiet && programmer != nullptr)
-    {
-        programmer->rebuildAttributeEditors();
-        programmer->showTweakOfSelection();
-    }
+    if (! quiet)
+        programmerFollowsSelection();
     updateHighlightLayer();
 }
 

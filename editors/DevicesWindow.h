@@ -1,8 +1,9 @@
 /*
     The device browser window: the one place where fixtures are selected. It
-    holds the current group, the attached programmer and its three views (the
-    "List" tree, the "Physical" plan and the "Grid"), each keeping its own
-    selection list; the active tab decides which list counts. After a change
+    holds the current group and its three views (the "List" tree, the
+    "Physical" plan and the "Grid"), each keeping its own selection list; the
+    active tab decides which list counts. The programmer it tells of a
+    selection is the one open at that moment (DeviceSelection). After a change
     of the patch its views are rebuilt once, after the one reload of the
     fixture proxies (PatchFollower). Until a view is shown in a tab it is a
     plain DeviceSelectionList. One instance at a time, in the global
@@ -31,7 +32,7 @@ public:
     std::vector<int> getSelectedDeviceNumbers() const;
     std::vector<int> getSelectedPatchedFixtureIds() const;
     // Selects the devices in the tree, the plan and the grid; unless quiet, the
-    // attached programmer follows. Nothing happens when the tree already holds
+    // open programmer follows. Nothing happens when the tree already holds
     // exactly these numbers in this order.
     void setSelectedDeviceNumbers (const std::vector<int>& deviceNumbers, bool addToSelection, bool quiet);
     void resetCurrentGroup() { currentGroupId = -1; }
@@ -46,7 +47,6 @@ public:
     String getCurrentTabName() const;
 
     int currentGroupId = -1;
-    ProgrammerPanel* programmer = nullptr;
 
 private:
     DeviceSelectionView& activeView() const;

@@ -1,7 +1,6 @@
 #include "editors/ProgrammerWindow.h"
 #include "app/ToolWindows.h"
 #include "editors/DeviceSelection.h"
-#include "editors/DevicesWindow.h"
 #include "editors/ProgrammerPanel.h"
 #include "engine/DmxEngine.h"
 #include "engine/DmxEngineLayer.h"
@@ -14,6 +13,12 @@ ProgrammerWindow* getProgrammerWindow()
     return dynamic_cast<ProgrammerWindow*> (programmerWindow);
 }
 
+ProgrammerPanel* getOpenProgrammerPanel()
+{
+    auto* window = getProgrammerWindow();
+    return window != nullptr ? &window->getPanel() : nullptr;
+}
+
 ProgrammerWindow::ProgrammerWindow (int lookId)
     : SnapWindow (3, TRANS ("Programmer"))
 {
@@ -24,15 +29,13 @@ ProgrammerWindow::ProgrammerWindow (int lookId)
     setContentOwned (panel, false);
     setVisible (true);
     loadLook (lookId, false);
-    if (getDevicesWindow() != nullptr)
-        setDeviceBrowserProgrammer (panel);
+    // Not registered yet: the selection is handed to this panel itself.
+    programmerFollowsSelection (*panel);
 }
 
 ProgrammerWindow::~ProgrammerWindow()
 {
     panel->askToSaveChanges (false);
-    if (getDevicesWindow() != nullptr)
-        setDeviceBrowserProgrammer (nullptr);
     PendraComms::setProgrammerSelection (nullptr, {});
     deleteLayer();
     if (auto* main = getToolWindowHost(); main != nullptr && ! main->isClosing())
@@ -71,13 +74,6 @@ void ProgrammerWindow::closeButtonPressed()
         closeToolWindow (this);
 }
 
-void ProgrammerWindow::broughtToFront()
-{
-    SnapWindow::broughtToFront();
-    if (getDevicesWindow() != nullptr && getDevicesWindow()->programmer != panel)
-        setDeviceBrowserProgrammer (panel);
-}
-
 void ProgrammerWindow::loadLook (int lookId, bool askToSaveFirst)
 {
     if (askToSaveFirst && ! panel->askToSaveChanges (false))
@@ -92,8 +88,7 @@ void ProgrammerWindow::resetLayer()
     deleteLayer();
     layer = createLayer();
     panel->setLayer (layer);
-    if (getDevicesWindow() != nullptr)
-        setDeviceBrowserProgrammer (panel);
+    programmerFollowsSelection (*panel);
 }
 
 void registerProgrammerWindow()

@@ -19,7 +19,6 @@ public:
     ~ProgrammerWindow() override;
 
     void closeButtonPressed() override;
-    void broughtToFront() override;
 
     // Asks first when askToSaveFirst; a cancelled question changes nothing.
     void loadLook (int lookId, bool askToSaveFirst);
@@ -39,6 +38,9 @@ private:
 
 // programmerWindow as a ProgrammerWindow, or null while the programmer is closed.
 ProgrammerWindow* getProgrammerWindow();
+// The open programmer's panel, looked up in the registry at each call, so no window keeps
+// one that went: null while the programmer is closed, closing or not yet registered.
+ProgrammerPanel* getOpenProgrammerPanel();
 // The main window's "Programmer" button makes and closes it through this maker.
 void registerProgrammerWindow();
 

@@ -651,6 +651,7 @@ void Timeline::mouseDown (const MouseEvent& e)
                 const auto column = stored.find (dragColumn);
                 dragStartStored = column != stored.end() ? column->second : CueModel::notSet;
                 dragWrote = false;
+                notify (3, k);
                 break;
             }
 
@@ -765,6 +766,7 @@ bool Timeline::cancelDrag()
     dragging[0] = dragging[1] = dragging[2] = false;
     draggingAudioEvent = false;
 
+    bool putBack = true;
     if (handle)
     {
         if (showsDraggedColumn (k))
@@ -775,9 +777,13 @@ bool Timeline::cancelDrag()
             cue.setColumnNull (dragColumn, 0);
         else if (dragWrote)
             cue.setFloatColumn (dragColumn, dragStartStored, 0);
+        putBack = transaction.commit();
     }
     if (const int index = draggedAudioEventIndex(); audioEvent && index >= 0)
         transport.getAudioEvents()[(size_t) index].start = (int) dragStartValue;
+    // Told once the put-back is announced: the editor takes back the changes the drag marked.
+    if (handle && putBack)
+        notify (4, k);
     repaint();
     return true;
 }

@@ -2,7 +2,9 @@
     The observer pair through which the cue list editor hears what the user
     selected on its timeline: kind 0 an audio event was selected, 1 the
     audio-event selection was cleared, 2 the cue bar with that index was
-    clicked. Message thread only.
+    clicked; and of a fade-handle drag: 3 a press took a handle (nothing
+    written yet), 4 that drag was cancelled and its cue put back as the press
+    found it. Message thread only.
 */
 #pragma once
 

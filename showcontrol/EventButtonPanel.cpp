@@ -63,7 +63,8 @@ EventButtonPanel::EventButtonPanel()
       drag ([] (Component& c, bool lit) { static_cast<ShowControlButton&> (c).setDropHighlight (lit); })
 {
     midiLatching = ShowControlSettings::isOn ("MidiLatching", 0);
-    const auto size = ShowControlSettings::readSize ("ShowControlGridSize", ShowControlGrids::buttonGridDefaults, { 50, 50, 50 });
+    const auto size = ShowControlSettings::readSize ("ShowControlGridSize", ShowControlGrids::buttonGridDefaults,
+                                                     ShowControlGrids::buttonGridLimits);
     rows = size[0];
     columns = size[1];
     pages = size[2];

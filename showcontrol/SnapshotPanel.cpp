@@ -152,7 +152,8 @@ SnapshotPanel::SnapshotPanel()
     setName ("SnapshotPanel");
     HalvixEventHandler::getInstance()->addObserver (this);
     midiLatching = ShowControlSettings::isOn ("MidiLatching", 0);
-    const auto size = ShowControlSettings::readSize ("ShowControlSnapshots", ShowControlGrids::snapshotDefaults, { 50, 50, 10 });
+    const auto size = ShowControlSettings::readSize ("ShowControlSnapshots", ShowControlGrids::snapshotDefaults,
+                                                     ShowControlGrids::snapshotLimits);
     rows = size[0];
     columns = size[1];
     pages = size[2];

@@ -105,7 +105,8 @@ SubmasterStrip::~SubmasterStrip()
 //==============================================================================
 void SubmasterStrip::buildFaders()
 {
-    const auto size = ShowControlSettings::readSize ("ShowControlSubmasters", ShowControlGrids::submasterDefaults, { 50, 50 });
+    const auto size = ShowControlSettings::readSize ("ShowControlSubmasters", ShowControlGrids::submasterDefaults,
+                                                     ShowControlGrids::submasterLimits);
     fadersPerPage = size[0];
     pageCount = size[1];
 

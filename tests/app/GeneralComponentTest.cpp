@@ -65,6 +65,34 @@ TEST_F (GeneralPage, gridCountsShowWhatTheShowControlWindowDrawsUntilStored)
     ASSERT_TRUE (stored ("ShowControlSnapshots", "4|6|1"));
 }
 
+// The snapshot panel draws 1 to 10 pages: a count above is refused at its field with a
+// box that says so, and one stored above is shown as the 10 pages the panel draws.
+TEST_F (GeneralPage, snapshotPagesAreTheOneToTenThePanelDraws)
+{
+    auto* pages = dynamic_cast<MyTextPropertyComponent*> (row ("Snapshot pages"));
+    ASSERT_NE (pages, nullptr);
+    for (auto* text : { "11", "50" })
+    {
+        dialogs->clear();
+        typeInto (pages, text);
+        ASSERT_EQ (dialogs->count(), 1u) << text;
+        EXPECT_EQ (dialogs->boxes()[0].title, "Snapshot pages");
+        EXPECT_EQ (dialogs->boxes()[0].text, "The number of snapshot pages must be a whole number from 1 to 10.");
+        EXPECT_EQ (pages->getText(), "1");
+    }
+    JuceTestEnvironment::runFor (100);
+    EXPECT_EQ (thing ("ShowControlSnapshots"), "(none)");
+    typeInto (pages, "10");
+    ASSERT_TRUE (stored ("ShowControlSnapshots", "4|8|10"));
+
+    ThingModel::setValues ("ShowControlSnapshots", { "4|8|30" });
+    delete prefs;
+    open();
+    pages = dynamic_cast<MyTextPropertyComponent*> (row ("Snapshot pages"));
+    ASSERT_NE (pages, nullptr);
+    EXPECT_EQ (pages->getText(), "10");
+}
+
 TEST_F (GeneralPage, switchesAreStoredAndMagneticWindowsStopAtOnce)
 {
     ASSERT_TRUE (windowSnapEnabled);

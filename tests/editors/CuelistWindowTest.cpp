@@ -723,6 +723,56 @@ TEST_F (CuelistWindowTest, EscapeOrABoxDuringAHandleDragPutsTheTimeBack)
     }
 }
 
+// A handle drag ended by Escape or a box leaves the editor as its press found it, its save
+// state included: an untouched copy has nothing to save and closing asks nothing, while a
+// description typed before the drag is still there to be saved.
+TEST_F (CuelistWindowTest, ACancelledHandleDragLeavesTheSaveStateAsThePressFoundIt)
+{
+    const std::function<void()> escape = [this] { window->getPeer()->handleKeyPress (KeyPress (KeyPress::escapeKey)); };
+    const std::function<void()> box = [] { getDialogService().showMessage (DialogService::Icon::none, "Box", "up"); };
+    struct Case { const char* name; bool describedBefore; std::function<void()> interrupt; };
+    for (auto& c : { Case { "Escape, untouched", false, escape }, Case { "a box, untouched", false, box },
+                     Case { "Escape, described", true, escape }, Case { "a box, described", true, box } })
+    {
+        SCOPED_TRACE (c.name);
+        open();
+        if (c.describedBefore)
+        {
+            select ({ 1 }, 3);
+            dialogs->answerForm (1, { "Chorus" });
+            editor().doubleClickCell (1, 3);
+            ASSERT_TRUE (saveButton->isEnabled());
+        }
+        auto& timeline = *window->getPanel().timeline;
+        Mouse mouse (*window);
+        select ({ 0 }, 6);
+        (void) timeline.createComponentSnapshot (timeline.getLocalBounds()); // painting places the handles
+        const auto before = workingCue (0).getTimings()["FadeInTime"];
+        const auto at = mouse.at (timeline, timeline.getHandle (0).getCentre());
+        mouse.press (at);
+        mouse.drag (at + Point<int> (50, 0));
+        ASSERT_GT (workingCue (0).getTimings()["FadeInTime"], before);
+        ASSERT_TRUE (saveButton->isEnabled()) << "the drag's writes are edits";
+
+        c.interrupt();
+        mouse.release (at + Point<int> (50, 0));
+        EXPECT_EQ (workingCue (0).getTimings()["FadeInTime"], before);
+        EXPECT_EQ (saveButton->isEnabled(), c.describedBefore);
+        EXPECT_EQ (editor().hasChanges(), c.describedBefore);
+
+        dialogs->clear();
+        dialogs->answer (1); // "Yes" when asked
+        EXPECT_TRUE (editor().askToSaveChanges (true)); // as closing the editor asks
+        EXPECT_EQ (dialogs->count(), c.describedBefore ? 1u : 0u);
+        EXPECT_EQ (list.getCues()[1].getStringColumn ("Name"), c.describedBefore ? "Chorus" : "cue 2");
+        EXPECT_EQ (list.getCues()[0].getTimings()["FadeInTime"], before);
+        dialogs->clear();
+        delete window;
+        window = nullptr;
+        list.getCues()[1].setStringColumn ("Name", "cue 2", 1);
+    }
+}
+
 // A handle drag writes and puts back the cue its press took: the playing list moving the
 // editor's selection to the next cue while the handle is held changes neither. Only the left
 // button drags a handle.

@@ -683,21 +683,21 @@ TEST_F (DevicePlan, monitoringLiveOutputDrawsTheMergedOutputAndShowBeamsHidesThe
 
     gesture (*monitor, { monitor->getLocalBounds().getCentre() });
     ASSERT_TRUE (monitor->getToggleState());
-    EXPECT_EQ (plan().sourceLayer, engine().getLiveOutputLayer());
+    EXPECT_EQ (plan().getSourceLayer(), engine().getLiveOutputLayer());
     EXPECT_EQ (viewport.fillColour, Colours::black);
     plan().rebuild(); // as a patch change does
     for (auto* i : plan().getIcons())
         EXPECT_FALSE (i->beamsVisible);
 
     gesture (*monitor, { monitor->getLocalBounds().getCentre() });
-    EXPECT_EQ (plan().sourceLayer, nullptr);
+    EXPECT_EQ (plan().getSourceLayer(), nullptr);
     EXPECT_EQ (viewport.fillColour, GuiPalette::baseColour);
     EXPECT_FALSE (icon (3).beamsVisible);
 
     // The programmer's layer becomes the source; the cones and markers of the
     // table's edge cases paint at every zoom and at zero size without failing.
     openProgrammer();
-    EXPECT_EQ (plan().sourceLayer, panel().getLayer());
+    EXPECT_EQ (plan().getSourceLayer(), panel().getLayer());
     placeIconsInRows();
     icon (1).distance = 1;
     icon (4).distance = 300;

@@ -157,17 +157,19 @@ TEST_F (DeviceSelection, withTheDeviceBrowserClosedTheHighlightStaysEmpty)
     EXPECT_EQ (highlightAt (40), -1);
 }
 
-TEST_F (DeviceSelection, theAttachedProgrammerFollowsUnlessQuiet)
+TEST_F (DeviceSelection, theOpenProgrammerFollowsUnlessQuiet)
 {
     auto& browser = openDevicesWindow();
     openProgrammer();
-    EXPECT_EQ (browser.programmer, &panel());
 
     browser.setSelectedDeviceNumbers ({ 1 }, false, true);
     EXPECT_TRUE (panel().getAttributePanel().getLastSelection().empty());
     browser.setSelectedDeviceNumbers ({ 2 }, false, false);
     EXPECT_EQ (panel().getAttributePanel().getLastSelection(), idsOf ({ 2 }));
 
+    // A selection after the programmer went reaches nothing (and nothing that went).
     delete programmerWindow;
-    EXPECT_EQ (browser.programmer, nullptr);
+    EXPECT_EQ (getOpenProgrammerPanel(), nullptr);
+    browser.setSelectedDeviceNumbers ({ 3 }, false, false);
+    clearDeviceSelection (false);
 }

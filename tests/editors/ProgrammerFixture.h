@@ -54,12 +54,7 @@ struct ProgrammerFixture : MainWindowFixture
     DevicesWindow& openDevicesWindow()
     {
         if (devicesWindow == nullptr)
-        {
             devicesWindow = new DevicesWindow();
-            // An open programmer attaches, as bringing it to the front does.
-            if (auto* programmer = getProgrammerWindow())
-                setDeviceBrowserProgrammer (&programmer->getPanel());
-        }
         return *getDevicesWindow();
     }
 
