@@ -1290,3 +1290,51 @@ TEST_F (PlayingListEdits, AnEditWhileTheEditorsListPlaysKeepsItsCue)
         dialogs->clear();
     }
 }
+
+// The editor's list plays on through what opens its cue list again: a save as a new cue list,
+// or a change made elsewhere that an unedited working copy follows. The cue before the lit
+// one does not light again.
+TEST_F (PlayingListEdits, TheEditorsListKeepsItsCueThroughASaveAsOrAChangeElsewhere)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        { "saved as a new cue list", [&] { EXPECT_TRUE (saveOpenCuelistAsNewByName ("Encore")); } },
+        { "the cue list renamed elsewhere", [&] { list.setStringColumn ("Name", "Renamed", 1); } },
+        { "a cue's description changed elsewhere", [&] { list.getCues()[2].setStringColumn ("Name", "there", 1); } },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        open();
+        auto& layer = window->getLayer();
+        layer.go();
+        layer.jumpToCue (1, true);
+        frames (4);
+        ASSERT_EQ (dimmer (2), 255);
+
+        c.change();
+        JuceTestEnvironment::runFor (20);
+        editor().timerCallback();
+        for (int frame = 0; frame < 10; ++frame)
+        {
+            engine.runFrame();
+            EXPECT_EQ (dimmer (1), 0) << "frame " << frame;
+            EXPECT_EQ (dimmer (2), 255) << "frame " << frame;
+            if (dimmer (1) != 0 || dimmer (2) != 255)
+                break;
+        }
+        EXPECT_EQ (layer.getState(), layerRunning);
+        EXPECT_EQ (layer.getCurrentCue(), 1);
+        EXPECT_FALSE (editor().hasChanges());
+        EXPECT_EQ (temporaryRows(), 1);
+
+        delete window;
+        window = nullptr;
+        cuelistWindow = nullptr;
+        dialogs->clear();
+    }
+}
