@@ -1338,3 +1338,41 @@ TEST_F (PlayingListEdits, TheEditorsListKeepsItsCueThroughASaveAsOrAChangeElsewh
         dialogs->clear();
     }
 }
+
+// The last cue of the working copy deleted and a cue added, then saved: SQLite gives the added
+// cue the deleted one's id. The save writes the added cue into a new row, not into the deleted
+// cue's: the list that played the deleted cue lets it go and lights nothing new.
+TEST_F (PlayingListEdits, ACueAddedWhereOneWasDeletedIsSavedAsANewCue)
+{
+    engine.loadCuelist (1, CuelistModel (list.getId()).getCuelistData());
+    engine.playCuelist (1, false, false, 65535);
+    auto& layer = *engine.getCuelistLayer (1);
+    layer.jumpToCue (2, true);
+    frames (4);
+    ASSERT_EQ (dimmer (3), 255);
+    const int playingId = list.getCues()[2].getId();
+
+    open();
+    const int deletedId = workingCue (2).getId();
+    select ({ 2 }, 3);
+    dialogs->answer (1);
+    editor().buttonClicked (deleteButton);
+    ASSERT_EQ (workingCopy().getCues().size(), 2u);
+    ASSERT_TRUE (addCueToOpenCuelistByName ("Red"));
+    JuceTestEnvironment::runFor (20);
+    ASSERT_EQ (workingCopy().getCues().size(), 3u);
+    ASSERT_EQ (workingCue (2).getId(), deletedId); // the id came back
+
+    dialogs->answer (1);
+    saveButton->triggerClick();
+    JuceTestEnvironment::runUntil ([&] { return ! editor().hasChanges(); });
+    showControlTakesTheSave();
+    EXPECT_EQ (count ("SELECT COUNT(*) FROM Cues WHERE CueID=" + String (playingId)), 0);
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        frames (1);
+        ASSERT_EQ (dimmer (1), 0) << "frame " << frame;
+    }
+    EXPECT_LT (dimmer (3), 255);
+    EXPECT_EQ (layer.getState(), layerFadingOut);
+}
