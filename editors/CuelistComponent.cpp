@@ -127,17 +127,38 @@ void CuelistComponent::markChanged()
 
 bool CuelistComponent::openCuelist (int cuelistId)
 {
+    // The edited list opened again (a change elsewhere followed, changes discarded): its cues
+    // came from the working copy's.
+    std::map<int, int> workingCueOfStoredCue;
+    if (cuelistId == editedCuelistId)
+        for (auto& [workingCue, storedCue] : storedCueOfWorkingCue)
+            workingCueOfStoredCue[storedCue] = workingCue;
+    return openCopyOf (cuelistId, std::move (workingCueOfStoredCue));
+}
+
+bool CuelistComponent::openCopyOf (int cuelistId, std::map<int, int> workingCueOfStoredCue)
+{
     const ScopedValueSetter<bool> guard (loading, true);
 
     // The new copy whole before the old one goes: one the show refuses (a full disk) is told
-    // once, in words, and leaves nothing behind.
+    // once, in words, and leaves nothing behind. The working cues the list's cues came from move
+    // into it and take those cues in place: their ids stay, so the editor's layer plays on at
+    // its cue.
     CuelistModel copy;
-    std::map<int, int> workingCueOfStoredCue;
+    bool kept = false;
     {
         ScopedTransaction transaction (TRANS ("The cuelist editor's working copy was not stored"));
         copy.createTemporary();
         if (copy.getId() != 0)
+        {
+            for (auto& [storedCue, workingCue] : workingCueOfStoredCue)
+                if (CueModel cue (workingCue); cue.getIntColumn ("CuelistID") == workingCopyId)
+                {
+                    cue.setIntColumn ("CuelistID", copy.getId(), 1);
+                    kept = true;
+                }
             copy.copyFrom (CuelistModel (cuelistId), workingCueOfStoredCue);
+        }
         if (! transaction.commit() || copy.getId() == 0)
             return false;
     }
@@ -152,7 +173,7 @@ bool CuelistComponent::openCuelist (int cuelistId)
         storedCueOfWorkingCue[workingCue] = storedCue;
     editedFingerprint = fingerprintOfEditedCuelist();
 
-    reload (LayerReload::opened);
+    reload (kept ? LayerReload::edited : LayerReload::opened);
     showUsedColumns();
 
     showTitle();
@@ -240,6 +261,7 @@ bool CuelistComponent::saveAsNewCuelist (const String& name, const String& folde
         }
     }
     CuelistModel created;
+    std::map<int, int> createdCueOfWorkingCue;
     juce::String failure;
     bool stored = false;
     {
@@ -250,7 +272,7 @@ bool CuelistComponent::saveAsNewCuelist (const String& name, const String& folde
         created.create (name, folder, number);
         if (created.getId() != 0)
         {
-            created.copyFrom (CuelistModel (workingCopyId));
+            created.copyFrom (CuelistModel (workingCopyId), createdCueOfWorkingCue);
             created.setStringColumn ("Name", name, 1);
         }
         stored = transaction.commit() && created.getId() != 0;
@@ -261,7 +283,11 @@ bool CuelistComponent::saveAsNewCuelist (const String& name, const String& folde
         showHeldFailure (failure);
         return false;
     }
-    openCuelist (created.getId());
+    // The new list's cues are the working copy's: the editor's layer plays on at its cue.
+    std::map<int, int> workingCueOfCreatedCue;
+    for (auto& [workingCue, createdCue] : createdCueOfWorkingCue)
+        workingCueOfCreatedCue[createdCue] = workingCue;
+    openCopyOf (created.getId(), std::move (workingCueOfCreatedCue));
     return true;
 }
 

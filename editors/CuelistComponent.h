@@ -151,6 +151,10 @@ private:
     void followTweakChange (int tweakId);
     String fingerprintOfEditedCuelist() const;
 
+    // Makes a new working copy of the cue list and shows it. workingCueOfStoredCue names the
+    // working cue each cue of the list came from: those keep their rows in the new copy.
+    bool openCopyOf (int cuelistId, std::map<int, int> workingCueOfStoredCue);
+
     int workingCopyId = -1;
     int editedCuelistId = -1;
     // The stored cue each cue of the working copy was copied from, so a save keeps their rows.

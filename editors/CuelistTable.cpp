@@ -11,6 +11,8 @@
 #include "engine/DmxEngineLayer.h"
 #include "engine/EngineLocks.h"
 
+#include <set>
+
 namespace
 {
 const char* const categoryPrefixes[8] = { "Pos", "Col", "Gobo", "Focus", "Shape", "Beam", "Dim", "Ctrl" };
@@ -117,6 +119,12 @@ void CuelistComponent::reload (LayerReload kind)
     CuelistModel workingCopy (workingCopyId);
     cues = workingCopy.getCues();
     rowCount = (int) cues.size();
+    // A working cue deleted takes its stored cue with it: a cue added later can be given its id,
+    // and is saved as a new cue.
+    std::set<int> workingCues;
+    for (auto& cue : cues)
+        workingCues.insert (cue.getId());
+    std::erase_if (storedCueOfWorkingCue, [&] (const auto& entry) { return workingCues.count (entry.first) == 0; });
 
     for (auto& cue : cues)
     {

@@ -741,6 +741,7 @@ void DmxEngineLayer::stopInternal()
     fades.clear();
     cutFadesOnGo = false;
     followingBelow.clear();
+    lettingGo.clear();
     if (engine != nullptr)
         drivenChannels.forEach ([&] (int c) { baseLevel[(size_t) c] = engine->getDefaultLevel (c); });
     stopMutedMaster = crossfade.load() && ! stopped;
@@ -976,18 +977,26 @@ void DmxEngineLayer::tickOscillators (double frames)
         osc.advance (frames);
         const auto v = (int16_t) osc.value();
         effectOffset[(size_t) channel] = (int8_t) (v >> 8);
-        if (isUsedChannel (channel))
-            drivenChannels.add (channel);
+        driveByEffect (channel);
 
         const int fine = osc.getFineChannel();
         if (fine >= 0 && fine < maxOutputChannels)
         {
             baseLevel[(size_t) fine] = 0;
             effectOffset[(size_t) fine] = (int16_t) (v & 0xFF);
-            if (isUsedChannel (fine))
-                drivenChannels.add (fine);
+            driveByEffect (fine);
         }
     });
+}
+
+void DmxEngineLayer::driveByEffect (int channel)
+{
+    if (! isUsedChannel (channel))
+        return;
+    // An override's channel that only an effect drives is let go when the effect ends.
+    if (crossfade.load() && ! drivenChannels.contains (channel))
+        lettingGo.add (channel);
+    drivenChannels.add (channel);
 }
 
 void DmxEngineLayer::tickMasterFade (int64_t stepMs)
@@ -1014,10 +1023,12 @@ void DmxEngineLayer::writeFadeLevel (const ChannelFade& fade, int v)
         drivenChannels.add (f);
     heldAtFadeStart.remove (c);
     followingBelow.remove (c);
+    lettingGo.remove (c);
     if (hasFine)
     {
         heldAtFadeStart.remove (f);
         followingBelow.remove (f);
+        lettingGo.remove (f);
     }
 
     int level;
@@ -1073,25 +1084,33 @@ void DmxEngineLayer::tickFades (uint64_t step)
 }
 
 // An override's channel whose fades have all run back to where they started is let go: after the
-// next merge it follows what lies below it, and a later cue fades it from there.
+// next merge it follows what lies below it, and a later cue fades it from there. One that another
+// fade or an effect still drives is let go once they end.
 void DmxEngineLayer::letGoOfChannelsRunBack (DrivenChannelSet& ranBack, const DrivenChannelSet& heldThere)
 {
-    if (ranBack.isEmpty())
-        return;
-    // Still driven: held by a fade without fade-out, by another fade or by an effect.
+    // Held by a fade without fade-out: the level is the layer's own.
     heldThere.forEach ([&] (int c) { ranBack.remove (c); });
-    for (const auto& fade : fades)
-    {
-        ranBack.remove (fade.channel);
-        ranBack.remove (fade.fineChannel);
-    }
-    oscillators.forEach ([&] (int channel, const EffectOscillator& osc) {
-        ranBack.remove (channel);
-        ranBack.remove (osc.getFineChannel());
-    });
     ranBack.forEach ([&] (int c) {
         if (fadeStartTaken.contains (c))
-            followingBelow.add (c);
+            lettingGo.add (c);
+    });
+    if (lettingGo.isEmpty())
+        return;
+    DrivenChannelSet stillDriven;
+    for (const auto& fade : fades)
+    {
+        stillDriven.add (fade.channel);
+        stillDriven.add (fade.fineChannel);
+    }
+    oscillators.forEach ([&] (int channel, const EffectOscillator& osc) {
+        stillDriven.add (channel);
+        stillDriven.add (osc.getFineChannel());
+    });
+    lettingGo.forEach ([&] (int c) {
+        if (stillDriven.contains (c))
+            return;
+        followingBelow.add (c);
+        lettingGo.remove (c);
     });
 }
 

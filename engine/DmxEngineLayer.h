@@ -232,6 +232,7 @@ private:
     static void changed();
     void tickFades (uint64_t step);
     void letGoOfChannelsRunBack (DrivenChannelSet& ranBack, const DrivenChannelSet& heldThere);
+    void driveByEffect (int channel);
     // v: the fade's level to add to what the channel's fades before it wrote this tick.
     void writeFadeLevel (const ChannelFade& fade, int v);
     int fadeStart (int channel);
@@ -254,6 +255,9 @@ private:
     // An override's channels its cues have let go of: the next merge shows what lies below them,
     // and then the layer leaves them.
     DrivenChannelSet followingBelow;
+    // An override's channels that only another fade or an effect still holds on their way to
+    // being let go.
+    DrivenChannelSet lettingGo;
     // Channels a jump holds at their fade start without a fade, until a fade writes them again.
     DrivenChannelSet heldAtFadeStart;
     // The 16-bit level the fades of each channel in writtenThisTick sum to.

@@ -1340,3 +1340,89 @@ TEST_F (PlayingListEdits, AnEditWhileTheEditorsListPlaysKeepsItsCue)
         dialogs->clear();
     }
 }
+
+// The editor's list plays on through what opens its cue list again: a save as a new cue list,
+// or a change made elsewhere that an unedited working copy follows. The cue before the lit
+// one does not light again.
+TEST_F (PlayingListEdits, TheEditorsListKeepsItsCueThroughASaveAsOrAChangeElsewhere)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        { "saved as a new cue list", [&] { EXPECT_TRUE (saveOpenCuelistAsNewByName ("Encore")); } },
+        { "the cue list renamed elsewhere", [&] { list.setStringColumn ("Name", "Renamed", 1); } },
+        { "a cue's description changed elsewhere", [&] { list.getCues()[2].setStringColumn ("Name", "there", 1); } },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        open();
+        auto& layer = window->getLayer();
+        layer.go();
+        layer.jumpToCue (1, true);
+        frames (4);
+        ASSERT_EQ (dimmer (2), 255);
+
+        c.change();
+        JuceTestEnvironment::runFor (20);
+        editor().timerCallback();
+        for (int frame = 0; frame < 10; ++frame)
+        {
+            engine.runFrame();
+            EXPECT_EQ (dimmer (1), 0) << "frame " << frame;
+            EXPECT_EQ (dimmer (2), 255) << "frame " << frame;
+            if (dimmer (1) != 0 || dimmer (2) != 255)
+                break;
+        }
+        EXPECT_EQ (layer.getState(), layerRunning);
+        EXPECT_EQ (layer.getCurrentCue(), 1);
+        EXPECT_FALSE (editor().hasChanges());
+        EXPECT_EQ (temporaryRows(), 1);
+
+        delete window;
+        window = nullptr;
+        cuelistWindow = nullptr;
+        dialogs->clear();
+    }
+}
+
+// The last cue of the working copy deleted and a cue added, then saved: SQLite gives the added
+// cue the deleted one's id. The save writes the added cue into a new row, not into the deleted
+// cue's: the list that played the deleted cue lets it go and lights nothing new.
+TEST_F (PlayingListEdits, ACueAddedWhereOneWasDeletedIsSavedAsANewCue)
+{
+    engine.loadCuelist (1, CuelistModel (list.getId()).getCuelistData());
+    engine.playCuelist (1, false, false, 65535);
+    auto& layer = *engine.getCuelistLayer (1);
+    layer.jumpToCue (2, true);
+    frames (4);
+    ASSERT_EQ (dimmer (3), 255);
+    const int playingId = list.getCues()[2].getId();
+
+    open();
+    const int deletedId = workingCue (2).getId();
+    select ({ 2 }, 3);
+    dialogs->answer (1);
+    editor().buttonClicked (deleteButton);
+    ASSERT_EQ (workingCopy().getCues().size(), 2u);
+    ASSERT_TRUE (addCueToOpenCuelistByName ("Red"));
+    JuceTestEnvironment::runFor (20);
+    ASSERT_EQ (workingCopy().getCues().size(), 3u);
+    ASSERT_EQ (workingCue (2).getId(), deletedId); // the id came back
+
+    dialogs->answer (1);
+    saveButton->triggerClick();
+    JuceTestEnvironment::runUntil ([&] { return ! editor().hasChanges(); });
+    showControlTakesTheSave();
+    EXPECT_EQ (count ("SELECT COUNT(*) FROM Cues WHERE CueID=" + String (playingId)), 0);
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        frames (1);
+        ASSERT_EQ (dimmer (1), 0) << "frame " << frame;
+    }
+    EXPECT_LT (dimmer (3), 255);
+    EXPECT_EQ (layer.getState(), layerFadingOut);
+}

@@ -1071,4 +1071,65 @@ TEST_F (EngineRegistryTest, anOverrideInARadioGroupMixesOverWhatLiesBelowOnly)
     frames (5);
     EXPECT_EQ (out (dark), 100);
     EXPECT_EQ (out (lit), 150);
+
+// An override's channel that only its effect still held when its fade had run back, or that only
+// an effect drove, is let go once the effect ends with its cue: it shows what lies below, and
+// follows it when that changes. A 16-bit pan let go follows in both bytes.
+TEST_F (EngineRegistryTest, anOverridesChannelFollowsWhatLiesBelowOnceItsEffectEnds)
+{
+    constexpr int dimmer = 5, pan = 6, panFine = 7, other = 8;
+    engine.setCategory (dimmer, AttributeCategory::dimmer);
+    engine.setCategory (other, AttributeCategory::dimmer);
+    engine.setCategory (pan, AttributeCategory::position);
+    engine.setSubcategory (pan, PositionSubcategory::pan);
+    engine.setCategory (panFine, AttributeCategory::position);
+    engine.setSubcategory (panFine, PositionSubcategory::panFine);
+    engine.setDefaultLevel (pan, 128);
+    const OscillatorSetting dimmerWave { dimmer, -1, waveformTriangle, 700, 0, 250, 0 };
+    const OscillatorSetting panWave { pan, -1, waveformTriangle, 700, 0, 250, 0 };
+
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<int, int>> below; // what lies below: channel, level
+        std::function<void (CueData&)> firstCue;
+    };
+    const Case cases[] = {
+        { "a dimmer faded up and back under its effect, within its cue", { { dimmer, 60 } }, [&] (CueData& cue) {
+              cue.levels = { { (uint16_t) dimmer, 200 } };
+              cue.timings[(size_t) storedNumber (AttributeCategory::dimmer)] = { 7, 250, 250, 250, 1 };
+              cue.oscillators.push_back (dimmerWave);
+          } },
+        { "a pan only an effect drove", { { pan, 30 } }, [&] (CueData& cue) { cue.oscillators.push_back (panWave); } },
+        { "a 16-bit pan faded there and back", { { pan, 30 }, { panFine, 40 } }, [&] (CueData& cue) {
+              cue.levels = { { (uint16_t) pan, 200 }, { (uint16_t) panFine, 10 } };
+          } },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        LookContent look;
+        for (auto [channel, level] : c.below)
+            look.levels.push_back ({ (uint16_t) channel, (uint8_t) level });
+        engine.loadLook (2, look, 0, 0);
+        engine.playLook (2, false, false, 65535);
+        frames (2);
+        auto list = listOf ({ { other, 90 }, { other, 100 } });
+        c.firstCue (list.cues[0]);
+        setTimes (list.cues[1], 1000, 60'000, 1000);
+        engine.loadCuelist (1, list);
+        engine.playCuelist (1, false, true, 65535);
+        // Cue 1 lasts 2 s; 1 s into cue 2.
+        frames (120);
+        for (auto [channel, level] : c.below)
+            EXPECT_EQ (out (channel), level) << "channel " << channel << ", under the list";
+
+        for (auto& level : look.levels)
+            level.level = (uint8_t) (level.level + 20);
+        engine.updateLook (2, look);
+        frames (3);
+        for (auto [channel, level] : c.below)
+            EXPECT_EQ (out (channel), level + 20) << "channel " << channel << ", changed below";
+        engine.unloadAll();
+    }
 }
