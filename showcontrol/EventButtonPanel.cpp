@@ -233,7 +233,7 @@ void EventButtonPanel::stopAllButtons()
 
 void EventButtonPanel::recallSnapshot (int snapshotId)
 {
-    const auto elements = SnapshotModel (snapshotId).getElements();
+    const auto elements = SnapshotModel (snapshotId).getElementValues();
     for (auto* button : buttons)
     {
         if (button == nullptr)
@@ -241,10 +241,10 @@ void EventButtonPanel::recallSnapshot (int snapshotId)
         bool named = false;
         if (button->hasRow())
             for (auto& element : elements)
-                if (element.getIntColumn ("ShowControlID") == button->getRow()->getId())
+                if (element.showControlId == button->getRow()->getId())
                 {
                     named = true;
-                    switchButton (*button, element.getFloatColumn ("Value") > 0.5f);
+                    switchButton (*button, element.value > 0.5f);
                 }
         if (! named && button->getToggleState())
             switchButton (*button, false);
