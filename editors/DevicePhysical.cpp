@@ -154,6 +154,19 @@ void DeviceIcon::drawStatic (Graphics& g) const
     const float z = zoom;
     auto px = [z] (int v) { return (int) ((float) v * z); };
     const Rectangle<int> box (px (x), px (y), px (width), px (height));
+    const Rectangle<int> nameBox (px (x - 200), px (y + height + 3), px (width + 400), px (10));
+    const auto& mark = getDeviceSelectionMark();
+
+    // Clipped to what the icon draws (its outline, labels and mark, with a line of text to
+    // spare): the renderer sizes each path's edge table by the clip, which on a large plan
+    // is the whole image for every icon.
+    const auto font = labelFont (z);
+    const int margin = (int) std::ceil (font.getHeight() + z) + 2;
+    const auto drawn = box.getUnion (nameBox).getUnion (mark.getBounds().withPosition (px (x - 2), px (y - 2)))
+                           .expanded (margin);
+    const Graphics::ScopedSaveState state (g);
+    if (! g.reduceClipRegion (drawn))
+        return;
 
     g.setColour (GuiPalette::darkestColour);
     g.drawRoundedRectangle (box.toFloat(), 5 * z, z);
@@ -161,14 +174,13 @@ void DeviceIcon::drawStatic (Graphics& g) const
     if ((float) GuiPalette::smallFontSize * z >= 6.0f)
     {
         g.setColour (GuiPalette::textColour);
-        g.setFont (labelFont (z));
+        g.setFont (font);
         g.drawText (String (deviceNumber), box, Justification::centredTop, true);
-        g.drawText (customName, px (x - 200), px (y + height + 3), px (width + 400), px (10), Justification::centredTop,
-                    true);
+        g.drawText (customName, nameBox, Justification::centredTop, true);
     }
 
     if (selected)
-        g.drawImageAt (getDeviceSelectionMark(), px (x - 2), px (y - 2));
+        g.drawImageAt (mark, px (x - 2), px (y - 2));
 }
 
 void DeviceIcon::drawLive (DmxEngineLayer* layer, Graphics& g) const
@@ -290,7 +302,7 @@ void DevicePhysical::rebuild()
     }
     applyStoredPositions();
     resizeToFit();
-    renderCache();
+    cacheChanged();
     repaint();
 }
 
@@ -429,10 +441,28 @@ void DevicePhysical::resizeToFit()
         viewport->setViewPosition (viewPosition);
 }
 
+void DevicePhysical::cacheChanged()
+{
+    // Rendered at the next paint: one change of the selection, the size or the zoom
+    // after another renders the plan once.
+    cacheStale = true;
+}
+
 void DevicePhysical::renderCache()
 {
+    cacheStale = false;
     const int w = jmax (1, getWidth()), h = jmax (1, getHeight());
-    iconsLayer = Image (Image::ARGB, w, h, true);
+    // The pixels of a plan's size are kept from one render to the next: on a large plan,
+    // fresh ones cost a page fault for every few rows that an icon touches.
+    if (iconsLayer.getWidth() == w && iconsLayer.getHeight() == h)
+    {
+        iconsLayer.duplicateIfShared();
+        iconsLayer.clear (iconsLayer.getBounds());
+    }
+    else
+    {
+        iconsLayer = Image (Image::ARGB, w, h, true);
+    }
     {
         Graphics g (iconsLayer);
         for (auto* icon : icons)
@@ -459,13 +489,15 @@ void DevicePhysical::setZoom (float newZoom)
     for (auto* icon : icons)
         icon->zoom = zoom;
     buildDeviceIconImages (zoom);
-    renderCache();
+    cacheChanged();
     resizeToFit();
     repaint();
 }
 
 void DevicePhysical::paint (Graphics& g)
 {
+    if (cacheStale)
+        renderCache();
     if (backgroundLayer.isValid())
         g.drawImageAt (backgroundLayer, 0, 0);
     else
@@ -503,7 +535,7 @@ void DevicePhysical::selectDevices (const std::vector<int>& deviceNumbers, bool 
                 setItemSelected (icon, true, selection);
                 break;
             }
-    renderCache();
+    cacheChanged();
     repaint();
 }
 
@@ -549,14 +581,14 @@ void DevicePhysical::setMonitorLiveOutput (bool monitor)
             icon->beamsVisible = showBeams;
     }
     updateViewportColour();
-    renderCache();
+    cacheChanged();
     repaint();
 }
 
 void DevicePhysical::setLayoutMode (bool on)
 {
     layoutMode = on;
-    renderCache();
+    cacheChanged();
     repaint();
     if (viewport != nullptr)
         viewport->getZoomSlider().setVisible (on);
@@ -565,7 +597,7 @@ void DevicePhysical::setLayoutMode (bool on)
 void DevicePhysical::paletteChanged()
 {
     updateViewportColour();
-    renderCache();
+    cacheChanged();
     repaint();
 }
 
@@ -601,7 +633,7 @@ void DevicePhysical::mouseDown (const MouseEvent& e)
             for (auto* icon : icons)
                 icon->dragStartX = icon->x, icon->dragStartY = icon->y;
         }
-        renderCache();
+        cacheChanged();
         repaint();
         return;
     }
@@ -610,7 +642,7 @@ void DevicePhysical::mouseDown (const MouseEvent& e)
         deselectAll();
         setCurrentDeviceGroup (-1);
     }
-    renderCache();
+    cacheChanged();
     repaint();
     bandActive = true;
     pressPoint = p;
@@ -624,7 +656,7 @@ void DevicePhysical::mouseDrag (const MouseEvent& e)
     {
         band = Rectangle<int> (pressPoint, p);
         bandSelect (icons, selection, band, e.mods.isCtrlDown(), [] (const DeviceIcon& i) { return i.pixelBox(); });
-        renderCache();
+        cacheChanged();
         repaint();
         return;
     }
@@ -642,7 +674,7 @@ void DevicePhysical::mouseDrag (const MouseEvent& e)
         icon->y = jmax (10, icon->dragStartY + dy);
     }
     resizeToFit();
-    renderCache();
+    cacheChanged();
     repaint();
     keepDraggedInView();
 }
@@ -681,7 +713,7 @@ bool DevicePhysical::cancelDrag()
         icon->y = icon->dragStartY;
     }
     resizeToFit();
-    renderCache();
+    cacheChanged();
     repaint();
     return true;
 }
@@ -746,7 +778,7 @@ void DevicePhysical::applyBeamToSelection()
         if (beam.widthChanged)
             icon->beamWidth = (int) beam.width;
     }
-    renderCache();
+    cacheChanged();
     repaint();
     positionsDirty = true;
 }

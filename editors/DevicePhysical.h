@@ -69,6 +69,8 @@ public:
 
     // Icons from the patch in DeviceNumber order, the background picture and the stored positions.
     void rebuild() override;
+    // Renders the cached labels, outlines and selection marks now; the plan's own changes
+    // leave them to its next paint.
     void renderCache();
     // A new colour scheme: the viewport's colour and the cached layers again.
     void paletteChanged();
@@ -114,6 +116,8 @@ public:
 private:
     void timerCallback() override;
     void forgetRangeAnchor() override { anchor = -1; }
+    // The cached layers no longer match the icons: rendered again at the next paint.
+    void cacheChanged();
     void loadBackground();
     void applyStoredPositions();
     void placeNewIcons (const std::vector<DeviceIcon*>& placed, const std::vector<DeviceIcon*>& unplaced);
@@ -139,6 +143,7 @@ private:
     int anchor = -1;
     bool layoutMode = false;
     Image background, backgroundLayer, iconsLayer;
+    bool cacheStale = true;
     float zoom = 1.0f;
     std::unique_ptr<BeamWindow> beamWindow;
     int tick = 0;
