@@ -443,9 +443,8 @@ void DevicePhysical::resizeToFit()
 
 void DevicePhysical::cacheChanged()
 {
-    // Rendered at the next paint: one change of the selection, the size or the zoom
-    // after another renders the plan once.
     cacheStale = true;
+    repaint();
 }
 
 void DevicePhysical::renderCache()
@@ -817,7 +816,7 @@ void DevicePhysicalVP::resized()
 {
     ColouredViewport::resized();
     plan->resizeToFit();
-    plan->renderCache();
+    plan->cacheChanged();
 }
 
 void DevicePhysicalVP::sliderValueChanged (Slider*)

@@ -69,9 +69,11 @@ public:
 
     // Icons from the patch in DeviceNumber order, the background picture and the stored positions.
     void rebuild() override;
-    // Renders the cached labels, outlines and selection marks now; the plan's own changes
-    // leave them to its next paint.
+    // Renders the cached labels, outlines and selection marks now.
     void renderCache();
+    // They no longer match the icons, the size or the zoom: rendered at the next paint,
+    // so a run of changes renders them once.
+    void cacheChanged();
     // A new colour scheme: the viewport's colour and the cached layers again.
     void paletteChanged();
     void resizeToFit();
@@ -116,8 +118,6 @@ public:
 private:
     void timerCallback() override;
     void forgetRangeAnchor() override { anchor = -1; }
-    // The cached layers no longer match the icons: rendered again at the next paint.
-    void cacheChanged();
     void loadBackground();
     void applyStoredPositions();
     void placeNewIcons (const std::vector<DeviceIcon*>& placed, const std::vector<DeviceIcon*>& unplaced);
