@@ -6,7 +6,8 @@
 // at 40 frames a second (Art-Net to 127.0.0.1). For each action it prints the
 // message thread's wall time (min / median / max of the runs; an action's
 // time lasts until the message thread has been idle for a while, so work it
-// posts counts too) and the engine's worst frame interval during it.
+// posts counts too) and the engine's worst frame interval during it. On a
+// loaded machine the times include the waits for a processor.
 //   xvfb-run -a -s "-screen 0 1600x1000x24" build/bin/ShellLargeShowBench [runs]
 // The generated show is kept in the temporary folder for the next run.
 #include "app/Application.h"
@@ -33,6 +34,7 @@
 #include "ChaserOnAllUniverses.h"
 
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <string>
@@ -193,18 +195,27 @@ void runLoop (int ms)
     MessageManager::getInstance()->runDispatchLoopUntil (ms);
 }
 
+double threadCpuMs()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
+}
+
 // Runs the message loop until it has been idle for quietMs; returns when the last
-// busy stretch ended (at the earliest `since`).
+// busy stretch ended (at the earliest `since`). A stretch of the loop counts as busy
+// when it overran by more than a frame's worth and the thread worked in it: not when
+// it merely waited for a processor on a loaded machine, nor for a window's repaint.
 double settle (double since, double quietMs = 300.0)
 {
     double lastBusy = since;
     double quietFrom = nowMs();
     while (nowMs() - quietFrom < quietMs)
     {
-        const double t0 = nowMs();
+        const double t0 = nowMs(), cpu = threadCpuMs();
         runLoop (5);
         const double t1 = nowMs();
-        if (t1 - t0 > 12.0)
+        if (t1 - t0 > 17.0 && threadCpuMs() - cpu > 8.0)
         {
             lastBusy = t1;
             quietFrom = t1;
