@@ -152,22 +152,15 @@ void CuelistModel::refreshLayerLook (DmxEngineLayer& layer, int lookId)
 }
 
 //==============================================================================
-void CueModel::loadAllTimings (CueData& cue) const
+namespace
 {
-    // Category c (1..8) is the c-th in, hold, out triple of the category columns.
-    const auto& overall = overallTimeColumns();
-    const auto& categories = categoryTimeColumns();
-    loadTiming (cue, AttributeCategory::none, overall[0], overall[1], overall[2]);
-    for (int c = 1; c <= highestAttributeCategory; ++c)
-        loadTiming (cue, categoryFromStored (c), categories[3 * c - 3], categories[3 * c - 2], categories[3 * c - 1]);
-}
-
-void CueModel::loadTiming (CueData& cue, AttributeCategory category, const juce::String& inColumn,
-                           const juce::String& holdColumn, const juce::String& outColumn) const
+// The timing rule's starting values of the category's entry (entry 0 final before the
+// others); null for a category the record has no entry for.
+CueTiming* startTiming (CueData& cue, AttributeCategory category)
 {
     const int index = storedNumber (category);
     if (index < 0 || (size_t) index >= cue.timings.size())
-        return;
+        return nullptr;
 
     const auto overall = cue.timings[0];
     auto& entry = cue.timings[(size_t) index];
@@ -188,25 +181,20 @@ void CueModel::loadTiming (CueData& cue, AttributeCategory category, const juce:
         entry.fadeOutMs = 10;
         entry.isExplicit = 0;
     }
+    return &entry;
+}
 
-    // Column names reach the SQL unquoted: only the table's own names pass.
-    for (auto* column : { &inColumn, &holdColumn, &outColumn })
-        if (! checkColumn (*column))
-            return;
-
-    auto q = database().execQuery ("SELECT " + escapedForSql (inColumn) + "," + escapedForSql (holdColumn) + ","
-                                   + escapedForSql (outColumn) + " FROM Cues WHERE CueID=" + juce::String (getId()));
-    if (q.eof())
-        return;
-
+// The in, hold and out times in seconds from the three fields from first on; NULL keeps the start.
+void readTimes (CppSQLite3Query& q, int first, CueTiming& entry)
+{
     int32_t* const targets[3] = { &entry.fadeInMs, &entry.holdMs, &entry.fadeOutMs };
     for (int i = 0; i < 3; ++i)
     {
-        if (q.fieldIsNull (i))
+        if (q.fieldIsNull (first + i))
             continue;
         // A show file may hold any number: In and Hold are kept within 0 to the
         // longest time, a negative Out stays "No Fade".
-        double seconds = q.getFloatField (i);
+        double seconds = q.getFloatField (first + i);
         if (std::isnan (seconds))
             continue;
         seconds = i < 2 || seconds >= 0.0 ? juce::jlimit (0.0, (double) CueModel::maxTimeSeconds, seconds)
@@ -215,4 +203,43 @@ void CueModel::loadTiming (CueData& cue, AttributeCategory category, const juce:
         *targets[i] = (int32_t) (seconds * 1000.0);
         entry.isExplicit = 1;
     }
+}
+} // namespace
+
+void CueModel::loadAllTimings (CueData& cue) const
+{
+    // All 27 columns in one query: the row read once, not once per category. Category c
+    // (1..8) is the c-th in, hold, out triple of the category columns.
+    juce::StringArray columns;
+    for (auto& column : overallTimeColumns())
+        columns.add (column);
+    for (auto& column : categoryTimeColumns())
+        columns.add (column);
+    // Column names reach the SQL unquoted: only the table's own names pass.
+    for (auto& column : columns)
+        if (! checkColumn (column))
+            return;
+    auto q = database().execQuery ("SELECT " + columns.joinIntoString (",") + " FROM Cues WHERE CueID="
+                                   + juce::String (getId()));
+    for (int c = 0; c <= highestAttributeCategory; ++c)
+        if (auto* entry = startTiming (cue, c == 0 ? AttributeCategory::none : categoryFromStored (c)); entry != nullptr && ! q.eof())
+            readTimes (q, 3 * c, *entry);
+}
+
+void CueModel::loadTiming (CueData& cue, AttributeCategory category, const juce::String& inColumn,
+                           const juce::String& holdColumn, const juce::String& outColumn) const
+{
+    auto* entry = startTiming (cue, category);
+    if (entry == nullptr)
+        return;
+
+    // Column names reach the SQL unquoted: only the table's own names pass.
+    for (auto* column : { &inColumn, &holdColumn, &outColumn })
+        if (! checkColumn (*column))
+            return;
+
+    auto q = database().execQuery ("SELECT " + escapedForSql (inColumn) + "," + escapedForSql (holdColumn) + ","
+                                   + escapedForSql (outColumn) + " FROM Cues WHERE CueID=" + juce::String (getId()));
+    if (! q.eof())
+        readTimes (q, 0, *entry);
 }

@@ -34,8 +34,8 @@ int dimmerOffsetOf (const FixtureProxy* proxy)
     return proxy->dimmer->getChannelOffset();
 }
 
-// Where a device's channels start, looked up once per render: the show does
-// not change while it renders.
+// Where a device's channels start, read once per render from one query of the
+// patch: the show does not change while it renders.
 struct Plan
 {
     struct Place
@@ -45,19 +45,27 @@ struct Plan
 
     const Place* findDevice (int number)
     {
-        auto [entry, added] = places.try_emplace (number);
-        if (added)
+        if (! patchRead)
+            readPatch();
+        const auto found = places.find (number);
+        return found == places.end() ? nullptr : &found->second;
+    }
+
+    void readPatch()
+    {
+        patchRead = true;
+        auto* proxies = FixtureProxyFactory::getInstance();
+        for (auto q = HalvixDatabase::getInstance()->execQuery (
+                 "SELECT DeviceNumber, PatchedFixtureID, DmxUniverse, DmxChannel, FixtureModeID FROM PatchedFixtures"
+                 " WHERE DeviceNumber IS NOT NULL");
+             ! q.eof(); q.nextRow())
         {
-            PatchedFixtureModel fixture;
-            fixture.findByDeviceNumber (number);
-            if (fixture.getId() != 0)
-            {
-                const auto* proxy = FixtureProxyFactory::getInstance()->getFixtureProxy (fixture.getId());
-                entry->second = Place { fixture.getDmxUniverse(), fixture.getDmxChannel(), dimmerOffsetOf (proxy),
-                                        fixture.getFixtureModeId() };
-            }
+            const int id = q.getIntField (1, 0);
+            if (id != 0)
+                places.try_emplace (q.getIntField (0, 0), Place { q.getIntField (2, 0), q.getIntField (3, 0),
+                                                                  dimmerOffsetOf (proxies->getFixtureProxy (id)),
+                                                                  q.getIntField (4, 0) });
         }
-        return entry->second ? &*entry->second : nullptr;
     }
 
     // None for a mode missing from this machine's library.
@@ -77,7 +85,8 @@ struct Plan
     }
 
     ScriptBatch batch;
-    std::map<int, std::optional<Place>> places;
+    bool patchRead = false;
+    std::map<int, Place> places; // by device number
     std::map<int, std::optional<int>> channelSpans;
 };
 
@@ -258,7 +267,9 @@ void applyLookToLayer (DmxEngineLayer* layer, LookModel& look, GroupModel limit)
     runSteps (std::make_shared<const ScriptBatch> (std::move (plan.batch)));
 }
 
-std::vector<LookContent> buildLookContents (std::vector<LookModel>& looks, DmxEngine& engine)
+namespace
+{
+std::vector<LookContent> renderLooks (std::vector<LookModel>& looks, DmxEngine& engine)
 {
     // Looks go to the scripting thread a few dozen at a time, so a long cue
     // list never holds a scratch layer for every cue at once.
@@ -293,6 +304,28 @@ std::vector<LookContent> buildLookContents (std::vector<LookModel>& looks, DmxEn
         for (size_t i = first; i < end; ++i)
             scratches[i - first]->captureContent (built[i]);
     }
+    return built;
+}
+} // namespace
+
+std::vector<LookContent> buildLookContents (std::vector<LookModel>& looks, DmxEngine& engine)
+{
+    // A look that several cues show is rendered once: its rows are the same for each.
+    std::vector<LookModel> distinct;
+    std::vector<size_t> renderOf;
+    std::map<int, size_t> renderOfLook;
+    for (auto& look : looks)
+    {
+        const auto [entry, added] = renderOfLook.try_emplace (look.getId(), distinct.size());
+        if (added)
+            distinct.push_back (look);
+        renderOf.push_back (entry->second);
+    }
+    const auto rendered = renderLooks (distinct, engine);
+    std::vector<LookContent> built;
+    built.reserve (looks.size());
+    for (size_t index : renderOf)
+        built.push_back (rendered[index]);
     return built;
 }
 

@@ -24,6 +24,7 @@
 #include "showcontrol/ShowControlWindow.h"
 #include "tests/support/ScriptedDialogService.h"
 #include "BenchTiming.h"
+#include "ChaserOnAllUniverses.h"
 
 #include <cstdio>
 #include <map>
@@ -74,23 +75,6 @@ void setLabel (const std::string& label)
 {
     const std::lock_guard<std::mutex> l (holdsLock);
     currentLabel = label;
-}
-
-CuelistData chaserOnAllUniverses()
-{
-    CuelistData list;
-    list.name = "Chaser";
-    for (int i = 0; i < 2; ++i)
-    {
-        CueData cue;
-        cue.name = "Cue " + String (i + 1);
-        for (int c = 0; c < usedChannelCount(); ++c)
-            cue.levels.push_back ({ (uint16_t) c, (uint8_t) (i == 0 ? 255 : 20) });
-        for (int t = 0; t < 9; ++t)
-            cue.timings.push_back ({ t, 2000, 0, 2000, 1 });
-        list.cues.push_back (std::move (cue));
-    }
-    return list;
 }
 
 void runLoop (int ms)

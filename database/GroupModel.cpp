@@ -1,9 +1,68 @@
 #include "database/GroupModel.h"
 
+#include "database/TableChangeCount.h"
+
+#include <algorithm>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+
+namespace
+{
+// Every group's devices from one read of GroupDevices, kept while no row of it
+// changed: a load asks for the devices of a group per tweak, and the table has no
+// index on GroupID (a query per group would read all of it each time).
+class GroupDevicesCopy
+{
+public:
+    std::vector<int> devicesOf (int groupId)
+    {
+        const std::lock_guard<std::mutex> l (lock);
+        const auto count = getTableChangeCount ("GroupDevices");
+        if (! readAtCount || *readAtCount != count)
+        {
+            read();
+            readAtCount = count;
+        }
+        const auto found = devices.find (groupId);
+        return found == devices.end() ? std::vector<int>() : found->second;
+    }
+
+private:
+    void read()
+    {
+        struct Row
+        {
+            int group, order, device;
+        };
+        std::vector<Row> rows;
+        // Row order, then each group in OrderInGroup order, ties in row order, as a query per group gives them.
+        for (auto q = HalvixDatabase::getInstance()->execQuery (
+                 "SELECT GroupID, OrderInGroup, DeviceNumber FROM GroupDevices ORDER BY rowid");
+             ! q.eof(); q.nextRow())
+            rows.push_back ({ q.getIntField (0, 0), q.getIntField (1, 0), q.getIntField (2, 0) });
+        std::stable_sort (rows.begin(), rows.end(),
+                          [] (const Row& a, const Row& b) { return a.group != b.group ? a.group < b.group : a.order < b.order; });
+        devices.clear();
+        for (auto& row : rows)
+            devices[row.group].push_back (row.device);
+    }
+
+    std::mutex lock;
+    std::optional<uint64_t> readAtCount;
+    std::unordered_map<int, std::vector<int>> devices;
+};
+
+GroupDevicesCopy& groupDevicesCopy()
+{
+    static GroupDevicesCopy copy;
+    return copy;
+}
+} // namespace
+
 std::vector<int> GroupModel::getDeviceNumbers() const
 {
-    return queryIds ("SELECT DeviceNumber FROM GroupDevices WHERE GroupID=" + juce::String (getId())
-                     + " ORDER BY OrderInGroup");
+    return groupDevicesCopy().devicesOf (getId());
 }
 
 juce::String GroupModel::getName() const

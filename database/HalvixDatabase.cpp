@@ -4,6 +4,7 @@
 #include "core/DialogService.h"
 #include "core/OutsideText.h"
 #include "database/ShowSchema.h"
+#include "database/TableChangeCount.h"
 #include "database/TemporaryRows.h"
 
 #include <juce_events/juce_events.h>
@@ -147,6 +148,7 @@ juce::String ScopedSaveContext::describeFailure (const CppSQLite3Exception& e)
 void HalvixDatabase::closeConnection()
 {
     db.close();
+    noteConnectionChanged();
     openFlag = false;
     showPath.clear();
     writable = false;
@@ -160,6 +162,7 @@ bool HalvixDatabase::open (const juce::String& path)
     try
     {
         db.open (path.toRawUTF8());
+        watchTableChanges (db.handle());
     }
     catch (CppSQLite3Exception& e)
     {
@@ -255,6 +258,7 @@ bool HalvixDatabase::create (const juce::String& path)
     try
     {
         db.open (path.toRawUTF8());
+        watchTableChanges (db.handle());
     }
     catch (CppSQLite3Exception& e)
     {
@@ -511,6 +515,7 @@ bool HalvixDatabase::upgrade (const juce::String& path, int fromVersion)
         // The copy is taken of the file as it is, through the backup interface.
         closeConnection();
         db.open (path.toRawUTF8());
+        watchTableChanges (db.handle());
     }
     catch (CppSQLite3Exception& e)
     {

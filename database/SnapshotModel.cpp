@@ -25,6 +25,16 @@ std::vector<SnapshotElementModel> SnapshotModel::getElements() const
         queryIds ("SELECT SnapshotElementID FROM SnapshotElements WHERE SnapshotID = " + juce::String (getId())));
 }
 
+std::vector<SnapshotModel::ElementValue> SnapshotModel::getElementValues() const
+{
+    std::vector<ElementValue> values;
+    for (auto q = database().execQuery ("SELECT ShowControlID, Value FROM SnapshotElements WHERE SnapshotID = "
+                                        + juce::String (getId()));
+         ! q.eof(); q.nextRow())
+        values.push_back ({ q.getIntField (0, 0), (float) q.getFloatField (1, 0.0) });
+    return values;
+}
+
 void SnapshotModel::deleteSnapshot()
 {
     deleteAllTriggers();

@@ -18,6 +18,13 @@ public:
     void addElement (int showControlId, float value);
     void deleteElements();
     std::vector<SnapshotElementModel> getElements() const;
+    // The ShowControlID and Value columns of the same rows in the same order, read at once.
+    struct ElementValue
+    {
+        int showControlId;
+        float value;
+    };
+    std::vector<ElementValue> getElementValues() const;
     // Its triggers first (one announcement each), then the row and its elements.
     void deleteSnapshot();
 

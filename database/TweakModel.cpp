@@ -72,6 +72,12 @@ bool TweakModel::hasAttributeValue (int channel) const
            > 0;
 }
 
+std::vector<int> TweakModel::getValueChannels() const
+{
+    return queryIds ("SELECT Channel FROM AttributeValues WHERE TweakID=" + juce::String (getId())
+                     + " AND Channel IS NOT NULL");
+}
+
 void TweakModel::setAttributeValue (int channel, int value)
 {
     const auto idText = juce::String (getId());

@@ -38,6 +38,8 @@ public:
     std::vector<ChannelValue> getChannelValues() const;
     void setAttributeValue (int channel, int value);
     bool hasAttributeValue (int channel) const;
+    // The channels it holds a value for, as hasAttributeValue finds them, read at once.
+    std::vector<int> getValueChannels() const;
     // True when the tweak was left empty and so was deleted.
     bool removeAttributeValue (int channel);
 

@@ -57,6 +57,7 @@ void AttributePanel::createEditors (const std::vector<int>& patchedFixtureIds)
     deleteEditors();
     lastSelection = patchedFixtureIds;
     const auto fixtures = getFixtures();
+    const ProgrammerPanel::ScopedSelectionTweaks tweaks (*programmer);
 
     if (! haveSameFixtureMode (patchedFixtureIds))
     {
@@ -95,6 +96,7 @@ DmxEngineLayer* AttributePanel::takeStageLevels() const
 
 void AttributePanel::refreshEditors()
 {
+    const ProgrammerPanel::ScopedSelectionTweaks tweaks (*programmer);
     DmxEngineLayer* stage = nullptr;
     for (auto* editor : editors)
     {

@@ -154,6 +154,19 @@ void DeviceIcon::drawStatic (Graphics& g) const
     const float z = zoom;
     auto px = [z] (int v) { return (int) ((float) v * z); };
     const Rectangle<int> box (px (x), px (y), px (width), px (height));
+    const Rectangle<int> nameBox (px (x - 200), px (y + height + 3), px (width + 400), px (10));
+    const auto& mark = getDeviceSelectionMark();
+
+    // Clipped to what the icon draws (its outline, labels and mark, with a line of text to
+    // spare): the renderer sizes each path's edge table by the clip, which on a large plan
+    // is the whole image for every icon.
+    const auto font = labelFont (z);
+    const int margin = (int) std::ceil (font.getHeight() + z) + 2;
+    const auto drawn = box.getUnion (nameBox).getUnion (mark.getBounds().withPosition (px (x - 2), px (y - 2)))
+                           .expanded (margin);
+    const Graphics::ScopedSaveState state (g);
+    if (! g.reduceClipRegion (drawn))
+        return;
 
     g.setColour (GuiPalette::darkestColour);
     g.drawRoundedRectangle (box.toFloat(), 5 * z, z);
@@ -161,14 +174,13 @@ void DeviceIcon::drawStatic (Graphics& g) const
     if ((float) GuiPalette::smallFontSize * z >= 6.0f)
     {
         g.setColour (GuiPalette::textColour);
-        g.setFont (labelFont (z));
+        g.setFont (font);
         g.drawText (String (deviceNumber), box, Justification::centredTop, true);
-        g.drawText (customName, px (x - 200), px (y + height + 3), px (width + 400), px (10), Justification::centredTop,
-                    true);
+        g.drawText (customName, nameBox, Justification::centredTop, true);
     }
 
     if (selected)
-        g.drawImageAt (getDeviceSelectionMark(), px (x - 2), px (y - 2));
+        g.drawImageAt (mark, px (x - 2), px (y - 2));
 }
 
 void DeviceIcon::drawLive (DmxEngineLayer* layer, Graphics& g) const
@@ -290,7 +302,7 @@ void DevicePhysical::rebuild()
     }
     applyStoredPositions();
     resizeToFit();
-    renderCache();
+    cacheChanged();
     repaint();
 }
 
@@ -429,10 +441,27 @@ void DevicePhysical::resizeToFit()
         viewport->setViewPosition (viewPosition);
 }
 
+void DevicePhysical::cacheChanged()
+{
+    cacheStale = true;
+    repaint();
+}
+
 void DevicePhysical::renderCache()
 {
+    cacheStale = false;
     const int w = jmax (1, getWidth()), h = jmax (1, getHeight());
-    iconsLayer = Image (Image::ARGB, w, h, true);
+    // The pixels of a plan's size are kept from one render to the next: on a large plan,
+    // fresh ones cost a page fault for every few rows that an icon touches.
+    if (iconsLayer.getWidth() == w && iconsLayer.getHeight() == h)
+    {
+        iconsLayer.duplicateIfShared();
+        iconsLayer.clear (iconsLayer.getBounds());
+    }
+    else
+    {
+        iconsLayer = Image (Image::ARGB, w, h, true);
+    }
     {
         Graphics g (iconsLayer);
         for (auto* icon : icons)
@@ -459,13 +488,15 @@ void DevicePhysical::setZoom (float newZoom)
     for (auto* icon : icons)
         icon->zoom = zoom;
     buildDeviceIconImages (zoom);
-    renderCache();
+    cacheChanged();
     resizeToFit();
     repaint();
 }
 
 void DevicePhysical::paint (Graphics& g)
 {
+    if (cacheStale)
+        renderCache();
     auto* source = getSourceLayer();
     if (backgroundLayer.isValid())
         g.drawImageAt (backgroundLayer, 0, 0);
@@ -494,7 +525,7 @@ void DevicePhysical::timerCallback()
     if ((getSourceLayer() != nullptr) != drawnWithSource)
     {
         updateViewportColour();
-        renderCache();
+        cacheChanged();
     }
     repaint();
 }
@@ -510,7 +541,7 @@ void DevicePhysical::selectDevices (const std::vector<int>& deviceNumbers, bool 
                 setItemSelected (icon, true, selection);
                 break;
             }
-    renderCache();
+    cacheChanged();
     repaint();
 }
 
@@ -552,14 +583,14 @@ void DevicePhysical::setMonitorLiveOutput (bool monitor)
             icon->beamsVisible = showBeams;
     }
     updateViewportColour();
-    renderCache();
+    cacheChanged();
     repaint();
 }
 
 void DevicePhysical::setLayoutMode (bool on)
 {
     layoutMode = on;
-    renderCache();
+    cacheChanged();
     repaint();
     if (viewport != nullptr)
         viewport->getZoomSlider().setVisible (on);
@@ -568,7 +599,7 @@ void DevicePhysical::setLayoutMode (bool on)
 void DevicePhysical::paletteChanged()
 {
     updateViewportColour();
-    renderCache();
+    cacheChanged();
     repaint();
 }
 
@@ -605,7 +636,7 @@ void DevicePhysical::mouseDown (const MouseEvent& e)
             for (auto* icon : icons)
                 icon->dragStartX = icon->x, icon->dragStartY = icon->y;
         }
-        renderCache();
+        cacheChanged();
         repaint();
         return;
     }
@@ -614,7 +645,7 @@ void DevicePhysical::mouseDown (const MouseEvent& e)
         deselectAll();
         setCurrentDeviceGroup (-1);
     }
-    renderCache();
+    cacheChanged();
     repaint();
     bandActive = true;
     pressPoint = p;
@@ -628,7 +659,7 @@ void DevicePhysical::mouseDrag (const MouseEvent& e)
     {
         band = Rectangle<int> (pressPoint, p);
         bandSelect (icons, selection, band, e.mods.isCtrlDown(), [] (const DeviceIcon& i) { return i.pixelBox(); });
-        renderCache();
+        cacheChanged();
         repaint();
         return;
     }
@@ -646,7 +677,7 @@ void DevicePhysical::mouseDrag (const MouseEvent& e)
         icon->y = jmax (10, icon->dragStartY + dy);
     }
     resizeToFit();
-    renderCache();
+    cacheChanged();
     repaint();
     keepDraggedInView();
 }
@@ -685,7 +716,7 @@ bool DevicePhysical::cancelDrag()
         icon->y = icon->dragStartY;
     }
     resizeToFit();
-    renderCache();
+    cacheChanged();
     repaint();
     return true;
 }
@@ -750,7 +781,7 @@ void DevicePhysical::applyBeamToSelection()
         if (beam.widthChanged)
             icon->beamWidth = (int) beam.width;
     }
-    renderCache();
+    cacheChanged();
     repaint();
     positionsDirty = true;
 }
@@ -789,7 +820,7 @@ void DevicePhysicalVP::resized()
 {
     ColouredViewport::resized();
     plan->resizeToFit();
-    plan->renderCache();
+    plan->cacheChanged();
 }
 
 void DevicePhysicalVP::sliderValueChanged (Slider*)

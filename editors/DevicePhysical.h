@@ -69,7 +69,11 @@ public:
 
     // Icons from the patch in DeviceNumber order, the background picture and the stored positions.
     void rebuild() override;
+    // Renders the cached labels, outlines and selection marks now.
     void renderCache();
+    // They no longer match the icons, the size or the zoom: rendered at the next paint,
+    // so a run of changes renders them once.
+    void cacheChanged();
     // A new colour scheme: the viewport's colour and the cached layers again.
     void paletteChanged();
     void resizeToFit();
@@ -139,6 +143,7 @@ private:
     int anchor = -1;
     bool layoutMode = false;
     Image background, backgroundLayer, iconsLayer;
+    bool cacheStale = true;
     float zoom = 1.0f;
     std::unique_ptr<BeamWindow> beamWindow;
     int tick = 0;

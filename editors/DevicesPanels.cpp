@@ -164,7 +164,7 @@ DevicePhysical& DevicesPhysicalPanel::getPlan() const
 void DevicesPhysicalPanel::resized()
 {
     DevicesPanelBase::resized();
-    getPlan().renderCache();
+    getPlan().cacheChanged();
 }
 
 void DevicesPhysicalPanel::buttonClicked (Button* button)
@@ -285,7 +285,7 @@ void DevicesPhysicalPanel::arrangeSelection (int menuId)
         }
     }
     plan.savePositions();
-    plan.renderCache();
+    plan.cacheChanged();
 }
 
 DevicesWindowTabs::DevicesWindowTabs()

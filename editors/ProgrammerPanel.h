@@ -16,6 +16,8 @@
 
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -62,6 +64,19 @@ public:
                                                                 const DmxEngineLayer* source) const;
     void recordAttributeTweak (AttributeProxy* attribute) override;
     bool hasAttributeTweak (AttributeProxy* attribute) const;
+    // While one lives, hasAttributeTweak answers from one read of the selection's tweaks:
+    // the editors of a selection ask it for every attribute of every selected device.
+    class ScopedSelectionTweaks
+    {
+    public:
+        explicit ScopedSelectionTweaks (const ProgrammerPanel& panel);
+        ~ScopedSelectionTweaks();
+
+    private:
+        const ProgrammerPanel& owner;
+        bool outermost = false;
+        JUCE_DECLARE_NON_COPYABLE (ScopedSelectionTweaks)
+    };
     // The working copy's tweak of the selection (id 0: none, or the device browser is closed).
     TweakModel findTweakOfSelection() const;
     // Every attribute tweak that holds values of the selection's edits: its own, and the private
@@ -134,6 +149,8 @@ private:
 
     int workingLookId = -1;
     int editedLookId = -1;
+    // The channels that the selection's tweaks hold values for, while a ScopedSelectionTweaks lives.
+    mutable std::optional<std::set<int>> selectionTweakChannels;
     DmxEngineLayer* layer;
     StretchableLayoutManager layout;
     StretchableLayoutResizerBar resizer { &layout, 1, true };

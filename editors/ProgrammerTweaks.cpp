@@ -261,9 +261,29 @@ bool ProgrammerPanel::hasAttributeTweak (AttributeProxy* attribute) const
     const auto pairs = getAttributeChannelValues (attribute);
     if (pairs.empty())
         return false;
+    if (selectionTweakChannels)
+        return selectionTweakChannels->count (pairs.front().first) != 0;
     const auto tweaks = findTweaksOfSelection();
     return std::any_of (tweaks.begin(), tweaks.end(),
                         [&] (const TweakModel& t) { return t.hasAttributeValue (pairs.front().first); });
+}
+
+ProgrammerPanel::ScopedSelectionTweaks::ScopedSelectionTweaks (const ProgrammerPanel& panel) : owner (panel)
+{
+    if (owner.selectionTweakChannels)
+        return;
+    outermost = true;
+    std::set<int> channels;
+    for (auto& tweak : owner.findTweaksOfSelection())
+        for (int channel : tweak.getValueChannels())
+            channels.insert (channel);
+    owner.selectionTweakChannels = std::move (channels);
+}
+
+ProgrammerPanel::ScopedSelectionTweaks::~ScopedSelectionTweaks()
+{
+    if (outermost)
+        owner.selectionTweakChannels.reset();
 }
 
 void ProgrammerPanel::showTweakOfSelection()

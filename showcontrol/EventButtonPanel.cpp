@@ -5,6 +5,7 @@
 #include "app/GuiPalette.h"
 #include "app/ShowControlGrids.h"
 #include "app/ToolWindows.h"
+#include "assembly/LookContentBuilder.h"
 #include "database/CuelistModel.h"
 #include "database/LookModel.h"
 #include "database/ShowControlModel.h"
@@ -116,11 +117,33 @@ void EventButtonPanel::reloadButtons (bool loadIntoEngine)
     for (auto* button : buttons)
         if (button != nullptr)
             button->clear (false);
+    std::map<int, LookContent> looks;
+    if (loadIntoEngine)
+        looks = buildButtonLooks (rowsOfShow);
     for (size_t i = 0; i < rowsOfShow.size(); ++i)
-        loadButton (rowsOfShow[i], ElementKeys::buttonKey ((int) i), loadIntoEngine);
+        loadButton (rowsOfShow[i], ElementKeys::buttonKey ((int) i), loadIntoEngine, &looks);
 }
 
-void EventButtonPanel::loadButton (const ShowControlModel& row, int key, bool loadIntoEngine)
+std::map<int, LookContent> EventButtonPanel::buildButtonLooks (const std::vector<ShowControlModel>& rows) const
+{
+    // All in one render, each look once: one read of the patch, scripts in few turns.
+    std::vector<LookModel> toBuild;
+    for (auto& row : rows)
+    {
+        const int position = row.getIntColumn ("PositionInGrid");
+        const int lookId = row.getIntColumn ("LookID");
+        if (lookId > 0 && position >= 0 && position < (int) buttons.size())
+            toBuild.emplace_back (lookId);
+    }
+    const auto built = buildLookContents (toBuild, *DmxEngine::getInstance());
+    std::map<int, LookContent> looks;
+    for (size_t i = 0; i < toBuild.size(); ++i)
+        looks.try_emplace (toBuild[i].getId(), built[i]);
+    return looks;
+}
+
+void EventButtonPanel::loadButton (const ShowControlModel& row, int key, bool loadIntoEngine,
+                                   const std::map<int, LookContent>* looks)
 {
     const int position = row.getIntColumn ("PositionInGrid");
     const int lookId = row.getIntColumn ("LookID");
@@ -142,10 +165,11 @@ void EventButtonPanel::loadButton (const ShowControlModel& row, int key, bool lo
             DmxEngineLayer* layer = nullptr;
             if (lookId > 0)
             {
-                LookModel look (lookId);
                 const int fadeInMs = (int) (row.getFloatColumn ("FadeIn") * 1000.0f);
                 const int fadeOutMs = (int) (row.getFloatColumn ("FadeOut") * 1000.0f);
-                layer = engine->loadLook (key, look.getContent(), fadeInMs, fadeOutMs);
+                const bool built = looks != nullptr && looks->count (lookId) != 0;
+                const auto content = built ? looks->at (lookId) : LookModel (lookId).getContent();
+                layer = engine->loadLook (key, content, fadeInMs, fadeOutMs);
             }
             else
             {
@@ -234,7 +258,7 @@ void EventButtonPanel::stopAllButtons()
 
 void EventButtonPanel::recallSnapshot (int snapshotId)
 {
-    const auto elements = SnapshotModel (snapshotId).getElements();
+    const auto elements = SnapshotModel (snapshotId).getElementValues();
     for (auto* button : buttons)
     {
         if (button == nullptr)
@@ -242,10 +266,10 @@ void EventButtonPanel::recallSnapshot (int snapshotId)
         bool named = false;
         if (button->hasRow())
             for (auto& element : elements)
-                if (element.getIntColumn ("ShowControlID") == button->getRow()->getId())
+                if (element.showControlId == button->getRow()->getId())
                 {
                     named = true;
-                    switchButton (*button, element.getFloatColumn ("Value") > 0.5f);
+                    switchButton (*button, element.value > 0.5f);
                 }
         if (! named && button->getToggleState())
             switchButton (*button, false);

@@ -15,10 +15,12 @@
 
 #include "app/ColouredBox.h"
 #include "app/JuceHeader.h"
+#include "engine/LookContent.h"
 #include "events/HalvixEventObserver.h"
 #include "showcontrol/ElementDragState.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -36,7 +38,9 @@ public:
     ~EventButtonPanel() override;
 
     void reloadButtons (bool loadIntoEngine);
-    void loadButton (const ShowControlModel& row, int key, bool loadIntoEngine);
+    // looks: the buttons' look contents built already, by look id (null: built here).
+    void loadButton (const ShowControlModel& row, int key, bool loadIntoEngine,
+                     const std::map<int, LookContent>* looks = nullptr);
     void reloadButton (int index);
     void reloadButtonsForLook (int lookId);
     void reloadButtonsForCuelist (int cuelistId);
@@ -92,6 +96,8 @@ public:
     bool isDragInProgress() const { return drag.isActive(); }
 
 private:
+    // The looks of the buttons the rows place in the grid, rendered together, by look id.
+    std::map<int, LookContent> buildButtonLooks (const std::vector<ShowControlModel>& rows) const;
     void timerCallback() override;
     void buildPage (int page);
     void layOutPage (int page);

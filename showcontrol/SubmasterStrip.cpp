@@ -277,14 +277,14 @@ int SubmasterStrip::reloadFadersForCuelist (int cuelistId)
 
 void SubmasterStrip::recallSnapshot (int snapshotId)
 {
-    const auto elements = SnapshotModel (snapshotId).getElements();
+    const auto elements = SnapshotModel (snapshotId).getElementValues();
     for (auto* fader : faders)
     {
         double level = 0.0;
         if (fader->hasRow())
             for (auto& element : elements)
-                if (element.getIntColumn ("ShowControlID") == fader->row->getId())
-                    level = element.getFloatColumn ("Value");
+                if (element.showControlId == fader->row->getId())
+                    level = element.value;
         fader->setValue (level, sendNotificationAsync);
     }
 }

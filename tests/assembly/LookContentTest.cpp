@@ -506,7 +506,8 @@ TEST_F (LookContentTest, aCueListRendersItsLooksTogetherAsEachLookAlone)
     const auto failures = std::count_if (lines.begin(), lines.end(), [] (const juce::String& line) {
         return line == "Error: failed while loading FX script '/Test/Stuck.py'";
     });
-    EXPECT_EQ (failures, 14) << text (lines);
+    // Each look is rendered once, however many cues show it: the halted look fails once.
+    EXPECT_EQ (failures, 1) << text (lines);
 
     ASSERT_EQ (loaded.cues.size(), 40u);
     for (size_t i = 0; i < loaded.cues.size(); ++i)

@@ -86,3 +86,71 @@ TEST_F (GroupModelTest, deleteAndTweakUse)
     EXPECT_EQ (unused.isLibraryGroup(), 0);
     EXPECT_TRUE (GroupModel (0).getDeviceNumbers().empty());
 }
+
+namespace
+{
+// What the stored rows say: a group's devices by OrderInGroup, read for it alone.
+std::vector<int> storedDevices (const GroupModel& group)
+{
+    std::vector<int> devices;
+    for (auto q = HalvixDatabase::getInstance()->execQuery ("SELECT DeviceNumber FROM GroupDevices WHERE GroupID="
+                                                             + juce::String (group.getId()) + " ORDER BY OrderInGroup");
+         ! q.eof(); q.nextRow())
+        devices.push_back (q.getIntField (0, 0));
+    return devices;
+}
+} // namespace
+
+TEST_F (GroupModelTest, deviceListsFollowEveryChangeOfTheRowsAnnouncedOrNot)
+{
+    auto* db = HalvixDatabase::getInstance();
+    GroupModel first, second;
+    first.create (false, "", "", { 3, 1, 2 }, 0);
+    second.create (true, "Second", "", { 5 }, -1);
+    const std::vector<GroupModel> groups { first, second, GroupModel (0), GroupModel (9999) };
+    auto expectStored = [&] (const char* after) {
+        SCOPED_TRACE (after);
+        for (auto& group : groups)
+            EXPECT_EQ (group.getDeviceNumbers(), storedDevices (group)) << "group " << group.getId();
+    };
+    expectStored ("created");
+    EXPECT_EQ (first.getDeviceNumbers(), (std::vector<int> { 3, 1, 2 }));
+
+    // Silent: appended with numbers from 0 again, the ties stay in row order.
+    second.insertDevices ({ 7, 6 });
+    expectStored ("silently appended");
+    EXPECT_EQ (second.getDeviceNumbers(), (std::vector<int> { 5, 7, 6 }));
+
+    db->execQuery ("UPDATE GroupDevices SET OrderInGroup=10-OrderInGroup WHERE GroupID=" + juce::String (first.getId()));
+    expectStored ("reordered by a statement of its own");
+    EXPECT_EQ (first.getDeviceNumbers(), (std::vector<int> { 2, 1, 3 }));
+
+    // A change inside a transaction shows at once, and goes again with its rollback.
+    {
+        juce::String failure;
+        ScopedTransaction transaction ("Not stored", &failure);
+        first.setDevices ({ 8 });
+        expectStored ("inside the transaction");
+        EXPECT_EQ (first.getDeviceNumbers(), std::vector<int> { 8 });
+        db->execQuery ("INSERT INTO NoSuchTable VALUES (1)");
+        EXPECT_FALSE (transaction.commit());
+        EXPECT_TRUE (failure.isNotEmpty());
+    }
+    expectStored ("rolled back");
+    EXPECT_EQ (first.getDeviceNumbers(), (std::vector<int> { 2, 1, 3 }));
+
+    const auto firstId = first.getId();
+    EXPECT_EQ (first.deleteGroup(), GroupModel::DeleteResult::deleted);
+    expectStored ("deleted silently");
+    EXPECT_TRUE (GroupModel (firstId).getDeviceNumbers().empty());
+
+    // Another show with a group of the same number.
+    const auto otherShow = folder.file ("other.lsf");
+    ASSERT_TRUE (createShowDatabase (otherShow.getFullPathName()));
+    GroupModel other;
+    other.create (true, "Other", "", { 40, 41 }, -1);
+    ASSERT_EQ (other.getId(), first.getId());
+    expectStored ("another show");
+    EXPECT_EQ (first.getDeviceNumbers(), (std::vector<int> { 40, 41 }));
+    EXPECT_TRUE (second.getDeviceNumbers().empty());
+}

@@ -83,3 +83,31 @@ TEST_F (ShowControlModelTest, audioEventPaths)
     EXPECT_TRUE (observer.tables.empty());
     EXPECT_EQ (count ("AudioEvents"), 1);
 }
+
+TEST_F (ShowControlModelTest, elementValuesAreTheElementsRowsReadAtOnce)
+{
+    ShowControlModel button, fader;
+    button.create (1, -1);
+    fader.create (-1, 1);
+    SnapshotModel snapshot, other;
+    snapshot.create ("Interval");
+    other.create ("Finale");
+    snapshot.addElement (fader.getId(), 200.0f);
+    other.addElement (button.getId(), 1.0f);
+    snapshot.addElement (button.getId(), 0.0f);
+    snapshot.addElement (fader.getId(), 12.25f); // a second row of one element: both, in row order
+    HalvixDatabase::getInstance()->execQuery ("INSERT INTO SnapshotElements (SnapshotID, ShowControlID) VALUES ("
+                                              + juce::String (snapshot.getId()) + ", " + juce::String (button.getId()) + ")");
+
+    const auto rows = snapshot.getElements();
+    const auto values = snapshot.getElementValues();
+    ASSERT_EQ (values.size(), 4u);
+    ASSERT_EQ (rows.size(), values.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        EXPECT_EQ (values[i].showControlId, rows[i].getIntColumn ("ShowControlID")) << i;
+        EXPECT_FLOAT_EQ (values[i].value, rows[i].getFloatColumn ("Value")) << i;
+    }
+    EXPECT_FLOAT_EQ (values[2].value, 12.25f);
+    EXPECT_FLOAT_EQ (values[3].value, 0.0f) << "the column's default";
+}

@@ -772,3 +772,32 @@ TEST_F (Attributes, aClickInTheColourFieldStoresThePickedColourHoweverShortThePr
         EXPECT_TRUE (editor<ColourEditor>().getTitleButton().getToggleState());
     }
 }
+
+TEST_F (Attributes, editorsBuiltForASelectionMarkWhatItsTweaksHoldAsEachAskedAlone)
+{
+    select ({ 5 });
+    auto& colour = editor<ColourEditor>();
+    colour.getSelector().setColourValues (0, 0, 0, 0, 0, 200, 100, 50, juce::dontSendNotification);
+    colour.getSelector().sendSynchronousChangeMessage();
+    // Another tweak of the selection; a value without a channel holds nothing.
+    TweakModel other;
+    other.create (panel().getWorkingLookId(), -1, -1);
+    other.addGroupDevices ({ 5 });
+    other.setAttributeValue (0, 90);
+    HalvixDatabase::getInstance()->execQuery ("INSERT INTO AttributeValues (TweakID, Value) VALUES ("
+                                              + juce::String (other.getId()) + ", 7)");
+
+    select ({ 1 });
+    select ({ 5 }); // built again, every editor asking at once
+    int active = 0;
+    for (auto* e : attributes().getEditors())
+    {
+        SCOPED_TRACE (e->getTitleButton().getButtonText());
+        EXPECT_EQ (e->isActive(), panel().hasAttributeTweak (e->getFirstProxy()));
+        active += e->isActive() ? 1 : 0;
+    }
+    EXPECT_GE (active, 1) << "the colour";
+    attributes().refreshEditors();
+    for (auto* e : attributes().getEditors())
+        EXPECT_EQ (e->isActive(), panel().hasAttributeTweak (e->getFirstProxy()));
+}

@@ -786,3 +786,39 @@ TEST_F (DevicePlan, DISABLED_Scene)
     write (*getDevicesWindow()->getContentComponent(), "device-browser-physical.png");
     write (plan().getBeamWindow(), "device-browser-beams.png");
 }
+
+TEST_F (DevicePlan, theCachedLayersShowTheSelectionAsAFreshPlanDrawsIt)
+{
+    // Overlapping icons, long names and marks at the plan's edges: the kept pixels are
+    // cleared between renders, and each icon is drawn whole within its clip.
+    StringArray rows;
+    for (int device = 1; device <= 48; ++device)
+        rows.add (String (fixtureId (device)) + "|" + String (5 + 21 * ((device - 1) % 8)) + "|"
+                  + String (3 + 17 * ((device - 1) / 8)));
+    ThingModel::setValues ("DevGridPos", rows);
+    for (float zoom : { 0.5f, 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (zoom);
+        plan().setZoom (zoom);
+        plan().rebuild();
+        const auto shown = [] { return plan().createComponentSnapshot (plan().getLocalBounds()); };
+        const auto identical = [] (const Image& a, const Image& b) {
+            if (a.getBounds() != b.getBounds())
+                return false;
+            for (int y = 0; y < a.getHeight(); ++y)
+                for (int x = 0; x < a.getWidth(); ++x)
+                    if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                        return false;
+            return true;
+        };
+        plan().selectDevices ({ 1, 2, 3, 9, 10, 17, 48 }, false);
+        const auto before = shown();
+        plan().selectDevices ({ 2, 9, 40 }, false);
+        const auto changed = shown();
+        EXPECT_FALSE (identical (before, changed));
+
+        plan().rebuild(); // nothing kept from the renders before
+        plan().selectDevices ({ 2, 9, 40 }, false);
+        EXPECT_TRUE (identical (changed, shown()));
+    }
+}

@@ -1071,6 +1071,7 @@ TEST_F (EngineRegistryTest, anOverrideInARadioGroupMixesOverWhatLiesBelowOnly)
     frames (5);
     EXPECT_EQ (out (dark), 100);
     EXPECT_EQ (out (lit), 150);
+}
 
 // An override's channel that only its effect still held when its fade had run back, or that only
 // an effect drove, is let go once the effect ends with its cue: it shows what lies below, and

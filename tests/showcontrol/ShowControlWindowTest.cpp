@@ -5,6 +5,7 @@
 #include "core/OutsideText.h"
 #include "app/HalvixLookAndFeel.h"
 #include "app/LoopbackReceiver.h"
+#include "database/LookModel.h"
 #include "database/ShowControlModel.h"
 #include "database/ThingModel.h"
 #include "editors/Timeline.h"
@@ -633,4 +634,30 @@ TEST_F (ShowControlWindowTest, rapidOnOffOnACuelistButtonEndsWithTheOutputAsTheB
                 click (b);
             EXPECT_TRUE (JuceTestEnvironment::runUntil ([&] { return ! b.getToggleState() && agrees(); }));
         }
+}
+
+TEST_F (ShowControlWindowTest, theButtonsLooksRenderedTogetherAreEachLookRenderedAlone)
+{
+    open (buttonsSql);
+    using Levels = std::vector<std::pair<int, int>>;
+    auto levelsOf = [] (const LookContent& content) {
+        Levels levels;
+        for (auto& l : content.levels)
+            levels.emplace_back (l.channel, l.level);
+        return levels;
+    };
+    int withLevels = 0;
+    for (auto [index, lookId] : { std::pair { 0, 1 }, { 1, 2 }, { 2, 3 }, { 4, 1 } })
+    {
+        SCOPED_TRACE (index);
+        auto* layer = engine().getLookLayer (button (index).getElementKey());
+        ASSERT_NE (layer, nullptr);
+        LookContent loaded;
+        layer->captureContent (loaded);
+        const auto alone = LookModel (lookId).getContent();
+        EXPECT_EQ (levelsOf (loaded), levelsOf (alone));
+        EXPECT_EQ (loaded.oscillators.size(), alone.oscillators.size());
+        withLevels += alone.levels.empty() ? 0 : 1;
+    }
+    EXPECT_GT (withLevels, 0);
 }
