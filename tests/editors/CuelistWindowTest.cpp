@@ -1158,6 +1158,13 @@ namespace
 class PlayingListEdits : public CuelistWindowTest
 {
 protected:
+    // The show control's layers belong to the engine's registry, which gives them back here.
+    void TearDown() override
+    {
+        CuelistWindowTest::TearDown();
+        engine.unloadAll();
+    }
+
     void SetUp() override
     {
         CuelistWindowTest::SetUp();
