@@ -44,7 +44,7 @@ int ChannelFade::finishNow()
     if (t > b)
         return 0;
     targetLevel = shownValue();
-    clockUs = b * 1000;
+    movedClockTo (b * 1000);
     return (int) (b - t);
 }
 
@@ -57,7 +57,7 @@ int ChannelFade::holdWhereItIs()
     const int64_t b = (int64_t) fadeInMs + holdMs;
     const int64_t left = noFadeOut ? 0 : (t <= b ? fadeOutMs : std::max<int64_t> (0, b + fadeOutMs - t));
     targetLevel = shownValue();
-    clockUs = b * 1000;
+    movedClockTo (b * 1000);
     fadeOutMs = 0;
     noFadeOut = true;
     return (int) left;
@@ -70,6 +70,8 @@ int ChannelFade::shownValue() const
 
 void ChannelFade::handOver (int newFadeOutMs, int64_t newStartUs)
 {
+    // A fade handed over keeps its clock through a pause that puts the others back to the frame shown.
+    lastAdvanceUs = -1;
     // One that has gone back to its start level (cut by an earlier hand-over) stays gone.
     if (! noFadeOut && isFinished())
         return;
@@ -91,6 +93,13 @@ bool ChannelFade::isFinished() const
 bool ChannelFade::endedLongAgo() const
 {
     return (int64_t) fadeInMs + holdMs + 250 < clockUs / 1000;
+}
+
+void ChannelFade::movedClockTo (int64_t newClockUs)
+{
+    clockUs = newClockUs;
+    // Not a frame's step: a pause must not take it back.
+    lastAdvanceUs = -1;
 }
 
 void ChannelFade::advance (uint64_t stepMicros)

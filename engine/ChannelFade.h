@@ -33,12 +33,14 @@ struct ChannelFade
     // Moves the clock by one frame step unless paused.
     void advance (uint64_t stepMicros);
     void setPaused (bool shouldPause) { paused = shouldPause; }
+    // A cut or hand-over puts the clock elsewhere.
+    void movedClockTo (int64_t newClockUs);
     // Puts the clock back to the level last written to the stage, so a pause between frames
     // shows that level and not the next frame's.
     // A fade cut or handed over since that level keeps its clock.
     void backToShown()
     {
-        if (shownClockUs >= 0 && clockUs == shownClockUs + lastAdvanceUs)
+        if (shownClockUs >= 0 && lastAdvanceUs >= 0 && clockUs == shownClockUs + lastAdvanceUs)
             clockUs = shownClockUs;
     }
 
@@ -53,7 +55,7 @@ struct ChannelFade
     // The clock of the level last written to the stage (the clock runs a frame ahead of it once
     // the frame has advanced it); -1 before the first. A fade stopped where it stands stops there.
     int64_t shownClockUs = -1;
-    // What the last frame step moved the clock by.
+    // What the last frame step moved the clock by; -1 once a cut or hand-over moved it since.
     int64_t lastAdvanceUs = 0;
     bool paused = false;
     bool noFadeOut = false;

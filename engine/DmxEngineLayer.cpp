@@ -1152,39 +1152,50 @@ int DmxEngineLayer::fadeStart (int channel)
     return overrideFadeStart[(size_t) channel];
 }
 
-void DmxEngineLayer::moveFadeStart (int channel, int level)
+DrivenChannelSet DmxEngineLayer::channelsWithSeveralFades() const
 {
-    const int old = overrideFadeStart[(size_t) channel];
-    if (old == level)
-        return;
-    overrideFadeStart[(size_t) channel] = (uint8_t) level;
-    // The fades of the channel (coarse or fine part) start there; their level this frame follows.
-    DrivenChannelSet coarseChannels;
-    for (auto& fade : fades)
-    {
-        if (fade.channel == channel)
-            fade.startLevel = level * 256 + (fade.startLevel & 0xFF);
-        else if (fade.fineChannel == channel)
-            fade.startLevel = (fade.startLevel & 0xFF00) + level;
-        else
-            continue;
-        coarseChannels.add (fade.channel);
-    }
-    // A level a fade left (one without time, already dropped) is the layer's own, even where it
-    // equals the old start.
-    if (coarseChannels.isEmpty() && heldAtFadeStart.contains (channel) && baseLevel[(size_t) channel] == old)
-        baseLevel[(size_t) channel] = (uint8_t) level; // held at its start without a fade
-    coarseChannels.forEach ([&] (int c) { rewriteFadeLevel (c); });
-    changed();
+    DrivenChannelSet seen, several;
+    for (const auto& fade : fades)
+        for (const int c : { (int) fade.channel, (int) fade.fineChannel })
+        {
+            if (seen.contains (c))
+                several.add (c);
+            seen.add (c);
+        }
+    return several;
 }
 
-// The level the channel's fades wrote in the last tick, summed again from their starts now.
-void DmxEngineLayer::rewriteFadeLevel (int coarseChannel)
+void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels)
 {
-    writtenThisTick.remove (coarseChannel);
+    // One walk over the fades, whatever the number of channels: a look fading below an override
+    // moves the starts of all its channels every frame.
+    DrivenChannelSet coarseChannels, withFades;
+    for (auto& fade : fades)
+    {
+        const bool coarse = channels.contains (fade.channel), fine = channels.contains (fade.fineChannel);
+        if (coarse)
+            fade.startLevel = newFadeStart[(size_t) fade.channel] * 256 + (fade.startLevel & 0xFF);
+        if (fine)
+            fade.startLevel = (fade.startLevel & 0xFF00) + newFadeStart[(size_t) fade.fineChannel];
+        if (! coarse && ! fine)
+            continue;
+        withFades.add (coarse ? fade.channel : -1);
+        withFades.add (fine ? fade.fineChannel : -1);
+        coarseChannels.add (fade.channel);
+    }
+    channels.forEach ([&] (int c) {
+        // A level a fade left (one without time, already dropped) is the layer's own, even where
+        // it equals the old start.
+        if (! withFades.contains (c) && heldAtFadeStart.contains (c) && baseLevel[(size_t) c] == overrideFadeStart[(size_t) c])
+            baseLevel[(size_t) c] = newFadeStart[(size_t) c];
+        overrideFadeStart[(size_t) c] = newFadeStart[(size_t) c];
+    });
+    // The level the fades of each channel wrote in the last tick, summed again from their starts.
+    coarseChannels.forEach ([&] (int c) { writtenThisTick.remove (c); });
     for (const auto& fade : fades)
-        if (fade.channel == coarseChannel)
+        if (coarseChannels.contains (fade.channel))
             writeFadeLevel (fade, fade.shownValue());
+    changed();
 }
 
 void DmxEngineLayer::addFade (int channel, uint8_t target, int fadeInMs, int holdMs, int fadeOutMs,

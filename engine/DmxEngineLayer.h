@@ -185,11 +185,35 @@ public:
     void takeFadeStartsFromBelow (Below&& below)
     {
         followingBelow.forEach ([&] (int c) { baseLevel[(size_t) c] = (uint8_t) below (c); });
-        if (! fadeStartsPending)
+        // While the list stands still (paused, waiting) its stage stays as it shows. Otherwise a
+        // channel with one fade keeps starting from what lies below now, which may have changed
+        // since the layer took it. Several fades of a channel are summed from the start they
+        // share, on levels cut from it: theirs stays until one is left.
+        const bool still = state == layerPaused || state == layerWaitingForTrigger;
+        if (still && ! fadeStartsPending)
             return;
+        DrivenChannelSet follow = fadeStartPending;
+        if (! still)
+        {
+            const auto several = channelsWithSeveralFades();
+            fadeStartTaken.forEach ([&] (int c) {
+                if (drivenChannels.contains (c) && ! several.contains (c))
+                    follow.add (c);
+            });
+        }
         fadeStartsPending = false;
-        fadeStartPending.forEach ([&] (int c) { moveFadeStart (c, below (c)); });
         fadeStartPending.clear();
+        DrivenChannelSet moved;
+        follow.forEach ([&] (int c) {
+            const int level = below (c);
+            if (level != overrideFadeStart[(size_t) c])
+            {
+                newFadeStart[(size_t) c] = (uint8_t) level;
+                moved.add (c);
+            }
+        });
+        if (! moved.isEmpty())
+            moveFadeStarts (moved);
     }
 
     // Tells layers apart in the merge's bookkeeping, where an address could be reused.
@@ -236,8 +260,10 @@ private:
     // v: the fade's level to add to what the channel's fades before it wrote this tick.
     void writeFadeLevel (const ChannelFade& fade, int v);
     int fadeStart (int channel);
-    void moveFadeStart (int channel, int level);
-    void rewriteFadeLevel (int coarseChannel);
+    // The channels (coarse and fine) that more than one fade drives.
+    DrivenChannelSet channelsWithSeveralFades() const;
+    // The fades of the channels start at their newFadeStart levels; their level this frame follows.
+    void moveFadeStarts (const DrivenChannelSet& channels);
     void addChannelFade (int channel, int fineChannel, int start, int target,
                          int fadeInMs, int holdMs, int fadeOutMs, int64_t startClockUs);
 
@@ -249,6 +275,7 @@ private:
     // kept until the layer leaves the stage.
     DrivenChannelSet fadeStartTaken;
     std::array<uint8_t, 4096> overrideFadeStart {};
+    std::array<uint8_t, 4096> newFadeStart {};
     // Starts taken from the held level since the last merge, which takes them from below.
     DrivenChannelSet fadeStartPending;
     bool fadeStartsPending = false;

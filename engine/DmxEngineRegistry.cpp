@@ -121,7 +121,10 @@ bool DmxEngine::releaseCuelist (int key, bool additive, bool crossfade)
     if (findValue (cuelists, key) == nullptr || layer == nullptr)
         return false;
     layer->setAdditive (additive);
-    layer->setCrossfade (crossfade);
+    // A list on stage lets go the way it plays: turned into an override now, it would find its
+    // own levels below it and leave them standing. One at rest takes the setting for its next start.
+    if (layer->getState() == layerIdle)
+        layer->setCrossfade (crossfade);
     layer->release();
     return true;
 }

@@ -1042,3 +1042,24 @@ TEST_F (LayerFixture, aTimeEditThatPutsThePlayingCuesTimeBehindItLetsItGoOutFrom
     EXPECT_EQ (layer.getCurrentCue(), 1);
     EXPECT_EQ (stage(), (std::array { 0, 101, 0, 0 }));
 }
+
+// A fade handed over between two frames stays handed over when the layer pauses before the next
+// frame (an edit of the playing cue, then a step that holds the list): only the pause's own frame
+// goes back, and the two fades never add up.
+TEST_F (EngineFixture, aFadeHandedOverBeforeAPauseStaysHandedOver)
+{
+    constexpr int dimmer = 5;
+    DmxEngine::setFrameRate (40.0);
+    engine.setCategory (dimmer, AttributeCategory::dimmer);
+    auto& layer = addLayer();
+    layer.addFade (dimmer, 200, 0, 500, 1000, 0);
+    // 20 frames of 25 ms: the last one showed 475 ms, and the clock stands at the end of the hold.
+    for (int i = 0; i < 20; ++i)
+        engine.mergeLayers();
+    ASSERT_EQ (out (dimmer), 200);
+
+    layer.addFade (dimmer, 100, 0, 5000, 1000, 0);
+    layer.pause();
+    engine.mergeLayers();
+    EXPECT_EQ (out (dimmer), 100);
+}

@@ -1134,3 +1134,56 @@ TEST_F (EngineRegistryTest, anOverridesChannelFollowsWhatLiesBelowOnceItsEffectE
         engine.unloadAll();
     }
 }
+
+// An override's fades go back to what lies below now, not to what lay there when it took the
+// channel: a cue that darkens a channel while a look lights it below keeps it dark when the look
+// has gone, through the end of the cue's dimmer fades.
+TEST_F (EngineRegistryTest, anOverridesFadeGoesBackToWhatLiesBelowNow)
+{
+    constexpr int dimmer = 5, pan = 6;
+    engine.setCategory (dimmer, AttributeCategory::dimmer);
+    engine.setCategory (pan, AttributeCategory::position);
+    engine.loadLook (2, lookOf (dimmer, 100), 0, 0);
+    engine.playLook (2, false, false, 65535);
+    auto list = listOf ({ { dimmer, 0 } });
+    list.cues[0].levels.push_back ({ (uint16_t) pan, 50 });
+    setTimes (list.cues[0], 0, 60'000, 0);
+    // The dimmer goes back after 1 s; the pan keeps the cue going.
+    list.cues[0].timings[(size_t) storedNumber (AttributeCategory::dimmer)] = { storedNumber (AttributeCategory::dimmer), 0, 500, 500, 1 };
+    engine.loadCuelist (1, list);
+    engine.playCuelist (1, false, true, 65535);
+    frames (2);
+    ASSERT_EQ (out (dimmer), 0);
+
+    engine.releaseLook (2, false, false, true);
+    int highest = 0;
+    for (int i = 0; i < 48; ++i)
+    {
+        frames (1);
+        highest = std::max (highest, (int) out (dimmer));
+    }
+    EXPECT_EQ (highest, 0);
+    EXPECT_EQ (out (pan), 50);
+}
+
+// A fader whose element was made an override while its list played as a plain list: lowering it
+// lets the list go as it plays, back to the defaults, rather than holding its levels as an
+// override over nothing.
+TEST_F (EngineRegistryTest, aPlayingListLetGoAsAnOverrideLetsGoAsItPlays)
+{
+    constexpr int pan = 6;
+    engine.setCategory (pan, AttributeCategory::position);
+    engine.setDefaultLevel (pan, 128);
+    auto list = listOf ({ { pan, 200 } });
+    setTimes (list.cues[0], 0, 60'000, 500);
+    auto* layer = engine.loadCuelist (1, list);
+    engine.playCuelist (1, false, false, 65535);
+    frames (3);
+    ASSERT_EQ (out (pan), 200);
+
+    engine.playCuelist (1, false, true, 0);
+    engine.releaseCuelist (1, false, true);
+    frames (24);
+    EXPECT_EQ (layer->getState(), layerIdle);
+    EXPECT_EQ (out (pan), 128);
+}

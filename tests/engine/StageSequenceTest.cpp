@@ -82,8 +82,9 @@ struct Playback
     // Every cue the list was at in the steps since the last frame: one an edit showed at once
     // shows in the next frame, though later steps moved the list on before it.
     std::set<int> currentSinceFrame;
-    // A removed cue's marker given to a new cue since the last frame, with the removed cue's id.
-    std::map<int, int> markerGivenOnSince;
+    // A removed cue's marker given to a new cue since the last frame, with the ids of the removed
+    // cues it passed through (loads without a frame between hand it on more than once).
+    std::map<int, std::set<int>> markerGivenOnSince;
     std::array<int, markerCount> lastMarker {};
     // A paused or waiting list's levels in the last frame; invalid after any other step.
     std::optional<std::array<int, rigChannels + 1>> heldWhileStill;
@@ -438,7 +439,7 @@ public:
         for (auto& cue : p.list->cues)
             if (const auto removed = p.list->removedMarkers.find (cue.marker); removed != p.list->removedMarkers.end())
             {
-                p.markerGivenOnSince[cue.marker] = removed->second;
+                p.markerGivenOnSince[cue.marker].insert (removed->second);
                 p.list->removedMarkers.erase (removed);
             }
         widenGiven (p);
@@ -497,7 +498,8 @@ public:
             const bool rises = v > p.lastMarker[(size_t) m]
                             && ! (framesSinceStep == 1 && (id == p.previousId || p.currentSinceFrame.count (id) != 0))
                             && ! (framesSinceStep == 1 && p.markerGivenOnSince.count (m) != 0
-                                  && p.currentSinceFrame.count (p.markerGivenOnSince.at (m)) != 0);
+                                  && std::any_of (p.markerGivenOnSince.at (m).begin(), p.markerGivenOnSince.at (m).end(),
+                                                  [&] (int given) { return p.currentSinceFrame.count (given) != 0; }));
             // An override's fades start from what lies below it.
             const bool fromBelow = (p.fadesFromBelow || layerOf (p).isCrossfade()) && (knownFaults.overrideKeepsLetGoLevel || drivenByOthers (p, p.list->markerChannel (m)));
             if (v > 0 && rises && (id < 0 || id != p.currentId) && ! fromBelow)
