@@ -43,8 +43,7 @@ int ChannelFade::finishNow()
     const int64_t b = (int64_t) fadeInMs + holdMs;
     if (t > b)
         return 0;
-    targetLevel = shownValue();
-    movedClockTo (b * 1000);
+    stopAt (b * 1000);
     return (int) (b - t);
 }
 
@@ -56,8 +55,7 @@ int ChannelFade::holdWhereItIs()
     const int64_t t = clockUs / 1000;
     const int64_t b = (int64_t) fadeInMs + holdMs;
     const int64_t left = noFadeOut ? 0 : (t <= b ? fadeOutMs : std::max<int64_t> (0, b + fadeOutMs - t));
-    targetLevel = shownValue();
-    movedClockTo (b * 1000);
+    stopAt (b * 1000);
     fadeOutMs = 0;
     noFadeOut = true;
     return (int) left;
@@ -78,8 +76,7 @@ void ChannelFade::handOver (int newFadeOutMs, int64_t newStartUs)
     const int64_t handOverUs = ((int64_t) fadeInMs + holdMs) * 1000 + std::max<int64_t> (0, newStartUs);
     if (clockUs > handOverUs)
     {
-        targetLevel = shownValue();
-        clockUs = handOverUs;
+        stopAt (handOverUs);
     }
     fadeOutMs = std::max (0, newFadeOutMs);
     noFadeOut = false;
@@ -95,10 +92,14 @@ bool ChannelFade::endedLongAgo() const
     return (int64_t) fadeInMs + holdMs + 250 < clockUs / 1000;
 }
 
-void ChannelFade::movedClockTo (int64_t newClockUs)
+void ChannelFade::stopAt (int64_t newClockUs)
 {
+    targetLevel = shownValue();
     clockUs = newClockUs;
-    // Not a frame's step: a pause must not take it back.
+    // The level on stage is where it now stands: a second stop before the next frame keeps it,
+    // and a pause does not take the clock back.
+    if (shownClockUs >= 0)
+        shownClockUs = newClockUs;
     lastAdvanceUs = -1;
 }
 

@@ -33,8 +33,8 @@ struct ChannelFade
     // Moves the clock by one frame step unless paused.
     void advance (uint64_t stepMicros);
     void setPaused (bool shouldPause) { paused = shouldPause; }
-    // A cut or hand-over puts the clock elsewhere.
-    void movedClockTo (int64_t newClockUs);
+    // Keeps the level last shown as the target, with the clock moved to newClockUs.
+    void stopAt (int64_t newClockUs);
     // Puts the clock back to the level last written to the stage, so a pause between frames
     // shows that level and not the next frame's.
     // A fade cut or handed over since that level keeps its clock.

@@ -72,6 +72,28 @@ TEST (ChannelFade, aFadeCutByAHandOverStaysGone)
     }
 }
 
+// Stopped where it stands more than once before the next frame (two edits of the playing cue,
+// or an edit and a release), a fade keeps the level the stage shows rather than drifting back
+// towards its start with each stop.
+TEST (ChannelFade, aFadeStoppedTwiceBeforeTheNextFrameKeepsTheLevelShown)
+{
+    const std::vector<std::pair<const char*, std::function<void (ChannelFade&)>>> secondStops {
+        { "stopped again", [] (ChannelFade& f) { f.finishNow(); } },
+        { "held where it is", [] (ChannelFade& f) { f.holdWhereItIs(); } },
+    };
+    for (const auto& [name, stop] : secondStops)
+    {
+        ChannelFade fade (0, -1, 0, 200 * 256, 1000, 500, 1000, 500'000, false);
+        fade.shownClockUs = 500'000; // the stage shows 100, and the clock has run a frame on
+        fade.advance (50'000);
+        fade.finishNow();
+        ASSERT_EQ (fade.value() >> 8, 100);
+        stop (fade);
+        EXPECT_EQ (fade.value() >> 8, 100) << name;
+        EXPECT_EQ (fade.shownValue() >> 8, 100) << name;
+    }
+}
+
 TEST_F (EngineFixture, layerFadeSetsLevelsFrameByFrameAndIsRemovedWhenDone)
 {
     DmxEngine::setFrameRate (40.0); // 25 ms a frame
