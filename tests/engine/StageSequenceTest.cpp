@@ -1685,10 +1685,17 @@ TEST (StageSequence, layersPlayedInRandomOrderKeepTheStageRight)
 // went back to what lay below when it took it. And seeds that runs of the sequence found when it
 // called the layer's methods one at a time (a time edit shortening the playing cue; a save shown
 // at once before a jump that plays on; master 0 and back after a hand-over), kept as more seeds.
+// Later: 1503784702, step 35, an override's cue faded back to a level a list below had left;
+// 1653059389, step 90, a plain list turned into an override by its release held its levels;
+// 3344281730, step 195, a pause took back a fade cut by an edit, which then added to the new
+// one; 66172503, step 191, the same with a fade handed over; 1720552332, step 87, a fade stopped
+// twice before a frame drifted towards its start; 4236336188, step 121, the starts of several
+// fades of an override's channel moved under the levels cut from them.
 TEST (StageSequence, seedsThatLongerRunsFound)
 {
     for (const auto seed : { 1450242799u, 2808620263u, 2947348758u, 1260772692u, 3196572801u, 4038713143u,
-                              1486804328u, 173485233u })
+                              1486804328u, 173485233u, 1503784702u, 1653059389u, 3344281730u, 66172503u,
+                              1720552332u, 4236336188u })
     {
         SCOPED_TRACE (seed);
         playSeeds ({ seed });
