@@ -518,16 +518,14 @@ void DmxEngineLayer::pause()
         case layerFadingOutLastCue:
         default:
             // The stage stays at the frame it shows: the fades' clocks and the cue clock ran a
-            // frame ahead of it, and go on from there together.
-            if (! inTick)
+            // frame ahead of it, and go on from there together. A cue clock an edit moved since
+            // leaves the fades where they are too, in step with it.
+            if (! inTick && cueClock == cueClockAfterFrame && shownCueClock <= cueClock)
             {
                 for (auto& fade : fades)
                     fade.backToShown();
-                if (cueClock == cueClockAfterFrame && shownCueClock <= cueClock)
-                {
-                    remaining += cueClock - shownCueClock;
-                    cueClock = shownCueClock;
-                }
+                remaining += cueClock - shownCueClock;
+                cueClock = shownCueClock;
             }
             setFadesPaused (true, true);
             setState (layerPaused);
@@ -642,8 +640,8 @@ void DmxEngineLayer::showCuePausedAt (int cueIndex)
 // stand until the list goes on, and go out from there then.
 void DmxEngineLayer::holdAtCue (int cueIndex)
 {
-    positionAt (cueIndex);
     pause();
+    positionAt (cueIndex);
     cutFadesOnGo = true;
 }
 

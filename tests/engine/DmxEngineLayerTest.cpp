@@ -1063,3 +1063,35 @@ TEST_F (EngineFixture, aFadeHandedOverBeforeAPauseStaysHandedOver)
     engine.mergeLayers();
     EXPECT_EQ (out (dimmer), 100);
 }
+
+// A time edit that ends the playing cue, then a pause before the next frame (a fader's list
+// reloaded): the fade already going out stays in step with the cue clock the edit set, so the
+// next cue's fade-in and its fade-out cross without adding up past either cue.
+TEST_F (LayerFixture, aPauseAfterAnEditThatEndedTheCueKeepsItsFadesInStep)
+{
+    DmxEngine::setFrameRate (10.0); // 100 ms a frame
+    engine.setCategory (0, AttributeCategory::dimmer);
+    engine.setCategory (1, AttributeCategory::position);
+    auto list = CuelistData {};
+    list.cues = { makeCue (0, 200, 0, 990, 1000), makeCue (0, 100, 1000, 60'000, 1000) };
+    // The first cue's position holds it on after its dimmer has begun to go out.
+    list.cues[0].levels.push_back ({ 1, 50 });
+    list.cues[0].timings[(size_t) storedNumber (AttributeCategory::position)].holdMs = 3000;
+    layer.loadCuelist (list);
+    layer.go();
+    frames (10); // the dimmer was shown 90 ms before its hold ended; its clock stands past the end
+    ASSERT_EQ (out (0), 200);
+
+    list.cues[0].timings[(size_t) storedNumber (AttributeCategory::position)].holdMs = 990;
+    layer.updateCuelist (list);
+    layer.pause();
+    layer.go();
+    int before = out (0);
+    for (int frame = 0; frame < 15; ++frame)
+    {
+        frames (1);
+        ASSERT_LE (out (0), before) << "frame " << frame;
+        before = out (0);
+    }
+    EXPECT_EQ (out (0), 100);
+}
