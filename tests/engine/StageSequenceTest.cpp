@@ -573,7 +573,13 @@ public:
         if (p.stillAfterPause)
         {
             if (s == layerPaused)
-                compareStill (p, *p.stillAfterPause, stillLevels (p), "the step that paused the list");
+            {
+                auto now = stillLevels (p);
+                for (int c = 0; c < rigChannels; ++c)
+                    if ((*p.stillAfterPause)[(size_t) c] < 0)
+                        now[(size_t) c] = -1;
+                compareStill (p, *p.stillAfterPause, now, "the step that paused the list");
+            }
             p.stillAfterPause.reset();
         }
         if (s != layerPaused && s != layerWaitingForTrigger)
@@ -818,6 +824,12 @@ public:
             checkLevels (p, output);
             checkLetGo (p, output);
             p.levelsAtFrame = stillLevels (p);
+            // An override's fades start from what lies below: where another layer drove the
+            // channel, a step that changes it (a list below stopped at once) moves them too.
+            if (layerOf (p).isCrossfade())
+                for (int c = 0; c < rigChannels; ++c)
+                    if (drivenByOthers (p, c))
+                        p.levelsAtFrame[(size_t) c] = -1;
             p.stateAtFrame = stateOf (p);
             p.cueAtFrame = layerOf (p).getCurrentCue();
             p.nextAtFrame = layerOf (p).getNextCue();
