@@ -1150,17 +1150,18 @@ int DmxEngineLayer::fadeStart (int channel)
     return overrideFadeStart[(size_t) channel];
 }
 
-DrivenChannelSet DmxEngineLayer::channelsWithSeveralFades() const
+void DmxEngineLayer::channelsOfFades (DrivenChannelSet& several, DrivenChannelSet& running) const
 {
-    DrivenChannelSet seen, several;
+    DrivenChannelSet seen;
     for (const auto& fade : fades)
         for (const int c : { (int) fade.channel, (int) fade.fineChannel })
         {
             if (seen.contains (c))
                 several.add (c);
             seen.add (c);
+            if (! fade.paused)
+                running.add (c);
         }
-    return several;
 }
 
 void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels)

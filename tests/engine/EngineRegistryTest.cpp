@@ -1187,3 +1187,43 @@ TEST_F (EngineRegistryTest, aPlayingListLetGoAsAnOverrideLetsGoAsItPlays)
     EXPECT_EQ (layer->getState(), layerIdle);
     EXPECT_EQ (out (pan), 128);
 }
+
+// A list waiting for its next cue's trigger lets a cue's channel go on going back as it plays:
+// the fade ends at what lies below now, not at what lay there when the cue took the channel.
+TEST_F (EngineRegistryTest, anOverrideWaitingForATriggerFadesBackToWhatLiesBelowNow)
+{
+    constexpr int dimmer = 5, pan = 6;
+    engine.setCategory (dimmer, AttributeCategory::dimmer);
+    engine.setCategory (pan, AttributeCategory::position);
+    engine.loadLook (2, lookOf (dimmer, 100), 0, 0);
+    engine.playLook (2, false, false, 65535);
+    auto list = listOf ({ { dimmer, 0 }, { pan, 90 } });
+    list.cues[0].levels.push_back ({ (uint16_t) pan, 50 });
+    setTimes (list.cues[0], 0, 1000, 1000);
+    // The dimmer goes back over 2 s after 0.2 s; the pan holds the cue for 1 s.
+    list.cues[0].timings[(size_t) storedNumber (AttributeCategory::dimmer)] = { storedNumber (AttributeCategory::dimmer), 0, 200, 2000, 1 };
+    SnapshotCueTrigger trigger;
+    trigger.source = EventSource::keyboard;
+    trigger.key = KeyStroke ('g');
+    list.cues[1].triggers.push_back (trigger);
+    auto* layer = engine.loadCuelist (1, list);
+    engine.playCuelist (1, false, true, 65535);
+    frames (2);
+    ASSERT_EQ (out (dimmer), 0);
+    frames (30);
+    ASSERT_EQ (layer->getState(), layerWaitingForTrigger);
+    const int before = out (dimmer);
+    ASSERT_GT (before, 0);
+    ASSERT_LT (before, 100);
+
+    engine.releaseLook (2, false, false, true);
+    int highest = 0;
+    for (int i = 0; i < 60; ++i)
+    {
+        frames (1);
+        highest = std::max (highest, (int) out (dimmer));
+    }
+    EXPECT_LE (highest, before);
+    EXPECT_EQ (out (dimmer), 0);
+    EXPECT_EQ (out (pan), 50);
+}
