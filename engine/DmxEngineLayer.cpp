@@ -517,19 +517,24 @@ void DmxEngineLayer::pause()
         case layerWaitingForTrigger:
         case layerFadingOutLastCue:
         default:
+        {
             // The stage stays at the frame it shows: the fades' clocks and the cue clock ran a
-            // frame ahead of it, and go on from there together. A cue clock an edit moved since
+            // frame ahead of it, and go back that frame together, once, also where an edit has
+            // moved the cue clock since. One an edit put within a frame of the list's start
             // leaves the fades where they are too, in step with it.
-            if (! inTick && cueClock == cueClockAfterFrame && shownCueClock <= cueClock)
+            const int64_t frameStep = cueClockAfterFrame - shownCueClock;
+            if (! inTick && cueClockAfterFrame >= 0 && frameStep >= 0 && cueClock >= frameStep)
             {
                 for (auto& fade : fades)
                     fade.backToShown();
-                remaining += cueClock - shownCueClock;
-                cueClock = shownCueClock;
+                remaining += frameStep;
+                cueClock -= frameStep;
+                cueClockAfterFrame = -1;
             }
             setFadesPaused (true, true);
             setState (layerPaused);
             break;
+        }
     }
 }
 
