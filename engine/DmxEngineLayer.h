@@ -233,7 +233,7 @@ private:
     void rebuildCueStarts();
     bool cueHasTriggers (int cueIndex) const;
     void startNextCue();
-    void showCueAtOnce (const CueData& cue, int64_t holdUs);
+    void showCueAtOnce (const CueData& cue, int64_t elapsedUs);
     // The id of the cue at index, 0 for none; where the cue of that id stands now, -1 for nowhere.
     int cueIdAt (int index) const;
     int placeOfCue (int cueId, int oldIndex) const;

@@ -1123,3 +1123,24 @@ TEST_F (LayerFixture, aPauseAfterAnEditThatMovedTheCueClockLeavesTheStageAsShown
     frames (2);
     EXPECT_EQ (stage(), (std::array { 50, 100, 0, 0 }));
 }
+
+// A save of the list while its cue plays keeps the cue's channels where its times have them: one
+// whose time within the cue has run out stays out rather than lighting again for the rest of it.
+TEST_F (LayerFixture, aSaveWhileACuePlaysLeavesAChannelItsCueLetGoOfOut)
+{
+    engine.setCategory (0, AttributeCategory::dimmer);
+    engine.setCategory (1, AttributeCategory::position);
+    auto list = CuelistData {};
+    list.cues = { makeCue (0, 200, 0, 60'000, 0) };
+    list.cues[0].levels.push_back ({ 1, 50 });
+    // The dimmer goes out over 1 s after 0.5 s; the position holds the cue for a minute.
+    list.cues[0].timings[(size_t) storedNumber (AttributeCategory::dimmer)] = { 0, 0, 500, 1000, 1 };
+    layer.loadCuelist (list);
+    layer.go();
+    frames (80);
+    ASSERT_EQ (stage(), (std::array { 0, 50, 0, 0 }));
+
+    layer.updateCuelist (list);
+    frames (2);
+    EXPECT_EQ (stage(), (std::array { 0, 50, 0, 0 }));
+}
