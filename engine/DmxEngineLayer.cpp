@@ -392,7 +392,7 @@ void DmxEngineLayer::updateCuelist (const CuelistData& data)
         }
         cueClock = start + duration;
         remaining = 0;
-        showCueAtOnce (cue, remaining);
+        showCueAtOnce (cue, duration);
         // Shown for a moment that has passed: when the trigger or a go comes, it goes out from
         // there as the next cue comes in, and never adds to it.
         cutFadesOnGo = true;
@@ -415,23 +415,33 @@ void DmxEngineLayer::updateCuelist (const CuelistData& data)
     }
     cueClock = start + elapsed;
     remaining = duration - elapsed;
-    showCueAtOnce (cue, remaining);
+    showCueAtOnce (cue, elapsed);
     // No merge here: it would tick every layer an extra time; the engine thread's next frame shows the change.
 }
 
-// The cue's look at once, held for the time given (a waiting or paused list holds it still):
-// its own fades are cut short, and what still fades of the cues before it goes on out.
-void DmxEngineLayer::showCueAtOnce (const CueData& cue, int64_t holdUs)
+// The cue's look at once as it stands elapsedUs into the cue, each category held for what is left
+// of its time (a waiting or paused list holds it still); one whose time has run out is left to
+// its fade, going or gone out. The cue's own fades are cut short, and what still fades of the
+// cues before it goes on out.
+void DmxEngineLayer::showCueAtOnce (const CueData& cue, int64_t elapsedUs)
 {
     finishAllFades();
+    const int64_t elapsedMs = elapsedUs / 1000;
     auto timings = cue.timings;
     for (auto& t : timings)
     {
+        const int64_t left = (int64_t) t.fadeInMs + t.holdMs - elapsedMs;
         t.fadeInMs = 0;
         // At least a moment, so a cue without fade-out shows its look until the list goes on.
-        t.holdMs = (int32_t) std::max<int64_t> (1, holdUs / 1000);
+        t.holdMs = (int32_t) std::max<int64_t> (1, left);
     }
-    const LookContent look { cue.levels, cue.oscillators };
+    LookContent look { {}, cue.oscillators };
+    for (const auto& level : cue.levels)
+    {
+        const auto& t = timingFor (cue.timings, engine != nullptr ? engine->getCategory (level.channel) : AttributeCategory::none);
+        if (cue.timings.empty() || (int64_t) t.fadeInMs + t.holdMs >= elapsedMs)
+            look.levels.push_back (level);
+    }
     applyLook (look, false, timings, 0, 0);
 }
 
@@ -517,19 +527,24 @@ void DmxEngineLayer::pause()
         case layerWaitingForTrigger:
         case layerFadingOutLastCue:
         default:
+        {
             // The stage stays at the frame it shows: the fades' clocks and the cue clock ran a
-            // frame ahead of it, and go on from there together. A cue clock an edit moved since
+            // frame ahead of it, and go back that frame together, once, also where an edit has
+            // moved the cue clock since. One an edit put within a frame of the list's start
             // leaves the fades where they are too, in step with it.
-            if (! inTick && cueClock == cueClockAfterFrame && shownCueClock <= cueClock)
+            const int64_t frameStep = cueClockAfterFrame - shownCueClock;
+            if (! inTick && cueClockAfterFrame >= 0 && frameStep >= 0 && cueClock >= frameStep)
             {
                 for (auto& fade : fades)
                     fade.backToShown();
-                remaining += cueClock - shownCueClock;
-                cueClock = shownCueClock;
+                remaining += frameStep;
+                cueClock -= frameStep;
+                cueClockAfterFrame = -1;
             }
             setFadesPaused (true, true);
             setState (layerPaused);
             break;
+        }
     }
 }
 
@@ -631,7 +646,7 @@ void DmxEngineLayer::showCuePausedAt (int cueIndex)
     setState (layerPaused);
     const auto& cue = cuelist.cues[(size_t) cueIndex];
     remaining = cueDuration (cue);
-    showCueAtOnce (cue, remaining);
+    showCueAtOnce (cue, 0);
     currentCuePlayed = true;
     nextCueIndex = cueIndex + 1 < (int) cuelist.cues.size() ? cueIndex + 1 : 0;
 }
@@ -1150,17 +1165,18 @@ int DmxEngineLayer::fadeStart (int channel)
     return overrideFadeStart[(size_t) channel];
 }
 
-DrivenChannelSet DmxEngineLayer::channelsWithSeveralFades() const
+void DmxEngineLayer::channelsOfFades (DrivenChannelSet& several, DrivenChannelSet& running) const
 {
-    DrivenChannelSet seen, several;
+    DrivenChannelSet seen;
     for (const auto& fade : fades)
         for (const int c : { (int) fade.channel, (int) fade.fineChannel })
         {
             if (seen.contains (c))
                 several.add (c);
             seen.add (c);
+            if (! fade.paused)
+                running.add (c);
         }
-    return several;
 }
 
 void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels)

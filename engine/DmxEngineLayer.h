@@ -185,22 +185,21 @@ public:
     void takeFadeStartsFromBelow (Below&& below)
     {
         followingBelow.forEach ([&] (int c) { baseLevel[(size_t) c] = (uint8_t) below (c); });
-        // While the list stands still (paused, waiting) its stage stays as it shows. Otherwise a
-        // channel with one fade keeps starting from what lies below now, which may have changed
-        // since the layer took it. Several fades of a channel are summed from the start they
-        // share, on levels cut from it: theirs stays until one is left.
+        // While the list stands still (paused, waiting) its stage stays as it shows, but for a
+        // fade that runs on while it waits. Otherwise a channel with one fade keeps starting from
+        // what lies below now, which may have changed since the layer took it. Several fades of
+        // a channel are summed from the start they share, on levels cut from it: theirs stays
+        // until one is left.
         const bool still = state == layerPaused || state == layerWaitingForTrigger;
-        if (still && ! fadeStartsPending)
+        DrivenChannelSet several, running;
+        channelsOfFades (several, running);
+        if (still && ! fadeStartsPending && running.isEmpty())
             return;
         DrivenChannelSet follow = fadeStartPending;
-        if (! still)
-        {
-            const auto several = channelsWithSeveralFades();
-            fadeStartTaken.forEach ([&] (int c) {
-                if (drivenChannels.contains (c) && ! several.contains (c))
-                    follow.add (c);
-            });
-        }
+        fadeStartTaken.forEach ([&] (int c) {
+            if (drivenChannels.contains (c) && ! several.contains (c) && (! still || running.contains (c)))
+                follow.add (c);
+        });
         fadeStartsPending = false;
         fadeStartPending.clear();
         DrivenChannelSet moved;
@@ -234,7 +233,7 @@ private:
     void rebuildCueStarts();
     bool cueHasTriggers (int cueIndex) const;
     void startNextCue();
-    void showCueAtOnce (const CueData& cue, int64_t holdUs);
+    void showCueAtOnce (const CueData& cue, int64_t elapsedUs);
     // The id of the cue at index, 0 for none; where the cue of that id stands now, -1 for nowhere.
     int cueIdAt (int index) const;
     int placeOfCue (int cueId, int oldIndex) const;
@@ -260,8 +259,9 @@ private:
     // v: the fade's level to add to what the channel's fades before it wrote this tick.
     void writeFadeLevel (const ChannelFade& fade, int v);
     int fadeStart (int channel);
-    // The channels (coarse and fine) that more than one fade drives.
-    DrivenChannelSet channelsWithSeveralFades() const;
+    // The channels (coarse and fine) that more than one fade drives, and those a fade that is
+    // not paused drives.
+    void channelsOfFades (DrivenChannelSet& several, DrivenChannelSet& running) const;
     // The fades of the channels start at their newFadeStart levels; their level this frame follows.
     void moveFadeStarts (const DrivenChannelSet& channels);
     void addChannelFade (int channel, int fineChannel, int start, int target,

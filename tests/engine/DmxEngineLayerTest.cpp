@@ -1095,3 +1095,52 @@ TEST_F (LayerFixture, aPauseAfterAnEditThatEndedTheCueKeepsItsFadesInStep)
     }
     EXPECT_EQ (out (0), 100);
 }
+
+// A pause between frames after a time edit of an earlier cue (the playing cue's start, and so the
+// cue clock, moves) leaves the stage as the last frame showed it: a cue's channel still going out
+// takes no further step, even at a slow frame rate, and goes on from there with the list.
+TEST_F (LayerFixture, aPauseAfterAnEditThatMovedTheCueClockLeavesTheStageAsShown)
+{
+    DmxEngine::setFrameRate (1.0); // a second a frame
+    engine.setCategory (0, AttributeCategory::dimmer);
+    engine.setCategory (1, AttributeCategory::dimmer);
+    auto list = CuelistData {};
+    list.cues = { makeCue (0, 200, 0, 1000, 4000), makeCue (1, 100, 0, 60'000, 0) };
+    layer.loadCuelist (list);
+    layer.go();
+    frames (4); // cue 1 started at 1 s; cue 0's channel has gone out for 2 of its 4 s
+    ASSERT_EQ (stage(), (std::array { 100, 100, 0, 0 }));
+
+    for (auto& timing : list.cues[0].timings)
+        timing.holdMs = 500;
+    layer.updateCuelist (list);
+    ASSERT_EQ (layer.getCueClock(), 3'500'000);
+    layer.pause();
+    frames (2);
+    EXPECT_EQ (stage(), (std::array { 100, 100, 0, 0 }));
+
+    layer.go();
+    frames (2);
+    EXPECT_EQ (stage(), (std::array { 50, 100, 0, 0 }));
+}
+
+// A save of the list while its cue plays keeps the cue's channels where its times have them: one
+// whose time within the cue has run out stays out rather than lighting again for the rest of it.
+TEST_F (LayerFixture, aSaveWhileACuePlaysLeavesAChannelItsCueLetGoOfOut)
+{
+    engine.setCategory (0, AttributeCategory::dimmer);
+    engine.setCategory (1, AttributeCategory::position);
+    auto list = CuelistData {};
+    list.cues = { makeCue (0, 200, 0, 60'000, 0) };
+    list.cues[0].levels.push_back ({ 1, 50 });
+    // The dimmer goes out over 1 s after 0.5 s; the position holds the cue for a minute.
+    list.cues[0].timings[(size_t) storedNumber (AttributeCategory::dimmer)] = { 0, 0, 500, 1000, 1 };
+    layer.loadCuelist (list);
+    layer.go();
+    frames (80);
+    ASSERT_EQ (stage(), (std::array { 0, 50, 0, 0 }));
+
+    layer.updateCuelist (list);
+    frames (2);
+    EXPECT_EQ (stage(), (std::array { 0, 50, 0, 0 }));
+}

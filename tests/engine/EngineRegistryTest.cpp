@@ -1187,3 +1187,107 @@ TEST_F (EngineRegistryTest, aPlayingListLetGoAsAnOverrideLetsGoAsItPlays)
     EXPECT_EQ (layer->getState(), layerIdle);
     EXPECT_EQ (out (pan), 128);
 }
+
+// A list waiting for its next cue's trigger lets a cue's channel go on going back as it plays:
+// the fade ends at what lies below now, not at what lay there when the cue took the channel.
+TEST_F (EngineRegistryTest, anOverrideWaitingForATriggerFadesBackToWhatLiesBelowNow)
+{
+    constexpr int dimmer = 5, pan = 6;
+    engine.setCategory (dimmer, AttributeCategory::dimmer);
+    engine.setCategory (pan, AttributeCategory::position);
+    engine.loadLook (2, lookOf (dimmer, 100), 0, 0);
+    engine.playLook (2, false, false, 65535);
+    auto list = listOf ({ { dimmer, 0 }, { pan, 90 } });
+    list.cues[0].levels.push_back ({ (uint16_t) pan, 50 });
+    setTimes (list.cues[0], 0, 1000, 1000);
+    // The dimmer goes back over 2 s after 0.2 s; the pan holds the cue for 1 s.
+    list.cues[0].timings[(size_t) storedNumber (AttributeCategory::dimmer)] = { storedNumber (AttributeCategory::dimmer), 0, 200, 2000, 1 };
+    SnapshotCueTrigger trigger;
+    trigger.source = EventSource::keyboard;
+    trigger.key = KeyStroke ('g');
+    list.cues[1].triggers.push_back (trigger);
+    auto* layer = engine.loadCuelist (1, list);
+    engine.playCuelist (1, false, true, 65535);
+    frames (2);
+    ASSERT_EQ (out (dimmer), 0);
+    frames (30);
+    ASSERT_EQ (layer->getState(), layerWaitingForTrigger);
+    const int before = out (dimmer);
+    ASSERT_GT (before, 0);
+    ASSERT_LT (before, 100);
+
+    engine.releaseLook (2, false, false, true);
+    int highest = 0;
+    for (int i = 0; i < 60; ++i)
+    {
+        frames (1);
+        highest = std::max (highest, (int) out (dimmer));
+    }
+    EXPECT_LE (highest, before);
+    EXPECT_EQ (out (dimmer), 0);
+    EXPECT_EQ (out (pan), 50);
+}
+
+// An override paused half-way through a fade, while what lies below it moves, goes on from the
+// level it stood at when the list goes on, rather than jumping towards the new level below.
+// Disabled: a fade's start is both where its fade-in comes from and where its fade-out goes back
+// to; following what lies below after the pause moves the first as well, so the fade jumps by
+// its share of the move. The mend needs a fade that goes on from where it stands to its target
+// while still going back to what lies below at its end.
+TEST_F (EngineRegistryTest, DISABLED_anOverridePausedWhileTheLevelBelowMovesGoesOnWithoutAJump)
+{
+    constexpr int pan = 6;
+    engine.setCategory (pan, AttributeCategory::position);
+    engine.loadLook (2, lookOf (pan, 0), 0, 0);
+    engine.playLook (2, false, false, 65535);
+    frames (2);
+    auto list = listOf ({ { pan, 200 } });
+    setTimes (list.cues[0], 2000, 60'000, 1000);
+    auto* layer = engine.loadCuelist (1, list);
+    engine.playCuelist (1, false, true, 65535);
+    frames (24);
+    layer->pause();
+    frames (1);
+    const int paused = out (pan);
+    ASSERT_GT (paused, 50);
+    ASSERT_LT (paused, 150);
+
+    engine.updateLook (2, lookOf (pan, 100));
+    frames (3);
+    ASSERT_EQ (out (pan), paused);
+    layer->go();
+    frames (1);
+    // A frame of the 2 s fade moves the pan by a few steps at most.
+    EXPECT_LE (std::abs (out (pan) - paused), 5);
+    frames (48);
+    EXPECT_EQ (out (pan), 200);
+}
+
+// An override fading in while what lies below it moves the other way (a look fading out below)
+// goes one way from where the stage stood to its own level: it never dips past it on the way.
+// Disabled: a fade coming in starts from what lies below now, so its level mixes a falling start
+// with its own level and dips below that level before it rises to it (85, then back to 100).
+// Keeping the start it came in from instead makes it go one way, but through levels that no
+// longer lie below it once what lay there has gone, which the random stage sequence counts as
+// a fault; the two have to be settled together.
+TEST_F (EngineRegistryTest, DISABLED_anOverrideFadingInOverALookFadingOutGoesOneWay)
+{
+    constexpr int dimmer = 5;
+    engine.setCategory (dimmer, AttributeCategory::dimmer);
+    engine.loadLook (2, lookOf (dimmer, 200), 0, 1000);
+    engine.playLook (2, false, false, 65535);
+    frames (2);
+    auto list = listOf ({ { dimmer, 100 } });
+    setTimes (list.cues[0], 1000, 60'000, 1000);
+    engine.loadCuelist (1, list);
+    engine.playCuelist (1, false, true, 65535);
+    engine.releaseLook (2, false, false, false);
+    int before = out (dimmer);
+    for (int i = 0; i < 48; ++i)
+    {
+        frames (1);
+        ASSERT_LE (out (dimmer), before) << "frame " << i;
+        before = out (dimmer);
+    }
+    EXPECT_EQ (out (dimmer), 100);
+}
