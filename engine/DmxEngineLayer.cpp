@@ -1165,7 +1165,8 @@ int DmxEngineLayer::fadeStart (int channel)
     return overrideFadeStart[(size_t) channel];
 }
 
-void DmxEngineLayer::channelsOfFades (DrivenChannelSet& several, DrivenChannelSet& running) const
+void DmxEngineLayer::channelsOfFades (DrivenChannelSet& several, DrivenChannelSet& running,
+                                      DrivenChannelSet& comingIn) const
 {
     DrivenChannelSet seen;
     for (const auto& fade : fades)
@@ -1176,6 +1177,10 @@ void DmxEngineLayer::channelsOfFades (DrivenChannelSet& several, DrivenChannelSe
             seen.add (c);
             if (! fade.paused)
                 running.add (c);
+            // By the level last shown, which a start moved now is written again from.
+            const int64_t shownAt = fade.shownClockUs >= 0 ? std::min (fade.shownClockUs, fade.clockUs) : fade.clockUs;
+            if (shownAt < (int64_t) fade.fadeInMs * 1000)
+                comingIn.add (c);
         }
 }
 

@@ -185,19 +185,21 @@ public:
     void takeFadeStartsFromBelow (Below&& below)
     {
         followingBelow.forEach ([&] (int c) { baseLevel[(size_t) c] = (uint8_t) below (c); });
-        // While the list stands still (paused, waiting) its stage stays as it shows, but for a
-        // fade that runs on while it waits. Otherwise a channel with one fade keeps starting from
-        // what lies below now, which may have changed since the layer took it. Several fades of
-        // a channel are summed from the start they share, on levels cut from it: theirs stays
-        // until one is left.
+        // A channel with one fade goes back to what lies below now, which may have changed since
+        // the layer took it: its start follows, once the fade has come in (a fade coming in goes
+        // one way, from where the stage stood). While the list stands still (paused, waiting) its
+        // stage stays as it shows, but for a fade that runs on while it waits. Several fades of a
+        // channel are summed from the start they share, on levels cut from it: theirs stays until
+        // one is left.
         const bool still = state == layerPaused || state == layerWaitingForTrigger;
-        DrivenChannelSet several, running;
-        channelsOfFades (several, running);
+        DrivenChannelSet several, running, comingIn;
+        channelsOfFades (several, running, comingIn);
         if (still && ! fadeStartsPending && running.isEmpty())
             return;
         DrivenChannelSet follow = fadeStartPending;
         fadeStartTaken.forEach ([&] (int c) {
-            if (drivenChannels.contains (c) && ! several.contains (c) && (! still || running.contains (c)))
+            if (drivenChannels.contains (c) && ! several.contains (c) && ! comingIn.contains (c)
+                && (! still || running.contains (c)))
                 follow.add (c);
         });
         fadeStartsPending = false;
@@ -259,9 +261,9 @@ private:
     // v: the fade's level to add to what the channel's fades before it wrote this tick.
     void writeFadeLevel (const ChannelFade& fade, int v);
     int fadeStart (int channel);
-    // The channels (coarse and fine) that more than one fade drives, and those a fade that is
-    // not paused drives.
-    void channelsOfFades (DrivenChannelSet& several, DrivenChannelSet& running) const;
+    // The channels (coarse and fine) that more than one fade drives, those a fade that is not
+    // paused drives, and those a fade still comes in on.
+    void channelsOfFades (DrivenChannelSet& several, DrivenChannelSet& running, DrivenChannelSet& comingIn) const;
     // The fades of the channels start at their newFadeStart levels; their level this frame follows.
     void moveFadeStarts (const DrivenChannelSet& channels);
     void addChannelFade (int channel, int fineChannel, int start, int target,

@@ -1230,11 +1230,7 @@ TEST_F (EngineRegistryTest, anOverrideWaitingForATriggerFadesBackToWhatLiesBelow
 
 // An override paused half-way through a fade, while what lies below it moves, goes on from the
 // level it stood at when the list goes on, rather than jumping towards the new level below.
-// Disabled: a fade's start is both where its fade-in comes from and where its fade-out goes back
-// to; following what lies below after the pause moves the first as well, so the fade jumps by
-// its share of the move. The mend needs a fade that goes on from where it stands to its target
-// while still going back to what lies below at its end.
-TEST_F (EngineRegistryTest, DISABLED_anOverridePausedWhileTheLevelBelowMovesGoesOnWithoutAJump)
+TEST_F (EngineRegistryTest, anOverridePausedWhileTheLevelBelowMovesGoesOnWithoutAJump)
 {
     constexpr int pan = 6;
     engine.setCategory (pan, AttributeCategory::position);
@@ -1265,12 +1261,7 @@ TEST_F (EngineRegistryTest, DISABLED_anOverridePausedWhileTheLevelBelowMovesGoes
 
 // An override fading in while what lies below it moves the other way (a look fading out below)
 // goes one way from where the stage stood to its own level: it never dips past it on the way.
-// Disabled: a fade coming in starts from what lies below now, so its level mixes a falling start
-// with its own level and dips below that level before it rises to it (85, then back to 100).
-// Keeping the start it came in from instead makes it go one way, but through levels that no
-// longer lie below it once what lay there has gone, which the random stage sequence counts as
-// a fault; the two have to be settled together.
-TEST_F (EngineRegistryTest, DISABLED_anOverrideFadingInOverALookFadingOutGoesOneWay)
+TEST_F (EngineRegistryTest, anOverrideFadingInOverALookFadingOutGoesOneWay)
 {
     constexpr int dimmer = 5;
     engine.setCategory (dimmer, AttributeCategory::dimmer);
