@@ -206,11 +206,21 @@ void SubmasterStrip::loadFader (const ShowControlModel& row, int key)
     // Ids of 0 (NULL in the row) name nothing, as -1 does.
     if (lookId > 0 || cuelistId > 0)
     {
+        auto* engine = DmxEngine::getInstance();
+        // Its properties edited: the list it plays goes on in its layer and takes the new settings
+        // at its next start. A new layer would leave the old one's levels on stage out of reach.
+        const auto held = layers.find (&fader);
+        const bool keepsList = lookId <= 0 && fader.hasRow() && fader.row->getId() == row.getId()
+                            && fader.key == key && fader.cuelistId == cuelistId && held != layers.end()
+                            && held->second == engine->getCuelistLayer (key);
         fader.setRow (std::make_unique<ShowControlModel> (row.getId()), false);
         fader.key = key;
-        auto* engine = DmxEngine::getInstance();
         DmxEngineLayer* layer = nullptr;
-        if (lookId > 0)
+        if (keepsList)
+        {
+            layer = held->second;
+        }
+        else if (lookId > 0)
         {
             auto content = loadLookContent (lookId);
             const int fadeOutMs = (int) (unsigned) (row.getFloatColumn ("FadeOut") * 1000.0f);
@@ -226,7 +236,8 @@ void SubmasterStrip::loadFader (const ShowControlModel& row, int key)
             layer->loadCuelist (data);
             followElementTimeline (&fader, cuelistId, layer);
         }
-        layer->addObserver (this);
+        if (! keepsList)
+            layer->addObserver (this);
         layers[&fader] = layer;
     }
 

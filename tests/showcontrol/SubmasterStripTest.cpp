@@ -566,3 +566,32 @@ TEST_F (SubmasterStripTest, aReloadWhileTheListEndsLetsItEnd)
     EXPECT_FALSE (secondCueLit) << "the cue after the ending one lit";
     EXPECT_TRUE (outputReaches (2, 0));
 }
+
+// Override switched on in the properties box while a raised fader plays: what plays lets go the
+// way it plays when the fader goes to 0, and nothing of it stays on stage.
+TEST_F (SubmasterStripTest, anOverrideSwitchedOnWhileAFaderPlaysLetsItGoAtZero)
+{
+    open (fadersSql);
+    struct Case
+    {
+        const char* name;
+        int fader, channel, level;
+    };
+    const Case cases[] = { { "look", 0, 0, 255 }, { "cue list", 1, 2, 200 } };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        fader (c.fader).setValue (255, juce::sendNotificationSync);
+        ASSERT_TRUE (outputReaches (c.channel, c.level));
+
+        setEditMode (true);
+        clickAt (fader (c.fader));
+        ASSERT_EQ (showPrefsWindow->getSelectedFaders().size(), 1u);
+        clickAt (showPrefsWindow->override);
+        EXPECT_EQ (ShowControlModel (fader (c.fader).row->getId()).getIntColumn ("Override"), 1);
+        setEditMode (false);
+
+        fader (c.fader).setValue (0, juce::sendNotificationSync);
+        EXPECT_TRUE (outputReaches (c.channel, 0)) << "left at " << (int) engine().getOutput()[(size_t) c.channel];
+    }
+}
