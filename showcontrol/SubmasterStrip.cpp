@@ -207,37 +207,33 @@ void SubmasterStrip::loadFader (const ShowControlModel& row, int key)
     if (lookId > 0 || cuelistId > 0)
     {
         auto* engine = DmxEngine::getInstance();
-        // Its properties edited: the list it plays goes on in its layer and takes the new settings
-        // at its next start. A new layer would leave the old one's levels on stage out of reach.
         const auto held = layers.find (&fader);
-        const bool keepsList = lookId <= 0 && fader.hasRow() && fader.row->getId() == row.getId()
-                            && fader.key == key && fader.cuelistId == cuelistId && held != layers.end()
-                            && held->second == engine->getCuelistLayer (key);
+        DmxEngineLayer* layer = keptCuelistLayer (fader.hasRow() ? fader.row->getId() : 0, fader.key, fader.cuelistId,
+                                                  held != layers.end() ? held->second : nullptr,
+                                                  row.getId(), key, lookId, cuelistId);
+        const bool keepsList = layer != nullptr;
         fader.setRow (std::make_unique<ShowControlModel> (row.getId()), false);
         fader.key = key;
-        DmxEngineLayer* layer = nullptr;
-        if (keepsList)
-        {
-            layer = held->second;
-        }
-        else if (lookId > 0)
-        {
-            auto content = loadLookContent (lookId);
-            const int fadeOutMs = (int) (unsigned) (row.getFloatColumn ("FadeOut") * 1000.0f);
-            const int fadeInMs = (int) (unsigned) (row.getFloatColumn ("FadeIn") * 1000.0f);
-            layer = engine->loadLook (key, content, fadeInMs, fadeOutMs);
-            layer->setStopped (true);
-        }
-        else
-        {
-            const auto data = loadCuelistData (cuelistId);
-            layer = engine->loadCuelist (key, data);
-            // The layer holds its cues from the start, so a remote run can start it before any fader move.
-            layer->loadCuelist (data);
-            followElementTimeline (&fader, cuelistId, layer);
-        }
         if (! keepsList)
+        {
+            if (lookId > 0)
+            {
+                auto content = loadLookContent (lookId);
+                const int fadeOutMs = (int) (unsigned) (row.getFloatColumn ("FadeOut") * 1000.0f);
+                const int fadeInMs = (int) (unsigned) (row.getFloatColumn ("FadeIn") * 1000.0f);
+                layer = engine->loadLook (key, content, fadeInMs, fadeOutMs);
+                layer->setStopped (true);
+            }
+            else
+            {
+                const auto data = loadCuelistData (cuelistId);
+                layer = engine->loadCuelist (key, data);
+                // The layer holds its cues from the start, so a remote run can start it before any fader move.
+                layer->loadCuelist (data);
+                followElementTimeline (&fader, cuelistId, layer);
+            }
             layer->addObserver (this);
+        }
         layers[&fader] = layer;
     }
 
