@@ -157,8 +157,12 @@ void EventButtonPanel::loadButton (const ShowControlModel& row, int key, bool lo
     // Ids of 0 (NULL in the row) name nothing, as -1 does.
     if (lookId > 0 || cuelistId > 0)
     {
+        auto* kept = loadIntoEngine ? keptCuelistLayer (button.hasRow() ? button.getRow()->getId() : 0,
+                                                        button.getElementKey(), button.getCuelistId(), button.getLayer(),
+                                                        row.getId(), key, lookId, cuelistId)
+                                    : nullptr;
         button.setRow (std::make_unique<ShowControlModel> (row.getId()), false);
-        if (loadIntoEngine)
+        if (loadIntoEngine && kept == nullptr)
         {
             auto* engine = DmxEngine::getInstance();
             button.setElementKey (key);

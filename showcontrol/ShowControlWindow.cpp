@@ -46,6 +46,14 @@ void followElementTimeline (Component* element, int cuelistId, DmxEngineLayer* l
         vertPanel->followElementTimeline (element, cuelistId, layer);
 }
 
+DmxEngineLayer* keptCuelistLayer (int heldRowId, int heldKey, int heldCuelistId, DmxEngineLayer* held,
+                                  int rowId, int key, int lookId, int cuelistId)
+{
+    const bool same = held != nullptr && lookId <= 0 && cuelistId > 0 && heldRowId == rowId && heldKey == key
+                   && heldCuelistId == cuelistId && held == DmxEngine::getInstance()->getCuelistLayer (key);
+    return same ? held : nullptr;
+}
+
 Timeline* getElementTimeline (const Component* element)
 {
     return vertPanel != nullptr ? vertPanel->getElementTimeline (element) : nullptr;

@@ -150,6 +150,12 @@ void removeElementTimeline (Component* element);
 void followElementTimeline (Component* element, int cuelistId, DmxEngineLayer* layer);
 // The element's timeline, or null.
 Timeline* getElementTimeline (const Component* element);
+
+// The layer an element keeps when it is loaded again with the row, key and cue list it holds
+// (its properties edited): the list plays on in it and takes the new settings at its next start.
+// A new layer would leave the old one's levels on stage out of reach. Null: it takes a new one.
+DmxEngineLayer* keptCuelistLayer (int heldRowId, int heldKey, int heldCuelistId, DmxEngineLayer* held,
+                                  int rowId, int key, int lookId, int cuelistId);
 // How many elements show a timeline.
 int getElementTimelineCount();
 

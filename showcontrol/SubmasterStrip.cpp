@@ -206,27 +206,34 @@ void SubmasterStrip::loadFader (const ShowControlModel& row, int key)
     // Ids of 0 (NULL in the row) name nothing, as -1 does.
     if (lookId > 0 || cuelistId > 0)
     {
+        auto* engine = DmxEngine::getInstance();
+        const auto held = layers.find (&fader);
+        DmxEngineLayer* layer = keptCuelistLayer (fader.hasRow() ? fader.row->getId() : 0, fader.key, fader.cuelistId,
+                                                  held != layers.end() ? held->second : nullptr,
+                                                  row.getId(), key, lookId, cuelistId);
+        const bool keepsList = layer != nullptr;
         fader.setRow (std::make_unique<ShowControlModel> (row.getId()), false);
         fader.key = key;
-        auto* engine = DmxEngine::getInstance();
-        DmxEngineLayer* layer = nullptr;
-        if (lookId > 0)
+        if (! keepsList)
         {
-            auto content = loadLookContent (lookId);
-            const int fadeOutMs = (int) (unsigned) (row.getFloatColumn ("FadeOut") * 1000.0f);
-            const int fadeInMs = (int) (unsigned) (row.getFloatColumn ("FadeIn") * 1000.0f);
-            layer = engine->loadLook (key, content, fadeInMs, fadeOutMs);
-            layer->setStopped (true);
+            if (lookId > 0)
+            {
+                auto content = loadLookContent (lookId);
+                const int fadeOutMs = (int) (unsigned) (row.getFloatColumn ("FadeOut") * 1000.0f);
+                const int fadeInMs = (int) (unsigned) (row.getFloatColumn ("FadeIn") * 1000.0f);
+                layer = engine->loadLook (key, content, fadeInMs, fadeOutMs);
+                layer->setStopped (true);
+            }
+            else
+            {
+                const auto data = loadCuelistData (cuelistId);
+                layer = engine->loadCuelist (key, data);
+                // The layer holds its cues from the start, so a remote run can start it before any fader move.
+                layer->loadCuelist (data);
+                followElementTimeline (&fader, cuelistId, layer);
+            }
+            layer->addObserver (this);
         }
-        else
-        {
-            const auto data = loadCuelistData (cuelistId);
-            layer = engine->loadCuelist (key, data);
-            // The layer holds its cues from the start, so a remote run can start it before any fader move.
-            layer->loadCuelist (data);
-            followElementTimeline (&fader, cuelistId, layer);
-        }
-        layer->addObserver (this);
         layers[&fader] = layer;
     }
 

@@ -566,3 +566,42 @@ TEST_F (SubmasterStripTest, aReloadWhileTheListEndsLetsItEnd)
     EXPECT_FALSE (secondCueLit) << "the cue after the ending one lit";
     EXPECT_TRUE (outputReaches (2, 0));
 }
+
+// Override switched on in the properties box while an element plays: what plays lets go the way
+// it plays when the fader goes to 0 or the button is clicked off, and nothing of it stays on stage.
+TEST_F (SubmasterStripTest, anOverrideSwitchedOnWhileAnElementPlaysLetsItGo)
+{
+    // Button 1 plays cue list 1 as well.
+    open ((std::string (fadersSql)
+           + "INSERT INTO ShowControls (ShowControlID, LookID, CuelistID, PositionInGrid, IsButton, Name)"
+             " VALUES (6, -1, 1, 1, 1, '');").c_str());
+    const auto sync = juce::sendNotificationSync;
+    struct Case
+    {
+        const char* name;
+        juce::Component& element;
+        std::function<ShowControlModel*()> row;
+        std::function<void (bool)> play;
+        int channel, level;
+    };
+    const Case cases[] = {
+        { "look fader", fader (0), [&] { return fader (0).row.get(); }, [&] (bool on) { fader (0).setValue (on ? 255 : 0, sync); }, 0, 255 },
+        { "cue list fader", fader (1), [&] { return fader (1).row.get(); }, [&] (bool on) { fader (1).setValue (on ? 255 : 0, sync); }, 2, 200 },
+        { "cue list button", button (1), [&] { return button (1).getRow(); }, [&] (bool) { click (button (1)); }, 2, 200 },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.play (true);
+        ASSERT_TRUE (outputReaches (c.channel, c.level));
+
+        setEditMode (true);
+        clickAt (c.element);
+        clickAt (showPrefsWindow->override);
+        EXPECT_EQ (ShowControlModel (c.row()->getId()).getIntColumn ("Override"), 1);
+        setEditMode (false);
+
+        c.play (false);
+        EXPECT_TRUE (outputReaches (c.channel, 0)) << "left at " << (int) engine().getOutput()[(size_t) c.channel];
+    }
+}
