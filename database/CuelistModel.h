@@ -51,6 +51,8 @@ public:
     juce::String getName() const;
     // In cue-number order.
     std::vector<CueModel> getCues() const;
+    // The same cues' rows, their looks' names and triggers, read at once.
+    std::vector<CueRow> getCueRows() const;
     std::vector<AudioEventModel> getAudioEvents() const;
     bool hasCueNumber (int major, int minor) const;
     // Renumbers the cue so that it sorts at index (past the end: at the end);
