@@ -61,22 +61,53 @@ void CueModel::loadCueData (CueData& out, const CueRow& row, const LookContent& 
 void CuelistModel::loadCuelistData()
 {
     cache.reset();
-    auto data = std::make_shared<CuelistData>();
+    std::map<int, LookContent> none;
+    auto records = buildRecords ({ getId() }, {}, none);
+    cache = std::make_shared<CuelistData> (std::move (records[getId()]));
+}
+
+std::map<int, CuelistData> CuelistModel::buildRecords (const std::vector<int>& cuelistIds,
+                                                       const std::vector<int>& lookIds,
+                                                       std::map<int, LookContent>& looks)
+{
     const ScopedReadTransaction transaction;
-    data->name = getName();
-    const auto rows = getCueRows();
-    // Every cue's look rendered afresh, all scripts in one turn of the scripting thread.
-    std::vector<LookModel> looks;
-    for (auto& row : rows)
-        looks.emplace_back (row.lookId);
-    const auto contents = buildLookContents (looks, *DmxEngine::getInstance());
-    for (size_t i = 0; i < rows.size(); ++i)
+    struct List
     {
-        CueData record;
-        CueModel::loadCueData (record, rows[i], contents[i]);
-        data->cues.push_back (std::move (record));
+        int id;
+        juce::String name;
+        std::vector<CueRow> rows;
+    };
+    std::vector<List> lists;
+    std::vector<LookModel> toRender;
+    for (int lookId : lookIds)
+        toRender.emplace_back (lookId);
+    for (int cuelistId : cuelistIds)
+    {
+        const CuelistModel list (cuelistId);
+        lists.push_back ({ cuelistId, list.getName(), list.getCueRows() });
+        for (auto& row : lists.back().rows)
+            toRender.emplace_back (row.lookId);
     }
-    cache = std::move (data);
+    // Every look rendered afresh, all scripts in few turns of the scripting thread.
+    const auto contents = buildLookContents (toRender, *DmxEngine::getInstance());
+
+    size_t next = 0;
+    for (int lookId : lookIds)
+        looks.insert_or_assign (lookId, contents[next++]);
+    std::map<int, CuelistData> records;
+    for (auto& list : lists)
+    {
+        CuelistData data;
+        data.name = list.name;
+        for (auto& row : list.rows)
+        {
+            CueData record;
+            CueModel::loadCueData (record, row, contents[next++]);
+            data.cues.push_back (std::move (record));
+        }
+        records.insert_or_assign (list.id, std::move (data));
+    }
+    return records;
 }
 
 CuelistData CuelistModel::getCuelistData()

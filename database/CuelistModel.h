@@ -14,6 +14,7 @@
 
 class DmxEngineLayer;
 struct CuelistData;
+struct LookContent;
 
 class CuelistModel : public DbModel
 {
@@ -76,6 +77,11 @@ public:
     CuelistData getCuelistData();
     // Hands the cached records (built first when there are none) to the layer.
     void loadIntoLayer (DmxEngineLayer& layer);
+    // The records of these lists, rendered in one pass with the looks of lookIds, each look
+    // once however many lists, cues and callers show it; those looks' contents go to looks.
+    static std::map<int, CuelistData> buildRecords (const std::vector<int>& cuelistIds,
+                                                    const std::vector<int>& lookIds,
+                                                    std::map<int, LookContent>& looks);
     // Gives a loaded layer the cues' current timings without rendering any look again.
     void refreshLayerTimings (DmxEngineLayer& layer);
     // Renders the look again into the loaded layer's cues that show it (lookId 0: every
