@@ -8,6 +8,7 @@
 #include "engine/DmxEngine.h"
 #include "engine/DmxEngineLayer.h"
 #include "engine/EngineLocks.h"
+#include "events/TriggerText.h"
 
 #include <cmath>
 
@@ -21,30 +22,36 @@ void CueModel::loadCueData (CueData& out) const
 
 void CueModel::loadCueData (CueData& out, const LookContent& look) const
 {
+    const auto rows = readRows ("CueID=" + juce::String (getId()));
+    loadCueData (out, rows.empty() ? CueRow { .id = getId() } : rows.front(), look);
+}
+
+void CueModel::loadCueData (CueData& out, const CueRow& row, const LookContent& look)
+{
     out = CueData();
     out.levels = look.levels;
     out.oscillators = look.oscillators;
 
-    out.name = getStringColumn ("Name");
-    out.numberText = getNumberText();
-    out.cueId = getId();
+    out.name = row.name;
+    out.numberText = numberTextOf (row);
+    out.cueId = row.id;
 
     for (int i = 0; i <= highestAttributeCategory; ++i)
         out.timings.push_back ({ i, 0, 0, 0, 0 });
-    loadAllTimings (out);
+    loadAllTimings (out, row);
 
-    out.finishAction = getIntColumn ("FinishAction");
+    out.finishAction = row.finishAction;
 
-    for (auto& row : getTriggers())
+    for (auto& [source, params] : row.triggers)
     {
         SnapshotCueTrigger trigger;
-        trigger.source = row.getSource();
+        trigger.source = source;
         if (trigger.source == EventSource::keyboard)
-            trigger.key = row.getKeyPress();
+            trigger.key = TriggerText::keyFromTriggerString (params);
         else if (trigger.source == EventSource::midi)
-            trigger.midi = row.getMidiMessage();
+            trigger.midi = TriggerText::midiFromTriggerString (params);
         else if (trigger.source == EventSource::pendra)
-            trigger.pendra = std::make_shared<HalvixEventPendra> (row.getPendraEvent().event);
+            trigger.pendra = std::make_shared<HalvixEventPendra> (HalvixEventPendra (params).event);
         else
             continue;
         out.triggers.push_back (std::move (trigger));
@@ -54,22 +61,53 @@ void CueModel::loadCueData (CueData& out, const LookContent& look) const
 void CuelistModel::loadCuelistData()
 {
     cache.reset();
-    auto data = std::make_shared<CuelistData>();
+    std::map<int, LookContent> none;
+    auto records = buildRecords ({ getId() }, {}, none);
+    cache = std::make_shared<CuelistData> (std::move (records[getId()]));
+}
+
+std::map<int, CuelistData> CuelistModel::buildRecords (const std::vector<int>& cuelistIds,
+                                                       const std::vector<int>& lookIds,
+                                                       std::map<int, LookContent>& looks)
+{
     const ScopedReadTransaction transaction;
-    data->name = getName();
-    const auto cues = getCues();
-    // Every cue's look rendered afresh, all scripts in one turn of the scripting thread.
-    std::vector<LookModel> looks;
-    for (auto& cue : cues)
-        looks.push_back (cue.getLook());
-    const auto contents = buildLookContents (looks, *DmxEngine::getInstance());
-    for (size_t i = 0; i < cues.size(); ++i)
+    struct List
     {
-        CueData record;
-        cues[i].loadCueData (record, contents[i]);
-        data->cues.push_back (std::move (record));
+        int id;
+        juce::String name;
+        std::vector<CueRow> rows;
+    };
+    std::vector<List> lists;
+    std::vector<LookModel> toRender;
+    for (int lookId : lookIds)
+        toRender.emplace_back (lookId);
+    for (int cuelistId : cuelistIds)
+    {
+        const CuelistModel list (cuelistId);
+        lists.push_back ({ cuelistId, list.getName(), list.getCueRows() });
+        for (auto& row : lists.back().rows)
+            toRender.emplace_back (row.lookId);
     }
-    cache = std::move (data);
+    // Every look rendered afresh, all scripts in few turns of the scripting thread.
+    const auto contents = buildLookContents (toRender, *DmxEngine::getInstance());
+
+    size_t next = 0;
+    for (int lookId : lookIds)
+        looks.insert_or_assign (lookId, contents[next++]);
+    std::map<int, CuelistData> records;
+    for (auto& list : lists)
+    {
+        CuelistData data;
+        data.name = list.name;
+        for (auto& row : list.rows)
+        {
+            CueData record;
+            CueModel::loadCueData (record, row, contents[next++]);
+            data.cues.push_back (std::move (record));
+        }
+        records.insert_or_assign (list.id, std::move (data));
+    }
+    return records;
 }
 
 CuelistData CuelistModel::getCuelistData()
@@ -103,10 +141,10 @@ void CuelistModel::refreshLayerTimings (DmxEngineLayer& layer)
     cache.reset();
     auto data = copyOfLayerData (layer);
 
-    const auto cues = getCues();
-    const auto count = std::min (cues.size(), data->cues.size());
+    const auto rows = getCueRows();
+    const auto count = std::min (rows.size(), data->cues.size());
     for (size_t i = 0; i < count; ++i)
-        cues[i].loadAllTimings (data->cues[i]);
+        CueModel::loadAllTimings (data->cues[i], rows[i]);
 
     cache = std::move (data);
     layer.updateCuelist (*cache);
@@ -123,7 +161,7 @@ void CuelistModel::refreshLayerLook (DmxEngineLayer& layer, int lookId)
 
     cache.reset();
     auto data = copyOfLayerData (layer);
-    const auto cues = getCues();
+    const auto cues = getCueRows();
     if (cues.size() != data->cues.size())
     {
         loadCuelistData(); // the layer holds another list: every look again
@@ -141,7 +179,7 @@ void CuelistModel::refreshLayerLook (DmxEngineLayer& layer, int lookId)
     }
     for (size_t i = 0; i < cues.size(); ++i)
     {
-        auto found = contents.find (cues[i].getIntColumn ("LookID"));
+        auto found = contents.find (cues[i].lookId);
         if (found == contents.end())
             continue;
         data->cues[i].levels = found->second.levels;
@@ -184,17 +222,17 @@ CueTiming* startTiming (CueData& cue, AttributeCategory category)
     return &entry;
 }
 
-// The in, hold and out times in seconds from the three fields from first on; NULL keeps the start.
-void readTimes (CppSQLite3Query& q, int first, CueTiming& entry)
+// The in, hold and out times in seconds; NULL (none) keeps the start.
+void readTimes (const std::optional<double>* times, CueTiming& entry)
 {
     int32_t* const targets[3] = { &entry.fadeInMs, &entry.holdMs, &entry.fadeOutMs };
     for (int i = 0; i < 3; ++i)
     {
-        if (q.fieldIsNull (first + i))
+        if (! times[i])
             continue;
         // A show file may hold any number: In and Hold are kept within 0 to the
         // longest time, a negative Out stays "No Fade".
-        double seconds = q.getFloatField (first + i);
+        double seconds = *times[i];
         if (std::isnan (seconds))
             continue;
         seconds = i < 2 || seconds >= 0.0 ? juce::jlimit (0.0, (double) CueModel::maxTimeSeconds, seconds)
@@ -208,22 +246,16 @@ void readTimes (CppSQLite3Query& q, int first, CueTiming& entry)
 
 void CueModel::loadAllTimings (CueData& cue) const
 {
-    // All 27 columns in one query: the row read once, not once per category. Category c
-    // (1..8) is the c-th in, hold, out triple of the category columns.
-    juce::StringArray columns;
-    for (auto& column : overallTimeColumns())
-        columns.add (column);
-    for (auto& column : categoryTimeColumns())
-        columns.add (column);
-    // Column names reach the SQL unquoted: only the table's own names pass.
-    for (auto& column : columns)
-        if (! checkColumn (column))
-            return;
-    auto q = database().execQuery ("SELECT " + columns.joinIntoString (",") + " FROM Cues WHERE CueID="
-                                   + juce::String (getId()));
+    const auto rows = readRows ("CueID=" + juce::String (getId()));
+    loadAllTimings (cue, rows.empty() ? CueRow() : rows.front());
+}
+
+void CueModel::loadAllTimings (CueData& cue, const CueRow& row)
+{
+    // Category c (1..8) is the c-th in, hold, out triple of the category columns.
     for (int c = 0; c <= highestAttributeCategory; ++c)
-        if (auto* entry = startTiming (cue, c == 0 ? AttributeCategory::none : categoryFromStored (c)); entry != nullptr && ! q.eof())
-            readTimes (q, 3 * c, *entry);
+        if (auto* entry = startTiming (cue, c == 0 ? AttributeCategory::none : categoryFromStored (c)); entry != nullptr)
+            readTimes (row.times.data() + 3 * c, *entry);
 }
 
 void CueModel::loadTiming (CueData& cue, AttributeCategory category, const juce::String& inColumn,
@@ -240,6 +272,11 @@ void CueModel::loadTiming (CueData& cue, AttributeCategory category, const juce:
 
     auto q = database().execQuery ("SELECT " + escapedForSql (inColumn) + "," + escapedForSql (holdColumn) + ","
                                    + escapedForSql (outColumn) + " FROM Cues WHERE CueID=" + juce::String (getId()));
-    if (! q.eof())
-        readTimes (q, 0, *entry);
+    if (q.eof())
+        return;
+    std::optional<double> times[3];
+    for (int i = 0; i < 3; ++i)
+        if (! q.fieldIsNull (i))
+            times[i] = q.getFloatField (i);
+    readTimes (times, *entry);
 }

@@ -85,6 +85,7 @@ struct Plan
     }
 
     ScriptBatch batch;
+    LookRowsCopy rows;
     bool patchRead = false;
     std::map<int, Place> places; // by device number
     std::map<int, std::optional<int>> channelSpans;
@@ -154,10 +155,9 @@ std::optional<int> recordedFixtureMode (Plan& plan, const std::vector<int>& grou
     return unknown.size() == 1 && answer == unknown.front().id ? answer : std::nullopt;
 }
 
-std::vector<ScriptBatchStep::Level> attributeLevels (Plan& plan, TweakModel& tweak, const std::vector<int>& devices,
-                                                     const std::vector<int>& groupDevices)
+std::vector<ScriptBatchStep::Level> attributeLevels (Plan& plan, const std::vector<TweakModel::ChannelValue>& values,
+                                                     const std::vector<int>& devices, const std::vector<int>& groupDevices)
 {
-    const auto values = tweak.getChannelValues();
     const auto recordedMode = recordedFixtureMode (plan, groupDevices, values);
 
     std::vector<ScriptBatchStep::Level> levels;
@@ -195,9 +195,9 @@ void planLook (Plan& plan, int sequence, const std::shared_ptr<DmxEngineLayer>& 
     auto limitDevices = limit.getDeviceNumbers();
     std::sort (limitDevices.begin(), limitDevices.end());
 
-    for (auto& tweak : look.getTweaks())
+    for (auto& tweak : plan.rows.tweaksOf (look.getId()))
     {
-        const auto group = tweak.getGroup();
+        const GroupModel group (tweak.groupId);
         const auto groupDevices = group.getDeviceNumbers();
         auto devices = groupDevices;
         if (! limitDevices.empty())
@@ -215,7 +215,7 @@ void planLook (Plan& plan, int sequence, const std::shared_ptr<DmxEngineLayer>& 
         step.sequence = sequence;
         step.target = layer;
         // The tweak's effect row, if it has one (row ids start at 1).
-        if (const auto effect = tweak.getEffect(); effect.getId() != 0)
+        if (const EffectModel effect (plan.rows.effectOf (tweak.id)); effect.getId() != 0)
         {
             const auto scriptName = effect.getStringColumn ("PythonFilename");
             const auto path = PythonEngine::getInstance()->getDataFolder() + scriptName;
@@ -225,7 +225,7 @@ void planLook (Plan& plan, int sequence, const std::shared_ptr<DmxEngineLayer>& 
                 continue;
             }
             step.scriptName = scriptName;
-            step.tweakId = tweak.getId();
+            step.tweakId = tweak.id;
             step.groupId = group.getId();
             for (auto& parameter : effect.getParameters())
                 step.paramValues.push_back (parameter.getStringColumn ("ParamValue"));
@@ -233,7 +233,7 @@ void planLook (Plan& plan, int sequence, const std::shared_ptr<DmxEngineLayer>& 
         }
         else
         {
-            step.levels = attributeLevels (plan, tweak, devices, groupDevices);
+            step.levels = attributeLevels (plan, plan.rows.valuesOf (tweak.id), devices, groupDevices);
         }
         plan.batch.push_back (std::move (step));
     }
@@ -291,10 +291,10 @@ std::vector<LookContent> renderLooks (std::vector<LookModel>& looks, DmxEngine& 
                 const ScopedRankedLock sl (getEngineLayerLock());
                 scratch->setStopped (false);
             }
-            for (auto& reference : looks[i].getPaletteRefs())
+            for (auto& reference : plan.rows.paletteRefsOf (looks[i].getId()))
             {
-                LookModel palette (reference.getIntColumn ("PaletteLookID"));
-                planLook (plan, sequence++, scratch, palette, GroupModel (reference.getIntColumn ("GroupID")));
+                LookModel palette (reference.paletteLookId);
+                planLook (plan, sequence++, scratch, palette, GroupModel (reference.groupId));
             }
             planLook (plan, sequence++, scratch, looks[i], GroupModel (0));
             scratches.push_back (std::move (scratch));

@@ -1,5 +1,8 @@
 #include "database/CueModel.h"
 
+#include "core/OutsideText.h"
+#include "events/TriggerText.h"
+
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -15,6 +18,25 @@ juce::String twoDecimals (float seconds)
     std::snprintf (text, sizeof (text), "%.2f", (double) seconds);
     // The "C" form whatever the user's locale.
     return juce::String (text).replaceCharacter (',', '.');
+}
+
+// The 27 time columns as a select list, in the order of CueRow::times.
+const juce::String& timeColumnList()
+{
+    static const juce::String list = []
+    {
+        juce::StringArray columns (CueModel::overallTimeColumns());
+        columns.addArray (CueModel::categoryTimeColumns());
+        return columns.joinIntoString (",");
+    }();
+    return list;
+}
+
+void readTimes (CppSQLite3Query& q, int firstField, CueRow& row)
+{
+    for (size_t i = 0; i < row.times.size(); ++i)
+        if (const int field = firstField + (int) i; ! q.fieldIsNull (field))
+            row.times[i] = q.getFloatField (field);
 }
 } // namespace
 
@@ -102,15 +124,72 @@ LookModel CueModel::getLook() const
 
 std::map<juce::String, float> CueModel::getTimings() const
 {
+    CueRow row;
+    auto q = database().execQuery ("SELECT " + timeColumnList() + " FROM Cues WHERE CueID=" + juce::String (getId()));
+    if (! q.eof())
+        readTimes (q, 0, row);
+    return timingsOf (row);
+}
+
+std::map<juce::String, float> CueModel::timingsOf (const CueRow& row)
+{
     std::map<juce::String, float> timings;
-    auto q = database().execQuery ("SELECT * FROM Cues WHERE CueID=" + juce::String (getId()));
-    const bool found = ! q.eof();
+    size_t i = 0;
     for (auto& column : overallTimeColumns())
-        timings[column] = found ? (float) q.getFloatField (column.toRawUTF8(), 0.0) : 0.0f;
+        timings[column] = (float) row.times[i++].value_or (0.0);
     for (auto& column : categoryTimeColumns())
-        timings[column] = found && ! q.fieldIsNull (column.toRawUTF8()) ? (float) q.getFloatField (column.toRawUTF8())
-                                                                        : notSet;
+    {
+        const auto& time = row.times[i++];
+        timings[column] = time ? (float) *time : notSet;
+    }
     return timings;
+}
+
+std::vector<int> CueModel::idsInNumberOrder (const juce::String& condition)
+{
+    return queryIds ("SELECT CueID FROM Cues WHERE " + condition + " ORDER BY NumberMajor, NumberMinor");
+}
+
+std::vector<CueRow> CueModel::readRows (const juce::String& condition)
+{
+    // The order as getCues gives it, then the rows, their looks' names and their triggers
+    // in one query each: none of these tables has an index to find one cue's rows by.
+    auto& db = database();
+    std::map<int, CueRow> byId;
+    for (auto q = db.execQuery ("SELECT CueID, LookID, NumberMajor, NumberMinor, FinishAction, Name, "
+                                + timeColumnList() + " FROM Cues WHERE " + condition);
+         ! q.eof(); q.nextRow())
+    {
+        CueRow row;
+        row.id = q.getIntField (0, 0);
+        row.lookId = q.getIntField (1, 0);
+        row.numberMajor = q.getIntField (2, 0);
+        row.numberMinor = q.getIntField (3, 0);
+        row.finishAction = q.getIntField (4, 0);
+        row.name = textFromOutsideBytes (q.getStringField (5, ""));
+        readTimes (q, 6, row);
+        byId[row.id] = std::move (row);
+    }
+    std::map<int, juce::String> lookNames;
+    for (auto q = db.execQuery ("SELECT LookID, Name FROM Looks WHERE LookID IN (SELECT LookID FROM Cues WHERE "
+                                + condition + ")");
+         ! q.eof(); q.nextRow())
+        lookNames[q.getIntField (0, 0)] = textFromOutsideBytes (q.getStringField (1, ""));
+    for (auto q = db.execQuery ("SELECT CueID, Source, Params FROM Triggers WHERE CueID IN (SELECT CueID FROM Cues "
+                                "WHERE " + condition + ") ORDER BY TriggerID");
+         ! q.eof(); q.nextRow())
+        if (auto owner = byId.find (q.getIntField (0, 0)); owner != byId.end())
+            owner->second.triggers.emplace_back (q.getIntField (1, 0), textFromOutsideBytes (q.getStringField (2, "")));
+
+    std::vector<CueRow> rows;
+    for (int id : idsInNumberOrder (condition))
+        if (auto found = byId.find (id); found != byId.end())
+        {
+            if (auto name = lookNames.find (found->second.lookId); name != lookNames.end())
+                found->second.lookName = name->second;
+            rows.push_back (std::move (found->second));
+        }
+    return rows;
 }
 
 bool CueModel::isValidTime (float seconds)
@@ -153,25 +232,44 @@ bool CueModel::parseNumberText (const juce::String& text, int& major, int& minor
 
 juce::String CueModel::getNumberText() const
 {
+    CueRow row;
     auto q = database().execQuery ("SELECT NumberMajor,NumberMinor FROM Cues WHERE CueID=" + juce::String (getId()));
-    const int major = q.eof() ? 0 : q.getIntField (0, 0);
-    const int minor = q.eof() ? 0 : q.getIntField (1, 0);
-    return minor == 0 ? juce::String (major) : juce::String (major) + "." + juce::String (minor);
+    row.numberMajor = q.eof() ? 0 : q.getIntField (0, 0);
+    row.numberMinor = q.eof() ? 0 : q.getIntField (1, 0);
+    return numberTextOf (row);
+}
+
+juce::String CueModel::numberTextOf (const CueRow& row)
+{
+    const juce::String major (row.numberMajor);
+    return row.numberMinor == 0 ? major : major + "." + juce::String (row.numberMinor);
 }
 
 juce::String CueModel::getFinishActionText() const
 {
-    auto q = database().execQuery ("SELECT FinishAction,FinishActionParam FROM Cues WHERE CueID="
-                                   + juce::String (getId()));
-    const int action = q.eof() ? 0 : q.getIntField (0, 0);
-    return action == 0 ? juce::translate ("Run next cue") : juce::translate ("Stop cuelist");
+    CueRow row;
+    row.finishAction = getIntColumn ("FinishAction");
+    return finishActionTextOf (row);
+}
+
+juce::String CueModel::finishActionTextOf (const CueRow& row)
+{
+    return row.finishAction == 0 ? juce::translate ("Run next cue") : juce::translate ("Stop cuelist");
 }
 
 juce::String CueModel::getTriggerText() const
 {
-    juce::StringArray descriptions;
+    CueRow row;
     for (auto& trigger : getTriggers())
-        descriptions.add (trigger.getDescription());
+        row.triggers.emplace_back (trigger.getSource(), trigger.getParams());
+    return triggerTextOf (row);
+}
+
+juce::String CueModel::triggerTextOf (const CueRow& row)
+{
+    juce::StringArray descriptions;
+    for (auto& [source, params] : row.triggers)
+        descriptions.add (TriggerText::describeTrigger (source, params));
     return descriptions.isEmpty() ? juce::translate ("none") : descriptions.joinIntoString (" | ");
 }
 

@@ -10,10 +10,24 @@
 #include "database/LookModel.h"
 #include "database/TriggerOwnerModel.h"
 
+#include <array>
 #include <map>
+#include <optional>
 
+class CppSQLite3Query;
 struct CueData;
 struct LookContent;
+
+// A cue as one read of many cues gives it: its row, its look's name and its triggers.
+struct CueRow
+{
+    int id = 0, lookId = 0, numberMajor = 0, numberMinor = 0, finishAction = 0;
+    juce::String name, lookName;
+    // The 27 time columns (overall, then per category) as stored; none for NULL.
+    std::array<std::optional<double>, 27> times;
+    // Source and parameter text of each trigger, in the order of their rows.
+    std::vector<std::pair<int, juce::String>> triggers;
+};
 
 class CueModel : public TriggerOwnerModel
 {
@@ -48,16 +62,30 @@ public:
     // The trigger descriptions joined by " | ", or "none".
     juce::String getTriggerText() const;
 
+    // The ids of the cues whose row meets the SQL condition, in cue-number order.
+    static std::vector<int> idsInNumberOrder (const juce::String& condition);
+    // Those cues' rows in that order, in four queries.
+    static std::vector<CueRow> readRows (const juce::String& condition);
+    // The same texts and times from a row read already.
+    static std::map<juce::String, float> timingsOf (const CueRow& row);
+    static juce::String numberTextOf (const CueRow& row);
+    static juce::String finishActionTextOf (const CueRow& row);
+    static juce::String triggerTextOf (const CueRow& row);
+
     // Fills out with everything the engine needs of this cue; renders its look.
     void loadCueData (CueData& out) const;
     // The same from the cue's look rendered already.
     void loadCueData (CueData& out, const LookContent& look) const;
+    // The same from the cue's row read already.
+    static void loadCueData (CueData& out, const CueRow& row, const LookContent& look);
     // Sets timing entry category of the cue from three time columns of this row;
     // entry 0 must be final before entries 1 to 8 are set.
     void loadTiming (CueData& cue, AttributeCategory category, const juce::String& inColumn,
                      const juce::String& holdColumn, const juce::String& outColumn) const;
     // Runs loadTiming for categories 0 to 8 in order.
     void loadAllTimings (CueData& cue) const;
+    // The same from the row's times read already.
+    static void loadAllTimings (CueData& cue, const CueRow& row);
 
     // The three overall and the 24 per-category time columns.
     static const juce::StringArray& overallTimeColumns();

@@ -119,8 +119,12 @@ juce::String CuelistModel::getName() const
 
 std::vector<CueModel> CuelistModel::getCues() const
 {
-    return makeModels<CueModel> (queryIds ("SELECT CueID FROM Cues WHERE CuelistID = " + juce::String (getId())
-                                           + " ORDER BY NumberMajor, NumberMinor"));
+    return makeModels<CueModel> (CueModel::idsInNumberOrder ("CuelistID=" + juce::String (getId())));
+}
+
+std::vector<CueRow> CuelistModel::getCueRows() const
+{
+    return CueModel::readRows ("CuelistID=" + juce::String (getId()));
 }
 
 std::vector<AudioEventModel> CuelistModel::getAudioEvents() const

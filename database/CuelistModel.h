@@ -14,6 +14,7 @@
 
 class DmxEngineLayer;
 struct CuelistData;
+struct LookContent;
 
 class CuelistModel : public DbModel
 {
@@ -51,6 +52,8 @@ public:
     juce::String getName() const;
     // In cue-number order.
     std::vector<CueModel> getCues() const;
+    // The same cues' rows, their looks' names and triggers, read at once.
+    std::vector<CueRow> getCueRows() const;
     std::vector<AudioEventModel> getAudioEvents() const;
     bool hasCueNumber (int major, int minor) const;
     // Renumbers the cue so that it sorts at index (past the end: at the end);
@@ -74,6 +77,11 @@ public:
     CuelistData getCuelistData();
     // Hands the cached records (built first when there are none) to the layer.
     void loadIntoLayer (DmxEngineLayer& layer);
+    // The records of these lists, rendered in one pass with the looks of lookIds, each look
+    // once however many lists, cues and callers show it; those looks' contents go to looks.
+    static std::map<int, CuelistData> buildRecords (const std::vector<int>& cuelistIds,
+                                                    const std::vector<int>& lookIds,
+                                                    std::map<int, LookContent>& looks);
     // Gives a loaded layer the cues' current timings without rendering any look again.
     void refreshLayerTimings (DmxEngineLayer& layer);
     // Renders the look again into the loaded layer's cues that show it (lookId 0: every

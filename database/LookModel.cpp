@@ -219,3 +219,52 @@ std::vector<LookModel> LookModel::getTemporaryLooks()
 {
     return makeModels<LookModel> (queryIds ("SELECT LookID FROM Looks WHERE IsTemp=1 ORDER BY Number"));
 }
+
+//==============================================================================
+namespace
+{
+// The rows the query gives, by the id in its first field, read at the first call.
+template <typename Row, typename Make>
+const std::vector<Row>& rowsOf (std::optional<std::unordered_map<int, std::vector<Row>>>& byId, const juce::String& sql,
+                                int id, Make make)
+{
+    if (! byId)
+    {
+        byId.emplace();
+        for (auto q = HalvixDatabase::getInstance()->execQuery (sql); ! q.eof(); q.nextRow())
+            (*byId)[q.getIntField (0, 0)].push_back (make (q));
+    }
+    static const std::vector<Row> none;
+    const auto found = byId->find (id);
+    return found == byId->end() ? none : found->second;
+}
+} // namespace
+
+const std::vector<LookRowsCopy::Tweak>& LookRowsCopy::tweaksOf (int lookId)
+{
+    return rowsOf (tweaks, "SELECT LookID, TweakID, GroupID FROM Tweaks WHERE LookID IS NOT NULL" + juce::String (tweakOrder),
+                   lookId, [] (CppSQLite3Query& q) { return Tweak { q.getIntField (1, 0), q.getIntField (2, 0) }; });
+}
+
+const std::vector<LookRowsCopy::PaletteRef>& LookRowsCopy::paletteRefsOf (int lookId)
+{
+    return rowsOf (paletteRefs, "SELECT CueLookID, PaletteLookID, GroupID FROM CuesHavePalettes" + juce::String (paletteOrder),
+                   lookId, [] (CppSQLite3Query& q) { return PaletteRef { q.getIntField (1, 0), q.getIntField (2, 0) }; });
+}
+
+const std::vector<TweakModel::ChannelValue>& LookRowsCopy::valuesOf (int tweakId)
+{
+    // In row order, as a tweak's own query reads them.
+    return rowsOf (values, "SELECT TweakID, Channel, Value FROM AttributeValues WHERE TweakID IS NOT NULL ORDER BY rowid",
+                   tweakId, [] (CppSQLite3Query& q) {
+                       return TweakModel::ChannelValue { q.getIntField (1, 0), q.getIntField (2, 0) };
+                   });
+}
+
+int LookRowsCopy::effectOf (int tweakId)
+{
+    // The first row of a tweak, as its own query finds it.
+    const auto& ids = rowsOf (effects, "SELECT TweakID, EffectID FROM Effects WHERE TweakID IS NOT NULL ORDER BY rowid",
+                              tweakId, [] (CppSQLite3Query& q) { return q.getIntField (1, 0); });
+    return ids.empty() ? 0 : ids.front();
+}

@@ -9,7 +9,10 @@
 
 #include "database/CuesHavePalettesModel.h"
 #include "database/TweakModel.h"
+
 #include <memory>
+#include <optional>
+#include <unordered_map>
 
 class DmxEngineLayer;
 struct LookContent;
@@ -91,6 +94,37 @@ public:
 
 private:
     std::shared_ptr<const LookContent> content;
+};
+
+// What a render reads of the looks' rows, each table read once at its first use: of a look
+// its tweaks and palette references in the order getTweaks and getPaletteRefs give them, of a
+// tweak its channel values in the order getChannelValues gives them and its effect. For one
+// render: it does not follow later changes.
+class LookRowsCopy
+{
+public:
+    struct Tweak
+    {
+        int id, groupId;
+    };
+    struct PaletteRef
+    {
+        int paletteLookId, groupId; // group 0: no limit
+    };
+
+    const std::vector<Tweak>& tweaksOf (int lookId);
+    const std::vector<PaletteRef>& paletteRefsOf (int lookId);
+    const std::vector<TweakModel::ChannelValue>& valuesOf (int tweakId);
+    // The tweak's effect row, 0 when it has none.
+    int effectOf (int tweakId);
+
+private:
+    template <typename Row>
+    using ById = std::optional<std::unordered_map<int, std::vector<Row>>>;
+    ById<Tweak> tweaks;
+    ById<PaletteRef> paletteRefs;
+    ById<TweakModel::ChannelValue> values;
+    ById<int> effects;
 };
 
 // Writes the look's tweaks into the layer, limited to the devices of the limit

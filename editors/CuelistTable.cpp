@@ -117,7 +117,10 @@ void CuelistComponent::reload (LayerReload kind)
 
     clearRowCaches();
     CuelistModel workingCopy (workingCopyId);
-    cues = workingCopy.getCues();
+    const auto rows = workingCopy.getCueRows();
+    cues.clear();
+    for (auto& row : rows)
+        cues.emplace_back (row.id);
     rowCount = (int) cues.size();
     // A working cue deleted takes its stored cue with it: a cue added later can be given its id,
     // and is saved as a new cue.
@@ -126,15 +129,15 @@ void CuelistComponent::reload (LayerReload kind)
         workingCues.insert (cue.getId());
     std::erase_if (storedCueOfWorkingCue, [&] (const auto& entry) { return workingCues.count (entry.first) == 0; });
 
-    for (auto& cue : cues)
+    for (auto& cue : rows)
     {
-        cellTexts[0].add (cue.getNumberText());
+        cellTexts[0].add (CueModel::numberTextOf (cue));
         // Names come from the show file: a long one is shown cut, which the table draws at once.
-        cellTexts[1].add (shownOutsideText (cue.getLook().getStringColumn ("Name")));
-        cellTexts[2].add (shownOutsideText (cue.getStringColumn ("Name")));
-        cellTexts[3].add (shownOutsideText (cue.getTriggerText()));
-        cellTexts[4].add (cue.getFinishActionText());
-        const auto timings = cue.getTimings();
+        cellTexts[1].add (shownOutsideText (cue.lookName));
+        cellTexts[2].add (shownOutsideText (cue.name));
+        cellTexts[3].add (shownOutsideText (CueModel::triggerTextOf (cue)));
+        cellTexts[4].add (CueModel::finishActionTextOf (cue));
+        const auto timings = CueModel::timingsOf (cue);
         auto timing = [&timings] (const String& name) { return timings.count (name) != 0 ? timings.at (name) : 0.0f; };
         cellTexts[5].add (formatFadeInTime (timing ("FadeInTime")));
         cellTexts[6].add (formatHoldTime (timing ("HoldTime")));
@@ -147,15 +150,15 @@ void CuelistComponent::reload (LayerReload kind)
                                                 : part == 1 ? formatHoldTime (value)
                                                             : formatFadeOutTime (value));
         }
-        cueIds.push_back (cue.getId());
-        fadeInTimes.push_back (cue.getFloatColumn ("FadeInTime"));
-        fadeOutTimes.push_back (cue.getFloatColumn ("FadeOutTime"));
-        holdTimes.push_back (cue.getFloatColumn ("HoldTime"));
+        cueIds.push_back (cue.id);
+        fadeInTimes.push_back (timing ("FadeInTime"));
+        fadeOutTimes.push_back (timing ("FadeOutTime"));
+        holdTimes.push_back (timing ("HoldTime"));
         fadeInDirty.push_back (false);
         fadeOutDirty.push_back (false);
         holdDirty.push_back (false);
 
-        auto kept = unwritten.find (cue.getId());
+        auto kept = unwritten.find (cue.id);
         if (kept != unwritten.end())
         {
             const size_t row = cueIds.size() - 1;

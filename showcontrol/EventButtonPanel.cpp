@@ -5,7 +5,6 @@
 #include "app/GuiPalette.h"
 #include "app/ShowControlGrids.h"
 #include "app/ToolWindows.h"
-#include "assembly/LookContentBuilder.h"
 #include "database/CuelistModel.h"
 #include "database/LookModel.h"
 #include "database/ShowControlModel.h"
@@ -16,6 +15,7 @@
 #include "editors/Timeline.h"
 #include "engine/DmxEngine.h"
 #include "engine/DmxEngineLayer.h"
+#include "showcontrol/ElementContents.h"
 #include "showcontrol/ElementKeys.h"
 #include "showcontrol/ShowControlButton.h"
 #include "showcontrol/ShowControlSettings.h"
@@ -59,13 +59,24 @@ struct LoadingNotice
 };
 } // namespace
 
-EventButtonPanel::EventButtonPanel()
+std::vector<int> EventButtonPanel::readGridSize()
+{
+    return ShowControlSettings::readSize ("ShowControlGridSize", ShowControlGrids::buttonGridDefaults,
+                                          ShowControlGrids::buttonGridLimits);
+}
+
+int EventButtonPanel::readCellCount()
+{
+    const auto size = readGridSize();
+    return size[0] * size[1] * size[2];
+}
+
+EventButtonPanel::EventButtonPanel (ElementContents* contents)
     : TabbedComponent (TabbedButtonBar::TabsAtTop),
       drag ([] (Component& c, bool lit) { static_cast<ShowControlButton&> (c).setDropHighlight (lit); })
 {
     midiLatching = ShowControlSettings::isOn ("MidiLatching", 0);
-    const auto size = ShowControlSettings::readSize ("ShowControlGridSize", ShowControlGrids::buttonGridDefaults,
-                                                     ShowControlGrids::buttonGridLimits);
+    const auto size = readGridSize();
     rows = size[0];
     columns = size[1];
     pages = size[2];
@@ -84,7 +95,7 @@ EventButtonPanel::EventButtonPanel()
     setTabBarDepth (pages == 1 ? 0 : 30);
     setOutline (0);
 
-    reloadButtons (true);
+    reloadButtons (true, contents);
     HalvixEventHandler::getInstance()->addObserver (this);
     startTimer (tickMs);
 }
@@ -107,7 +118,7 @@ EventButtonPanel::~EventButtonPanel()
 }
 
 //==============================================================================
-void EventButtonPanel::reloadButtons (bool loadIntoEngine)
+void EventButtonPanel::reloadButtons (bool loadIntoEngine, ElementContents* contents)
 {
     for (int p = 0; p < pages; ++p)
         setTabName (p, ElementPages::shownPageName ("BtnTabName", p, TRANS ("Page")));
@@ -117,33 +128,19 @@ void EventButtonPanel::reloadButtons (bool loadIntoEngine)
     for (auto* button : buttons)
         if (button != nullptr)
             button->clear (false);
-    std::map<int, LookContent> looks;
-    if (loadIntoEngine)
-        looks = buildButtonLooks (rowsOfShow);
-    for (size_t i = 0; i < rowsOfShow.size(); ++i)
-        loadButton (rowsOfShow[i], ElementKeys::buttonKey ((int) i), loadIntoEngine, &looks);
-}
-
-std::map<int, LookContent> EventButtonPanel::buildButtonLooks (const std::vector<ShowControlModel>& rows) const
-{
     // All in one render, each look once: one read of the patch, scripts in few turns.
-    std::vector<LookModel> toBuild;
-    for (auto& row : rows)
+    ElementContents own;
+    if (loadIntoEngine && contents == nullptr)
     {
-        const int position = row.getIntColumn ("PositionInGrid");
-        const int lookId = row.getIntColumn ("LookID");
-        if (lookId > 0 && position >= 0 && position < (int) buttons.size())
-            toBuild.emplace_back (lookId);
+        own.add (rowsOfShow, (int) buttons.size());
+        contents = &own;
     }
-    const auto built = buildLookContents (toBuild, *DmxEngine::getInstance());
-    std::map<int, LookContent> looks;
-    for (size_t i = 0; i < toBuild.size(); ++i)
-        looks.try_emplace (toBuild[i].getId(), built[i]);
-    return looks;
+    for (size_t i = 0; i < rowsOfShow.size(); ++i)
+        loadButton (rowsOfShow[i], ElementKeys::buttonKey ((int) i), loadIntoEngine, contents);
 }
 
 void EventButtonPanel::loadButton (const ShowControlModel& row, int key, bool loadIntoEngine,
-                                   const std::map<int, LookContent>* looks)
+                                   ElementContents* contents)
 {
     const int position = row.getIntColumn ("PositionInGrid");
     const int lookId = row.getIntColumn ("LookID");
@@ -171,15 +168,17 @@ void EventButtonPanel::loadButton (const ShowControlModel& row, int key, bool lo
             {
                 const int fadeInMs = (int) (row.getFloatColumn ("FadeIn") * 1000.0f);
                 const int fadeOutMs = (int) (row.getFloatColumn ("FadeOut") * 1000.0f);
-                const bool built = looks != nullptr && looks->count (lookId) != 0;
-                const auto content = built ? looks->at (lookId) : LookModel (lookId).getContent();
+                const auto* built = contents != nullptr ? contents->findLook (lookId) : nullptr;
+                const auto content = built != nullptr ? *built : LookModel (lookId).getContent();
                 layer = engine->loadLook (key, content, fadeInMs, fadeOutMs);
             }
             else
             {
+                const auto* built = contents != nullptr ? contents->findCuelist (cuelistId) : nullptr;
                 CuelistModel cuelist (cuelistId);
-                cuelist.loadCuelistData();
-                const auto data = cuelist.getCuelistData();
+                if (built == nullptr)
+                    cuelist.loadCuelistData();
+                const auto data = built != nullptr ? *built : cuelist.getCuelistData();
                 layer = engine->loadCuelist (key, data);
                 // The layer holds its cues from the start, so a timeline that follows it shows them.
                 layer->loadCuelist (data);

@@ -24,6 +24,7 @@
 #include <memory>
 #include <vector>
 
+class ElementContents;
 class ShowControlButton;
 class ShowControlModel;
 
@@ -34,13 +35,18 @@ class EventButtonPanel : public TabbedComponent,
                          private Timer
 {
 public:
-    EventButtonPanel();
+    // contents: what the buttons play, rendered with the window's other elements (null: here).
+    explicit EventButtonPanel (ElementContents* contents = nullptr);
     ~EventButtonPanel() override;
 
-    void reloadButtons (bool loadIntoEngine);
-    // looks: the buttons' look contents built already, by look id (null: built here).
+    // Rows, columns and pages of the grid as the show's settings give them, and its cells.
+    static std::vector<int> readGridSize();
+    static int readCellCount();
+
+    void reloadButtons (bool loadIntoEngine, ElementContents* contents = nullptr);
+    // contents: the elements' contents rendered already (null: rendered here).
     void loadButton (const ShowControlModel& row, int key, bool loadIntoEngine,
-                     const std::map<int, LookContent>* looks = nullptr);
+                     ElementContents* contents = nullptr);
     void reloadButton (int index);
     void reloadButtonsForLook (int lookId);
     void reloadButtonsForCuelist (int cuelistId);
@@ -96,8 +102,6 @@ public:
     bool isDragInProgress() const { return drag.isActive(); }
 
 private:
-    // The looks of the buttons the rows place in the grid, rendered together, by look id.
-    std::map<int, LookContent> buildButtonLooks (const std::vector<ShowControlModel>& rows) const;
     void timerCallback() override;
     void buildPage (int page);
     void layOutPage (int page);

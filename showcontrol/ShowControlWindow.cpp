@@ -7,6 +7,8 @@
 #include "editors/Timeline.h"
 #include "engine/DmxEngine.h"
 #include "engine/DmxEngineLayer.h"
+#include "database/ShowControlModel.h"
+#include "showcontrol/ElementContents.h"
 #include "showcontrol/EventButtonPanel.h"
 #include "showcontrol/MasterControls.h"
 #include "showcontrol/ShowControlButton.h"
@@ -84,13 +86,18 @@ HorizPanel::HorizPanel()
     const bool showButtons = ShowControlSettings::isOn ("ShowButtonPanel", 1);
     const bool showFaders = ShowControlSettings::isOn ("ShowSubmasterPanel", 1);
 
+    // The buttons' and faders' looks and cue lists rendered together, each look once.
+    ElementContents contents;
+    contents.add (ShowControlModel::getAllButtons(), EventButtonPanel::readCellCount());
+    contents.add (ShowControlModel::getAllSubmasters(), SubmasterStrip::readFaderCount());
+
     leftButtons = new LeftButtons();
     leftButtons->setName ("ColouredBox");
-    leftButtons->buttons = new EventButtonPanel();
+    leftButtons->buttons = new EventButtonPanel (&contents);
     leftButtons->addAndMakeVisible (leftButtons->buttons);
     addAndMakeVisible (leftButtons);
 
-    submasterStrip = new SubmasterStrip();
+    submasterStrip = new SubmasterStrip (&contents);
     addAndMakeVisible (submasterStrip);
 
     resizerBar = new StretchableLayoutResizerBar (&layout, 1, true);

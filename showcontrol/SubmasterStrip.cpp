@@ -12,6 +12,7 @@
 #include "engine/DmxEngine.h"
 #include "engine/DmxEngineLayer.h"
 #include "engine/EngineLocks.h"
+#include "showcontrol/ElementContents.h"
 #include "showcontrol/ElementKeys.h"
 #include "showcontrol/ElementPages.h"
 #include "showcontrol/EventButtonPanel.h"
@@ -37,12 +38,16 @@ int layerMaster (double level)
 }
 
 // Content that comes back empty is built once more; still empty, it is loaded as it is.
-LookContent loadLookContent (int lookId)
+// built: the first build, done already (null: built here).
+LookContent loadLookContent (int lookId, const LookContent* built = nullptr)
 {
+    const auto isEmpty = [] (const LookContent& c) { return c.levels.empty() && c.oscillators.empty(); };
+    if (built != nullptr && ! isEmpty (*built))
+        return *built;
     LookModel look (lookId);
     look.buildContent();
     auto content = look.getContent();
-    if (content.levels.empty() && content.oscillators.empty())
+    if (built == nullptr && isEmpty (content))
     {
         look.buildContent();
         content = look.getContent();
@@ -50,11 +55,13 @@ LookContent loadLookContent (int lookId)
     return content;
 }
 
-CuelistData loadCuelistData (int cuelistId)
+CuelistData loadCuelistData (int cuelistId, const CuelistData* built = nullptr)
 {
+    if (built != nullptr && ! built->cues.empty())
+        return *built;
     CuelistModel cuelist (cuelistId);
     cuelist.loadCuelistData();
-    if (cuelist.getCuelistData().cues.empty())
+    if (built == nullptr && cuelist.getCuelistData().cues.empty())
         cuelist.loadCuelistData();
     return cuelist.getCuelistData();
 }
@@ -71,7 +78,19 @@ void releaseContent (const ShowControlSlider& fader, const DmxEngineLayer* layer
 }
 } // namespace
 
-SubmasterStrip::SubmasterStrip()
+std::vector<int> SubmasterStrip::readStripSize()
+{
+    return ShowControlSettings::readSize ("ShowControlSubmasters", ShowControlGrids::submasterDefaults,
+                                          ShowControlGrids::submasterLimits);
+}
+
+int SubmasterStrip::readFaderCount()
+{
+    const auto size = readStripSize();
+    return size[0] * size[1];
+}
+
+SubmasterStrip::SubmasterStrip (ElementContents* contents)
     : TabbedComponent (TabbedButtonBar::TabsAtTop),
       drag ([] (Component& c, bool lit)
       {
@@ -86,7 +105,7 @@ SubmasterStrip::SubmasterStrip()
     setTabBarDepth (30);
     setOutline (0);
     repaint();
-    reloadFaders();
+    reloadFaders (contents);
     HalvixEventHandler::getInstance()->addObserver (this);
     startTimer (timerMs);
 }
@@ -105,8 +124,7 @@ SubmasterStrip::~SubmasterStrip()
 //==============================================================================
 void SubmasterStrip::buildFaders()
 {
-    const auto size = ShowControlSettings::readSize ("ShowControlSubmasters", ShowControlGrids::submasterDefaults,
-                                                     ShowControlGrids::submasterLimits);
+    const auto size = readStripSize();
     fadersPerPage = size[0];
     pageCount = size[1];
 
@@ -138,7 +156,7 @@ void SubmasterStrip::buildFaders()
     resized();
 }
 
-void SubmasterStrip::reloadFaders()
+void SubmasterStrip::reloadFaders (ElementContents* contents)
 {
     for (int p = 0; p < pageCount; ++p)
         setTabName (p, ElementPages::shownPageName ("SubmasterTabName", p, TRANS ("Page")));
@@ -156,8 +174,15 @@ void SubmasterStrip::reloadFaders()
 
     const auto rows = ShowControlModel::getAllSubmasters();
     const auto keys = keysForRows (rows);
+    // All in one render, each look once.
+    ElementContents own;
+    if (contents == nullptr)
+    {
+        own.add (rows, (int) faders.size());
+        contents = &own;
+    }
     for (size_t n = 0; n < rows.size(); ++n)
-        loadFader (rows[n], keys[n]);
+        loadFader (rows[n], keys[n], contents);
 }
 
 std::vector<int> SubmasterStrip::keysForRows (const std::vector<ShowControlModel>& rows) const
@@ -189,7 +214,7 @@ std::vector<int> SubmasterStrip::keysForRows (const std::vector<ShowControlModel
     return keys;
 }
 
-void SubmasterStrip::loadFader (const ShowControlModel& row, int key)
+void SubmasterStrip::loadFader (const ShowControlModel& row, int key, ElementContents* contents)
 {
     const int position = row.getIntColumn ("PositionInGrid");
     const int lookId = row.getIntColumn ("LookID");
@@ -218,7 +243,7 @@ void SubmasterStrip::loadFader (const ShowControlModel& row, int key)
         {
             if (lookId > 0)
             {
-                auto content = loadLookContent (lookId);
+                auto content = loadLookContent (lookId, contents != nullptr ? contents->findLook (lookId) : nullptr);
                 const int fadeOutMs = (int) (unsigned) (row.getFloatColumn ("FadeOut") * 1000.0f);
                 const int fadeInMs = (int) (unsigned) (row.getFloatColumn ("FadeIn") * 1000.0f);
                 layer = engine->loadLook (key, content, fadeInMs, fadeOutMs);
@@ -226,7 +251,7 @@ void SubmasterStrip::loadFader (const ShowControlModel& row, int key)
             }
             else
             {
-                const auto data = loadCuelistData (cuelistId);
+                const auto data = loadCuelistData (cuelistId, contents != nullptr ? contents->findCuelist (cuelistId) : nullptr);
                 layer = engine->loadCuelist (key, data);
                 // The layer holds its cues from the start, so a remote run can start it before any fader move.
                 layer->loadCuelist (data);

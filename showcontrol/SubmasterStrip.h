@@ -24,6 +24,7 @@
 #include <vector>
 
 class DmxEngineLayer;
+class ElementContents;
 class ShowControlModel;
 class ShowControlSlider;
 class SubUpDownSlider;
@@ -37,11 +38,17 @@ class SubmasterStrip : public TabbedComponent,
                        private Timer
 {
 public:
-    SubmasterStrip();
+    // contents: what the faders play, rendered with the window's other elements (null: here).
+    explicit SubmasterStrip (ElementContents* contents = nullptr);
     ~SubmasterStrip() override;
 
-    void reloadFaders();
-    void loadFader (const ShowControlModel& row, int key);
+    // Faders a page and pages as the show's settings give them, and the faders in all.
+    static std::vector<int> readStripSize();
+    static int readFaderCount();
+
+    void reloadFaders (ElementContents* contents = nullptr);
+    // contents: the elements' contents rendered already (null: rendered here).
+    void loadFader (const ShowControlModel& row, int key, ElementContents* contents = nullptr);
     void reloadFader (int faderIndex);
     void reloadFadersForLook (int lookId);
     int reloadFadersForCuelist (int cuelistId);

@@ -258,3 +258,74 @@ TEST_F (CuePlaybackRecordsTest, refreshedTimingsReachOnlyTheCuesTheLayerHolds)
     // The cache now holds the layer's copy with the new timings.
     EXPECT_EQ (list.getCuelistData().cues.size(), 1u);
 }
+
+// A list's records come from one read of its cues: each as the cue's record built alone.
+TEST_F (CuePlaybackRecordsTest, aListsRecordsAreEachCuesRecordBuiltAlone)
+{
+    LookModel other;
+    other.create ("Cold back", "", false, -1);
+    auto last = addCue (7);
+    auto first = addCue (1, 5);
+    auto tied = addCue (4);
+    auto tiedToo = addCue (4);
+    tied.setIntColumn ("LookID", other.getId(), 1);
+    first.setStringColumn ("Name", "Intro", 1);
+    first.setFloatColumn ("FadeInTime", 2.0f, 1);
+    first.setFloatColumn ("ShapeIn", 0.25f, 1);
+    tiedToo.setFloatColumn ("PosOut", -1.0f, 1);
+    last.setIntColumn ("FinishAction", 1, 1);
+    CuelistModel elsewhere;
+    elsewhere.create ("Elsewhere", "", -1);
+    CueModel stranger;
+    stranger.create (elsewhere.getId(), look.getId());
+    // Triggers of several cues, interleaved.
+    last.addTrigger (1, "65:1");
+    stranger.addTrigger (1, "66:0");
+    first.addTrigger (2, "144:60:127");
+    last.addTrigger (6, "1:2:3");
+    last.addTrigger (2, "128:61:0");
+
+    const auto records = list.getCuelistData();
+    const auto cues = list.getCues();
+    ASSERT_EQ (records.cues.size(), 4u);
+    ASSERT_EQ (cues.size(), 4u);
+    EXPECT_EQ (records.cues[0].cueId, first.getId());
+    EXPECT_EQ (records.cues[3].cueId, last.getId());
+    for (size_t i = 0; i < cues.size(); ++i)
+    {
+        SCOPED_TRACE ("cue " + std::to_string (i));
+        const auto& got = records.cues[i];
+        const auto alone = recordOf (cues[i]);
+        EXPECT_EQ (got.cueId, alone.cueId);
+        EXPECT_EQ (got.name, alone.name);
+        EXPECT_EQ (got.numberText, alone.numberText);
+        EXPECT_EQ (got.finishAction, alone.finishAction);
+        ASSERT_EQ (got.timings.size(), alone.timings.size());
+        for (int c = 0; c <= highestAttributeCategory; ++c)
+            EXPECT_EQ (timingOf (got, categoryFromStored (c)), timingOf (alone, categoryFromStored (c))) << c;
+        ASSERT_EQ (got.triggers.size(), alone.triggers.size());
+        for (size_t t = 0; t < got.triggers.size(); ++t)
+        {
+            EXPECT_EQ (got.triggers[t].source, alone.triggers[t].source);
+            EXPECT_EQ (got.triggers[t].key, alone.triggers[t].key);
+            auto bytes = [] (const MyMidiMessage& m) {
+                return std::vector<juce::uint8> (m.getRawData(), m.getRawData() + m.getRawDataSize());
+            };
+            EXPECT_EQ (bytes (got.triggers[t].midi), bytes (alone.triggers[t].midi));
+            auto pendra = [] (const SnapshotCueTrigger& trigger) {
+                return trigger.pendra == nullptr ? juce::String ("none") : trigger.pendra->toTriggerString();
+            };
+            EXPECT_EQ (pendra (got.triggers[t]), pendra (alone.triggers[t]));
+        }
+    }
+    // What the cues alone give, so the comparison above compares something.
+    EXPECT_EQ (records.cues[0].name, "Intro");
+    EXPECT_EQ (records.cues[0].numberText, "1.5");
+    EXPECT_EQ (timingOf (records.cues[0], AttributeCategory::shape), (Timing { 250, 3000, 10, 1 }));
+    ASSERT_EQ (records.cues[3].triggers.size(), 3u);
+    EXPECT_EQ (records.cues[3].triggers[0].key.getKeyCode(), 65);
+    EXPECT_EQ (records.cues[3].triggers[1].source, 6);
+    EXPECT_EQ (records.cues[3].triggers[2].midi.getRawData()[1], 61);
+    EXPECT_EQ (records.cues[3].finishAction, 1);
+    ASSERT_EQ (records.cues[0].triggers.size(), 1u);
+}

@@ -525,3 +525,38 @@ TEST_F (LookContentTest, aCueListRendersItsLooksTogetherAsEachLookAlone)
     EXPECT_EQ (levelsOf (LookModel (chase.getId()).getContent()).at (0), 9);
     EXPECT_EQ (LookModel (chase.getId()).getContent().oscillators.size(), 2u);
 }
+
+// A render reads each table once for all its looks: every look keeps its own tweaks, values and
+// palette references in their order, however their rows interleave with other looks' rows.
+TEST_F (LookContentTest, looksWhoseRowsInterleaveRenderTogetherAsEachAlone)
+{
+    auto p = makeLook (true);
+    auto q = makeLook (true);
+    auto qTweak = addTweak (q, { 1 }, { { 0, 22 } });
+    addTweak (p, { 1 }, { { 0, 11 } });
+    qTweak.setAttributeValue (1, 33);
+    auto a = makeLook();
+    auto b = makeLook();
+    addTweak (a, { 5 }, { { 0, 10 } }, 2);
+    addTweak (b, { 5 }, { { 0, 20 } }, -1);
+    addTweak (a, { 5 }, { { 0, 30 } }, 1);
+    addTweak (b, { 4 }, { { -1, 40 } }, 0);
+    TweakModel shared;
+    shared.create (b.getId(), libraryGroup ({ 4, 5 }), 5);
+    shared.setAttributeValue (0, 77);
+    a.addPaletteRef (q.getId(), 0, 1);
+    b.addPaletteRef (p.getId(), 0, 0);
+    a.addPaletteRef (p.getId(), libraryGroup ({ 1 }), 0);
+
+    const Levels expectedA { { 0, 22 }, { 1, 33 }, { 512 + 9, 10 } };
+    const Levels expectedB { { 0, 11 }, { 40, 77 }, { 512 + 9, 20 } };
+    std::vector<LookModel> looks { a, b, a, p };
+    const auto together = buildLookContents (looks, *DmxEngine::getInstance());
+    ASSERT_EQ (together.size(), 4u);
+    EXPECT_EQ (levelsOf (together[0]), expectedA);
+    EXPECT_EQ (levelsOf (together[1]), expectedB);
+    EXPECT_EQ (levelsOf (together[2]), expectedA);
+    EXPECT_EQ (levelsOf (together[3]), (Levels { { 0, 11 } }));
+    for (size_t i = 0; i < looks.size(); ++i)
+        EXPECT_EQ (levelsOf (LookModel (looks[i].getId()).getContent()), levelsOf (together[i])) << i;
+}

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 
 namespace
 {
@@ -274,4 +275,61 @@ TEST_F (CuelistModelTest, aFailedSaveLeavesWhatItSaves)
     group.setDevices ({ 7, 8, 9 });
     stopFailing();
     EXPECT_EQ (group.getDeviceNumbers(), (std::vector<int> { 3, 4 }));
+}
+
+// The rows the cue list editor shows come from one read of the list: each cue as its own
+// reads give it, in the same order, with no row or trigger of another list.
+TEST_F (CuelistModelTest, aListsRowsReadAtOnceAreEachCueReadAlone)
+{
+    LookModel shared;
+    shared.create ("It's \"shared\"", "", false, -1);
+    auto list = listWith ({ { 3, 0 }, { 1, 5 }, { 2, 0 }, { 2, 0 }, { 1, 0 } });
+    auto other = listWith ({ { 1, 0 }, { 9, 0 } });
+    auto cues = list.getCues();
+    ASSERT_EQ (cues.size(), 5u);
+    cues[1].setIntColumn ("LookID", shared.getId(), 1);
+    cues[3].setIntColumn ("LookID", shared.getId(), 1);
+    cues[2].setStringColumn ("Name", "Blackout", 1);
+    cues[2].setIntColumn ("FinishAction", 1, 1);
+    cues[4].setColumnNull ("FinishAction", 1);
+    cues[0].setFloatColumn ("FadeInTime", 2.5f, 1);
+    cues[0].setFloatColumn ("GoboHold", 4.0f, 1);
+    cues[3].setFloatColumn ("DimOut", -1.0f, 1);
+    // Triggers of several cues, and of the other list, interleaved.
+    cues[2].addTrigger (1, "65:1");
+    other.getCues()[1].addTrigger (1, "66:0");
+    cues[0].addTrigger (2, "144:60:127");
+    cues[2].addTrigger (7, "audio");
+    cues[2].addTrigger (6, "1:2:3");
+
+    const auto rows = list.getCueRows();
+    ASSERT_EQ (rows.size(), cues.size());
+    std::set<int> lookIds;
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        SCOPED_TRACE ("row " + std::to_string (i));
+        const auto& cue = cues[i];
+        const auto& row = rows[i];
+        EXPECT_EQ (row.id, cue.getId());
+        EXPECT_EQ (row.lookId, cue.getIntColumn ("LookID"));
+        EXPECT_EQ (row.lookName, cue.getLook().getStringColumn ("Name"));
+        EXPECT_EQ (row.name, cue.getStringColumn ("Name"));
+        EXPECT_EQ (CueModel::numberTextOf (row), cue.getNumberText());
+        EXPECT_EQ (CueModel::finishActionTextOf (row), cue.getFinishActionText());
+        EXPECT_EQ (CueModel::triggerTextOf (row), cue.getTriggerText());
+        EXPECT_EQ (CueModel::timingsOf (row), cue.getTimings());
+        lookIds.insert (row.lookId);
+    }
+    EXPECT_EQ (lookIds.size(), 2u);
+    // What the reads alone give, so the comparison above compares something.
+    EXPECT_EQ (CueModel::numberTextOf (rows[1]), "1.5");
+    EXPECT_EQ (rows[1].lookName, "It's \"shared\"");
+    EXPECT_EQ (CueModel::finishActionTextOf (rows[2]), "Stop cuelist");
+    EXPECT_EQ (CueModel::finishActionTextOf (rows[4]), "Run next cue");
+    EXPECT_EQ (rows[2].triggers.size(), 3u);
+    EXPECT_EQ (rows[0].triggers.size(), 1u);
+    EXPECT_EQ (CueModel::timingsOf (rows[0]).at ("GoboHold"), 4.0f);
+    EXPECT_EQ (CueModel::timingsOf (rows[0]).at ("FadeInTime"), 2.5f);
+    EXPECT_EQ (CueModel::timingsOf (rows[3]).at ("DimOut"), -1.0f);
+    EXPECT_EQ (CueModel::timingsOf (rows[3]).at ("PosIn"), CueModel::notSet);
 }

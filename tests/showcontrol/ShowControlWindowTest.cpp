@@ -5,6 +5,7 @@
 #include "core/OutsideText.h"
 #include "app/HalvixLookAndFeel.h"
 #include "app/LoopbackReceiver.h"
+#include "database/CuelistModel.h"
 #include "database/LookModel.h"
 #include "database/ShowControlModel.h"
 #include "database/ThingModel.h"
@@ -660,4 +661,66 @@ TEST_F (ShowControlWindowTest, theButtonsLooksRenderedTogetherAreEachLookRendere
         withLevels += alone.levels.empty() ? 0 : 1;
     }
     EXPECT_GT (withLevels, 0);
+}
+
+// At the window's opening the buttons' and faders' looks and cue lists are rendered together,
+// each look once: every element holds what it holds when rendered alone.
+TEST_F (ShowControlWindowTest, theElementsRenderedTogetherAreEachElementRenderedAlone)
+{
+    // Look 4 on the groups of looks 1 and 2; cue list 2 shows looks 4, 1, 4 and 3.
+    open ("INSERT INTO Looks (LookID, Name, Number) VALUES (4, 'Mix', 4);"
+          "INSERT INTO Tweaks (TweakID, LookID, GroupID) VALUES (4, 4, 1), (5, 4, 2);"
+          "INSERT INTO AttributeValues (TweakID, Channel, Value) VALUES (4, 0, 50), (5, 0, 60);"
+          "INSERT INTO Cuelists (CuelistID, Name, Number) VALUES (2, 'Set', 2);"
+          "INSERT INTO Cues (CueID, CuelistID, LookID, NumberMajor, Name) VALUES"
+          " (2, 2, 4, 1, 'a'), (3, 2, 1, 2, 'b'), (4, 2, 4, 3, 'c'), (5, 2, 3, 4, 'd');"
+          "INSERT INTO ShowControls (ShowControlID, LookID, CuelistID, PositionInGrid, IsButton) VALUES"
+          " (1, 1, -1, 0, 1), (2, 4, -1, 1, 1), (3, -1, 1, 2, 1), (4, -1, 2, 3, 1),"
+          " (10, 4, -1, 0, 0), (11, -1, 2, 1, 0), (12, 2, -1, 2, 0), (13, -1, 1, 3, 0);");
+    using Levels = std::vector<std::pair<int, int>>;
+    auto levelsOf = [] (const std::vector<ChannelLevel>& levels) {
+        Levels out;
+        for (auto& l : levels)
+            out.emplace_back (l.channel, l.level);
+        return out;
+    };
+    auto expectLook = [&] (DmxEngineLayer* layer, int lookId) {
+        ASSERT_NE (layer, nullptr);
+        LookContent loaded;
+        layer->captureContent (loaded);
+        EXPECT_EQ (levelsOf (loaded.levels), levelsOf (LookModel (lookId).getContent().levels));
+    };
+    auto expectCuelist = [&] (DmxEngineLayer* layer, int cuelistId) {
+        ASSERT_NE (layer, nullptr);
+        const auto loaded = layer->getCuelistData();
+        const auto alone = CuelistModel (cuelistId).getCuelistData();
+        EXPECT_EQ (loaded.name, alone.name);
+        ASSERT_EQ (loaded.cues.size(), alone.cues.size());
+        for (size_t i = 0; i < loaded.cues.size(); ++i)
+        {
+            EXPECT_EQ (loaded.cues[i].cueId, alone.cues[i].cueId);
+            EXPECT_EQ (levelsOf (loaded.cues[i].levels), levelsOf (alone.cues[i].levels)) << "cue " << i;
+        }
+    };
+    {
+        SCOPED_TRACE ("buttons");
+        expectLook (button (0).getLayer(), 1);
+        expectLook (button (1).getLayer(), 4);
+        expectCuelist (button (2).getLayer(), 1);
+        expectCuelist (button (3).getLayer(), 2);
+    }
+    {
+        SCOPED_TRACE ("faders");
+        auto& strip = getShowControlWindow()->getSubmasterStrip();
+        expectLook (strip.getLayer (0), 4);
+        expectCuelist (strip.getLayer (1), 2);
+        expectLook (strip.getLayer (2), 2);
+        expectCuelist (strip.getLayer (3), 1);
+    }
+    // What the looks alone give, so the comparisons above compare something.
+    EXPECT_EQ (levelsOf (LookModel (4).getContent().levels), (Levels { { 0, 50 }, { 1, 60 } }));
+    const auto set = CuelistModel (2).getCuelistData();
+    ASSERT_EQ (set.cues.size(), 4u);
+    EXPECT_EQ (levelsOf (set.cues[1].levels), (Levels { { 0, 255 } }));
+    EXPECT_EQ (levelsOf (set.cues[3].levels), (Levels { { 2, 200 } }));
 }
