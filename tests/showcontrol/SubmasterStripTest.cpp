@@ -6,6 +6,8 @@
 #include "app/LoopbackReceiver.h"
 #include "database/ShowControlModel.h"
 #include "database/ThingModel.h"
+#include "editors/CuelistComponent.h"
+#include "editors/CuelistWindow.h"
 #include "showcontrol/ElementKeys.h"
 #include "showcontrol/ShowControlSlider.h"
 #include "showcontrol/SubUpDownSlider.h"
@@ -603,5 +605,91 @@ TEST_F (SubmasterStripTest, anOverrideSwitchedOnWhileAnElementPlaysLetsItGo)
 
         c.play (false);
         EXPECT_TRUE (outputReaches (c.channel, 0)) << "left at " << (int) engine().getOutput()[(size_t) c.channel];
+    }
+}
+
+namespace
+{
+// The engine's thread stopped, so a test runs the frames itself; started again after.
+struct ManualFrames
+{
+    ManualFrames() { DmxEngine::getInstance()->stopThread (-1); }
+    ~ManualFrames() { DmxEngine::getInstance()->startThread(); }
+};
+} // namespace
+
+// A save in the cue list editor holds the fader's playing list on its cue; the remote Run/Pause
+// plays on from there: the cue plays out what was left of it by its saved times, no less.
+TEST_F (SubmasterStripTest, aListHeldByASavePlaysOutWhatWasLeftOfItsCue)
+{
+    // Three cues of 2 s in and 8 s hold; the list saved 6.6 s into the second.
+    open ("INSERT INTO Cuelists (CuelistID, Name, Number) VALUES (2, 'Three', 2);"
+          "INSERT INTO Cues (CueID, CuelistID, LookID, NumberMajor, FadeInTime, HoldTime, FadeOutTime)"
+          " VALUES (11, 2, 1, 1, 2, 8, 1), (12, 2, 2, 2, 2, 8, 1), (13, 2, 3, 3, 2, 8, 1);"
+          "INSERT INTO ShowControls (ShowControlID, LookID, CuelistID, PositionInGrid, IsButton, Name)"
+          " VALUES (1, -1, 2, 0, 0, '');");
+    registerCuelistWindow();
+    const ManualFrames manual;
+    const auto step = (int64_t) DmxEngine::getLayerStep().micros;
+    auto* layer = strip().getLayer (0);
+    ASSERT_NE (layer, nullptr);
+
+    struct Case
+    {
+        const char* name;
+        int row;
+        const char* fadeIn;
+        int64_t playingCueUs; // the second cue's length after the save
+    };
+    const Case cases[] = {
+        { "the next cue's fade-in", 2, "4", 10'000'000 },
+        { "the first cue's fade-in", 0, "5", 10'000'000 },
+        { "its own fade-in, shorter", 1, "1", 9'000'000 },
+        { "its own fade-in, longer", 1, "3", 11'000'000 },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        runSql (folder.file ("ShowControl.lsf"), "UPDATE Cues SET FadeInTime = 2 WHERE CuelistID = 2;");
+        showControlCuelistChanged (2);
+        fader (0).setValue (255, juce::sendNotificationSync);
+        for (int frame = 0; frame < 2000 && layer->getCurrentCue() != 1; ++frame)
+            engine().runFrame();
+        ASSERT_EQ (layer->getCurrentCue(), 1);
+        for (int frame = 0; frame < 2000 && layer->getCueClock() < layer->getCueStarts()[1] + 6'600'000; ++frame)
+            engine().runFrame();
+
+        window().openCuelistWindow (2);
+        JuceTestEnvironment::runFor (20);
+        auto* editorWindow = dynamic_cast<CuelistWindow*> (getToolWindow (ToolWindowKind::cuelist));
+        ASSERT_NE (editorWindow, nullptr);
+        auto& editor = editorWindow->getComponent();
+        editor.getTable().selectRow (c.row, false, true);
+        editor.clickCell (c.row, 6);
+        dialogs->answerForm (1, { c.fadeIn });
+        editor.doubleClickCell (c.row, 6);
+        ASSERT_TRUE (editor.hasChanges());
+        const int64_t elapsed = layer->getCueClock() - layer->getCueStarts()[1];
+        dialogs->answer (1);
+        saveButton->triggerClick();
+        ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return layer->getState() == layerPaused; }));
+        for (int frame = 0; frame < 20; ++frame)
+            engine().runFrame();
+        ASSERT_EQ (layer->getCurrentCue(), 1);
+
+        getShowControlWindow()->submasterRunPause (0);
+        int frames = 0;
+        for (; frames < 2000 && layer->getCurrentCue() == 1; ++frames)
+            engine().runFrame();
+        // What was left in whole frames, the frame the pause gave back and the one that starts the next cue.
+        const int64_t leftFrames = (c.playingCueUs - elapsed + step - 1) / step;
+        EXPECT_NEAR (frames, leftFrames + 2, 1);
+
+        closeToolWindow (editorWindow);
+        JuceTestEnvironment::runFor (20);
+        fader (0).setValue (0, juce::sendNotificationSync);
+        for (int frame = 0; frame < 2000 && layer->getState() != layerIdle; ++frame)
+            engine().runFrame();
+        ASSERT_EQ (layer->getState(), layerIdle);
     }
 }
