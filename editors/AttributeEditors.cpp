@@ -5,6 +5,7 @@
 #include "editors/AttributePanel.h"
 #include "editors/ProgrammerPanel.h"
 #include "engine/DmxEngineLayer.h"
+#include "engine/EngineLocks.h"
 
 namespace
 {
@@ -88,6 +89,7 @@ void SimpleEditor::resized()
 void SimpleEditor::takeSliderValue()
 {
     markActive();
+    const ScopedStageEdit oneFrame;
     for (auto* proxy : getProxies())
         if (auto* plain = dynamic_cast<SimpleProxy*> (proxy))
             writeChannel (layer(), *plain, plain->getChannelOffset(), (int) slider.getValue());
@@ -186,19 +188,24 @@ void EnumEditor::comboBoxChanged (ComboBox*)
     auto& p = programmer();
     bool stored = true;
     {
-        ScopedTransaction transaction (TRANS ("The programmer change was not recorded"));
+        std::vector<EnumProxy*> stepped;
         for (auto* proxy : getProxies())
+            if (auto* e = dynamic_cast<EnumProxy*> (proxy))
+                stepped.push_back (e);
+        if (index >= 0)
         {
-            auto* stepped = dynamic_cast<EnumProxy*> (proxy);
-            if (stepped == nullptr)
-                continue;
-            if (index >= 0 && index < (int) stepped->ranges.size())
-            {
-                const auto& r = stepped->ranges[(size_t) index];
-                writeChannel (layer(), *stepped, stepped->getChannelOffset(), r.min + (r.max - r.min) / 2);
-            }
-            p.recordAttributeTweak (stepped);
+            // The stage first, in one frame; the show after, outside the engine's lock.
+            const ScopedStageEdit oneFrame;
+            for (auto* e : stepped)
+                if (index < (int) e->ranges.size())
+                {
+                    const auto& r = e->ranges[(size_t) index];
+                    writeChannel (layer(), *e, e->getChannelOffset(), r.min + (r.max - r.min) / 2);
+                }
         }
+        ScopedTransaction transaction (TRANS ("The programmer change was not recorded"));
+        for (auto* e : stepped)
+            p.recordAttributeTweak (e);
         stored = transaction.commit();
     }
     p.showTweakOfSelection();
@@ -210,6 +217,7 @@ void EnumEditor::comboBoxChanged (ComboBox*)
 void EnumEditor::takeSliderValue()
 {
     markActive();
+    const ScopedStageEdit oneFrame;
     for (auto* proxy : getProxies())
         if (auto* stepped = dynamic_cast<EnumProxy*> (proxy))
             writeChannel (layer(), *stepped, stepped->getChannelOffset(), (int) slider->getValue());
@@ -300,6 +308,7 @@ void ColourEditor::takeSelectorColour()
     const auto rgbColour = selector.getColourFromRGB();
     uint8 c = 0, m = 0, y = 0;
     selector.getCMY (c, m, y);
+    const ScopedStageEdit oneFrame;
     for (auto* proxy : getProxies())
         if (auto* rgb = dynamic_cast<RgbProxy*> (proxy))
             rgb->setChannelValues (layer(), rgbColour.getRed(), rgbColour.getGreen(), rgbColour.getBlue(),
@@ -376,15 +385,18 @@ void PanTiltCanvas::showPanTilt16 (int newPan, int newTilt)
 void PanTiltCanvas::applyToProxies (bool record)
 {
     auto* layer = editor.getLayer();
-    for (auto* proxy : editor.getProxies())
     {
-        auto* position = dynamic_cast<PanTiltProxy*> (proxy);
-        if (position == nullptr)
-            continue;
-        if (sixteenBit)
-            position->setPanTilt16 (layer, pan, tilt);
-        else
-            position->setPanTilt8 (layer, pan, tilt);
+        const ScopedStageEdit oneFrame;
+        for (auto* proxy : editor.getProxies())
+        {
+            auto* position = dynamic_cast<PanTiltProxy*> (proxy);
+            if (position == nullptr)
+                continue;
+            if (sixteenBit)
+                position->setPanTilt16 (layer, pan, tilt);
+            else
+                position->setPanTilt8 (layer, pan, tilt);
+        }
     }
     if (record)
         editor.recordProxies();

@@ -11,6 +11,7 @@
 #include "editors/LeftTabbedArea.h"
 #include "editors/RightPanel.h"
 #include "engine/DmxEngineLayer.h"
+#include "engine/EngineLocks.h"
 #include "engine/scripting/PythonEngine.h"
 #include "engine/scripting/PythonParam.h"
 #include "triggers/PendraComms.h"
@@ -32,11 +33,13 @@ int readLayer (const DmxEngineLayer* layer, const AttributeProxy& attribute, int
 // A fixture's only coarse dimmer is stored as -1, which replays on each device's own dimmer.
 // So is every fixture's dimmer in a selection of several fixture modes, where an offset
 // would replay on other fixtures' channels.
-int channelIdentifier (const SimpleProxy& proxy, bool mixedModes)
+// mixedModes is asked only when it decides: it looks at the whole selection.
+template <typename MixedModes>
+int channelIdentifier (const SimpleProxy& proxy, MixedModes&& mixedModes)
 {
     if (proxy.fixture != nullptr
-        && ((mixedModes && &proxy == proxy.fixture->dimmer)
-            || (proxy.category == AttributeCategory::dimmer && proxy.fixture->singleDimmer)))
+        && ((proxy.category == AttributeCategory::dimmer && proxy.fixture->singleDimmer)
+            || (&proxy == proxy.fixture->dimmer && mixedModes())))
         return -1;
     return proxy.getChannelOffset();
 }
@@ -99,7 +102,7 @@ std::vector<std::pair<int, int>> ProgrammerPanel::getAttributeChannelValues (Att
     }
     else if (auto* plain = dynamic_cast<SimpleProxy*> (attribute))
     {
-        add (channelIdentifier (*plain, selectionMixesFixtureModes()), plain->getChannelOffset());
+        add (channelIdentifier (*plain, [this] { return selectionMixesFixtureModes(); }), plain->getChannelOffset());
     }
     return pairs;
 }
@@ -339,31 +342,35 @@ DimmerLevelResult ProgrammerPanel::setDimmerLevel (bool percent, bool add, bool 
     std::map<std::vector<std::pair<int, int>>, std::vector<int>> devicesByLevels;
     std::vector<std::pair<int, int>> selectionLevels;
     size_t mostDevices = 0;
-    for (auto* fixture : fixtures)
     {
-        std::vector<std::pair<int, int>> levels;
-        for (auto* attribute : fixture->attributes)
+        // Every device's level reaches the stage in the same frame.
+        const ScopedStageEdit oneFrame;
+        for (auto* fixture : fixtures)
         {
-            if (! isLevelChannel (*fixture, attribute))
+            std::vector<std::pair<int, int>> levels;
+            for (auto* attribute : fixture->attributes)
+            {
+                if (! isLevelChannel (*fixture, attribute))
+                    continue;
+                auto* plain = static_cast<SimpleProxy*> (attribute);
+                double v = readLayer (layer, *plain, plain->getChannelOffset()) / 255.0;
+                v = add ? v + amount : (subtract ? v - amount : amount);
+                const int value = jlimit (0, 255, (int) (jlimit (0.0, 1.0, v) * 255.0));
+                if (layer != nullptr && plain->universe >= 0 && plain->startChannel >= 0)
+                    layer->setValueAt (plain->universe, plain->startChannel + plain->getChannelOffset(), value);
+                for (auto& pair : getAttributeChannelValues (plain))
+                    levels.push_back (pair);
+            }
+            if (levels.empty())
+            {
+                withoutDimmer.push_back (fixture->deviceNumber);
                 continue;
-            auto* plain = static_cast<SimpleProxy*> (attribute);
-            double v = readLayer (layer, *plain, plain->getChannelOffset()) / 255.0;
-            v = add ? v + amount : (subtract ? v - amount : amount);
-            const int value = jlimit (0, 255, (int) (jlimit (0.0, 1.0, v) * 255.0));
-            if (layer != nullptr && plain->universe >= 0 && plain->startChannel >= 0)
-                layer->setValueAt (plain->universe, plain->startChannel + plain->getChannelOffset(), value);
-            for (auto& pair : getAttributeChannelValues (plain))
-                levels.push_back (pair);
+            }
+            auto& devices = devicesByLevels[levels];
+            devices.push_back (fixture->deviceNumber);
+            if (devices.size() > mostDevices)
+                mostDevices = devices.size(), selectionLevels = levels;
         }
-        if (levels.empty())
-        {
-            withoutDimmer.push_back (fixture->deviceNumber);
-            continue;
-        }
-        auto& devices = devicesByLevels[levels];
-        devices.push_back (fixture->deviceNumber);
-        if (devices.size() > mostDevices)
-            mostDevices = devices.size(), selectionLevels = levels;
     }
 
     if (auto* window = getDevicesWindow(); window != nullptr && ! devicesByLevels.empty())

@@ -18,3 +18,16 @@ RankedLock& getOutputLock();
 
 // Guards the frame rate and its changed flag.
 RankedLock& getRateLock();
+
+// While one lives, the layer writes of the thread that made it reach the stage together: no
+// frame is merged from part of them, as one edit of many devices must not light half of them a
+// frame early. It holds the engine layer lock, so what it spans writes layers and nothing else.
+class ScopedStageEdit
+{
+public:
+    ScopedStageEdit() : hold (getEngineLayerLock()) {}
+
+private:
+    const ScopedRankedLock hold;
+    JUCE_DECLARE_NON_COPYABLE (ScopedStageEdit)
+};

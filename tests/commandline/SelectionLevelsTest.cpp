@@ -12,7 +12,9 @@
 #include "mainwindow/MainWindow.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
+#include <thread>
 
 namespace
 {
@@ -407,4 +409,54 @@ TEST_F (SelectionLevels, releasingTheDimmerTakesBackTheLevelsARelativeChangeLeft
         EXPECT_EQ (live, expected);
         expectTheRecordedCueReplays (++cueNumber, live);
     }
+}
+
+// A level set on a whole universe of devices reaches the stage in one frame: a merge made
+// while the level is written, as the engine thread makes them, finds every dimmer alike.
+TEST_F (SelectionLevels, aLevelOnManyDevicesReachesTheStageInOneFrame)
+{
+    constexpr int first = 101, count = 512;
+    std::vector<int> devices;
+    {
+        ScopedTransaction patch;
+        for (int i = 0; i < count; ++i)
+        {
+            PatchedFixtureModel().create (genericDimmer, 1, i, first + i, "Dim " + juce::String (first + i));
+            devices.push_back (first + i);
+        }
+        ASSERT_TRUE (patch.commit());
+    }
+    FixtureProxyFactory::getInstance()->reload();
+    closeDevicesWindow();
+    openDevicesWindow();
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> frames { 0 }, torn { 0 };
+    std::thread engineFrames ([&] {
+        while (! stop)
+        {
+            engine().mergeLayersWithoutTicking();
+            const auto out = engine().getOutput();
+            const auto universe = out.begin() + 512;
+            if (! std::all_of (universe, universe + count, [&] (uint8_t v) { return v == *universe; }))
+                ++torn;
+            ++frames;
+            std::this_thread::sleep_for (std::chrono::microseconds (100));
+        }
+    });
+    const juce::String line = juce::String (first) + "/" + juce::String (first + count - 1);
+    for (int level : { 40, 60, 20, 80 })
+    {
+        SCOPED_TRACE (level);
+        enter (line + " @ " + juce::String (level));
+        select (devices);
+        auto* dimmer = dimmerEditor();
+        ASSERT_NE (dimmer, nullptr);
+        dimmer->getSlider().setValue (level + 5, juce::sendNotificationSync);
+    }
+    stop = true;
+    engineFrames.join();
+    EXPECT_GT (frames.load(), 0);
+    EXPECT_EQ (torn.load(), 0) << "frames with some of the dimmers levelled, of " << frames.load();
+    EXPECT_EQ (output (512), 85);
 }
