@@ -10,8 +10,9 @@
 namespace
 {
 // Every group's devices from one read of GroupDevices, kept while no row of it
-// changed: a load asks for the devices of a group per tweak, and the table has no
-// index on GroupID (a query per group would read all of it each time).
+// changed but those a group's own write reports: a load asks for the devices of a
+// group per tweak, and the table has no index on GroupID (a query per group would
+// read all of it each time).
 class GroupDevicesCopy
 {
 public:
@@ -26,6 +27,28 @@ public:
         }
         const auto found = devices.find (groupId);
         return found == devices.end() ? std::vector<int>() : found->second;
+    }
+
+    // Called after one group's rows were rewritten on this thread, inside the write's own
+    // transaction (its rollback changes the count again). A copy that was the table at
+    // countBefore takes the group's devices as written, when the rows counted since are
+    // exactly those the write deleted and inserted: a failed statement, or a write of anyone
+    // else, leaves the copy to be read again.
+    void groupWritten (int groupId, uint64_t countBefore, const std::vector<int>& devicesNow)
+    {
+        const std::lock_guard<std::mutex> l (lock);
+        if (! readAtCount || *readAtCount != countBefore)
+            return;
+        const auto found = devices.find (groupId);
+        const size_t rowsBefore = found == devices.end() ? 0 : found->second.size();
+        const auto count = getTableChangeCount ("GroupDevices");
+        if (count - countBefore != rowsBefore + devicesNow.size())
+            return;
+        if (devicesNow.empty())
+            devices.erase (groupId);
+        else
+            devices[groupId] = devicesNow;
+        readAtCount = count;
     }
 
 private:
@@ -131,8 +154,10 @@ void GroupModel::setDevices (std::vector<int> deviceNumbers)
     // One transaction with the delete: a failing insert leaves the group as it was, not empty.
     {
         const ScopedTransaction transaction;
+        const auto countBefore = getTableChangeCount ("GroupDevices");
         database().execQuery ("DELETE FROM GroupDevices WHERE GroupID=" + juce::String (getId()));
         insertDevices (deviceNumbers);
+        groupDevicesCopy().groupWritten (getId(), countBefore, deviceNumbers);
     }
     announce();
 }
@@ -152,7 +177,11 @@ void GroupModel::create (bool isLibrary, const juce::String& name, const juce::S
         setId (newId);
         // A failed insert leaves the handle on no group and writes no devices.
         if (newId != 0)
+        {
+            const auto countBefore = getTableChangeCount ("GroupDevices");
             insertDevices (deviceNumbers);
+            groupDevicesCopy().groupWritten (newId, countBefore, deviceNumbers);
+        }
     }
 
     if (isLibrary && newId != 0)
@@ -165,7 +194,9 @@ GroupModel::DeleteResult GroupModel::deleteGroup()
     if (isUsedByLooks())
         return DeleteResult::usedByLooks;
     const ScopedTransaction transaction;
+    const auto countBefore = getTableChangeCount ("GroupDevices");
     database().execQuery ("DELETE FROM GroupDevices WHERE GroupID=" + juce::String (getId()));
+    groupDevicesCopy().groupWritten (getId(), countBefore, {});
     database().execQuery ("DELETE FROM Groups WHERE GroupID=" + juce::String (getId()));
     return DeleteResult::deleted;
 }

@@ -139,6 +139,23 @@ TEST_F (GroupModelTest, deviceListsFollowEveryChangeOfTheRowsAnnouncedOrNot)
     expectStored ("rolled back");
     EXPECT_EQ (first.getDeviceNumbers(), (std::vector<int> { 2, 1, 3 }));
 
+    // A write that stores only part of its rows: until the rollback the group holds that part.
+    db->execQuery ("CREATE TEMP TRIGGER refused BEFORE INSERT ON GroupDevices WHEN new.DeviceNumber=99"
+                   " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    {
+        juce::String failure;
+        ScopedTransaction transaction ("Not stored", &failure);
+        first.setDevices ({ 8, 99, 9 });
+        expectStored ("part of a write stored");
+        GroupModel third;
+        third.create (false, "", "", { 4, 99 }, 0);
+        expectStored ("part of a new group stored");
+        EXPECT_FALSE (transaction.commit());
+    }
+    db->execQuery ("DROP TRIGGER refused");
+    expectStored ("the partial writes rolled back");
+    EXPECT_EQ (first.getDeviceNumbers(), (std::vector<int> { 2, 1, 3 }));
+
     const auto firstId = first.getId();
     EXPECT_EQ (first.deleteGroup(), GroupModel::DeleteResult::deleted);
     expectStored ("deleted silently");
