@@ -3,6 +3,7 @@
 // the longest hold of the engine layer lock it makes: while that lock is held no
 // frame is merged, so the hold is what the live output stalls.
 //   xvfb-run -a build/bin/ShellLevelHoldBench
+#include "app/ToolWindows.h"
 #include "database/PatchedFixtureModel.h"
 #include "database/ShowOpening.h"
 #include "editors/DevicesWindow.h"
@@ -11,10 +12,8 @@
 #include "engine/DmxEngineLayer.h"
 #include "engine/EngineLocks.h"
 #include "fixtures/FixtureProxyFactory.h"
-#include "mainwindow/MainWindow.h"
 #include "BenchTiming.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <thread>
