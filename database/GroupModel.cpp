@@ -30,10 +30,11 @@ public:
     }
 
     // Called after one group's rows were rewritten on this thread, inside the write's own
-    // transaction (its rollback changes the count again). A copy that was the table at
-    // countBefore takes the group's devices as written, when the rows counted since are
-    // exactly those the write deleted and inserted: a failed statement, or a write of anyone
-    // else, leaves the copy to be read again.
+    // transaction (its rollback changes the count again), only when every statement of the
+    // write succeeded: one undone after its rows changed was counted all the same. A copy that
+    // was the table at countBefore takes the group's devices as written, when the rows counted
+    // since are exactly those the write deleted and inserted: a write of anyone else leaves
+    // the copy to be read again.
     void groupWritten (int groupId, uint64_t countBefore, const std::vector<int>& devicesNow)
     {
         const std::lock_guard<std::mutex> l (lock);
@@ -141,12 +142,16 @@ bool GroupModel::isUsedByLooks() const
     return isUsedByTweaks() || hasRows ("SELECT * FROM CuesHavePalettes WHERE GroupID=" + juce::String (getId()));
 }
 
-void GroupModel::insertDevices (const std::vector<int>& deviceNumbers)
+bool GroupModel::insertDevices (const std::vector<int>& deviceNumbers)
 {
+    bool stored = true;
     for (size_t i = 0; i < deviceNumbers.size(); ++i)
-        database().execQuery ("INSERT INTO GroupDevices(GroupID, DeviceNumber, OrderInGroup) VALUES("
-                              + juce::String (getId()) + "," + juce::String (deviceNumbers[i]) + ","
-                              + juce::String ((int) i) + ")");
+        if (database().execDML ("INSERT INTO GroupDevices(GroupID, DeviceNumber, OrderInGroup) VALUES("
+                                + juce::String (getId()) + "," + juce::String (deviceNumbers[i]) + ","
+                                + juce::String ((int) i) + ")")
+            < 0)
+            stored = false;
+    return stored;
 }
 
 void GroupModel::setDevices (std::vector<int> deviceNumbers)
@@ -155,9 +160,9 @@ void GroupModel::setDevices (std::vector<int> deviceNumbers)
     {
         const ScopedTransaction transaction;
         const auto countBefore = getTableChangeCount ("GroupDevices");
-        database().execQuery ("DELETE FROM GroupDevices WHERE GroupID=" + juce::String (getId()));
-        insertDevices (deviceNumbers);
-        groupDevicesCopy().groupWritten (getId(), countBefore, deviceNumbers);
+        const bool deleted = database().execDML ("DELETE FROM GroupDevices WHERE GroupID=" + juce::String (getId())) >= 0;
+        if (insertDevices (deviceNumbers) && deleted)
+            groupDevicesCopy().groupWritten (getId(), countBefore, deviceNumbers);
     }
     announce();
 }
@@ -179,8 +184,8 @@ void GroupModel::create (bool isLibrary, const juce::String& name, const juce::S
         if (newId != 0)
         {
             const auto countBefore = getTableChangeCount ("GroupDevices");
-            insertDevices (deviceNumbers);
-            groupDevicesCopy().groupWritten (newId, countBefore, deviceNumbers);
+            if (insertDevices (deviceNumbers))
+                groupDevicesCopy().groupWritten (newId, countBefore, deviceNumbers);
         }
     }
 
@@ -195,8 +200,8 @@ GroupModel::DeleteResult GroupModel::deleteGroup()
         return DeleteResult::usedByLooks;
     const ScopedTransaction transaction;
     const auto countBefore = getTableChangeCount ("GroupDevices");
-    database().execQuery ("DELETE FROM GroupDevices WHERE GroupID=" + juce::String (getId()));
-    groupDevicesCopy().groupWritten (getId(), countBefore, {});
+    if (database().execDML ("DELETE FROM GroupDevices WHERE GroupID=" + juce::String (getId())) >= 0)
+        groupDevicesCopy().groupWritten (getId(), countBefore, {});
     database().execQuery ("DELETE FROM Groups WHERE GroupID=" + juce::String (getId()));
     return DeleteResult::deleted;
 }

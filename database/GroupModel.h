@@ -24,8 +24,8 @@ public:
 
     // Replaces the device list as a whole; announces.
     void setDevices (std::vector<int> deviceNumbers);
-    // Appends the devices in this order, numbered from 0; silent.
-    void insertDevices (const std::vector<int>& deviceNumbers);
+    // Appends the devices in this order, numbered from 0; silent. False when a row was not stored.
+    bool insertDevices (const std::vector<int>& deviceNumbers);
     // number -1: one above the highest library-group number. Announces library groups only.
     void create (bool isLibraryGroup, const juce::String& name, const juce::String& folder,
                  std::vector<int> deviceNumbers, int number);

@@ -43,6 +43,13 @@ int channelIdentifier (const SimpleProxy& proxy, MixedModes&& mixedModes)
         return -1;
     return proxy.getChannelOffset();
 }
+
+// A plain attribute's one identifier and level in source.
+template <typename MixedModes>
+std::pair<int, int> plainChannelValue (const DmxEngineLayer* source, const SimpleProxy& plain, MixedModes&& mixedModes)
+{
+    return { channelIdentifier (plain, mixedModes), readLayer (source, plain, plain.getChannelOffset()) };
+}
 } // namespace
 
 bool ProgrammerPanel::selectionMixesFixtureModes() const
@@ -102,7 +109,7 @@ std::vector<std::pair<int, int>> ProgrammerPanel::getAttributeChannelValues (Att
     }
     else if (auto* plain = dynamic_cast<SimpleProxy*> (attribute))
     {
-        add (channelIdentifier (*plain, [this] { return selectionMixesFixtureModes(); }), plain->getChannelOffset());
+        pairs.push_back (plainChannelValue (source, *plain, [this] { return selectionMixesFixtureModes(); }));
     }
     return pairs;
 }
@@ -358,8 +365,8 @@ DimmerLevelResult ProgrammerPanel::setDimmerLevel (bool percent, bool add, bool 
                 const int value = jlimit (0, 255, (int) (jlimit (0.0, 1.0, v) * 255.0));
                 if (layer != nullptr && plain->universe >= 0 && plain->startChannel >= 0)
                     layer->setValueAt (plain->universe, plain->startChannel + plain->getChannelOffset(), value);
-                for (auto& pair : getAttributeChannelValues (plain))
-                    levels.push_back (pair);
+                // The selection's modes are known: asking again per device made the hold grow with n^2.
+                levels.push_back (plainChannelValue (layer, *plain, [mixedModes] { return mixedModes; }));
             }
             if (levels.empty())
             {

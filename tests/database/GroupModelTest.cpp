@@ -171,3 +171,41 @@ TEST_F (GroupModelTest, deviceListsFollowEveryChangeOfTheRowsAnnouncedOrNot)
     EXPECT_EQ (first.getDeviceNumbers(), (std::vector<int> { 40, 41 }));
     EXPECT_TRUE (second.getDeviceNumbers().empty());
 }
+
+// A statement can fail after its rows changed (a full disk, an I/O error; here a trigger after
+// the row): its undo is no rollback of the transaction, so the changes counted for it were never
+// made. Inside the transaction the device lists still say what the rows say.
+TEST_F (GroupModelTest, aStatementUndoneAfterItsRowsChangedLeavesTheListsAsTheRows)
+{
+    auto* db = HalvixDatabase::getInstance();
+    struct Case
+    {
+        const char* name;
+        const char* trigger;
+        std::vector<int> before, written;
+        bool deleteGroup;
+    };
+    for (auto& c : { Case { "an insert", "AFTER INSERT ON GroupDevices WHEN new.DeviceNumber=99", { 3, 1 }, { 8, 99, 9 }, false },
+                     Case { "the delete of the old rows", "AFTER DELETE ON GroupDevices WHEN old.DeviceNumber=5", { 5 }, { 6 }, false },
+                     Case { "the delete of a deleted group", "AFTER DELETE ON GroupDevices WHEN old.DeviceNumber=5", { 5 }, {}, true } })
+    {
+        SCOPED_TRACE (c.name);
+        GroupModel group;
+        group.create (false, "", "", c.before, 0);
+        EXPECT_EQ (group.getDeviceNumbers(), c.before);
+        db->execQuery (juce::String ("CREATE TEMP TRIGGER refused ") + c.trigger + " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        {
+            juce::String failure;
+            ScopedTransaction transaction ("Not stored", &failure);
+            if (c.deleteGroup)
+                (void) group.deleteGroup();
+            else
+                group.setDevices (c.written);
+            EXPECT_EQ (group.getDeviceNumbers(), storedDevices (group));
+            EXPECT_FALSE (transaction.commit());
+        }
+        db->execQuery ("DROP TRIGGER refused");
+        EXPECT_EQ (group.getDeviceNumbers(), storedDevices (group));
+        EXPECT_EQ (group.getDeviceNumbers(), c.before);
+    }
+}
