@@ -17,6 +17,7 @@
 #include "engine/DmxEngineLayer.h"
 #include "engine/EngineLocks.h"
 #include "fixtures/FixtureProxyFactory.h"
+#include "BenchProgrammer.h"
 #include "BenchTiming.h"
 
 #include <algorithm>
@@ -62,11 +63,7 @@ int main()
     // A layer lighting every fixture: pars in changing colours, heads aimed around the circle.
     auto* engine = DmxEngine::getInstance();
     DmxEngineLayer layer (engine);
-    {
-        const ScopedRankedLock sl (getEngineLayerLock());
-        layer.setStopped (false);
-    }
-    engine->addLayer (&layer);
+    startOnEngine (*engine, layer);
     for (size_t i = 0; i < placed.size(); ++i)
     {
         const auto& p = placed[i];

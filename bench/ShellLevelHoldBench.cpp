@@ -3,19 +3,15 @@
 // the longest hold of the engine layer lock it makes: while that lock is held no
 // frame is merged, so the hold is what the live output stalls.
 //   xvfb-run -a build/bin/ShellLevelHoldBench
-#include "app/ToolWindows.h"
 #include "database/PatchedFixtureModel.h"
 #include "database/ShowOpening.h"
-#include "editors/DevicesWindow.h"
-#include "editors/ProgrammerPanel.h"
-#include "engine/DmxEngine.h"
-#include "engine/DmxEngineLayer.h"
-#include "engine/EngineLocks.h"
 #include "fixtures/FixtureProxyFactory.h"
+#include "BenchProgrammer.h"
 #include "BenchTiming.h"
 
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -56,18 +52,8 @@ int main()
     HalvixDatabase::getInstance()->commitTransaction();
     FixtureProxyFactory::getInstance()->reload();
 
-    auto* engine = DmxEngine::getInstance();
-    DmxEngineLayer layer (engine);
-    {
-        const ScopedRankedLock sl (getEngineLayerLock());
-        layer.setStopped (false);
-    }
-    engine->addLayer (&layer);
-    auto* browser = new DevicesWindow();
-    devicesWindow = browser;
-    ProgrammerPanel panel (&layer);
-    panel.setSize (900, 600);
-    panel.loadLook (-1);
+    auto programmer = std::make_unique<ProgrammerOnLayer> (*DmxEngine::getInstance());
+    auto& panel = programmer->panel;
 
     std::printf ("level typed for a selection of generic dimmers\n");
     for (int count : { perUniverse, 2 * perUniverse, universes * perUniverse })
@@ -75,7 +61,7 @@ int main()
         std::vector<int> devices;
         for (int d = 1; d <= count; ++d)
             devices.push_back (d);
-        browser->setSelectedDeviceNumbers (devices, false, true);
+        programmer->browser->setSelectedDeviceNumbers (devices, false, true);
         panel.reloadAttributeEditors();
         std::vector<double> levels;
         longestLayerHold = 0;
@@ -87,9 +73,7 @@ int main()
                      median (levels), (double) longestLayerHold.load() / 1000.0);
     }
 
-    devicesWindow = nullptr;
-    delete browser;
-    engine->removeLayer (&layer);
+    programmer.reset();
     DmxEngine::deleteInstance();
     FixtureProxyFactory::deleteInstance();
     HalvixDatabase::deleteInstance();

@@ -21,6 +21,7 @@
 #include "assembly/FixtureDeviceSource.h"
 #include "engine/scripting/PythonEngine.h"
 #include "fixtures/FixtureProxyFactory.h"
+#include "BenchProgrammer.h"
 #include "BenchTiming.h"
 
 #include <algorithm>
@@ -54,17 +55,10 @@ int main()
     PythonEngine::getInstance()->setDeviceSource (&devices);
     PythonEngine::getInstance()->waitUntilIdle();
 
-    DmxEngineLayer layer (engine);
-    {
-        const ScopedRankedLock sl (getEngineLayerLock());
-        layer.setStopped (false);
-    }
-    engine->addLayer (&layer);
-    auto* browser = new DevicesWindow();
-    devicesWindow = browser;
-    ProgrammerPanel panel (&layer);
-    panel.setSize (900, 600);
-    panel.loadLook (-1);
+    auto programmer = std::make_unique<ProgrammerOnLayer> (*engine);
+    auto* browser = programmer->browser;
+    auto& layer = programmer->layer;
+    auto& panel = programmer->panel;
 
     double create = 0.0;
     for (int e = 0; e < effects; ++e)
@@ -152,9 +146,7 @@ int main()
                  "take of the stage levels: median %.2f ms\n",
                  (int) attributes.getEditors().size(), layerCount, median (refreshes), median (takes));
 
-    devicesWindow = nullptr;
-    delete browser;
-    engine->removeLayer (&layer);
+    programmer.reset();
     PythonEngine::deleteInstance();
     DmxEngine::deleteInstance();
     FixtureProxyFactory::deleteInstance();
