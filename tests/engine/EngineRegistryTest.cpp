@@ -46,6 +46,21 @@ protected:
         look.levels.push_back ({ (uint16_t) channel, (uint8_t) level });
         return look;
     }
+
+    // A look of one channel playing under key 2, with the fade-out its release takes.
+    void playLookBelow (int channel, int level, int fadeOutMs = 0)
+    {
+        engine.loadLook (2, lookOf (channel, level), 0, fadeOutMs);
+        engine.playLook (2, false, false, 65535);
+    }
+
+    // The list under key 1, started as an override.
+    DmxEngineLayer* playOverride (const CuelistData& list)
+    {
+        auto* layer = engine.loadCuelist (1, list);
+        engine.playCuelist (1, false, true, 65535);
+        return layer;
+    }
 };
 } // namespace
 
@@ -342,8 +357,7 @@ TEST_F (EngineRegistryTest, anOverrideStoppedWhileItFadesOutLeavesWhatLiesBelow)
         t.holdMs = 3'600'000;
         t.fadeOutMs = 2000;
     }
-    auto* layer = engine.loadCuelist (1, list);
-    engine.playCuelist (1, false, true, 65535);
+    auto* layer = playOverride (list);
     frames (30);
     ASSERT_EQ (out (dimmer), 200);
 
@@ -1031,12 +1045,10 @@ TEST_F (EngineRegistryTest, anOverridesChannelLetGoFollowsWhatLiesBelow)
     constexpr int dimmer = 5, other = 6;
     engine.setCategory (dimmer, AttributeCategory::dimmer);
     engine.setCategory (other, AttributeCategory::dimmer);
-    engine.loadLook (2, lookOf (dimmer, 60), 0, 0);
-    engine.playLook (2, false, false, 65535);
+    playLookBelow (dimmer, 60);
     auto list = listOf ({ { dimmer, 200 }, { other, 100 } });
     setTimes (list.cues[1], 1000, 60'000, 1000);
-    auto* layer = engine.loadCuelist (1, list);
-    engine.playCuelist (1, false, true, 65535);
+    auto* layer = playOverride (list);
     frames (48);
     ASSERT_EQ (out (dimmer), 200);
     frames (48);
@@ -1143,15 +1155,13 @@ TEST_F (EngineRegistryTest, anOverridesFadeGoesBackToWhatLiesBelowNow)
     constexpr int dimmer = 5, pan = 6;
     engine.setCategory (dimmer, AttributeCategory::dimmer);
     engine.setCategory (pan, AttributeCategory::position);
-    engine.loadLook (2, lookOf (dimmer, 100), 0, 0);
-    engine.playLook (2, false, false, 65535);
+    playLookBelow (dimmer, 100);
     auto list = listOf ({ { dimmer, 0 } });
     list.cues[0].levels.push_back ({ (uint16_t) pan, 50 });
     setTimes (list.cues[0], 0, 60'000, 0);
     // The dimmer goes back after 1 s; the pan keeps the cue going.
     list.cues[0].timings[(size_t) storedNumber (AttributeCategory::dimmer)] = { storedNumber (AttributeCategory::dimmer), 0, 500, 500, 1 };
-    engine.loadCuelist (1, list);
-    engine.playCuelist (1, false, true, 65535);
+    playOverride (list);
     frames (2);
     ASSERT_EQ (out (dimmer), 0);
 
@@ -1195,8 +1205,7 @@ TEST_F (EngineRegistryTest, anOverrideWaitingForATriggerFadesBackToWhatLiesBelow
     constexpr int dimmer = 5, pan = 6;
     engine.setCategory (dimmer, AttributeCategory::dimmer);
     engine.setCategory (pan, AttributeCategory::position);
-    engine.loadLook (2, lookOf (dimmer, 100), 0, 0);
-    engine.playLook (2, false, false, 65535);
+    playLookBelow (dimmer, 100);
     auto list = listOf ({ { dimmer, 0 }, { pan, 90 } });
     list.cues[0].levels.push_back ({ (uint16_t) pan, 50 });
     setTimes (list.cues[0], 0, 1000, 1000);
@@ -1206,8 +1215,7 @@ TEST_F (EngineRegistryTest, anOverrideWaitingForATriggerFadesBackToWhatLiesBelow
     trigger.source = EventSource::keyboard;
     trigger.key = KeyStroke ('g');
     list.cues[1].triggers.push_back (trigger);
-    auto* layer = engine.loadCuelist (1, list);
-    engine.playCuelist (1, false, true, 65535);
+    auto* layer = playOverride (list);
     frames (2);
     ASSERT_EQ (out (dimmer), 0);
     frames (30);
@@ -1234,13 +1242,11 @@ TEST_F (EngineRegistryTest, anOverridePausedWhileTheLevelBelowMovesGoesOnWithout
 {
     constexpr int pan = 6;
     engine.setCategory (pan, AttributeCategory::position);
-    engine.loadLook (2, lookOf (pan, 0), 0, 0);
-    engine.playLook (2, false, false, 65535);
+    playLookBelow (pan, 0);
     frames (2);
     auto list = listOf ({ { pan, 200 } });
     setTimes (list.cues[0], 2000, 60'000, 1000);
-    auto* layer = engine.loadCuelist (1, list);
-    engine.playCuelist (1, false, true, 65535);
+    auto* layer = playOverride (list);
     frames (24);
     layer->pause();
     frames (1);
@@ -1265,13 +1271,11 @@ TEST_F (EngineRegistryTest, anOverrideFadingInOverALookFadingOutGoesOneWay)
 {
     constexpr int dimmer = 5;
     engine.setCategory (dimmer, AttributeCategory::dimmer);
-    engine.loadLook (2, lookOf (dimmer, 200), 0, 1000);
-    engine.playLook (2, false, false, 65535);
+    playLookBelow (dimmer, 200, 1000);
     frames (2);
     auto list = listOf ({ { dimmer, 100 } });
     setTimes (list.cues[0], 1000, 60'000, 1000);
-    engine.loadCuelist (1, list);
-    engine.playCuelist (1, false, true, 65535);
+    playOverride (list);
     engine.releaseLook (2, false, false, false);
     int before = out (dimmer);
     for (int i = 0; i < 48; ++i)
