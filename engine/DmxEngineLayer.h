@@ -185,6 +185,12 @@ public:
     void takeFadeStartsFromBelow (Below&& below)
     {
         followingBelow.forEach ([&] (int c) { baseLevel[(size_t) c] = (uint8_t) below (c); });
+        // Nothing taken from below: nothing can follow it, and the fades need no walk this frame.
+        if (fadeStartTaken.isEmpty() && fadeStartPending.isEmpty())
+        {
+            fadeStartsPending = false;
+            return;
+        }
         // A channel with one fade goes back to what lies below now, which may have changed since
         // the layer took it: its start follows, once the fade has come in (a fade coming in goes
         // one way, from where the stage stood). While the list stands still (paused, waiting) its
