@@ -411,39 +411,91 @@ TEST_F (SelectionLevels, releasingTheDimmerTakesBackTheLevelsARelativeChangeLeft
     }
 }
 
+namespace
+{
+// Merges frames on a thread of its own while it lives, as the engine thread makes them, and
+// counts those in which one of the groups of channels is not all at one level.
+class FramesWatched
+{
+public:
+    explicit FramesWatched (std::vector<std::vector<int>> groupsOfChannels)
+        : groups (std::move (groupsOfChannels)), thread ([this] { run(); })
+    {
+    }
+
+    // Stops the frames; the count of frames merged.
+    int stop()
+    {
+        stopping = true;
+        if (thread.joinable())
+            thread.join();
+        return frames;
+    }
+
+    ~FramesWatched() { stop(); }
+
+    std::atomic<int> torn { 0 };
+
+private:
+    void run()
+    {
+        auto& engine = *DmxEngine::getInstance();
+        while (! stopping)
+        {
+            engine.mergeLayersWithoutTicking();
+            const auto out = engine.getOutput();
+            for (auto& group : groups)
+                if (! std::all_of (group.begin(), group.end(), [&] (int c) { return out[(size_t) c] == out[(size_t) group[0]]; }))
+                    ++torn;
+            ++frames;
+            std::this_thread::sleep_for (std::chrono::microseconds (100));
+        }
+    }
+
+    const std::vector<std::vector<int>> groups;
+    std::atomic<bool> stopping { false };
+    std::atomic<int> frames { 0 };
+    std::thread thread;
+};
+
+// Patches count devices of mode from first on, width channels apart from universe's first
+// channel on (0-based); their numbers.
+std::vector<int> patchMany (int mode, int first, int count, int universe, int width)
+{
+    std::vector<int> devices;
+    ScopedTransaction patch;
+    for (int i = 0; i < count; ++i)
+    {
+        const int channel = i * width;
+        PatchedFixtureModel().create (mode, universe + channel / 512, channel % 512, first + i,
+                                      "Dev " + juce::String (first + i));
+        devices.push_back (first + i);
+    }
+    EXPECT_TRUE (patch.commit());
+    return devices;
+}
+
+// Every width-th channel from universe's first channel on, offset in, for count devices.
+std::vector<int> everyDevicesChannel (int universe, int count, int width, int offset)
+{
+    std::vector<int> channels;
+    for (int i = 0; i < count; ++i)
+        channels.push_back (universe * 512 + i * width + offset);
+    return channels;
+}
+} // namespace
+
 // A level set on a whole universe of devices reaches the stage in one frame: a merge made
 // while the level is written, as the engine thread makes them, finds every dimmer alike.
 TEST_F (SelectionLevels, aLevelOnManyDevicesReachesTheStageInOneFrame)
 {
     constexpr int first = 101, count = 512;
-    std::vector<int> devices;
-    {
-        ScopedTransaction patch;
-        for (int i = 0; i < count; ++i)
-        {
-            PatchedFixtureModel().create (genericDimmer, 1, i, first + i, "Dim " + juce::String (first + i));
-            devices.push_back (first + i);
-        }
-        ASSERT_TRUE (patch.commit());
-    }
+    const auto devices = patchMany (genericDimmer, first, count, 1, 1);
     FixtureProxyFactory::getInstance()->reload();
     closeDevicesWindow();
     openDevicesWindow();
 
-    std::atomic<bool> stop { false };
-    std::atomic<int> frames { 0 }, torn { 0 };
-    std::thread engineFrames ([&] {
-        while (! stop)
-        {
-            engine().mergeLayersWithoutTicking();
-            const auto out = engine().getOutput();
-            const auto universe = out.begin() + 512;
-            if (! std::all_of (universe, universe + count, [&] (uint8_t v) { return v == *universe; }))
-                ++torn;
-            ++frames;
-            std::this_thread::sleep_for (std::chrono::microseconds (100));
-        }
-    });
+    FramesWatched frames ({ everyDevicesChannel (1, count, 1, 0) });
     const juce::String line = juce::String (first) + "/" + juce::String (first + count - 1);
     for (int level : { 40, 60, 20, 80 })
     {
@@ -454,9 +506,47 @@ TEST_F (SelectionLevels, aLevelOnManyDevicesReachesTheStageInOneFrame)
         ASSERT_NE (dimmer, nullptr);
         dimmer->getSlider().setValue (level + 5, juce::sendNotificationSync);
     }
-    stop = true;
-    engineFrames.join();
-    EXPECT_GT (frames.load(), 0);
-    EXPECT_EQ (torn.load(), 0) << "frames with some of the dimmers levelled, of " << frames.load();
+    const int merged = frames.stop();
+    EXPECT_GT (merged, 0);
+    EXPECT_EQ (frames.torn.load(), 0) << "frames with some of the dimmers levelled, of " << merged;
     EXPECT_EQ (output (512), 85);
+}
+
+// So does a colour or a position set on many devices from the programmer's editors.
+TEST_F (SelectionLevels, aColourOrAPositionOnManyDevicesReachesTheStageInOneFrame)
+{
+    constexpr int pars = 200, spots = 100, parWidth = 5, spotWidth = 20;
+    const auto parDevices = patchMany (parRgb5, 101, pars, 1, parWidth);    // red at offset 1
+    const auto spotDevices = patchMany (spot, 401, spots, 3, spotWidth);    // pan at 0, tilt at 2
+    FixtureProxyFactory::getInstance()->reload();
+    closeDevicesWindow();
+    openDevicesWindow();
+
+    FramesWatched frames ({ everyDevicesChannel (1, pars, parWidth, 1), everyDevicesChannel (3, spots, spotWidth, 0),
+                            everyDevicesChannel (3, spots, spotWidth, 2) });
+    auto editorOf = [&] (auto* none) -> decltype (none) {
+        for (auto* editor : panel().getAttributePanel().getEditors())
+            if (auto* typed = dynamic_cast<decltype (none)> (editor))
+                return typed;
+        return nullptr;
+    };
+    for (int step = 1; step <= 12; ++step)
+    {
+        SCOPED_TRACE (step);
+        select (parDevices);
+        auto* colour = editorOf ((ColourEditor*) nullptr);
+        ASSERT_NE (colour, nullptr);
+        colour->getSelector().setColourValues ((uint8_t) (step * 20), 64, 0, 0, 0, 0, 0, 0, juce::dontSendNotification);
+        colour->getSelector().sendSynchronousChangeMessage(); // as a move of its sliders reports
+
+        select (spotDevices);
+        auto* position = editorOf ((PanTiltEditor*) nullptr);
+        ASSERT_NE (position, nullptr);
+        position->getCanvas().setPanTilt16 (step * 0x1000, 0x10000 - step * 0x1000, false);
+    }
+    const int merged = frames.stop();
+    EXPECT_GT (merged, 0);
+    EXPECT_EQ (frames.torn.load(), 0) << "frames with part of an edit's devices changed, of " << merged;
+    EXPECT_EQ (output (512 + 1), 240);
+    EXPECT_EQ (output (3 * 512), 0xC0);
 }
