@@ -127,7 +127,7 @@ void CuelistComponent::reload (LayerReload kind)
     std::set<int> workingCues;
     for (auto& cue : cues)
         workingCues.insert (cue.getId());
-    std::erase_if (storedCueOfWorkingCue, [&] (const auto& entry) { return workingCues.count (entry.first) == 0; });
+    std::erase_if (storedOfWorking.cues, [&] (const auto& entry) { return workingCues.count (entry.first) == 0; });
 
     for (auto& cue : rows)
     {
