@@ -4,7 +4,6 @@
 #include "commandline/CommandWindows.h"
 #include "app/ToolWindows.h"
 #include "core/ModalLoops.h"
-#include "database/HalvixDatabase.h"
 #include "database/PatchedFixtureModel.h"
 #include "engine/DmxEngine.h"
 #include "fixtures/PatchOperations.h"
@@ -312,12 +311,6 @@ bool CliPanel::executePatch()
     if (patchWindow == nullptr)
         if (auto* main = getToolWindowHost())
             main->openPatchWindow();
-
-    if (! HalvixDatabase::getInstance()->isOpen())
-    {
-        logError ("Error: no show is open");
-        return false;
-    }
 
     if (! checkAddress (command.universe, command.channel))
         return false;
