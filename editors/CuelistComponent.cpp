@@ -443,7 +443,11 @@ void CuelistComponent::deleteClicked()
     {
         if (dialogs.askOkCancel (DialogService::Icon::none, TRANS ("Delete audio event"),
                                  TRANS ("Do you want to delete the selected audio event?"), TRANS ("Yes"), TRANS ("No")))
+        {
             timeline->deleteSelectedAudioEvent();
+            // Announced by nobody: its stored row goes at the save, though a row added later takes its id.
+            forgetRemovedWorkingRows();
+        }
         return;
     }
     if (selectedCueId == 0)

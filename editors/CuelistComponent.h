@@ -96,6 +96,8 @@ public:
     void reload (LayerReload kind);
     void reload (bool timingsOnly) { reload (timingsOnly ? LayerReload::timings : LayerReload::edited); }
     void clearRowCaches();
+    // Drops the stored rows of working cues and audio events that are gone.
+    void forgetRemovedWorkingRows();
     // Renames made elsewhere: a look that cues show, the edited cue list.
     void showLookName (int lookId);
     void followRename();
