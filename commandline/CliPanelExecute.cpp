@@ -53,6 +53,10 @@ bool CliPanel::execute (const String& text)
         return false;
     }
 
+    // Said once, by the box the main window's buttons show, before any window opens.
+    if (needsShow (command.kind) && refusedWithoutShow())
+        return false;
+
     const bool waits = needsProgrammer (command.kind) && programmerIsClosing();
     if (waits)
         runOnceProgrammerMayOpen (text, command, note);
@@ -71,6 +75,12 @@ bool CliPanel::execute (const String& text)
 bool CliPanel::needsProgrammer (CommandKind kind)
 {
     return kind == CommandKind::Level || kind == CommandKind::Fx;
+}
+
+bool CliPanel::needsShow (CommandKind kind)
+{
+    return kind != CommandKind::None && kind != CommandKind::Park && kind != CommandKind::Unpark
+           && kind != CommandKind::Highlight;
 }
 
 void CliPanel::runOnceProgrammerMayOpen (const String& text, const ParsedCommand& line, const String& rangeNoteOfLine)

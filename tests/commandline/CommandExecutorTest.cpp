@@ -645,7 +645,8 @@ TEST_F (CommandsWithoutAShow, eachSaysSoOnceAndOpensNoWindow)
     ASSERT_FALSE (HalvixDatabase::getInstance()->isOpen());
     ASSERT_TRUE (focusEntry());
     const int windows = juce::Desktop::getInstance().getNumComponents();
-    for (const char* line : { "1 @ 50", "patch 40 @ 2:1", "add cue 1", "1/4 fx \"Wash\" 40" })
+    // Park, unpark and highlight need no show; every other command does.
+    for (const char* line : { "1 @ 50", "patch 40 @ 2:1", "add cue 1", "fx \"Wash\" 40", "record cue 5", "group 1 @ 50" })
     {
         SCOPED_TRACE (line);
         dialogs->clear();
