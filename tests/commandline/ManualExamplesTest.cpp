@@ -156,7 +156,9 @@ TEST (ManualOsc, theAddressTableIsWhatTheProgramReads)
         EXPECT_NE (parsed.kind, OscControlMessage::Kind::none);
         EXPECT_TRUE (kinds.insert (parsed.kind).second) << "listed twice";
         if (numbers > 0)
+        {
             EXPECT_EQ (parsed.page, 1);
+        }
     }
     EXPECT_EQ (rows, 13);
     EXPECT_EQ (kinds.size(), (size_t) OscControlMessage::Kind::snapshotRun);
