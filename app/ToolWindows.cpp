@@ -1,6 +1,8 @@
 #include "app/ToolWindows.h"
 #include "app/ShellWindow.h"
 #include "app/SnapWindow.h"
+#include "core/DialogService.h"
+#include "database/HalvixDatabase.h"
 
 #include <algorithm>
 #include <array>
@@ -99,8 +101,19 @@ ToolWindowHost* getToolWindowHost()
     return dynamic_cast<ToolWindowHost*> (mainWindow);
 }
 
+bool refusedWithoutShow()
+{
+    if (HalvixDatabase::getInstance()->isOpen())
+        return false;
+    getDialogService().showMessage (DialogService::Icon::none, TRANS ("No show found!"),
+                                    TRANS ("Open or create a show first (from the File menu), or drag a show file onto the main window."));
+    return true;
+}
+
 bool toolWindowMayOpen (ToolWindowKind kind)
 {
+    if (refusedWithoutShow())
+        return false;
     if (getToolWindow (kind) != nullptr)
         return true;
     auto* main = getToolWindowHost();

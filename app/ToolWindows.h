@@ -100,9 +100,13 @@ public:
 ToolWindowHost* getToolWindowHost();
 
 // A window opened on the operator's behalf (a button, a command line, a double-click in
-// the library) opens only where the rule lets it: false, after the box that says why;
-// true while one is open.
+// the library) opens only with a show open and where the rule lets it: false, after the
+// box that says why; true while one is open.
 bool toolWindowMayOpen (ToolWindowKind kind);
+
+// True, after the one box that says so, while no show is open: whatever works on the show
+// (a window, a command) asks this before it starts.
+bool refusedWithoutShow();
 
 // Tells the open tool windows that a look or cue list was saved.
 void toolWindowsLookSaved (int lookId);

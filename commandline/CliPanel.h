@@ -126,6 +126,8 @@ private:
     bool executeCommand();
     // Levels and effects work in the programmer (opened when closed).
     static bool needsProgrammer (CommandKind kind);
+    // Every command but park, unpark and highlight works on the show's rows and windows.
+    static bool needsShow (CommandKind kind);
     // A line that needs the programmer while a closed one waits to be deleted runs
     // once that one is gone (the programmer opened then, or the reason logged).
     void runOnceProgrammerMayOpen (const String& text, const ParsedCommand& line, const String& rangeNoteOfLine);

@@ -84,6 +84,9 @@ int CliPanel::findObject (ObjectKind kind, int number, const String& name)
 
 void CliPanel::lookUpNumber (ObjectKind kind, int number)
 {
+    // Without a show nothing is looked up: the command says so once when it runs.
+    if (! showIsOpen())
+        return;
     const auto id = findObject (kind, number, {});
     const auto word = String (objectWord ((int) kind));
 
@@ -102,6 +105,8 @@ void CliPanel::lookUpNumber (ObjectKind kind, int number)
 
 void CliPanel::lookUpName (ObjectKind kind, const String& name)
 {
+    if (! showIsOpen())
+        return;
     auto id = findObject (kind, -1, name);
     const auto word = String (objectWord ((int) kind));
 

@@ -4,7 +4,6 @@
 #include "commandline/CommandWindows.h"
 #include "app/ToolWindows.h"
 #include "core/ModalLoops.h"
-#include "database/HalvixDatabase.h"
 #include "database/PatchedFixtureModel.h"
 #include "engine/DmxEngine.h"
 #include "fixtures/PatchOperations.h"
@@ -54,6 +53,10 @@ bool CliPanel::execute (const String& text)
         return false;
     }
 
+    // Said once, by the box the main window's buttons show, before any window opens.
+    if (needsShow (command.kind) && refusedWithoutShow())
+        return false;
+
     const bool waits = needsProgrammer (command.kind) && programmerIsClosing();
     if (waits)
         runOnceProgrammerMayOpen (text, command, note);
@@ -72,6 +75,12 @@ bool CliPanel::execute (const String& text)
 bool CliPanel::needsProgrammer (CommandKind kind)
 {
     return kind == CommandKind::Level || kind == CommandKind::Fx;
+}
+
+bool CliPanel::needsShow (CommandKind kind)
+{
+    return kind != CommandKind::None && kind != CommandKind::Park && kind != CommandKind::Unpark
+           && kind != CommandKind::Highlight;
 }
 
 void CliPanel::runOnceProgrammerMayOpen (const String& text, const ParsedCommand& line, const String& rangeNoteOfLine)
@@ -312,12 +321,6 @@ bool CliPanel::executePatch()
     if (patchWindow == nullptr)
         if (auto* main = getToolWindowHost())
             main->openPatchWindow();
-
-    if (! HalvixDatabase::getInstance()->isOpen())
-    {
-        logError ("Error: no show is open");
-        return false;
-    }
 
     if (! checkAddress (command.universe, command.channel))
         return false;

@@ -24,11 +24,51 @@ void CuelistModel::createTemporary()
 
 bool CuelistModel::copyFrom (CuelistModel source)
 {
-    std::map<int, int> rowOfSourceCue;
-    return copyFrom (source, rowOfSourceCue);
+    CopiedRows rowOfSource;
+    return copyFrom (source, rowOfSource);
 }
 
-bool CuelistModel::copyFrom (CuelistModel source, std::map<int, int>& rowOfSourceCue)
+CuelistModel::CopiedRows CuelistModel::CopiedRows::inverted() const
+{
+    CopiedRows result;
+    for (auto& [from, to] : cues)
+        result.cues[to] = from;
+    for (auto& [from, to] : audioEvents)
+        result.audioEvents[to] = from;
+    return result;
+}
+
+namespace
+{
+// Pairs each source row with the row of this list it is written into: the one rowOfSource
+// names while this list still holds it (it keeps its id, so whatever follows it by id still
+// finds it), else a new one from makeRow (0: none made). The rows no source row took go to
+// unkept. The new rows come before any delete, so none of them takes the id of a removed row.
+template <typename Model, typename MakeRow>
+std::vector<std::pair<int, int>> keepRows (const std::vector<Model>& own, const std::vector<Model>& sources,
+                                           const std::map<int, int>& rowOfSource, MakeRow makeRow,
+                                           std::vector<int>& unkept)
+{
+    std::set<int> ownRows, keptRows;
+    for (auto& row : own)
+        ownRows.insert (row.getId());
+    std::vector<std::pair<int, int>> rows;
+    for (auto& source : sources)
+    {
+        const auto named = rowOfSource.find (source.getId());
+        if (named != rowOfSource.end() && ownRows.count (named->second) != 0 && keptRows.insert (named->second).second)
+            rows.emplace_back (source.getId(), named->second);
+        else if (const int made = makeRow (source); made != 0)
+            rows.emplace_back (source.getId(), made);
+    }
+    for (int row : ownRows)
+        if (keptRows.count (row) == 0)
+            unkept.push_back (row);
+    return rows;
+}
+} // namespace
+
+bool CuelistModel::copyFrom (CuelistModel source, CopiedRows& rowOfSource)
 {
     // A copy onto itself would delete the cues it is about to copy.
     if (source.getId() == getId())
@@ -38,43 +78,30 @@ bool CuelistModel::copyFrom (CuelistModel source, std::map<int, int>& rowOfSourc
     if (const auto name = source.getName(); name != getName())
         setStringColumn ("Name", name, 1);
 
-    // Each source cue's row: the one the map names, where this list still holds it (it keeps its
-    // id, so a layer playing it follows it), else a new one. The new rows come before the deletes,
-    // so none of them takes the id of a removed cue.
-    std::set<int> ownRows, keptRows;
-    for (auto& cue : getCues())
-        ownRows.insert (cue.getId());
-    std::vector<std::pair<int, int>> rows;
-    for (auto& sourceCue : source.getCues())
-    {
-        const auto named = rowOfSourceCue.find (sourceCue.getId());
-        if (named != rowOfSourceCue.end() && ownRows.count (named->second) != 0 && keptRows.insert (named->second).second)
-        {
-            rows.emplace_back (sourceCue.getId(), named->second);
-            continue;
-        }
+    std::vector<int> unkeptCues, unkeptAudioEvents;
+    const auto cues = keepRows (getCues(), source.getCues(), rowOfSource.cues, [this] (const CueModel& sourceCue) {
         CueModel cue;
         cue.create (getId(), sourceCue.getIntColumn ("LookID"));
-        if (cue.getId() != 0)
-            rows.emplace_back (sourceCue.getId(), cue.getId());
-    }
-    for (auto& [sourceCueId, row] : rows)
+        return cue.getId();
+    }, unkeptCues);
+    const auto audioEvents = keepRows (getAudioEvents(), source.getAudioEvents(), rowOfSource.audioEvents,
+                                       [this] (const AudioEventModel&) {
+                                           AudioEventModel event;
+                                           event.create (getId(), {}, 0.0f, 0, 0, 0, 0);
+                                           return event.getId();
+                                       }, unkeptAudioEvents);
+    for (auto& [sourceCueId, row] : cues)
         CueModel (row).copyFrom (sourceCueId);
-    for (int row : ownRows)
-        if (keptRows.count (row) == 0)
-            CueModel (row).deleteCue();
-
-    deleteAudioEvents();
-    for (auto& sourceEvent : source.getAudioEvents())
-    {
-        AudioEventModel event;
-        event.create (getId(), {}, 0.0f, 0, 0, 0, 0);
-        if (event.getId() != 0)
-            event.copyFrom (sourceEvent.getId());
-    }
+    for (auto& [sourceEventId, row] : audioEvents)
+        AudioEventModel (row).copyFrom (sourceEventId);
+    for (int row : unkeptCues)
+        CueModel (row).deleteCue();
+    for (int row : unkeptAudioEvents)
+        AudioEventModel (row).deleteAudioEvent();
     if (! transaction.commit())
         return false;
-    rowOfSourceCue = std::map<int, int> (rows.begin(), rows.end());
+    rowOfSource.cues = std::map<int, int> (cues.begin(), cues.end());
+    rowOfSource.audioEvents = std::map<int, int> (audioEvents.begin(), audioEvents.end());
     return true;
 }
 

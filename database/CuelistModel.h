@@ -39,11 +39,18 @@ public:
     // Makes this cue list a copy of the source: its name, cues and audio events.
     // False when it was not stored (the cue list is then as it was).
     bool copyFrom (CuelistModel source);
-    // The same, keeping rows: a source cue that rowOfSourceCue maps to a cue of this list is
-    // written into that row, which keeps its id; the other source cues get new rows, and the
-    // cues of this list no source cue took are deleted. Once stored, rowOfSourceCue maps every
-    // source cue to its row here.
-    bool copyFrom (CuelistModel source, std::map<int, int>& rowOfSourceCue);
+    // Which row of a list each source cue and audio event was written into, by source id.
+    struct CopiedRows
+    {
+        std::map<int, int> cues, audioEvents;
+        // The same pairs the other way round: the source id by row.
+        CopiedRows inverted() const;
+    };
+    // The same, keeping rows: a source cue or audio event that rowOfSource maps to a row of
+    // this list is written into that row, which keeps its id; the others get new rows, and the
+    // rows of this list no source row took are deleted. Once stored, rowOfSource maps every
+    // source cue and audio event to its row here.
+    bool copyFrom (CuelistModel source, CopiedRows& rowOfSource);
     void deleteCuelist();
     void deleteAllCues();
     void deleteAudioEvents();

@@ -1,5 +1,6 @@
 #include "database/TableChangeCount.h"
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -8,9 +9,23 @@
 
 namespace
 {
+// SQL finds a table whatever the case of its name, and the update hook reports it as the
+// schema spells it: the counts go by the name in any case (ASCII, as SQLite compares names).
+struct AnyCase
+{
+    using is_transparent = void;
+    bool operator() (std::string_view a, std::string_view b) const
+    {
+        return std::lexicographical_compare (a.begin(), a.end(), b.begin(), b.end(), [] (char x, char y) {
+            return toLower (x) < toLower (y);
+        });
+    }
+    static char toLower (char c) { return c >= 'A' && c <= 'Z' ? (char) (c - 'A' + 'a') : c; }
+};
+
 // The hooks run on the thread that writes; readers may be any thread.
 std::mutex countsLock;
-std::map<std::string, uint64_t, std::less<>> rowChanges;
+std::map<std::string, uint64_t, AnyCase> rowChanges;
 // Rollbacks, opens and closes: they change every table at once.
 std::atomic<uint64_t> wholeChanges { 0 };
 

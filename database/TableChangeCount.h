@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+// The table's name in any case.
 uint64_t getTableChangeCount (const char* table);
 
 // The show database calls these: for every connection it opens, and when it closes one.

@@ -132,22 +132,18 @@ void CuelistComponent::markChanged()
 bool CuelistComponent::openCuelist (int cuelistId)
 {
     // The edited list opened again (a change elsewhere followed, changes discarded): its cues
-    // came from the working copy's.
-    std::map<int, int> workingCueOfStoredCue;
-    if (cuelistId == editedCuelistId)
-        for (auto& [workingCue, storedCue] : storedCueOfWorkingCue)
-            workingCueOfStoredCue[storedCue] = workingCue;
-    return openCopyOf (cuelistId, std::move (workingCueOfStoredCue));
+    // and audio events came from the working copy's.
+    return openCopyOf (cuelistId, cuelistId == editedCuelistId ? storedOfWorking.inverted() : CuelistModel::CopiedRows {});
 }
 
-bool CuelistComponent::openCopyOf (int cuelistId, std::map<int, int> workingCueOfStoredCue)
+bool CuelistComponent::openCopyOf (int cuelistId, CuelistModel::CopiedRows workingOfStored)
 {
     const ScopedValueSetter<bool> guard (loading, true);
 
     // The new copy whole before the old one goes: one the show refuses (a full disk) is told
-    // once, in words, and leaves nothing behind. The working cues the list's cues came from move
-    // into it and take those cues in place: their ids stay, so the editor's layer plays on at
-    // its cue.
+    // once, in words, and leaves nothing behind. The working cues and audio events the list's
+    // came from move into it and take them in place: their ids stay, so the editor's layer plays
+    // on at its cue and its timeline's song plays on.
     CuelistModel copy;
     bool kept = false;
     {
@@ -155,13 +151,16 @@ bool CuelistComponent::openCopyOf (int cuelistId, std::map<int, int> workingCueO
         copy.createTemporary();
         if (copy.getId() != 0)
         {
-            for (auto& [storedCue, workingCue] : workingCueOfStoredCue)
+            for (auto& [storedCue, workingCue] : workingOfStored.cues)
                 if (CueModel cue (workingCue); cue.getIntColumn ("CuelistID") == workingCopyId)
                 {
                     cue.setIntColumn ("CuelistID", copy.getId(), 1);
                     kept = true;
                 }
-            copy.copyFrom (CuelistModel (cuelistId), workingCueOfStoredCue);
+            for (auto& [storedEvent, workingEvent] : workingOfStored.audioEvents)
+                if (AudioEventModel event (workingEvent); event.getIntColumn ("CuelistID") == workingCopyId)
+                    event.setIntColumn ("CuelistID", copy.getId(), 1);
+            copy.copyFrom (CuelistModel (cuelistId), workingOfStored);
         }
         if (! transaction.commit() || copy.getId() == 0)
             return false;
@@ -172,9 +171,7 @@ bool CuelistComponent::openCopyOf (int cuelistId, std::map<int, int> workingCueO
 
     editedCuelistId = cuelistId;
     workingCopyId = copy.getId();
-    storedCueOfWorkingCue.clear();
-    for (auto& [storedCue, workingCue] : workingCueOfStoredCue)
-        storedCueOfWorkingCue[workingCue] = storedCue;
+    storedOfWorking = workingOfStored.inverted();
     editedFingerprint = fingerprintOfEditedCuelist();
 
     reload (kept ? LayerReload::edited : LayerReload::opened);
@@ -233,19 +230,19 @@ bool CuelistComponent::askToSaveChanges (bool movingOn)
         return false;
 
     CuelistModel edited (editedCuelistId);
-    // Every cue the working copy kept is written into the row it came from: a list playing it
-    // follows its cues through the save.
-    auto storedCues = storedCueOfWorkingCue;
+    // Every cue and audio event the working copy kept is written into the row it came from: a
+    // list playing it follows its cues through the save, and its song plays on.
+    auto storedRows = storedOfWorking;
     bool stored = false;
     {
         const ScopedValueSetter<bool> guard (saving, true);
         ScopedTransaction transaction (TRANS ("The cuelist was not saved"));
-        stored = edited.copyFrom (CuelistModel (workingCopyId), storedCues);
+        stored = edited.copyFrom (CuelistModel (workingCopyId), storedRows);
         stored = transaction.commit() && stored;
     }
     if (! stored)
         return false;
-    storedCueOfWorkingCue = std::move (storedCues);
+    storedOfWorking = std::move (storedRows);
     editedFingerprint = fingerprintOfEditedCuelist();
     setSaveEnabled (false);
     toolWindowsCuelistSaved (editedCuelistId);
@@ -265,7 +262,7 @@ bool CuelistComponent::saveAsNewCuelist (const String& name, const String& folde
         }
     }
     CuelistModel created;
-    std::map<int, int> createdCueOfWorkingCue;
+    CuelistModel::CopiedRows createdOfWorking;
     juce::String failure;
     bool stored = false;
     {
@@ -276,7 +273,7 @@ bool CuelistComponent::saveAsNewCuelist (const String& name, const String& folde
         created.create (name, folder, number);
         if (created.getId() != 0)
         {
-            created.copyFrom (CuelistModel (workingCopyId), createdCueOfWorkingCue);
+            created.copyFrom (CuelistModel (workingCopyId), createdOfWorking);
             created.setStringColumn ("Name", name, 1);
         }
         stored = transaction.commit() && created.getId() != 0;
@@ -287,11 +284,9 @@ bool CuelistComponent::saveAsNewCuelist (const String& name, const String& folde
         showHeldFailure (failure);
         return false;
     }
-    // The new list's cues are the working copy's: the editor's layer plays on at its cue.
-    std::map<int, int> workingCueOfCreatedCue;
-    for (auto& [workingCue, createdCue] : createdCueOfWorkingCue)
-        workingCueOfCreatedCue[createdCue] = workingCue;
-    openCopyOf (created.getId(), std::move (workingCueOfCreatedCue));
+    // The new list's cues and audio events are the working copy's: the editor's layer plays on
+    // at its cue.
+    openCopyOf (created.getId(), createdOfWorking.inverted());
     return true;
 }
 
@@ -452,7 +447,11 @@ void CuelistComponent::deleteClicked()
     {
         if (dialogs.askOkCancel (DialogService::Icon::none, TRANS ("Delete audio event"),
                                  TRANS ("Do you want to delete the selected audio event?"), TRANS ("Yes"), TRANS ("No")))
+        {
             timeline->deleteSelectedAudioEvent();
+            // Announced by nobody: its stored row goes at the save, though a row added later takes its id.
+            forgetRemovedWorkingRows();
+        }
         return;
     }
     if (selectedCueId == 0)

@@ -96,6 +96,8 @@ public:
     void reload (LayerReload kind);
     void reload (bool timingsOnly) { reload (timingsOnly ? LayerReload::timings : LayerReload::edited); }
     void clearRowCaches();
+    // Drops the stored rows of working cues and audio events that are gone.
+    void forgetRemovedWorkingRows();
     // Renames made elsewhere: a look that cues show, the edited cue list.
     void showLookName (int lookId);
     void followRename();
@@ -151,14 +153,15 @@ private:
     void followTweakChange (int tweakId);
     String fingerprintOfEditedCuelist() const;
 
-    // Makes a new working copy of the cue list and shows it. workingCueOfStoredCue names the
-    // working cue each cue of the list came from: those keep their rows in the new copy.
-    bool openCopyOf (int cuelistId, std::map<int, int> workingCueOfStoredCue);
+    // Makes a new working copy of the cue list and shows it. workingOfStored names the working
+    // cue and audio event each of the list's came from: those keep their rows in the new copy.
+    bool openCopyOf (int cuelistId, CuelistModel::CopiedRows workingOfStored);
 
     int workingCopyId = -1;
     int editedCuelistId = -1;
-    // The stored cue each cue of the working copy was copied from, so a save keeps their rows.
-    std::map<int, int> storedCueOfWorkingCue;
+    // The stored cue and audio event each of the working copy's was copied from, so a save
+    // keeps their rows.
+    CuelistModel::CopiedRows storedOfWorking;
     Timeline* timeline;
     std::unique_ptr<HalvixTableListBox> table;
     std::unique_ptr<NewHalvixToolbar> toolbar;

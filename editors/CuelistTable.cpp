@@ -105,6 +105,21 @@ void CuelistComponent::clearRowCaches()
     holdDirty.clear();
 }
 
+void CuelistComponent::forgetRemovedWorkingRows()
+{
+    // A working row deleted takes its stored row with it: a row added later can be given its
+    // id, and is saved as a new row.
+    auto forget = [] (std::map<int, int>& storedOf, const auto& workingRows) {
+        std::set<int> working;
+        for (auto& row : workingRows)
+            working.insert (row.getId());
+        std::erase_if (storedOf, [&] (const auto& entry) { return working.count (entry.first) == 0; });
+    };
+    const CuelistModel workingCopy (workingCopyId);
+    forget (storedOfWorking.cues, cues);
+    forget (storedOfWorking.audioEvents, workingCopy.getAudioEvents());
+}
+
 void CuelistComponent::reload (LayerReload kind)
 {
     // Wheel edits not yet written survive the rebuild, by cue.
@@ -122,12 +137,7 @@ void CuelistComponent::reload (LayerReload kind)
     for (auto& row : rows)
         cues.emplace_back (row.id);
     rowCount = (int) cues.size();
-    // A working cue deleted takes its stored cue with it: a cue added later can be given its id,
-    // and is saved as a new cue.
-    std::set<int> workingCues;
-    for (auto& cue : cues)
-        workingCues.insert (cue.getId());
-    std::erase_if (storedCueOfWorkingCue, [&] (const auto& entry) { return workingCues.count (entry.first) == 0; });
+    forgetRemovedWorkingRows();
 
     for (auto& cue : rows)
     {

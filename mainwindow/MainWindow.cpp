@@ -329,10 +329,8 @@ void MainWindow::buttonClicked (Button* clicked)
     const auto kind = (ToolWindowKind) index;
     auto& button = *buttons[(size_t) index];
 
-    if (! HalvixDatabase::getInstance()->isOpen())
+    if (refusedWithoutShow())
     {
-        getDialogService().showMessage (DialogService::Icon::none, TRANS ("No show found!"),
-                                        TRANS ("Open or create a show first (from the File menu), or drag a show file onto the main window."));
         button.setToggleState (false, dontSendNotification);
         return;
     }

@@ -5,21 +5,11 @@
 #include "app/PreferencesWindow.h"
 #include "core/ConsoleLog.h"
 #include "core/DialogService.h"
-#include "database/HalvixDatabase.h"
 
 namespace
 {
 const char* const makerSiteName = "brastel.example";
 const char* const productPage = "https://www.brastel.example/lumetra";
-
-bool refuseWithoutShow()
-{
-    if (HalvixDatabase::getInstance()->isOpen())
-        return false;
-    getDialogService().showMessage (DialogService::Icon::none, TRANS ("No show found!"),
-                                    TRANS ("Open or create a show first (from the File menu), or drag a show file onto the main window."));
-    return true;
-}
 
 void sayNotAvailable (const String& what)
 {
@@ -30,7 +20,7 @@ void sayNotAvailable (const String& what)
 
 bool MainWindow::openPreferencesWindow()
 {
-    if (refuseWithoutShow())
+    if (refusedWithoutShow())
         return true;
     if (preferencesWindow != nullptr)
         preferencesWindow->toFront (true);
@@ -43,7 +33,7 @@ bool MainWindow::openPreferencesWindow()
 
 bool MainWindow::openGx2StandaloneWindow()
 {
-    if (refuseWithoutShow())
+    if (refusedWithoutShow())
         return true;
     if (gx2ShowWindow != nullptr)
         gx2ShowWindow->toFront (true);

@@ -621,3 +621,47 @@ TEST_F (CommandWindowRules, levelFxAndAddCueBesideThePatchWindowAreRefusedWithTh
         EXPECT_NE (patchWindow, nullptr);
     }
 }
+
+namespace
+{
+// Every window a command can open, registered as the program registers them.
+struct CommandsWithoutAShow : CommandLineFixture
+{
+    CommandsWithoutAShow()
+    {
+        registerDevicesWindow();
+        registerProgrammerWindow();
+        registerCuelistWindow();
+        registerPatchWindow();
+    }
+};
+} // namespace
+
+// File > Close show, then typed commands that need a show: each says so once, in the words of
+// the main window's buttons, and opens no window; nothing is asked of the closed show file.
+TEST_F (CommandsWithoutAShow, eachSaysSoOnceAndOpensNoWindow)
+{
+    ASSERT_TRUE (window().closeShowCommand());
+    ASSERT_FALSE (HalvixDatabase::getInstance()->isOpen());
+    ASSERT_TRUE (focusEntry());
+    const int windows = juce::Desktop::getInstance().getNumComponents();
+    // Park, unpark and highlight need no show; every other command does.
+    for (const char* line : { "1 @ 50", "patch 40 @ 2:1", "add cue 1", "fx \"Wash\" 40", "record cue 5", "group 1 @ 50" })
+    {
+        SCOPED_TRACE (line);
+        dialogs->clear();
+        const auto before = console();
+        type (line);
+        press (juce::KeyPress::returnKey);
+        JuceTestEnvironment::runFor (20);
+
+        EXPECT_EQ (titles(), juce::StringArray { "No show found!" });
+        EXPECT_EQ (devicesWindow, nullptr);
+        EXPECT_EQ (programmerWindow, nullptr);
+        EXPECT_EQ (cuelistWindow, nullptr);
+        EXPECT_EQ (patchWindow, nullptr);
+        EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), windows);
+        EXPECT_EQ (linesSince (before), "") << "said by the box alone";
+        EXPECT_FALSE (console().substring (before.length()).contains ("not open"));
+    }
+}

@@ -1,5 +1,6 @@
 // The operator's manual's command lines, typed in the manual's order on the
-// demo show with the shipped effects: each one runs without an error.
+// demo show with the shipped effects: each one runs without an error. Its OSC
+// table is the address space the program reads.
 #include "app/MainWindowFixture.h"
 #include "commandline/CmdText.h"
 #include "database/EffectModel.h"
@@ -8,8 +9,11 @@
 #include "editors/DeviceSelection.h"
 #include "editors/DevicesWindow.h"
 #include "mainwindow/MainWindow.h"
+#include "triggers/OscControlMessage.h"
 
 #include <regex>
+#include <set>
+#include <sstream>
 
 namespace
 {
@@ -124,4 +128,38 @@ TEST_F (ManualExamples, everyCommandLineOfTheManualRunsOnTheDemoShow)
         }
     }
     EXPECT_GE (effects, 1);
+}
+
+// The manual's OSC table is the address space the program reads: each address it lists is read
+// as what the program does with it, and every such thing is listed once. OSC does nothing else.
+TEST (ManualOsc, theAddressTableIsWhatTheProgramReads)
+{
+    const auto text = juce::File (LUMETRA_MANUAL_FILE).loadFileAsString().toStdString();
+    // A row: the address literal, its element numbers in italics, then what it does.
+    const std::regex row (R"(^``(/sc/[a-z/]+)``(\\ \*([a-z/]+)\*)? +\S)");
+    std::set<OscControlMessage::Kind> kinds;
+    int rows = 0;
+    std::istringstream lines (text);
+    for (std::string line; std::getline (lines, line);)
+    {
+        std::smatch m;
+        if (! std::regex_search (line, m, row))
+            continue;
+        ++rows;
+        // Page 1, then row 2, column 3 (or fader 2).
+        juce::String address (m[1].str());
+        const int numbers = m[3].matched ? juce::StringArray::fromTokens (m[3].str(), "/", "").size() : 0;
+        for (int i = 1; i <= numbers; ++i)
+            address << (address.endsWithChar ('/') ? "" : "/") << i;
+        SCOPED_TRACE (address);
+        const auto parsed = OscControlMessage::parse (juce::OSCMessage (juce::OSCAddressPattern (address), 1.0f));
+        EXPECT_NE (parsed.kind, OscControlMessage::Kind::none);
+        EXPECT_TRUE (kinds.insert (parsed.kind).second) << "listed twice";
+        if (numbers > 0)
+        {
+            EXPECT_EQ (parsed.page, 1);
+        }
+    }
+    EXPECT_EQ (rows, 13);
+    EXPECT_EQ (kinds.size(), (size_t) OscControlMessage::Kind::snapshotRun);
 }

@@ -209,3 +209,31 @@ TEST_F (GroupModelTest, aStatementUndoneAfterItsRowsChangedLeavesTheListsAsTheRo
         EXPECT_EQ (group.getDeviceNumbers(), c.before);
     }
 }
+
+// SQL finds a table whatever the case of its name: a show file whose schema spells the devices'
+// table otherwise opens and plays, and its groups follow every write of their rows.
+TEST_F (GroupModelTest, deviceListsFollowTheRowsWhateverTheCaseOfTheTablesName)
+{
+    auto* db = HalvixDatabase::getInstance();
+    for (const char* spelling : { "groupdevices", "GROUPDEVICES", "GroupDevices" })
+    {
+        SCOPED_TRACE (spelling);
+        db->close();
+        // Two steps: SQLite refuses a rename to the same name in another case.
+        runSql (show, juce::String ("ALTER TABLE GroupDevices RENAME TO Spelled;"
+                                    "ALTER TABLE Spelled RENAME TO ") + spelling + ";"
+                      "DELETE FROM GroupDevices; DELETE FROM Groups;");
+        ASSERT_EQ (scalarOf (show, juce::String ("SELECT count(*) FROM sqlite_master WHERE name='") + spelling + "'"), 1);
+        ASSERT_TRUE (openShowDatabase (show.getFullPathName()));
+
+        GroupModel group;
+        group.create (false, "", "", { 1, 2 }, 0);
+        EXPECT_EQ (group.getDeviceNumbers(), (std::vector<int> { 1, 2 }));
+        group.setDevices ({ 1, 3, 2 });
+        EXPECT_EQ (group.getDeviceNumbers(), (std::vector<int> { 1, 3, 2 }));
+        db->execQuery ("UPDATE GroupDevices SET DeviceNumber=9 WHERE DeviceNumber=3");
+        db->execQuery ("DELETE FROM GroupDevices WHERE DeviceNumber<>9");
+        EXPECT_EQ (group.getDeviceNumbers(), storedDevices (group));
+        EXPECT_EQ (group.getDeviceNumbers(), std::vector<int> { 9 });
+    }
+}

@@ -14,11 +14,13 @@
 #include "editors/LibraryWindow.h"
 #include "editors/Timeline.h"
 #include "engine/DmxEngine.h"
+#include "engine/MediaFolder.h"
 #include "engine/PatchLoadedFlag.h"
 #include "events/EventSource.h"
 #include "database/ShowFileHelpers.h"
 #include "support/PeerMouse.h"
 #include "support/ScriptedDialogService.h"
+#include "support/TestAudioFiles.h"
 #include "support/WindowTestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -377,6 +379,92 @@ TEST_F (CuelistWindowTest, SaveCopiesTheWorkingCopyBackAndNoKeepsTheEdits)
     window = nullptr;
     EXPECT_EQ (temporaryRows(), 0);
     EXPECT_EQ (count ("SELECT COUNT(*) FROM Cues"), 3);
+}
+
+// A save writes into the audio-event rows it keeps, deletes what was removed and inserts what
+// was added; a save as and an opening again keep the working copy's rows. Whatever follows a row
+// by id (a timeline playing its song) still finds it.
+TEST_F (CuelistWindowTest, AudioEventsKeepTheirRowsThroughSaveSaveAsAndOpeningAgain)
+{
+    auto idsOf = [] (int cuelistId) {
+        std::vector<int> ids;
+        for (auto& event : CuelistModel (cuelistId).getAudioEvents())
+            ids.push_back (event.getId());
+        return ids;
+    };
+    const auto media = MediaFolder::forShow (show.getFullPathName());
+    media.createDirectory();
+    const ScopeGuard removeMedia { [media] { media.deleteRecursively(); } };
+    for (auto* name : { "intro.wav", "song.wav", "outro.wav", "jingle.wav" })
+        ASSERT_TRUE (writeTestWav (media.getChildFile (name), 1.0));
+    AudioEventModel intro, song, outro;
+    intro.create (list.getId(), "intro.wav", 1.0f, 0, 0, 0, 2000);
+    song.create (list.getId(), "song.wav", 1.0f, 0, 0, 2000, 3000);
+    outro.create (list.getId(), "outro.wav", 1.0f, 0, 0, 6000, 1000);
+    open();
+    const auto working = idsOf (editor().getWorkingCopyId());
+    ASSERT_EQ (working.size(), 3u);
+
+    // The outro deleted on the timeline, a jingle added (it may take the outro's id), the song
+    // moved, a cue renamed; then saved.
+    auto& timeline = *window->getPanel().timeline;
+    Mouse mouse (*window);
+    const auto outroAt = mouse.at (timeline, { timeline.getCueArea().getX() + 300 + 10, timeline.getAudioArea().getCentreY() });
+    mouse.press (outroAt);
+    mouse.release (outroAt);
+    ASSERT_EQ (timeline.getSelectedAudioEvent(), 2);
+    dialogs->answer (1);
+    editor().buttonClicked (deleteButton);
+    ASSERT_EQ (idsOf (editor().getWorkingCopyId()).size(), 2u);
+    EXPECT_TRUE (editor().hasChanges());
+    AudioEventModel jingle;
+    jingle.create (editor().getWorkingCopyId(), "jingle.wav", 1.0f, 0, 0, 8000, 1000);
+    AudioEventModel (working[1]).setIntColumn ("StartTimeMs", 2500, 1);
+    select ({ 1 }, 3);
+    dialogs->answerForm (1, { "Chorus" });
+    editor().doubleClickCell (1, 3);
+    ASSERT_TRUE (editor().hasChanges());
+    dialogs->answer (1);
+    saveButton->triggerClick();
+    JuceTestEnvironment::runUntil ([&] { return ! editor().hasChanges(); });
+    ASSERT_FALSE (editor().hasChanges());
+
+    auto stored = idsOf (list.getId());
+    ASSERT_EQ (stored.size(), 3u);
+    EXPECT_EQ (stored[0], intro.getId());
+    EXPECT_EQ (stored[1], song.getId());
+    EXPECT_EQ (song.getIntColumn ("StartTimeMs"), 2500);
+    EXPECT_EQ (AudioEventModel (stored[2]).getStringColumn ("Path"), "jingle.wav");
+    EXPECT_EQ (count ("SELECT COUNT(*) FROM AudioEvents WHERE AudioEventID=" + String (outro.getId())), 0);
+    const auto workingAfterSave = idsOf (editor().getWorkingCopyId());
+    EXPECT_EQ (workingAfterSave, (std::vector<int> { working[0], working[1], jingle.getId() }));
+
+    // A second save after more edits finds the rows the first one kept or added.
+    AudioEventModel (workingAfterSave[2]).setIntColumn ("StartTimeMs", 9000, 1);
+    dialogs->answer (1);
+    saveButton->triggerClick();
+    JuceTestEnvironment::runUntil ([&] { return ! editor().hasChanges(); });
+    EXPECT_EQ (idsOf (list.getId()), stored);
+    EXPECT_EQ (AudioEventModel (stored[2]).getIntColumn ("StartTimeMs"), 9000);
+
+    // Save as: the new list gets rows of its own; the editor's working copy keeps its rows.
+    dialogs->answerForm (1, { "Copy", "", "" });
+    saveAsButton->triggerClick();
+    JuceTestEnvironment::runFor (10);
+    CuelistModel copy;
+    ASSERT_TRUE (copy.findByName ("Copy"));
+    ASSERT_EQ (editor().getEditedCuelistId(), copy.getId());
+    EXPECT_EQ (idsOf (copy.getId()).size(), 3u);
+    EXPECT_EQ (idsOf (editor().getWorkingCopyId()), workingAfterSave);
+
+    // The saved list changed elsewhere: the unedited copy opened again keeps its rows.
+    AudioEventModel (idsOf (copy.getId())[0]).setIntColumn ("LengthMs", 2500, 1);
+    copy.getCues()[0].setStringColumn ("Name", "renamed elsewhere", 1);
+    editor().timerCallback();
+    ASSERT_EQ (editor().getCellText (0, 3), "renamed elsewhere");
+    EXPECT_EQ (idsOf (editor().getWorkingCopyId()), workingAfterSave);
+    EXPECT_EQ (AudioEventModel (workingAfterSave[0]).getIntColumn ("LengthMs"), 2500);
+    EXPECT_FALSE (editor().hasChanges());
 }
 
 TEST_F (CuelistWindowTest, ChangesElsewhereReloadAnUneditedCopyAndAreNotOverwrittenUnasked)

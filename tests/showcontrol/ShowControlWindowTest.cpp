@@ -9,13 +9,16 @@
 #include "database/LookModel.h"
 #include "database/ShowControlModel.h"
 #include "database/ThingModel.h"
+#include "editors/CuelistWindow.h"
 #include "editors/Timeline.h"
+#include "engine/MediaFolder.h"
 #include "showcontrol/MasterControls.h"
 #include "showcontrol/ShowControlSettings.h"
 #include "showcontrol/ShowControlSlider.h"
 #include "showcontrol/SnapshotPanel.h"
 #include "showcontrol/SubmasterStrip.h"
 #include "events/RemoteActionTargets.h"
+#include "support/TestAudioFiles.h"
 
 #include <array>
 #include <set>
@@ -221,6 +224,52 @@ TEST_F (ShowControlWindowTest, editedLooksAndCuelistsReachTheirButtonsWhileTheyP
     EXPECT_EQ (engine().getCuelistLayer (3), button (3).getLayer()) << "the layer and its play position stay";
     toolWindowsCuelistSaved (1);
     EXPECT_TRUE (button (3).getToggleState());
+}
+
+// A button's cue list plays a song on its timeline; a cue of the list edited and saved in the
+// cue list editor: the song plays on, neither stopped nor opened anew, and keeps its row.
+TEST_F (ShowControlWindowTest, aSongPlaysOnThroughAnEditorSaveOfItsList)
+{
+    registerCuelistWindow();
+    const auto media = MediaFolder::forShow (folder.file ("ShowControl.lsf").getFullPathName());
+    ASSERT_TRUE (media.createDirectory());
+    ASSERT_TRUE (writeTestWav (media.getChildFile ("song.wav"), 30.0));
+    open (juce::String (buttonsSql)
+          + "INSERT INTO AudioEvents (AudioEventID, CuelistID, Path, StartTimeMs, LengthMs) VALUES (7, 1, 'song.wav', 0, 30000);");
+    auto& b = button (3);
+    click (b);
+    EXPECT_TRUE (outputReaches (2, 200));
+    auto* timeline = getElementTimeline (&b);
+    ASSERT_NE (timeline, nullptr);
+    auto& transport = timeline->getTransport();
+    ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return transport.isTransportPlaying(); }));
+
+    window().openCuelistWindow (1);
+    auto* editorWindow = getCuelistWindow();
+    ASSERT_NE (editorWindow, nullptr);
+    auto& editor = editorWindow->getComponent();
+    editor.getTable().selectRow (0, false, true);
+    editor.clickCell (0, 3);
+    dialogs->answerForm (1, { "verse" });
+    editor.doubleClickCell (0, 3);
+    ASSERT_TRUE (editor.hasChanges());
+    ASSERT_TRUE (transport.isTransportPlaying());
+
+    // The save button's own handler: the show control takes the saved list before it returns.
+    dialogs->answer (1);
+    editor.buttonClicked (saveButton);
+    ASSERT_FALSE (editor.hasChanges());
+    ASSERT_EQ (CuelistModel (1).getCues()[0].getStringColumn ("Name"), "verse");
+    EXPECT_EQ (timeline->getCuelistId(), 1);
+    EXPECT_EQ (transport.getLayer(), b.getLayer());
+    EXPECT_TRUE (transport.isTransportPlaying());
+    EXPECT_EQ (transport.getPlayingState(), TimelineTransport::audioPlaying);
+    EXPECT_EQ (transport.getCurrentAudioEvent(), 0);
+    ASSERT_EQ (transport.getAudioEvents().size(), 1u);
+    EXPECT_EQ (transport.getAudioEvents()[0].audioEventId, 7);
+    JuceTestEnvironment::runFor (50);
+    EXPECT_TRUE (transport.isTransportPlaying());
+    EXPECT_TRUE (b.getToggleState());
 }
 
 TEST_F (ShowControlWindowTest, resetOutputStopsEveryButtonAtOnce)
