@@ -209,8 +209,10 @@ void DmxEngineLayer::setBlind (bool shouldBeBlind)
     if (blind != shouldBeBlind)
         changed();
     blind = shouldBeBlind;
+    // Its own channels go back to their defaults (what lies below them without it); every
+    // other level stays as it stands.
     if (shouldBeBlind && engine != nullptr)
-        engine->restoreDefaultLevels();
+        engine->restoreDefaultLevels (drivenChannels);
 }
 
 bool DmxEngineLayer::isBlind() const
