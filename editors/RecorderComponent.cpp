@@ -15,7 +15,6 @@
 #include "editors/LibraryWindow.h"
 #include "editors/ProgrammerPanel.h"
 #include "editors/ProgrammerWindow.h"
-#include "engine/DmxEngine.h"
 #include "engine/DmxEngineLayer.h"
 #include "engine/scripting/PythonEngine.h"
 
@@ -529,9 +528,9 @@ void RecorderComponent::setBlindMode (bool on)
 {
     if (programmer == nullptr)
         return;
+    // The layer gone blind gives its own channels back to their defaults; the rest of the
+    // stage stays as it stands.
     programmer->setBlind (on);
-    if (on)
-        DmxEngine::getInstance()->restoreDefaultLevels();
 }
 
 //==============================================================================

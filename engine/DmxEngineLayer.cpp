@@ -225,8 +225,10 @@ void DmxEngineLayer::setBlind (bool shouldBeBlind)
     if (blind != shouldBeBlind)
         changed();
     blind = shouldBeBlind;
+    // Its own channels go back to their defaults, so nothing of it stays on stage, nor below an
+    // override that plays over them; a level another layer left stays as it stands.
     if (shouldBeBlind && engine != nullptr)
-        engine->restoreDefaultLevels();
+        engine->restoreDefaultLevels (drivenChannels);
 }
 
 bool DmxEngineLayer::isBlind() const

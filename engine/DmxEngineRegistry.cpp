@@ -120,11 +120,15 @@ bool DmxEngine::releaseCuelist (int key, bool additive, bool crossfade)
     auto* layer = getCuelistLayer (key);
     if (findValue (cuelists, key) == nullptr || layer == nullptr)
         return false;
-    layer->setAdditive (additive);
     // A list on stage lets go the way it plays: turned into an override now, it would find its
-    // own levels below it and leave them standing. One at rest takes the setting for its next start.
+    // own levels below it and leave them standing; turned plain from additive (a radio button let
+    // go), its levels would stop adding to the others' at once. One at rest takes the settings
+    // for its next start.
     if (layer->getState() == layerIdle)
+    {
+        layer->setAdditive (additive);
         layer->setCrossfade (crossfade);
+    }
     layer->release();
     return true;
 }
@@ -181,9 +185,12 @@ bool DmxEngine::releaseLook (int key, bool additive, bool crossfade, bool immedi
     if (findValue (lookContents, key) == nullptr || layer == nullptr)
         return false;
 
-    layer->setAdditive (additive);
-    layer->setCrossfade (crossfade);
     const ScopedRankedLock sl (getEngineLayerLock());
+    // A look on stage fades out adding as it played (a radio button let go): turned plain, its
+    // levels would stop adding to the others' at once.
+    if (layer->isStopped())
+        layer->setAdditive (additive);
+    layer->setCrossfade (crossfade);
     if (! immediate)
     {
         layer->fadeMasterTo (0, (unsigned) std::max (0, lookFadeOut[key]));

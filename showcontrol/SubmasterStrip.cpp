@@ -343,12 +343,20 @@ void SubmasterStrip::stopAllFaders()
         }
         else if (fader->cuelistId > 0)
         {
-            auto it = layers.find (fader);
-            if (it != layers.end() && it->second->getState() != layerIdle)
+            if (auto it = layers.find (fader); it != layers.end())
             {
-                // The first release starts the fade-out, the second stops the layer.
-                engine->releaseCuelist (fader->key, false, false);
-                engine->releaseCuelist (fader->key, false, false);
+                auto* layer = it->second;
+                const ScopedRankedLock oneStep (getEngineLayerLock());
+                if (layer->getState() != layerIdle)
+                {
+                    // The first release starts the fade-out, the second stops the layer.
+                    engine->releaseCuelist (fader->key, false, false);
+                    engine->releaseCuelist (fader->key, false, false);
+                }
+                // Left as a fader lowered to 0 leaves its list, at master 0 and stopped: a remote
+                // run or step plays nothing of it until the fader rises again.
+                layer->setMaster (0);
+                layer->setStopped (true);
             }
         }
         removeElementTimeline (fader);

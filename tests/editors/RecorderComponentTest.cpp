@@ -537,6 +537,38 @@ TEST_F (Recorder, blindModeKeepsTheProgrammerOffTheOutputButNotOffItsLayer)
     EXPECT_EQ (output (0), 120);
 }
 
+// Blind over a head a released look left at pan 30: the head stays where it stands frame by frame,
+// and device 1's dimmer, which only the programmer drove, goes back to its default.
+TEST_F (Recorder, blindModeLeavesTheStageBelowTheProgrammerAsItStands)
+{
+    openProgrammer();
+    constexpr int headPan = 20; // device 3's pan
+    {
+        DmxEngineLayer look (&engine());
+        look.setStopped (false);
+        engine().addLayer (&look);
+        look.setChannelValue (headPan, 30);
+        engine().mergeLayers();
+        engine().removeLayer (&look);
+    }
+    setDevice1Dimmer (120);
+    ASSERT_EQ (output (headPan), 30);
+    ASSERT_NE (engine().getDefaultLevel (headPan), 30);
+
+    auto& blind = recorder().getButton ("blind mode");
+    blind.triggerClick();
+    JuceTestEnvironment::runFor (20);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        EXPECT_EQ (output (headPan), 30) << frame;
+        EXPECT_EQ (output (0), 0) << frame;
+    }
+    blind.triggerClick();
+    JuceTestEnvironment::runFor (20);
+    EXPECT_EQ (output (0), 120);
+    EXPECT_EQ (output (headPan), 30);
+}
+
 TEST_F (Recorder, toolbarButtonsKeepTheirCommandsAfterTheLanguageChanged)
 {
     openProgrammer();

@@ -352,6 +352,49 @@ TEST_F (EngineFixture, untouchedChannelsHoldTheirLastLevelAndInversionIsHeld)
     EXPECT_EQ (out (4), 90);
 }
 
+// Blind gives back only the programmer's own channels: a head a released look left at pan 30
+// stays there frame by frame, a dimmer a look below plays goes on with it, and the tilt and dimmer
+// only the programmer drove go back to their defaults. An override raised next fades the pan from 30.
+TEST_F (EngineFixture, blindGivesBackOnlyTheProgrammersOwnChannels)
+{
+    constexpr int headDimmer = 5, headPan = 6, headTilt = 7, washDimmer = 8;
+    engine.setCategory (headDimmer, dimmer);
+    engine.setCategory (headPan, pan);
+    engine.setCategory (headTilt, tilt);
+    engine.setCategory (washDimmer, dimmer);
+    engine.setDefaultLevel (headPan, 128);
+    engine.setDefaultLevel (headTilt, 128);
+    holdLevels ({ { headPan, 30 } });
+    addLayer().setChannelValue (washDimmer, 90);
+    auto& programmer = addLayer();
+    for (auto [channel, level] : { std::pair { headDimmer, 200 }, { headTilt, 60 }, { washDimmer, 150 } })
+        programmer.setChannelValue (channel, level);
+    engine.mergeLayers();
+    ASSERT_EQ (out (headPan), 30);
+    ASSERT_EQ (out (headTilt), 60);
+    ASSERT_EQ (out (washDimmer), 150);
+
+    programmer.setBlind (true);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        SCOPED_TRACE (frame);
+        engine.mergeLayers();
+        EXPECT_EQ (out (headPan), 30);
+        EXPECT_EQ (out (headDimmer), 0);
+        EXPECT_EQ (out (headTilt), 128);
+        EXPECT_EQ (out (washDimmer), 90);
+    }
+
+    auto& override = addLayer();
+    override.setCrossfade (true);
+    override.setChannelValue (headPan, 200);
+    override.setMaster (0);
+    override.fadeMasterTo (65535, 1000);
+    engine.mergeLayers();
+    EXPECT_GE (out (headPan), 30);
+    EXPECT_LE (out (headPan), 30 + (200 - 30) / 24 + 1) << "the override's first frame starts from where the head stood";
+}
+
 // The level a layer must hold to leave the stage as it is: the merge of the layers without the
 // highlight, before inversion, grand master and direct control; a channel no layer drives by
 // its held level taken back through its inversion, or its default where only the highlight

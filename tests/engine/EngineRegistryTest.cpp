@@ -1286,3 +1286,57 @@ TEST_F (EngineRegistryTest, anOverrideFadingInOverALookFadingOutGoesOneWay)
     }
     EXPECT_EQ (out (dimmer), 100);
 }
+
+// Radio group: button A on, B on (A let go by the group, adding as it played), then B let go while
+// A still fades out. Each lets go in the mode it plays in, additive included, so the dimmer they
+// share moves no further in a frame than their two fades allow, cue lists and looks alike.
+TEST_F (EngineRegistryTest, aRadioButtonLetGoFadesOutAddingAsItPlayed)
+{
+    constexpr int dimmer = 5, level = 150;
+    engine.setCategory (dimmer, AttributeCategory::dimmer);
+    // In and out over 1 s at 24 frames a second: each fade moves the dimmer at most level / 24 a frame.
+    constexpr int mostInAFrame = 2 * (level / 24 + 1);
+    CuelistData holding;
+    holding.cues.push_back ({});
+    holding.cues[0].levels.push_back ({ (uint16_t) dimmer, (uint8_t) level });
+    for (int i = 0; i <= highestAttributeCategory; ++i)
+        holding.cues[0].timings.push_back ({ i, 1000, 3'600'000, 1000, 1 });
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (int)> load, play;
+        std::function<void (int, bool)> release;
+    };
+    const Case cases[] = {
+        { "cue lists", [&] (int key) { engine.loadCuelist (key, holding); },
+          [&] (int key) { engine.playCuelist (key, true, false, 65535); },
+          [&] (int key, bool additive) { engine.releaseCuelist (key, additive, false); } },
+        { "looks", [&] (int key) { engine.loadLook (key, lookOf (dimmer, level), 1000, 1000); },
+          [&] (int key) { engine.playLook (key, true, false, 65535); },
+          [&] (int key, bool additive) { engine.releaseLook (key, additive, false, false); } },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.load (1);
+        c.load (3);
+        c.play (1);
+        frames (48);
+        ASSERT_EQ (out (dimmer), level);
+        c.play (3);
+        c.release (1, true);
+        frames (8);
+
+        c.release (3, false);
+        int last = out (dimmer);
+        for (int frame = 0; frame < 72; ++frame)
+        {
+            frames (1);
+            EXPECT_LE (std::abs (out (dimmer) - last), mostInAFrame) << "frame " << frame << ": " << last << " -> " << out (dimmer);
+            last = out (dimmer);
+        }
+        EXPECT_EQ (out (dimmer), 0);
+        engine.unloadAll();
+    }
+}

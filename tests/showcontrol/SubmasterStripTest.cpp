@@ -9,6 +9,7 @@
 #include "editors/CuelistComponent.h"
 #include "editors/CuelistWindow.h"
 #include "showcontrol/ElementKeys.h"
+#include "showcontrol/MasterControls.h"
 #include "showcontrol/ShowControlSlider.h"
 #include "showcontrol/SubUpDownSlider.h"
 #include "showcontrol/SubmasterStrip.h"
@@ -691,5 +692,68 @@ TEST_F (SubmasterStripTest, aListHeldByASavePlaysOutWhatWasLeftOfItsCue)
         for (int frame = 0; frame < 2000 && layer->getState() != layerIdle; ++frame)
             engine().runFrame();
         ASSERT_EQ (layer->getState(), layerIdle);
+    }
+}
+
+// Stop all leaves every fader as a drag to 0 does, however it is reached: the list it ends stays at
+// master 0 and stopped, so the remote's Run/Pause plays nothing of it while the fader stands at 0,
+// and the fader's next rise plays it as before.
+TEST_F (SubmasterStripTest, stopAllLeavesNoListThatTheRemotePlaysWithItsFaderAtZero)
+{
+    // Fader 3 plays cue list 1 as an override.
+    open ((std::string (fadersSql)
+           + "INSERT INTO ShowControls (ShowControlID, LookID, CuelistID, PositionInGrid, IsButton, Name, Override)"
+             " VALUES (6, -1, 1, 3, 0, '', 1);").c_str());
+    OscLoopback osc;
+    osc.switchOn();
+    constexpr int dimmer = 2;
+    const auto runPause = [] (int faderIndex) { HalvixEventHandler::performAction (juce::String (faderIndex), 10, 1.0f); };
+
+    struct Case
+    {
+        const char* name;
+        int fader;
+        bool pausedByTheRemote;
+        std::function<void()> stopAll;
+    };
+    const Case cases[] = {
+        { "the stop button", 1, false, [&] {
+              dialogs->answer (1);
+              getShowControlWindow()->getVertPanel().masterControls->stopButton->triggerClick();
+          } },
+        { "the remote's reset, the list paused", 1, true, [] { HalvixEventHandler::performAction ({}, 18, 1.0f); } },
+        { "OSC reset, an override", 3, false, [&] { osc.send ("/sc/reset", 1.0f); } },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto* layer = strip().getLayer (c.fader);
+        ASSERT_NE (layer, nullptr);
+        fader (c.fader).setValue (255, juce::sendNotificationSync);
+        ASSERT_TRUE (outputReaches (dimmer, 200));
+        if (c.pausedByTheRemote)
+        {
+            runPause (c.fader);
+            ASSERT_EQ (layer->getState(), layerPaused);
+        }
+
+        c.stopAll();
+        ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return fader (c.fader).getValue() == 0 && layer->getState() == layerIdle; }));
+        ASSERT_TRUE (outputReaches (dimmer, 0));
+        {
+            const ManualFrames manual;
+            runPause (c.fader);
+            for (int frame = 0; frame < 48; ++frame)
+            {
+                engine().runFrame();
+                ASSERT_EQ (engine().getOutput()[dimmer], 0) << "frame " << frame;
+            }
+        }
+
+        fader (c.fader).setValue (255, juce::sendNotificationSync);
+        EXPECT_TRUE (outputReaches (dimmer, 200)) << "the fader's rise plays the list again";
+        fader (c.fader).setValue (0, juce::sendNotificationSync);
+        ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return layer->getState() == layerIdle; }));
+        ASSERT_TRUE (outputReaches (dimmer, 0));
     }
 }
