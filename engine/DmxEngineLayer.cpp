@@ -322,6 +322,13 @@ void DmxEngineLayer::loadCuelist (CuelistData&& incoming)
     nextCueIndex = 0;
     currentCuePlayed = false;
     rebuildCueStarts();
+    // Nothing to play: what the old list shows goes as a release lets it go.
+    if (cuelist.cues.empty())
+    {
+        if (state != layerIdle && state != layerFadingOut && state != layerFadingOutLastCue)
+            release();
+        return;
+    }
     // The new list starts from its first cue: what the old one shows goes out from where it
     // stands as that cue comes in, never on top of it.
     switch (state)
@@ -605,7 +612,11 @@ void DmxEngineLayer::previousCue (bool keepRunning)
     const Lock sl (getEngineLayerLock());
     // The cue before the one the list plays, or before the one it stands at (a step or a jump
     // left it at a cue that has not started).
-    stepToCue (std::max (0, (currentCuePlayed ? currentCue : nextCueIndex) - 1), keepRunning, CueStep::step);
+    // An idle list stands at its first cue, whatever its last run left.
+    if (state == layerIdle)
+        stepToCue (0, keepRunning, CueStep::step);
+    else
+        stepToCue (std::max (0, (currentCuePlayed ? currentCue : nextCueIndex) - 1), keepRunning, CueStep::step);
 }
 
 void DmxEngineLayer::nextCue (bool keepRunning)
@@ -614,7 +625,10 @@ void DmxEngineLayer::nextCue (bool keepRunning)
     const int count = (int) cuelist.cues.size();
     // Once a cue has started, the next one is named already (a cue of no length too); standing
     // at a cue that has not started, it is the one after.
-    stepToCue (currentCuePlayed ? nextCueIndex : std::min (nextCueIndex + 1, count - 1), keepRunning, CueStep::step);
+    if (state == layerIdle)
+        stepToCue (std::min (1, count - 1), keepRunning, CueStep::step);
+    else
+        stepToCue (currentCuePlayed ? nextCueIndex : std::min (nextCueIndex + 1, count - 1), keepRunning, CueStep::step);
 }
 
 void DmxEngineLayer::jumpToCue (unsigned cueIndex, bool keepRunning)
@@ -706,6 +720,13 @@ int DmxEngineLayer::release()
     currentCue = 0;
     nextCueIndex = 0;
     currentCuePlayed = false;
+    // A stopped layer (at rest on its fader) shows nothing and does not tick: a release that
+    // runs out could never end, so it ends now.
+    if (stopped && state != layerIdle)
+    {
+        stop();
+        return 0;
+    }
     switch (state)
     {
         case layerIdle:
@@ -950,7 +971,8 @@ void DmxEngineLayer::advance (bool exportMode, uint64_t step, int64_t masterStep
         const int count = (int) cuelist.cues.size();
         if (remaining > 0)
         {
-            if (remaining <= (int64_t) step && ! triggerFired && cueHasTriggers (nextCueIndex))
+            if (remaining <= (int64_t) step && ! triggerFired && cueHasTriggers (nextCueIndex)
+                && ! (currentCuePlayed && endsList (exportMode)))
             {
                 setFadesPaused (true, false);
                 setState (layerWaitingForTrigger);
@@ -958,13 +980,10 @@ void DmxEngineLayer::advance (bool exportMode, uint64_t step, int64_t masterStep
         }
         else if (count > 0)
         {
-            const bool lastOfExport = exportMode && currentCue == count - 1;
-            const bool finishes = currentCue >= 0 && currentCue < count
-                               && cuelist.cues[(size_t) currentCue].finishAction == 1;
             // Only a cue that has played can end the list; before its start the
             // current cue is the one about to begin. A list that ends goes on ending,
             // whatever an edit made of its cues meanwhile.
-            if (state == layerFadingOutLastCue || (currentCuePlayed && (lastOfExport || finishes)))
+            if (state == layerFadingOutLastCue || (currentCuePlayed && endsList (exportMode)))
             {
                 // Announced once when entered, not every frame until the fades end.
                 if (state != layerFadingOutLastCue)
@@ -1006,6 +1025,15 @@ void DmxEngineLayer::advance (bool exportMode, uint64_t step, int64_t masterStep
         remaining -= (int64_t) step;
     }
     cueClockAfterFrame = cueClock;
+}
+
+// The cue at currentCue ends the list: its finish action stops it, or it is the last of an export.
+bool DmxEngineLayer::endsList (bool exportMode) const
+{
+    const int count = (int) cuelist.cues.size();
+    if (currentCue < 0 || currentCue >= count)
+        return false;
+    return (exportMode && currentCue == count - 1) || cuelist.cues[(size_t) currentCue].finishAction == 1;
 }
 
 void DmxEngineLayer::startNextCue()

@@ -241,6 +241,7 @@ private:
     void rebuildCueStarts();
     bool cueHasTriggers (int cueIndex) const;
     void startNextCue();
+    bool endsList (bool exportMode) const;
     void showCueAtOnce (const CueData& cue, int64_t elapsedUs);
     // The id of the cue at index, 0 for none; where the cue of that id stands now, -1 for nowhere.
     int cueIdAt (int index) const;

@@ -299,3 +299,76 @@ TEST_F (CueListEdges, aPlainListRaisedAgainAsAnOverrideMovesOneWay)
     expectOneWay (pan, 60, 3, "pan");
     EXPECT_EQ (out (pan), 200);
 }
+
+// A cue whose finish action stops the list ends it, though the cue after it waits for a trigger.
+TEST_F (CueListEdges, aCueThatStopsTheListDoesNotWaitForTheNextCuesTrigger)
+{
+    auto& layer = addLayer();
+    auto list = listOf ({ cueOf ({ { dim, 200 } }, 0, 200, 100), cueOf ({ { other, 100 } }, 0, 500, 0) });
+    list.cues[0].finishAction = 1;
+    list.cues[1].triggers.push_back (keyTrigger());
+    layer.loadCuelist (list);
+    layer.go();
+    for (int i = 0; i < 30; ++i)
+    {
+        frames (1);
+        ASSERT_NE (layer.getState(), layerWaitingForTrigger) << "frame " << i;
+    }
+    EXPECT_EQ (layer.getState(), layerIdle);
+    EXPECT_EQ (out (dim), 0);
+}
+
+// A list that has ended stands at its first cue, whatever cue ended it: Next names the second,
+// Previous the first.
+TEST_F (CueListEdges, anEndedListStepsFromItsFirstCue)
+{
+    auto& layer = addLayer();
+    std::vector<CueData> cues;
+    for (int i = 0; i < 3; ++i)
+        cues.push_back (cueOf ({ { marker + i, 200 } }, 0, 100, 0));
+    cues[2].finishAction = 1;
+    layer.loadCuelist (listOf (cues));
+    for (const bool next : { true, false })
+    {
+        SCOPED_TRACE (next ? "next" : "previous");
+        layer.go();
+        frames (20);
+        ASSERT_EQ (layer.getState(), layerIdle);
+        if (next)
+            layer.nextCue (false);
+        else
+            layer.previousCue (false);
+        layer.go();
+        frames (1);
+        EXPECT_EQ (layer.getCurrentCue(), next ? 1 : 0);
+        layer.stop();
+    }
+}
+
+// A list set going while its layer is at rest (stopped on its fader) and then let go ends: a
+// release that a stopped layer could never run out does not hang it in "fading out".
+TEST_F (CueListEdges, aListLetGoWhileAtRestEnds)
+{
+    auto& layer = addLayer();
+    layer.loadCuelist (listOf ({ cueOf ({ { dim, 200 } }, 0, 500, 200) }));
+    layer.setStopped (true);
+    layer.go();
+    frames (2);
+    layer.release();
+    frames (2);
+    EXPECT_EQ (layer.getState(), layerIdle);
+}
+
+// A list of no cues loaded into a layer that plays (the editor opening an emptied list) lets go of
+// what the old one showed, and a cue added later waits for its trigger.
+TEST_F (CueListEdges, anEmptyListLoadedIntoAPlayingLayerLetsGo)
+{
+    auto& layer = addLayer();
+    layer.loadCuelist (listOf ({ cueOf ({ { dim, 200 } }, 0, 500, 100) }));
+    layer.go();
+    frames (4);
+    layer.loadCuelist (listOf ({}));
+    frames (6);
+    EXPECT_EQ (layer.getState(), layerIdle);
+    EXPECT_EQ (out (dim), 0);
+}
