@@ -25,14 +25,18 @@ namespace
 // The rig (absolute channels): two dimmers, an inverted pan, a 16-bit tilt, a red, a dimmer only
 // the programmer drives, and for each of two cue lists one marker dimmer per cue, which only its
 // own cue lights.
-enum : int { dimA = 0, dimB = 1, pan = 2, tilt = 3, tiltFine = 4, red = 5, spare = 6, firstMarker = 7, markerCount = 5 };
+enum : int { dimA = 0, dimB = 1, pan = 2, tilt = 3, tiltFine = 4, red = 5, spare = 6, firstMarker = 7, markerCount = 7 };
 constexpr int families = 2;
 constexpr int rigChannels = firstMarker + families * markerCount;
 constexpr int panDefault = 128, tiltDefault = 128;
 constexpr int lookKey = 2, belowKey = 3;
 constexpr int listKeys[families] = { 10001, 20001 };
+// The channels a cue may leave to what lies below.
+constexpr int optionalChannels[] = { dimA, red };
 constexpr int full = 65535;
-constexpr int maxCues = 4;
+constexpr int maxCues = 6;
+// The most an effect of a cue moves its channel, either way (a quarter of the range).
+constexpr int effectSize = 32;
 // Cue time long enough for every fade of the rig to run out (each time is at most 1.5 s).
 constexpr int64_t settleUs = 8'000'000;
 // A button's timer looks at its layer every 250 ms, about every sixth frame.
@@ -50,8 +54,8 @@ struct CueSpec
     int storedId = 0; // in the editor's working copy: the stored cue it came from, 0 if added since
     int lookId = 0;   // a copied cue shows the same look
     int marker = 0;
-    int dimA = 0, pan = 0, tilt16 = 0;
-    int red = -1; // -1: the cue does not drive it
+    int pan = 0, tilt16 = 0;
+    int dimA = -1, red = -1; // -1: the cue does not drive it
     std::array<Times, 3> times {};
     bool trigger = false;
     bool finish = false;
@@ -105,26 +109,25 @@ struct Playback
     // What the cues given to the layer since it rested span, per channel; an override's fades
     // may start anywhere below it.
     std::array<std::pair<int, int>, rigChannels> given {};
+    // What lay below the layer (in the terms a layer writes) in the frames since it rested.
+    std::array<std::pair<int, int>, rigChannels> belowSeen {};
     bool fadesFromBelow = false, wasIdle = true;
-    // Running cue time since no cue of the list drives red; red held by a cue without fade-out.
-    int64_t runningSinceRedLetGoUs = -1;
-    bool redHeldForGood = false;
+    // A fader's level as the operator left it.
+    int faderLevel = 0;
+    // The list stands at a place a step, a release or a load left, whose cue has not started,
+    // rather than at a cue it played.
+    bool atPosition = true;
+    // A trigger came while the list waited, or a go or a step reached it, since it last started a
+    // cue: the cue it starts next may be one that waits for a trigger.
+    bool mayStartTriggered = false;
+    // For each channel a cue may leave (dimmer A, red): running cue time since no cue of the list
+    // drives it (-1 while one does), and whether a cue without fade-out held it since the rest.
+    std::array<int64_t, rigChannels> runningSinceLetGoUs {};
+    std::array<bool, rigChannels> heldForGood {};
 };
 
 const HalvixEventKbd triggerKey (KeyStroke ('g'), true);
 
-// TODO: faults not mended yet on the paths they name; the steps (or checks) that meet one are
-// left out while its flag is set. Clear a flag with its fix.
-struct KnownFaults
-{
-    // An override's channel its cue let go of keeps what lay below when the cue took it: a later
-    // cue fades it from there, and after the list a position stays there.
-    bool overrideKeepsLetGoLevel = false;
-    // A list loaded into a layer that plays (the editor opening a list) starts its first cue over
-    // the old cue's fades still in their hold, and the two add up.
-    bool loadWhilePlayingAddsUp = false;
-};
-constexpr KnownFaults knownFaults;
 
 // One sequence on an engine of its own, so a seed replays alone as it ran in the suite.
 class StageSequence
@@ -212,9 +215,13 @@ public:
         return -1;
     }
 
+    // Each time from 0 to 1.5 s, 0 more often than the others (a snap, no hold, a cut).
+    int randomMs() { return chance (20) ? 0 : pick (1, 6) * 250; }
+
     static Times randomTime (StageSequence& t)
     {
-        return { t.pick (0, 6) * 250, t.pick (1, 6) * 250, t.chance (15) ? -1 : t.pick (0, 6) * 250 };
+        const int in = t.randomMs(), hold = t.randomMs();
+        return { in, hold, t.chance (15) ? -1 : t.randomMs() };
     }
 
     void randomTimes (CueSpec& cue)
@@ -227,7 +234,7 @@ public:
 
     void randomLook (CueSpec& cue)
     {
-        cue.dimA = pick (0, 255);
+        cue.dimA = chance (80) ? pick (0, 255) : -1;
         cue.pan = pick (0, 255);
         cue.tilt16 = pick (0, 65535);
         cue.red = chance (50) ? pick (1, 255) : -1;
@@ -258,7 +265,8 @@ public:
             CueData cue;
             cue.cueId = spec.id;
             cue.name = juce::String (spec.id);
-            cue.levels.push_back ({ (uint16_t) dimA, (uint8_t) spec.dimA });
+            if (spec.dimA >= 0)
+                cue.levels.push_back ({ (uint16_t) dimA, (uint8_t) spec.dimA });
             cue.levels.push_back ({ (uint16_t) pan, (uint8_t) spec.pan });
             cue.levels.push_back ({ (uint16_t) tilt, (uint8_t) (spec.tilt16 >> 8) });
             cue.levels.push_back ({ (uint16_t) tiltFine, (uint8_t) (spec.tilt16 & 0xFF) });
@@ -336,7 +344,9 @@ public:
         };
         const bool onFader = chance (50);
         lists[0] = playback ("list 1", stored[0], listKeys[0], onFader, chance (50));
-        lists[1] = playback ("list 2", stored[1], listKeys[1], false, chance (50));
+        // The button may play the first list too: one list on two elements, saved once.
+        const bool sameList = chance (30);
+        lists[1] = playback (sameList ? "list 1 on a button" : "list 2", stored[sameList ? 0 : 1], listKeys[1], false, chance (50));
         if (! onFader && chance (60))
             lists[0].radio = lists[1].radio = 1;
         lists[2] = playback ("the editor's list", working, 0, false, false);
@@ -394,6 +404,8 @@ public:
         p.releasedAtUs.reset();
         p.raiseWatched = p.watchFollowed = false;
         p.stateAtFrame = layerIdle;
+        // A load puts the list at its first cue, not started.
+        p.atPosition = p.mayStartTriggered = true;
         restartGiven (p);
     }
 
@@ -404,42 +416,58 @@ public:
             p.given[(size_t) c] = { 0, 0 };
         p.given[pan] = { 127, 128 };
         p.given[tilt] = { tiltDefault, tiltDefault };
+        const auto stage = engine.getStageLevels();
+        for (int c = 0; c < rigChannels; ++c)
+        {
+            const int v = stage[(size_t) c], held = engine.getHeldLayerLevel (c);
+            p.belowSeen[(size_t) c] = { std::min (v, held), std::max (v, held) };
+        }
         p.fadesFromBelow = false;
-        p.runningSinceRedLetGoUs = -1;
-        p.redHeldForGood = false;
+        p.runningSinceLetGoUs.fill (-1);
+        p.heldForGood.fill (false);
         widenGiven (p);
     }
 
     void widenGiven (Playback& p)
     {
         auto widen = [] (std::pair<int, int>& range, int v) { range = { std::min (range.first, v), std::max (range.second, v) }; };
-        bool anyRed = false;
+        std::array<bool, rigChannels> driven {};
         for (auto& cue : p.list->cues)
         {
-            widen (p.given[dimA], cue.dimA);
             widen (p.given[pan], cue.pan);
             widen (p.given[tilt], cue.tilt16 >> 8);
-            if (cue.red >= 0)
-            {
-                widen (p.given[red], cue.red);
-                anyRed = true;
-                p.redHeldForGood = p.redHeldForGood || cue.times[colourTimes].out < 0;
-            }
+            for (const auto& [c, level, times] : optionalLevels (cue))
+                if (level >= 0)
+                {
+                    widen (p.given[(size_t) c], level);
+                    driven[(size_t) c] = true;
+                    p.heldForGood[(size_t) c] = p.heldForGood[(size_t) c] || cue.times[(size_t) times].out < 0;
+                }
             widen (p.given[(size_t) p.list->markerChannel (cue.marker)], 200);
         }
-        if (anyRed)
-            p.runningSinceRedLetGoUs = -1;
-        else if (p.runningSinceRedLetGoUs < 0)
-            p.runningSinceRedLetGoUs = 0;
+        for (const int c : optionalChannels)
+            if (driven[(size_t) c])
+                p.runningSinceLetGoUs[(size_t) c] = -1;
+            else if (p.runningSinceLetGoUs[(size_t) c] < 0)
+                p.runningSinceLetGoUs[(size_t) c] = 0;
+    }
+
+    // The channels a cue may leave, with the cue's level (-1: left) and the times that fade them.
+    static std::array<std::tuple<int, int, int>, 2> optionalLevels (const CueSpec& cue)
+    {
+        return { { { dimA, cue.dimA, dimmerTimes }, { red, cue.red, colourTimes } } };
     }
 
     // Bookkeeping for what a load or an update just gave the layer.
+    // A removed cue's marker taken by a new cue is handed on in every element that plays the list.
     void gave (Playback& p)
     {
         for (auto& cue : p.list->cues)
             if (const auto removed = p.list->removedMarkers.find (cue.marker); removed != p.list->removedMarkers.end())
             {
-                p.markerGivenOnSince[cue.marker].insert (removed->second);
+                for (auto& sharing : lists)
+                    if (sharing.list == p.list)
+                        sharing.markerGivenOnSince[cue.marker].insert (removed->second);
                 p.list->removedMarkers.erase (removed);
             }
         widenGiven (p);
@@ -492,16 +520,18 @@ public:
         {
             const int v = fullLevelOf (p, p.list->markerChannel (m));
             const int id = idOfMarker (p, m);
-            // A fade frozen by a step (a release, a hand-over) holds the level of its clock, which
-            // runs one frame ahead of the stage: in the frame after a step it may show one more
-            // frame of its fade-in.
+            // A cue the steps since the last frame put the list at, and left again, came on as a
+            // cue that starts or shows at once. Manual: "the cue list plays on from it and the cue
+            // comes in as a cue that starts does; otherwise the cue shows at once".
             const bool rises = v > p.lastMarker[(size_t) m]
-                            && ! (framesSinceStep == 1 && (id == p.previousId || p.currentSinceFrame.count (id) != 0))
+                            && ! (framesSinceStep == 1 && p.currentSinceFrame.count (id) != 0)
                             && ! (framesSinceStep == 1 && p.markerGivenOnSince.count (m) != 0
                                   && std::any_of (p.markerGivenOnSince.at (m).begin(), p.markerGivenOnSince.at (m).end(),
                                                   [&] (int given) { return p.currentSinceFrame.count (given) != 0; }));
-            // An override's fades start from what lies below it.
-            const bool fromBelow = (p.fadesFromBelow || layerOf (p).isCrossfade()) && (knownFaults.overrideKeepsLetGoLevel || drivenByOthers (p, p.list->markerChannel (m)));
+            // Where another layer drives the marker, an override's fade of it starts and follows
+            // there. Manual: "An override cue list does the same: its cues fade from where the
+            // stage stands".
+            const bool fromBelow = (p.fadesFromBelow || layerOf (p).isCrossfade()) && drivenByOthers (p, p.list->markerChannel (m));
             if (v > 0 && rises && (id < 0 || id != p.currentId) && ! fromBelow)
                 fail (nameOf (p) + ": the marker of cue " + std::to_string (id) + " rose from "
                       + std::to_string (p.lastMarker[(size_t) m]) + " to " + std::to_string (v) + " while cue "
@@ -514,6 +544,9 @@ public:
             p.markerGivenOnSince.clear();
         }
         const int state = stateOf (p);
+        // A release puts the list at its first cue, and a go from idle starts there.
+        if (state == layerIdle || state == layerFadingOut)
+            p.atPosition = true;
         if (state == layerIdle)
         {
             if (! layerOf (p).getDrivenChannels().isEmpty())
@@ -545,8 +578,10 @@ public:
         // An override's channel its cue does not drive follows what lies below it.
         if (layer.isCrossfade())
             for (auto& cue : p.list->cues)
-                if (cue.id == p.currentId && cue.red < 0)
-                    now[red] = -1;
+                if (cue.id == p.currentId)
+                    for (const auto& [c, level, times] : optionalLevels (cue))
+                        if (level < 0)
+                            now[(size_t) c] = -1;
         return now;
     }
 
@@ -687,8 +722,10 @@ public:
         p.watchFollowed = true;
     }
 
-    // A plain list's levels stay between its cues' levels and the channel's default; a list at
-    // master 0 lights nothing of its own.
+    // A list's levels stay between its cues' levels and the channel's default, an override's also
+    // between those and what lay below it since it rested (its fades start there and follow it),
+    // and an effect adds at most its size. A list at master 0, or on a fader at 0, lights nothing
+    // of its own.
     void checkLevels (Playback& p, const std::array<uint8_t, maxOutputChannels>& output)
     {
         const auto& layer = layerOf (p);
@@ -696,50 +733,77 @@ public:
             p.fadesFromBelow = true;
         if (! plays (p))
             return;
-        if (! p.fadesFromBelow && ! hasEffects (p))
-            for (int c = 0; c < rigChannels; ++c)
+        for (int c = 0; c < rigChannels; ++c)
+        {
+            if (c == dimB || c == tiltFine || c == spare || ! layer.hasChannel (c))
+                continue;
+            const int v = fullLevelOf (p, c);
+            auto [lo, hi] = p.given[(size_t) c];
+            if (p.fadesFromBelow && p.belowSeen[(size_t) c].first <= p.belowSeen[(size_t) c].second)
             {
-                if (c == dimB || c == tiltFine || c == spare || ! layer.hasChannel (c))
-                    continue;
-                const int v = fullLevelOf (p, c);
-                // A crossfade's two fades sum in 16 bits: its coarse part may land one below.
-                const auto [lo, hi] = p.given[(size_t) c];
-                if (v < lo - 1 || v > hi + 1)
-                {
-                    fail (nameOf (p) + ": its layer holds channel " + std::to_string (c) + " at " + std::to_string (v)
-                          + ", outside its cues' levels and default " + std::to_string (lo) + ".." + std::to_string (hi));
-                    return;
-                }
+                lo = std::min (lo, p.belowSeen[(size_t) c].first);
+                hi = std::max (hi, p.belowSeen[(size_t) c].second);
             }
-        if (layer.getMaster() == 0 && ! layer.hasMasterFade())
+            // A crossfade's two fades sum in 16 bits: its coarse part may land one below.
+            const int margin = 1 + (hasEffects (p) && (c == dimA || c == pan) ? effectSize : 0);
+            if (v < lo - margin || v > hi + margin)
+            {
+                fail (nameOf (p) + ": its layer holds channel " + std::to_string (c) + " at " + std::to_string (v)
+                      + ", outside its cues' levels, its default" + (p.fadesFromBelow ? ", what lay below" : "")
+                      + (margin > 1 ? " and its effect" : "") + " " + std::to_string (lo) + ".." + std::to_string (hi));
+                return;
+            }
+        }
+        const bool faderDown = p.onFader && p.faderLevel == 0;
+        if ((layer.getMaster() == 0 && ! layer.hasMasterFade()) || faderDown)
             for (int m = 0; m < markerCount; ++m)
             {
                 const int c = p.list->markerChannel (m);
                 if (output[(size_t) c] != 0 && ! drivenByOthers (p, c))
-                    fail (nameOf (p) + ": at master 0 the list lights channel " + std::to_string (c) + " at "
-                          + std::to_string (output[(size_t) c]));
+                    fail (nameOf (p) + (faderDown ? ": with its fader at 0" : ": at master 0") + " the list lights channel "
+                          + std::to_string (c) + " at " + std::to_string (output[(size_t) c]) + " ("
+                          + stateText (stateOf (p)) + ", master " + std::to_string (layer.getMaster()) + ")");
             }
     }
 
-    // A channel that its override list's cues let go of long ago follows what lies below it.
+    // What lies below each list now, in the terms a layer writes: the stage held and the plain
+    // layers' levels.
+    void noteBelow()
+    {
+        const auto stage = engine.getStageLevels();
+        for (auto& p : lists)
+            for (int c = 0; c < rigChannels; ++c)
+            {
+                auto& seen = p.belowSeen[(size_t) c];
+                for (const int v : { (int) stage[(size_t) c], (int) engine.getHeldLayerLevel (c) })
+                    seen = { std::min (seen.first, v), std::max (seen.second, v) };
+            }
+    }
+
+    // A channel that its override list's cues let go of long ago follows what lies below it:
+    // every channel a cue may leave (dimmer A, red).
     void checkLetGo (Playback& p, const std::array<uint8_t, maxOutputChannels>& output)
     {
         auto& layer = layerOf (p);
-        if (layer.getState() == layerRunning && ! layer.isStopped() && p.runningSinceRedLetGoUs >= 0)
-            p.runningSinceRedLetGoUs += (int64_t) DmxEngine::getLayerStep().micros;
-        if (knownFaults.overrideKeepsLetGoLevel || ! p.override || ! layer.isCrossfade() || p.redHeldForGood
-            || p.runningSinceRedLetGoUs < settleUs || layer.isStopped() || ! layer.hasChannel (red))
-            return;
-        for (auto& other : lists)
-            if (&other != &p && layerOf (other).isCrossfade() && ! layerOf (other).isStopped() && layerOf (other).hasChannel (red))
-                return;
-        if (lookOverride && ! look().isStopped())
-            return;
-        const int below = engine.getStageLevels()[red] * DmxEngine::getGrandMaster() / 255;
-        if (std::abs (output[red] - below) > 1)
-            fail (nameOf (p) + ": red, which no cue of the override list has driven for "
-                  + std::to_string (p.runningSinceRedLetGoUs / 1000) + " ms, holds " + std::to_string (output[red])
-                  + " where " + std::to_string (below) + " lies below");
+        for (const int c : optionalChannels)
+        {
+            auto& since = p.runningSinceLetGoUs[(size_t) c];
+            if (layer.getState() == layerRunning && ! layer.isStopped() && since >= 0)
+                since += (int64_t) DmxEngine::getLayerStep().micros;
+            if (! p.override || ! layer.isCrossfade() || p.heldForGood[(size_t) c]
+                || since < settleUs || layer.isStopped() || ! layer.hasChannel (c))
+                continue;
+            const bool otherOverride = std::any_of (lists.begin(), lists.end(), [&] (auto& other) {
+                return &other != &p && layerOf (other).isCrossfade() && ! layerOf (other).isStopped() && layerOf (other).hasChannel (c);
+            });
+            if (otherOverride || (lookOverride && ! look().isStopped()))
+                continue;
+            const int below = engine.getStageLevels()[(size_t) c] * DmxEngine::getGrandMaster() / 255;
+            if (std::abs (output[(size_t) c] - below) > 1)
+                fail (nameOf (p) + ": channel " + std::to_string (c) + ", which no cue of the override list has driven for "
+                      + std::to_string (since / 1000) + " ms, holds " + std::to_string (output[(size_t) c]) + " where "
+                      + std::to_string (below) + " lies below");
+        }
     }
 
     // Channels nothing drives are at their defaults (a list that ended left them so); a position
@@ -754,9 +818,6 @@ public:
             const auto drivers = liveDrivers (c);
             const int out = output[(size_t) c];
             const int layerTerms = c == pan ? 255 - out : out;
-            // An override that ended leaves a position where what lay below stood when it took it.
-            if (drivers.empty() && knownFaults.overrideKeepsLetGoLevel && (c == pan || c == tilt || c == tiltFine))
-                continue;
             if (drivers.empty())
             {
                 const int expected = c == tilt ? tiltDefault : c == pan ? panDefault : 0;
@@ -774,7 +835,7 @@ public:
             if ((c != pan && c != tilt) || drivers.size() != 1)
                 continue;
             const auto owner = std::find_if (lists.begin(), lists.end(), [&] (auto& p) { return &layerOf (p) == drivers.front(); });
-            if (owner == lists.end() || hasEffects (*owner) || (knownFaults.overrideKeepsLetGoLevel && layerOf (*owner).isCrossfade()))
+            if (owner == lists.end() || hasEffects (*owner))
                 continue;
             auto [lo, hi] = positionSeen[(size_t) c];
             for (auto& p : lists)
@@ -794,8 +855,39 @@ public:
                   + std::to_string (expected) + (programmerBlind ? " (blind)" : ""));
     }
 
+    // Where each list stood before a frame: a running list whose cue time has run out starts a cue
+    // in it.
+    struct BeforeFrame
+    {
+        bool ticks = false;
+        int64_t remaining = 0;
+    };
+
+    // A cue that waits for a trigger starts only after its trigger, a go or a step; a list that
+    // started a cue stands at it.
+    void checkStart (Playback& p, const BeforeFrame& before)
+    {
+        const auto& layer = layerOf (p);
+        const int s = layer.getState();
+        if (! before.ticks || before.remaining > 0 || (s != layerRunning && s != layerWaitingForTrigger))
+            return;
+        const auto data = layer.getCuelistData();
+        const int at = layer.getCurrentCue();
+        if (at >= 0 && at < (int) data.cues.size() && ! data.cues[(size_t) at].triggers.empty() && ! p.mayStartTriggered)
+            fail (nameOf (p) + ": cue " + std::to_string (data.cues[(size_t) at].cueId)
+                  + " started without its trigger, a go or a step");
+        p.mayStartTriggered = false;
+        p.atPosition = false;
+    }
+
     void frame()
     {
+        std::array<BeforeFrame, 3> before;
+        for (size_t i = 0; i < lists.size(); ++i)
+        {
+            const auto& layer = layerOf (lists[i]);
+            before[i] = { layer.getState() == layerRunning && ! layer.isStopped(), layer.getRemaining() };
+        }
         engine.mergeLayers();
         ++frameNumber;
         ++framesSinceStep;
@@ -816,6 +908,9 @@ public:
             }
             std::cout << std::endl;
         }
+        noteBelow();
+        for (size_t i = 0; i < lists.size(); ++i)
+            checkStart (lists[i], before[i]);
         for (auto& p : lists)
         {
             checkOneWay (p, output);
@@ -874,9 +969,6 @@ public:
             if (! everyLayer
                 && (programmerLevels.count (c) != 0 || (plays (editor()) && layerOf (editor()).hasChannel (c))))
                 continue;
-            // An override that ended leaves a position where what lay below stood when it took it.
-            if (knownFaults.overrideKeepsLetGoLevel && (c == pan || c == tilt || c == tiltFine))
-                continue;
             const int expected = c == tilt ? tiltDefault : c == pan ? panDefault : 0;
             if (output[(size_t) c] != expected && ! (c == pan && output[(size_t) c] == 255 - panDefault))
             {
@@ -927,10 +1019,12 @@ public:
         const bool crossfadeBefore = layer.isCrossfade(), additiveBefore = layer.isAdditive();
         const auto stage = engine.getOutput();
         engine.playCuelist (p.key, additive, p.override, master);
+        p.mayStartTriggered = p.mayStartTriggered || rested;
         p.fadesFromBelow = p.fadesFromBelow || p.override;
         framesSinceStep = 0;
         p.releasedAtUs.reset();
-        if (master == 0)
+        // A list without cues has nothing to play.
+        if (master == 0 || p.list->cues.empty())
             return;
         const int after = layer.getState();
         // A list ending its last cue goes on ending.
@@ -965,6 +1059,7 @@ public:
     // it plays it at 0 and lets it go (releaseContent) in one step no frame splits.
     void faderMoved (Playback& p, int master)
     {
+        p.faderLevel = master;
         if (master > 0)
         {
             playList (p, master, false);
@@ -1064,6 +1159,7 @@ public:
                     noteRelease (p);
                 }
                 p.timelineShown = false;
+                p.faderLevel = 0; // the fader shows 0
             }
         engine.restoreDefaultLevels();
     }
@@ -1080,6 +1176,7 @@ public:
             case layerFadingOut:
                 layer.go();
                 p.releasedAtUs.reset();
+                p.mayStartTriggered = true;
                 break;
             case layerRunning: layer.pause(); break;
             default: break;
@@ -1088,21 +1185,33 @@ public:
 
     // Next or previous on a list (ShowControlWindow::submasterNext, Timeline::buttonClicked): a
     // list fading out after a release goes on fading out.
+    // Next names the cue after the one the list stands at (after a cue it plays, the one the list
+    // goes on to; after a place a step left, the next one up to the last), previous the one before.
     void stepList (Playback& p, bool next)
     {
         auto& layer = layerOf (p);
         const int before = layer.getState();
+        const auto data = layer.getCuelistData();
+        const int count = (int) data.cues.size();
+        const int at = p.atPosition ? layer.getNextCue() : layer.getCurrentCue();
+        const int expected = next ? (p.atPosition ? std::min (at + 1, count - 1) : (at + 1) % std::max (1, count))
+                                  : std::max (0, at - 1);
         if (next)
             layer.nextCue (playImmediately);
         else
             layer.previousCue (playImmediately);
         if (before == layerFadingOut && layer.getState() != layerFadingOut)
             fail (nameOf (p) + ": a step on the released list made it " + stateText (layer.getState()));
-    }
-
-    bool mayLoadEditor() const
-    {
-        return ! (knownFaults.loadWhilePlayingAddsUp && plays (lists[2]));
+        if (before == layerFadingOut || at < 0 || at >= count)
+            return;
+        if (layer.getNextCue() != expected)
+            fail (nameOf (p) + ": " + (next ? "next" : "previous") + " from cue " + std::to_string (data.cues[(size_t) at].cueId)
+                  + (p.atPosition ? " (not started)" : "") + " (" + std::to_string (at + 1) + " of " + std::to_string (count)
+                  + ", " + stateText (before) + ") put the list at cue "
+                  + std::to_string (data.cues[(size_t) std::clamp (layer.getNextCue(), 0, count - 1)].cueId) + " ("
+                  + std::to_string (layer.getNextCue() + 1) + ") instead of cue " + std::to_string (data.cues[(size_t) expected].cueId)
+                  + " (" + std::to_string (expected + 1) + ")");
+        p.atPosition = p.mayStartTriggered = true;
     }
 
     // Timeline::buttonClicked on a list's timeline.
@@ -1116,6 +1225,7 @@ public:
         {
             layer.go();
             p.releasedAtUs.reset();
+            p.mayStartTriggered = true;
         }
     }
 
@@ -1177,6 +1287,7 @@ public:
         working.effects = onFirstList ? stored[0].effects : working.effects;
         editorOnFirstList = onFirstList;
         editorLayer->loadCuelist (dataOf (working));
+        editor().atPosition = editor().mayStartTriggered = true;
         gave (editor());
     }
 
@@ -1212,7 +1323,11 @@ public:
                 list.removedMarkers[cue.marker] = cue.id;
         list.cues = saved;
         list.effects = working.effects;
-        reloadElement (lists[0]);
+        // SubmasterStrip::reloadFadersForCuelist, EventButtonPanel::reloadButtonsForCuelist: every
+        // element that plays the list.
+        for (auto& p : lists)
+            if (p.key != 0 && p.list == &list)
+                reloadElement (p);
     }
 
     // An edit of the working copy, reloaded into the editor's layer, and saved or not.
@@ -1243,9 +1358,9 @@ public:
                 }
         if (inWorkingCopy)
             editorReload();
-        for (int f = 0; f < families; ++f)
-            if (inStored[(size_t) f])
-                reloadElement (lists[(size_t) f]);
+        for (auto& p : lists)
+            if (p.key != 0 && inStored[(size_t) p.list->family] && p.list == &stored[(size_t) p.list->family])
+                reloadElement (p);
     }
 
     // A click on a cue's row (CuelistComponent::clickCell). While the list plays, without
@@ -1260,6 +1375,12 @@ public:
         {
             const ScopedRankedLock sl (getEngineLayerLock());
             layer.jumpToCue ((unsigned) index, playImmediately);
+        }
+        if (before != layerFadingOut)
+        {
+            // A list that plays on started the cue in the jump; one shown at once stands at it.
+            p.atPosition = ! playing;
+            p.mayStartTriggered = ! (playing && playImmediately);
         }
         if (! playing || playImmediately)
             return;
@@ -1276,9 +1397,10 @@ public:
                 fail ("after a jump to cue " + std::to_string (cue.id) + " the editor's list holds " + std::to_string (v)
                       + " on the marker of cue " + std::to_string (idOfMarker (p, m)) + " instead of " + std::to_string (expected));
         }
-        if (! working.effects && fullLevelOf (p, dimA) != cue.dimA)
+        // Nothing is left of the cues before it: a dimmer the cue leaves is dark.
+        if (! working.effects && fullLevelOf (p, dimA) != std::max (0, cue.dimA))
             fail ("after a jump to cue " + std::to_string (cue.id) + " the editor's list holds dimmer A at "
-                  + std::to_string (fullLevelOf (p, dimA)) + " instead of " + std::to_string (cue.dimA));
+                  + std::to_string (fullLevelOf (p, dimA)) + " instead of " + std::to_string (std::max (0, cue.dimA)));
     }
 
     void clearProgrammer()
@@ -1352,6 +1474,8 @@ public:
         std::function<void (StageSequence&)> run;
         // Time only: an override's raise is followed on through it.
         bool timeOnly = false;
+        // Several steps, each checked as one (Op::run makes them with step and framesStep).
+        bool composite = false;
     };
 
     static const std::vector<Op>& ops()
@@ -1411,41 +1535,137 @@ public:
                 t.frame();
                 t.checkDefaults ("in the frame after Stop all", false);
             } },
-            { "override toggled", 1, [] (StageSequence& t) {
-                // An element's override setting changes while it rests.
+            // Stop all, and a key or MIDI mapped to the remote's run and steps of the fader's list.
+            { "Stop all, then the remote", 1, [] (StageSequence& t) {
+                t.step ([&] {
+                    t.stopAll();
+                    t.frame();
+                    t.checkDefaults ("in the frame after Stop all", false);
+                }, false);
+                auto* p = t.fader();
+                for (int n = t.pick (1, 3); p != nullptr && n > 0 && t.failure.empty(); --n)
+                {
+                    const int which = t.pick (0, 2);
+                    t.step ([&] {
+                        if (which == 0)
+                            t.remoteRunPause (*p);
+                        else
+                            t.stepList (*p, which == 1);
+                    }, false);
+                    t.framesStep (t.pick (1, 12));
+                }
+            }, false, true },
+            // ShowPrefsWindow::buttonClicked: the Override box of the selected elements, whether
+            // their lists play, fade out or rest (the layer is kept; the next play or release
+            // takes the setting).
+            { "override toggled", 2, [] (StageSequence& t) {
                 for (int i = 0; i < 2; ++i)
-                    if (! t.plays (t.lists[(size_t) i]) && t.chance (50))
+                    if (t.chance (50))
                         t.lists[(size_t) i].override = ! t.lists[(size_t) i].override;
                 if (t.look().isStopped())
                     t.lookOverride = ! t.lookOverride;
             } },
+            // The issue's operator: Override ticked while the fader's list plays, the fader down and
+            // up again while the list fades out.
+            { "override ticked, fader down and up", 1, [] (StageSequence& t) {
+                auto* p = t.fader();
+                if (p == nullptr || ! t.plays (*p))
+                    return;
+                if (t.chance (50))
+                    p->override = ! p->override;
+                t.framesStep (t.pick (0, 6));
+                t.step ([&] { t.faderMoved (*p, 0); }, false);
+                t.framesStep (t.pick (0, 12));
+                if (t.chance (50))
+                    p->override = ! p->override;
+                t.step ([&] { t.faderMoved (*p, t.chance (70) ? full : t.pick (1, full)); }, false);
+            }, false, true },
             // Timeline::buttonClicked: the editor's play and the element timelines.
             { "timeline go", 5, [] (StageSequence& t) { t.timelineGo (*t.withTimeline()); } },
             { "timeline stop", 2, [] (StageSequence& t) { t.timelineStop (*t.withTimeline()); } },
             { "timeline next", 2, [] (StageSequence& t) { t.timelineStep (*t.withTimeline(), true); } },
             { "timeline previous", 2, [] (StageSequence& t) { t.timelineStep (*t.withTimeline(), false); } },
+            // Previous after Next, on the remote's keys or a timeline's buttons, then maybe a go.
+            { "next, next, previous", 2, [] (StageSequence& t) {
+                auto* fader = t.fader();
+                const bool remote = fader != nullptr && t.chance (50);
+                auto& p = remote ? *fader : *t.withTimeline();
+                for (const bool next : { true, t.chance (70), false })
+                {
+                    t.step ([&] {
+                        if (remote)
+                            t.stepList (p, next);
+                        else
+                            t.timelineStep (p, next);
+                    }, false);
+                    t.framesStep (t.pick (0, 2));
+                }
+                if (t.chance (50))
+                    t.step ([&] {
+                        if (remote)
+                            t.remoteRunPause (p);
+                        else
+                            t.timelineGo (p);
+                    }, false);
+            }, false, true },
+            // A go (the timeline's, or the remote's run) on a list that waits for a trigger starts
+            // the cue it waits for, as its trigger would.
+            { "go on a waiting list", 2, [] (StageSequence& t) {
+                std::vector<Playback*> waiting;
+                for (auto& p : t.lists)
+                    if (t.stateOf (p) == layerWaitingForTrigger && ! t.layerOf (p).isStopped()
+                        && (p.key == 0 || p.timelineShown || p.onFader))
+                        waiting.push_back (&p);
+                if (waiting.empty())
+                    return;
+                auto& p = *waiting[(size_t) t.pick (0, (int) waiting.size() - 1)];
+                auto& layer = t.layerOf (p);
+                const auto data = layer.getCuelistData();
+                const int waited = layer.getNextCue();
+                if (waited < 0 || waited >= (int) data.cues.size())
+                    return;
+                if (p.onFader && (! p.timelineShown || t.chance (50)))
+                    t.remoteRunPause (p);
+                else
+                    t.timelineGo (p);
+                t.frame();
+                const int at = layer.getCurrentCue();
+                const auto now = layer.getCuelistData();
+                if (layer.getState() == layerWaitingForTrigger || at < 0 || at >= (int) now.cues.size()
+                    || now.cues[(size_t) at].cueId != data.cues[(size_t) waited].cueId)
+                    t.fail (t.nameOf (p) + ": a go on the list waiting for cue " + std::to_string (data.cues[(size_t) waited].cueId)
+                            + " left it " + t.stateText (layer.getState()) + " at cue "
+                            + (at >= 0 && at < (int) now.cues.size() ? std::to_string (now.cues[(size_t) at].cueId) : "none"));
+            } },
             // The event handler hands a key to every layer.
             { "trigger given", 3, [] (StageSequence& t) {
                 for (auto& p : t.lists)
+                {
+                    p.mayStartTriggered = p.mayStartTriggered || t.stateOf (p) == layerWaitingForTrigger;
                     t.layerOf (p).eventReceived (triggerKey);
+                }
             } },
             // The cue list editor.
             { "editor row clicked", 3, [] (StageSequence& t) {
-                t.rowClicked (t.pick (0, (int) t.working.cues.size() - 1));
+                if (! t.working.cues.empty())
+                    t.rowClicked (t.pick (0, (int) t.working.cues.size() - 1));
             } },
             { "editor saved", 2, [] (StageSequence& t) { t.saveEditor(); } },
             { "editor opened", 1, [] (StageSequence& t) {
-                if (t.mayLoadEditor())
-                    t.openEditor (t.stored[0].cues, true);
+                t.openEditor (t.stored[0].cues, true);
             } },
             { "editor times changed", 3, [] (StageSequence& t) {
                 t.editWorkingCopy ([&t] (auto& cues) {
+                    if (cues.empty())
+                        return false;
                     t.randomTimes (cues[(size_t) t.pick (0, (int) cues.size() - 1)]);
                     return true;
                 });
             } },
             { "editor finish action toggled", 1, [] (StageSequence& t) {
                 t.editWorkingCopy ([&t] (auto& cues) {
+                    if (cues.empty())
+                        return false;
                     auto& cue = cues[(size_t) t.pick (0, (int) cues.size() - 1)];
                     cue.finish = ! cue.finish;
                     return true;
@@ -1453,6 +1673,8 @@ public:
             } },
             { "editor trigger toggled", 1, [] (StageSequence& t) {
                 t.editWorkingCopy ([&t] (auto& cues) {
+                    if (cues.empty())
+                        return false;
                     auto& cue = cues[(size_t) t.pick (0, (int) cues.size() - 1)];
                     cue.trigger = ! cue.trigger;
                     return true;
@@ -1480,18 +1702,43 @@ public:
                     return true;
                 });
             } },
-            { "editor cue deleted", 2, [] (StageSequence& t) {
+            // One cue, several at once, or every cue (the list emptied).
+            { "editor cues deleted", 3, [] (StageSequence& t) {
                 t.editWorkingCopy ([&t] (auto& cues) {
-                    if (cues.size() <= 1)
+                    if (cues.empty())
                         return false;
-                    const int at = t.pick (0, (int) cues.size() - 1);
-                    t.working.removedMarkers[cues[(size_t) at].marker] = cues[(size_t) at].id;
-                    cues.erase (cues.begin() + at);
+                    for (int n = t.chance (25) ? (int) cues.size() : t.pick (1, (int) cues.size()); n > 0; --n)
+                    {
+                        const int at = t.pick (0, (int) cues.size() - 1);
+                        t.working.removedMarkers[cues[(size_t) at].marker] = cues[(size_t) at].id;
+                        cues.erase (cues.begin() + at);
+                    }
+                    return true;
+                });
+            } },
+            // A cue holds dimmer A or red without fade-out, the next cues leave it, and a cue
+            // several cues later takes it over its fade-in.
+            { "editor holds a level for a later cue", 1, [] (StageSequence& t) {
+                t.editWorkingCopy ([&t] (auto& cues) {
+                    if (cues.size() < 3)
+                        return false;
+                    const int from = t.pick (0, (int) cues.size() - 3), to = t.pick (from + 2, (int) cues.size() - 1);
+                    const bool dimmer = t.chance (50);
+                    auto level = dimmer ? &CueSpec::dimA : &CueSpec::red;
+                    const auto times = (size_t) (dimmer ? dimmerTimes : colourTimes);
+                    cues[(size_t) from].*level = t.pick (100, 255);
+                    cues[(size_t) from].times[times].out = -1;
+                    for (int i = from + 1; i < to; ++i)
+                        cues[(size_t) i].*level = -1;
+                    cues[(size_t) to].*level = t.pick (dimmer ? 0 : 1, 255);
+                    cues[(size_t) to].times[times].in = t.pick (1, 6) * 250;
                     return true;
                 });
             } },
             { "editor cue moved", 1, [] (StageSequence& t) {
                 t.editWorkingCopy ([&t] (auto& cues) {
+                    if (cues.empty())
+                        return false;
                     const int from = t.pick (0, (int) cues.size() - 1);
                     auto cue = cues[(size_t) from];
                     cues.erase (cues.begin() + from);
@@ -1515,8 +1762,7 @@ public:
                 }
             } },
             { "command line records the cue list", 1, [] (StageSequence& t) {
-                if (t.mayLoadEditor())
-                    t.openEditor (t.working.cues, false);
+                t.openEditor (t.working.cues, false);
             } },
             // A look recorded from the programmer into a cue's look.
             { "programmer recorded into a cue's look", 2, [] (StageSequence& t) {
@@ -1524,7 +1770,8 @@ public:
                 const int i = std::max (0, t.indexOfPlaying (p));
                 if (i >= (int) p.list->cues.size())
                     return;
-                const int dim = t.pick (0, 255), position = t.pick (0, 255), colour = t.chance (50) ? t.pick (1, 255) : -1;
+                const int dim = t.chance (80) ? t.pick (0, 255) : -1, position = t.pick (0, 255);
+                const int colour = t.chance (50) ? t.pick (1, 255) : -1;
                 t.lookRecorded (p.list->cues[(size_t) i].lookId, [=] (CueSpec& cue) {
                     cue.dimA = dim;
                     cue.pan = position;
@@ -1557,9 +1804,11 @@ public:
             } },
             { "programmer cleared", 1, [] (StageSequence& t) { t.clearProgrammer(); } },
             // RecorderComponent::setBlindMode.
-            { "programmer blind toggled", 1, [] (StageSequence& t) {
+            { "programmer blind toggled", 2, [] (StageSequence& t) {
                 t.programmerBlind = ! t.programmerBlind;
                 t.programmer->setBlind (t.programmerBlind);
+                if (t.programmerBlind)
+                    t.engine.restoreDefaultLevels();
             } },
             // The master controls and the preferences.
             { "grand master moved", 1, [] (StageSequence& t) { DmxEngine::setGrandMaster (t.chance (50) ? 255 : t.pick (0, 255)); } },
@@ -1568,6 +1817,23 @@ public:
                 static const double rates[] = { 20.0, 24.0, 25.0, 30.0, 40.0 };
                 DmxEngine::setFrameRate (rates[t.pick (0, 4)]);
             } },
+            // The masters and the preferences changed around an edit of the playing cue.
+            { "speed master moved around an edit", 2, [] (StageSequence& t) {
+                static const int speeds[] = { 9000, 15000, 5000, 12500, 40000 };
+                t.step ([&] { t.engine.setSpeed (t.chance (60) ? speeds[t.pick (0, 4)] : t.pick (5, 40) * 1000); }, false);
+                t.framesStep (t.pick (0, 6));
+                t.step ([&] { t.runOp (t.chance (50) ? "editor description typed" : "editor times changed"); }, false);
+                t.framesStep (t.pick (0, 24));
+                if (t.chance (50))
+                    t.step ([&] { t.engine.setSpeed (10000); }, false);
+            }, false, true },
+            { "frame rate changed around an edit", 1, [] (StageSequence& t) {
+                static const double rates[] = { 20.0, 24.0, 25.0, 30.0, 40.0 };
+                t.step ([&] { DmxEngine::setFrameRate (rates[t.pick (0, 4)]); }, false);
+                t.framesStep (t.pick (0, 6));
+                t.step ([&] { t.runOp (t.chance (50) ? "editor description typed" : "editor times changed"); }, false);
+                t.framesStep (t.pick (0, 24));
+            }, false, true },
             { "play immediately toggled", 1, [] (StageSequence& t) { t.playImmediately = ! t.playImmediately; } },
             { "frames", 12, [] (StageSequence& t) { t.frames (t.pick (1, 48)); }, true },
             { "stall", 1, [] (StageSequence& t) { t.stall (t.pick (1, 40) * 50'000); } },
@@ -1606,6 +1872,32 @@ public:
         }
     }
 
+    // One of the operator's actions (or time passing), with the checks after it.
+    void step (const std::function<void()>& run, bool timeOnly)
+    {
+        const int frameAtStart = frameNumber;
+        beginStep (timeOnly);
+        run();
+        for (auto& p : lists)
+        {
+            p.heldWhileStill.reset();
+            // The step that paused the list, or moved a paused list, leaves its stage as the
+            // last frame had it.
+            const bool moved = p.stateAtFrame != layerPaused || layerOf (p).getCurrentCue() != p.cueAtFrame
+                            || layerOf (p).getNextCue() != p.nextAtFrame;
+            if (frameNumber == frameAtStart && stepsSinceFrame == 1 && ! p.stageMayChange && stateOf (p) == layerPaused
+                && moved)
+                p.stillAfterPause = p.levelsAtFrame;
+            checkStep (p, false);
+        }
+    }
+
+    // Time passing within an operation made of several steps.
+    void framesStep (int n)
+    {
+        step ([&] { frames (n); }, true);
+    }
+
     void play (randomseeds::SeedTrace& trace)
     {
         setUp (trace.seed);
@@ -1621,32 +1913,30 @@ public:
                               << (p.override ? " override" : "") << (p.onFader ? " fader" : "");
                 std::cout << std::endl;
             }
-            const int frameAtStart = frameNumber;
-            beginStep (op.timeOnly);
-            op.run (*this);
+            if (op.composite)
+                op.run (*this);
+            else
+                step ([&] { op.run (*this); }, op.timeOnly);
             if (traceLevel() >= 2)
                 for (auto& p : lists)
                 {
                     std::cout << "  " << p.name << " ids model";
                     for (auto& c : p.list->cues)
-                        std::cout << " " << c.id << "/m" << c.marker;
+                    {
+                        std::cout << " " << c.id << "/m" << c.marker << (c.trigger ? "/T" : "") << (c.finish ? "/F" : "");
+                        if (traceLevel() >= 3)
+                        {
+                            std::cout << "[d" << c.dimA << " r" << c.red;
+                            for (auto& tm : c.times)
+                                std::cout << " " << tm.in << "/" << tm.hold << "/" << tm.out;
+                            std::cout << "]";
+                        }
+                    }
                     std::cout << " layer";
                     for (auto& c : layerOf (p).getCuelistData().cues)
                         std::cout << " " << c.cueId;
                     std::cout << " current " << p.currentId << std::endl;
                 }
-            for (auto& p : lists)
-            {
-                p.heldWhileStill.reset();
-                // The step that paused the list, or moved a paused list, leaves its stage as the
-                // last frame had it.
-                const bool moved = p.stateAtFrame != layerPaused || layerOf (p).getCurrentCue() != p.cueAtFrame
-                                || layerOf (p).getNextCue() != p.nextAtFrame;
-                if (frameNumber == frameAtStart && stepsSinceFrame == 1 && ! p.stageMayChange && stateOf (p) == layerPaused
-                    && moved)
-                    p.stillAfterPause = p.levelsAtFrame;
-                checkStep (p, false);
-            }
         }
         if (failure.empty())
         {
@@ -1657,6 +1947,13 @@ public:
             if (failure.empty())
                 checkRest();
         }
+    }
+
+    void runOp (const std::string& name)
+    {
+        for (auto& op : ops())
+            if (name == op.name)
+                op.run (*this);
     }
 
     const Op& pickOp()
