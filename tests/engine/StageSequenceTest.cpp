@@ -23,9 +23,9 @@
 namespace
 {
 // The rig (absolute channels): two dimmers, an inverted pan, a 16-bit tilt, a red, a dimmer only
-// the programmer drives, and for each of two cue lists one marker dimmer per cue, which only its
-// own cue lights.
-enum : int { dimA = 0, dimB = 1, pan = 2, tilt = 3, tiltFine = 4, red = 5, spare = 6, firstMarker = 7, markerCount = 7 };
+// the programmer drives, a second head's pan only the look drives, and for each of two cue lists
+// one marker dimmer per cue, which only its own cue lights.
+enum : int { dimA = 0, dimB = 1, pan = 2, tilt = 3, tiltFine = 4, red = 5, spare = 6, lookPan = 7, firstMarker = 8, markerCount = 7 };
 constexpr int families = 2;
 constexpr int rigChannels = firstMarker + families * markerCount;
 constexpr int panDefault = 128, tiltDefault = 128;
@@ -114,6 +114,16 @@ struct Playback
     bool fadesFromBelow = false, wasIdle = true;
     // A fader's level as the operator left it.
     int faderLevel = 0;
+    // What the steps since the last frame did to the list at once, for the frame-to-frame check:
+    // shown, loaded or stopped at once; its fades cut to go out from where they stand; its
+    // master set by its fader or button; cues started in a step (a jump that plays on).
+    bool jumpedAll = false, fadesCut = false, masterSet = false, played = false;
+    std::set<int> startedInStep;
+    // The cue a frame started (-1: none), the master at the last frame, and for each kind of
+    // time the shortest fade of the cues given since the rest and whether one was 0 (or none).
+    int startedInFrame = -1, masterAtFrame = full;
+    std::array<int, 3> shortestFadeMs {};
+    std::array<bool, 3> fadeOfNoTime {}; // a fade-out of 0, or none
     // The list stands at a place a step, a release or a load left, whose cue has not started,
     // rather than at a cue it played.
     bool atPosition = true;
@@ -150,6 +160,9 @@ public:
         engine.setDefaultLevel (tilt, tiltDefault);
         engine.setCategory (tiltFine, AttributeCategory::position);
         engine.setSubcategory (tiltFine, PositionSubcategory::tiltFine);
+        engine.setCategory (lookPan, AttributeCategory::position);
+        engine.setSubcategory (lookPan, PositionSubcategory::pan);
+        engine.setDefaultLevel (lookPan, panDefault);
         engine.setCategory (red, AttributeCategory::colour);
         engine.setSubcategory (red, ColourSubcategory::red);
         engine.restoreDefaultLevels();
@@ -188,7 +201,7 @@ public:
     std::map<int, int> programmerLevels;
     bool programmerBlind = false;
     bool lookOverride = false;
-    int lookLevel = 200;
+    int lookLevel = 200, lookPanLevel = 60;
 
     int pick (int lo, int hi) { return std::uniform_int_distribution<int> (lo, hi) (rng); }
     bool chance (int percent) { return pick (1, 100) <= percent; }
@@ -300,7 +313,7 @@ public:
     {
         LookContent look;
         look.levels = { { (uint16_t) dimA, (uint8_t) lookLevel }, { (uint16_t) dimB, (uint8_t) lookLevel },
-                        { (uint16_t) red, (uint8_t) (255 - lookLevel) } };
+                        { (uint16_t) red, (uint8_t) (255 - lookLevel) }, { (uint16_t) lookPan, (uint8_t) lookPanLevel } };
         if (stored[0].effects)
             look.oscillators.push_back ({ dimB, -1, waveformSquare, 500, 0, 300, 5000 });
         return look;
@@ -416,6 +429,8 @@ public:
             p.given[(size_t) c] = { 0, 0 };
         p.given[pan] = { 127, 128 };
         p.given[tilt] = { tiltDefault, tiltDefault };
+        p.shortestFadeMs.fill (0);
+        p.fadeOfNoTime.fill (false);
         const auto stage = engine.getStageLevels();
         for (int c = 0; c < rigChannels; ++c)
         {
@@ -434,6 +449,14 @@ public:
         std::array<bool, rigChannels> driven {};
         for (auto& cue : p.list->cues)
         {
+            for (size_t k = 0; k < cue.times.size(); ++k)
+            {
+                for (const int ms : { cue.times[k].in, cue.times[k].out })
+                    if (ms > 0)
+                        p.shortestFadeMs[k] = p.shortestFadeMs[k] == 0 ? ms : std::min (p.shortestFadeMs[k], ms);
+                // A fade cut where it stands goes out over its fade-out: at once without one.
+                p.fadeOfNoTime[k] = p.fadeOfNoTime[k] || cue.times[k].out <= 0;
+            }
             widen (p.given[pan], cue.pan);
             widen (p.given[tilt], cue.tilt16 >> 8);
             for (const auto& [c, level, times] : optionalLevels (cue))
@@ -735,7 +758,7 @@ public:
             return;
         for (int c = 0; c < rigChannels; ++c)
         {
-            if (c == dimB || c == tiltFine || c == spare || ! layer.hasChannel (c))
+            if (c == dimB || c == tiltFine || c == spare || c == lookPan || ! layer.hasChannel (c))
                 continue;
             const int v = fullLevelOf (p, c);
             auto [lo, hi] = p.given[(size_t) c];
@@ -813,7 +836,9 @@ public:
     {
         for (int c = pan; c < rigChannels; ++c)
         {
-            if (c == red)
+            // The frame-to-frame check holds it still while nothing drives it. Manual: "its other
+            // channels (position, gobo, focus, beam and the rest) keep the last level it gave them".
+            if (c == red || c == lookPan)
                 continue;
             const auto drivers = liveDrivers (c);
             const int out = output[(size_t) c];
@@ -861,15 +886,224 @@ public:
     {
         bool ticks = false;
         int64_t remaining = 0;
+        int master = 0;
+        int64_t clock = 0;
+        int state = layerIdle;
     };
+
+    std::array<BeforeFrame, 3> beforeFrame() const
+    {
+        std::array<BeforeFrame, 3> before;
+        for (size_t i = 0; i < lists.size(); ++i)
+        {
+            const auto& layer = layerOf (lists[i]);
+            before[i] = { layer.getState() == layerRunning && ! layer.isStopped(), layer.getRemaining(), layer.getMaster(),
+                          layer.getCueClock(), layer.getState() };
+        }
+        return before;
+    }
+
+    // Where the lists stood before a stall's ticks, which the frame after it checks against.
+    std::optional<std::array<BeforeFrame, 3>> beforeStall;
+    int64_t stallUs = 0;
+
+    //==========================================================================
+    // The frame-to-frame check: no channel moves further in one frame than the fades that run
+    // on it allow, or than what the steps since the last frame did at once.
+    static constexpr int unbounded = 1 << 20;
+    bool stageJumped = false, programmerJumped = false, lookJumped = false;
+    // A look played since the last frame may have lit the stage and stopped again before it.
+    std::array<bool, 2> lookPlayed {};
+    std::array<int, 2> lookMasterAtFrame {};
+    int grandMasterAtFrame = 255;
+    std::optional<std::array<uint8_t, maxOutputChannels>> lastOutput;
+    // The layers that drove each channel before the last frame's merge or after it: a layer that
+    // stopped in a merge leaves the channel to the others in the next.
+    std::array<std::vector<const DmxEngineLayer*>, rigChannels> lastDrivers, driversBeforeMerge;
+
+    static int kindOf (int c)
+    {
+        return c == red ? colourTimes : c == pan || c == tilt || c == tiltFine || c == lookPan ? positionTimes : dimmerTimes;
+    }
+
+    static bool isIntensity (int c) { return c == dimA || c == dimB || c == red || c == spare || c >= firstMarker; }
+
+    static AttributeCategory categoryOfKind (int kind)
+    {
+        return kind == colourTimes ? AttributeCategory::colour : kind == positionTimes ? AttributeCategory::position
+                                                                                      : AttributeCategory::dimmer;
+    }
+
+    // How far a list may move channel c in this frame.
+    int listMove (const Playback& p, int c, const BeforeFrame& before) const
+    {
+        const auto& layer = layerOf (p);
+        const bool override = layer.isCrossfade();
+        const int kind = kindOf (c);
+        if (p.jumpedAll || (p.masterSet && (override || isIntensity (c))) || (p.fadesCut && p.fadeOfNoTime[(size_t) kind]))
+            return unbounded;
+        // A level without fade-out holds until the list stops, and goes then. Manual: "A released
+        // cue list instead fades every channel it drove ... back to its default over its cues'
+        // fade-out times".
+        if (before.state != layerIdle && layer.getState() == layerIdle && p.fadeOfNoTime[(size_t) kind])
+            return unbounded;
+        // A cue that starts, and the fades it takes over, come in over its fade-in; a fade goes
+        // out at its time over its fade-out.
+        const auto data = layer.getCuelistData();
+        const auto starts = layer.getCueStarts();
+        const auto timing = [&] (size_t i) -> CueTiming {
+            const auto& timings = data.cues[i].timings;
+            const auto at = (size_t) storedNumber (categoryOfKind (kind));
+            return at < timings.size() ? timings[at] : CueTiming {};
+        };
+        auto started = p.startedInStep;
+        started.insert (p.startedInFrame);
+        for (const int i : started)
+            if (i >= 0 && i < (int) data.cues.size() && timing ((size_t) i).fadeInMs == 0)
+                return unbounded;
+        const auto step = (int64_t) DmxEngine::getLayerStep().micros;
+        for (size_t i = 0; i < data.cues.size() && i < starts.size(); ++i)
+        {
+            const auto t = timing (i);
+            const int64_t outAt = starts[i] + ((int64_t) t.fadeInMs + t.holdMs) * 1000;
+            if (t.fadeOutMs == 0 && outAt > before.clock - 2 * step && outAt <= before.clock + step)
+                return unbounded;
+        }
+        auto [lo, hi] = p.given[(size_t) c];
+        if (p.fadesFromBelow && p.belowSeen[(size_t) c].first <= p.belowSeen[(size_t) c].second)
+        {
+            lo = std::min (lo, p.belowSeen[(size_t) c].first);
+            hi = std::max (hi, p.belowSeen[(size_t) c].second);
+        }
+        const int64_t span = hi - lo + 1;
+        int64_t move = 0;
+        // Two fades at a time: one going out as the next comes in.
+        if (const int shortest = p.shortestFadeMs[(size_t) kind]; shortest > 0)
+            move += (2 * span * step + shortest * 1000 - 1) / (shortest * 1000);
+        // A master fade in the frame (an override's release) mixes the list's levels with what
+        // lies below; a plain list's master scales its intensity.
+        if (override || isIntensity (c))
+            move += (override ? span : 255) * std::abs (layer.getMaster() - before.master) / 65535 + 1;
+        if (hasEffects (p) && (c == dimA || c == pan))
+            move += 2 * effectSize;
+        return (int) std::min<int64_t> (move, unbounded);
+    }
+
+    // How far a look may move a channel: as far as its master moved since the last frame; a plain
+    // look's position goes where the look puts it as it takes it. Manual: "Without *override*, a
+    // look's level ... scales only its intensity and colour channels".
+    int lookMove (int index, int c) const
+    {
+        const auto& layer = index == 0 ? look() : below();
+        const auto& before = lastDrivers[(size_t) c];
+        const bool takes = std::find (before.begin(), before.end(), &layer) == before.end();
+        if ((lookJumped && index == 0) || (takes && ! isIntensity (c) && ! layer.isCrossfade()))
+            return unbounded;
+        return 255 * std::abs ((layer.isStopped() ? 0 : layer.getMaster()) - lookMasterAtFrame[(size_t) index]) / 65535 + 1;
+    }
+
+    // A layer the steps since the last frame or the frame itself brought on top of the others: a
+    // cue that starts in a frame's tick comes on top for the next frame's merge.
+    std::vector<const DmxEngineLayer*> onTopSinceLastFrame;
+
+    bool cameToTop (const DmxEngineLayer* d) const
+    {
+        if (std::find (onTopSinceLastFrame.begin(), onTopSinceLastFrame.end(), d) != onTopSinceLastFrame.end())
+            return true;
+        for (auto& p : lists)
+            if (&layerOf (p) == d)
+                return p.played || p.jumpedAll || p.startedInFrame >= 0 || ! p.startedInStep.empty();
+        if (d == &look() || d == &below())
+            return lookPlayed[d == &look() ? 0 : 1] || (lookJumped && d == &look());
+        return d == programmer.get() && programmerJumped;
+    }
+
+    void checkMoves (const std::array<uint8_t, maxOutputChannels>& output, const std::array<BeforeFrame, 3>& before)
+    {
+        const bool grandMasterMoved = DmxEngine::getGrandMaster() != grandMasterAtFrame;
+        for (int c = 0; c < rigChannels && lastOutput && ! stageJumped; ++c)
+        {
+            if (c == tiltFine || c == dimB) // the fine part of tilt; the look's square wave
+                continue;
+            auto drivers = liveDrivers (c);
+            const auto all = [&] {
+                auto both = drivers;
+                for (int i = 0; i < 2; ++i)
+                    if (lookPlayed[(size_t) i] && (i == 0 ? look() : below()).hasChannel (c))
+                        both.push_back (i == 0 ? &look() : &below());
+                for (auto* d : lastDrivers[(size_t) c])
+                    if (std::find (both.begin(), both.end(), d) == both.end())
+                        both.push_back (d);
+                return both;
+            }();
+            if (grandMasterMoved && isIntensity (c))
+                continue;
+            // A position goes to the layer on top, and an override mixes over what lies below it:
+            // a layer that takes a position or leaves it, or one that comes on top (a cue that
+            // starts, a list or look played), moves it at once. Manual: "it comes in front of
+            // other looks and cue lists, as a cue that starts does".
+            const bool position = c == pan || c == tilt || c == lookPan;
+            const bool overrideAmong = std::any_of (all.begin(), all.end(), [] (auto* d) { return d->isCrossfade(); });
+            const bool onTop = all.size() > 1 && std::any_of (all.begin(), all.end(), [&] (auto* d) { return cameToTop (d); });
+            const bool latestTakes = (position && (drivers != lastDrivers[(size_t) c] || onTop)) || (overrideAmong && onTop);
+            int64_t allowed = 2;
+            for (auto* d : all)
+            {
+                const auto owner = std::find_if (lists.begin(), lists.end(), [&] (auto& p) { return &layerOf (p) == d; });
+                if (owner != lists.end())
+                    allowed += listMove (*owner, c, before[(size_t) (owner - lists.begin())]);
+                else if (d == &look() || d == &below())
+                    allowed += lookMove (d == &look() ? 0 : 1, c);
+                else if (d == programmer.get() && programmerJumped)
+                    allowed += unbounded;
+            }
+            const int move = std::abs ((int) output[(size_t) c] - (int) (*lastOutput)[(size_t) c]);
+            if (move > allowed && ! latestTakes)
+            {
+                fail ("channel " + std::to_string (c) + " moved from " + std::to_string ((*lastOutput)[(size_t) c]) + " to "
+                      + std::to_string (output[(size_t) c]) + " in one frame, where its fades allow " + std::to_string (allowed)
+                      + " (" + std::to_string (all.size()) + " layers)");
+                break;
+            }
+        }
+        // What the next frame is measured from.
+        lastOutput = output;
+        onTopSinceLastFrame.clear();
+        for (const DmxEngineLayer* d : std::initializer_list<const DmxEngineLayer*> { &layerOf (lists[0]), &layerOf (lists[1]),
+                                                                                      &layerOf (lists[2]), &look(), &below(),
+                                                                                      programmer.get() })
+            if (cameToTop (d))
+                onTopSinceLastFrame.push_back (d);
+        for (int c = 0; c < rigChannels; ++c)
+        {
+            auto& last = lastDrivers[(size_t) c];
+            last = liveDrivers (c);
+            for (auto* d : driversBeforeMerge[(size_t) c])
+                if (std::find (last.begin(), last.end(), d) == last.end())
+                    last.push_back (d);
+        }
+        stageJumped = programmerJumped = lookJumped = false;
+        lookPlayed = {};
+        // A stopped look lights nothing, whatever master it keeps.
+        lookMasterAtFrame = { look().isStopped() ? 0 : look().getMaster(), below().isStopped() ? 0 : below().getMaster() };
+        grandMasterAtFrame = DmxEngine::getGrandMaster();
+        for (auto& p : lists)
+        {
+            p.jumpedAll = p.fadesCut = p.masterSet = p.played = false;
+            p.startedInStep.clear();
+            p.startedInFrame = -1;
+            p.masterAtFrame = layerOf (p).getMaster();
+        }
+    }
+
 
     // A cue that waits for a trigger starts only after its trigger, a go or a step; a list that
     // started a cue stands at it.
-    void checkStart (Playback& p, const BeforeFrame& before)
+    void checkStart (Playback& p, const BeforeFrame& before, int64_t tickedUs)
     {
         const auto& layer = layerOf (p);
         const int s = layer.getState();
-        if (! before.ticks || before.remaining > 0 || (s != layerRunning && s != layerWaitingForTrigger))
+        if (! before.ticks || before.remaining > tickedUs || (s != layerRunning && s != layerWaitingForTrigger))
             return;
         const auto data = layer.getCuelistData();
         const int at = layer.getCurrentCue();
@@ -878,16 +1112,17 @@ public:
                   + " started without its trigger, a go or a step");
         p.mayStartTriggered = false;
         p.atPosition = false;
+        p.startedInFrame = at;
     }
 
     void frame()
     {
-        std::array<BeforeFrame, 3> before;
-        for (size_t i = 0; i < lists.size(); ++i)
-        {
-            const auto& layer = layerOf (lists[i]);
-            before[i] = { layer.getState() == layerRunning && ! layer.isStopped(), layer.getRemaining() };
-        }
+        // After a stall, cues may have started in its ticks: anywhere in the cue time it played.
+        const auto before = beforeStall ? *beforeStall : beforeFrame();
+        const int64_t tickedUs = beforeStall ? stallUs : 0;
+        beforeStall.reset();
+        for (int c = 0; c < rigChannels; ++c)
+            driversBeforeMerge[(size_t) c] = liveDrivers (c);
         engine.mergeLayers();
         ++frameNumber;
         ++framesSinceStep;
@@ -910,7 +1145,9 @@ public:
         }
         noteBelow();
         for (size_t i = 0; i < lists.size(); ++i)
-            checkStart (lists[i], before[i]);
+            checkStart (lists[i], before[i], tickedUs);
+        // Before a list that ended forgets what it was given.
+        checkMoves (output, before);
         for (auto& p : lists)
         {
             checkOneWay (p, output);
@@ -969,7 +1206,11 @@ public:
             if (! everyLayer
                 && (programmerLevels.count (c) != 0 || (plays (editor()) && layerOf (editor()).hasChannel (c))))
                 continue;
-            const int expected = c == tilt ? tiltDefault : c == pan ? panDefault : 0;
+            // A position a released look left stays until Stop all. Manual: "A moving head therefore
+            // stays where the look pointed it ... until another look or cue moves it or *Stop all*".
+            if (everyLayer && c == lookPan)
+                continue;
+            const int expected = c == tilt ? tiltDefault : c == pan || c == lookPan ? panDefault : 0;
             if (output[(size_t) c] != expected && ! (c == pan && output[(size_t) c] == 255 - panDefault))
             {
                 fail (when + " channel " + std::to_string (c) + " holds " + std::to_string (output[(size_t) c])
@@ -991,11 +1232,18 @@ public:
         if (! p.onFader)
             layer->setStopped (true); // ShowControlButton::attachLayer
         resetFollowing (p);
+        p.jumpedAll = true; // a new layer
         gave (p);
     }
 
     void noteRelease (Playback& p)
     {
+        // Stopped at once, or each fade of a plain list going out from where it stands; an
+        // override's master fades out over the frames.
+        if (stateOf (p) == layerIdle)
+            p.jumpedAll = true;
+        else if (! layerOf (p).isCrossfade())
+            p.fadesCut = true;
         framesSinceStep = 0;
         if (plays (p) && ! p.releasedAtUs)
             p.releasedAtUs = elapsedUs;
@@ -1017,8 +1265,15 @@ public:
         const int before = layer.getState();
         const bool rested = atRest (layer);
         const bool crossfadeBefore = layer.isCrossfade(), additiveBefore = layer.isAdditive();
+        const int masterBefore = layer.getMaster();
         const auto stage = engine.getOutput();
         engine.playCuelist (p.key, additive, p.override, master);
+        p.played = true; // on top of the others
+        // The fader or button sets a plain list's intensity, and an override's level on stage;
+        // raised from its rest an override fades from where the stage stands.
+        if (layer.getMaster() != masterBefore && (! layer.isCrossfade() || ! rested || master == 0))
+            p.masterSet = true;
+        p.fadesCut = p.fadesCut || rested;
         p.mayStartTriggered = p.mayStartTriggered || rested;
         p.fadesFromBelow = p.fadesFromBelow || p.override;
         framesSinceStep = 0;
@@ -1089,7 +1344,10 @@ public:
                 p.buttonOn = true;
         }
         if (immediate && layer.getState() == layerIdle)
+        {
             layer.setStopped (true);
+            p.jumpedAll = true;
+        }
     }
 
     // EventButtonPanel::playOrRelease, after the click toggled the button.
@@ -1137,6 +1395,7 @@ public:
     // released twice as a plain list, then the defaults.
     void stopAll()
     {
+        stageJumped = true;
         for (auto& p : lists)
             if (p.key != 0 && ! p.onFader)
             {
@@ -1176,7 +1435,7 @@ public:
             case layerFadingOut:
                 layer.go();
                 p.releasedAtUs.reset();
-                p.mayStartTriggered = true;
+                p.mayStartTriggered = p.fadesCut = true;
                 break;
             case layerRunning: layer.pause(); break;
             default: break;
@@ -1200,6 +1459,8 @@ public:
             layer.nextCue (playImmediately);
         else
             layer.previousCue (playImmediately);
+        // One that plays on plays from the cue: the fades of the others go out from where they stand.
+        p.fadesCut = p.fadesCut || (playImmediately && before != layerIdle && before != layerPaused);
         if (before == layerFadingOut && layer.getState() != layerFadingOut)
             fail (nameOf (p) + ": a step on the released list made it " + stateText (layer.getState()));
         if (before == layerFadingOut || at < 0 || at >= count)
@@ -1225,7 +1486,7 @@ public:
         {
             layer.go();
             p.releasedAtUs.reset();
-            p.mayStartTriggered = true;
+            p.mayStartTriggered = p.fadesCut = true;
         }
     }
 
@@ -1234,7 +1495,10 @@ public:
         const int state = stateOf (p);
         stepList (p, next);
         if (playImmediately && state == layerWaitingForTrigger)
+        {
             layerOf (p).go();
+            p.fadesCut = true;
+        }
     }
 
     void timelineStop (Playback& p)
@@ -1265,6 +1529,7 @@ public:
     void reloadElement (Playback& p)
     {
         engine.updateCuelist (p.key, dataOf (*p.list));
+        p.jumpedAll = true; // the playing cue shows at once
         gave (p);
         if (p.onFader && (stateOf (p) == layerRunning || stateOf (p) == layerWaitingForTrigger))
             layerOf (p).pause();
@@ -1287,7 +1552,7 @@ public:
         working.effects = onFirstList ? stored[0].effects : working.effects;
         editorOnFirstList = onFirstList;
         editorLayer->loadCuelist (dataOf (working));
-        editor().atPosition = editor().mayStartTriggered = true;
+        editor().atPosition = editor().mayStartTriggered = editor().jumpedAll = true;
         gave (editor());
     }
 
@@ -1295,6 +1560,7 @@ public:
     void editorReload()
     {
         editorLayer->updateCuelist (dataOf (working));
+        editor().jumpedAll = true; // the playing cue shows at once
         gave (editor());
     }
 
@@ -1381,6 +1647,10 @@ public:
             // A list that plays on started the cue in the jump; one shown at once stands at it.
             p.atPosition = ! playing;
             p.mayStartTriggered = ! (playing && playImmediately);
+            p.jumpedAll = p.jumpedAll || (playing && ! playImmediately);
+            p.fadesCut = p.fadesCut || (playing && playImmediately);
+            if (playing && playImmediately)
+                p.startedInStep.insert (index);
         }
         if (! playing || playImmediately)
             return;
@@ -1405,6 +1675,7 @@ public:
 
     void clearProgrammer()
     {
+        programmerJumped = true;
         programmerLevels.clear();
         programmer->stop();
         programmer->clear();
@@ -1416,12 +1687,15 @@ public:
     {
         auto step = DmxEngine::getLayerStep();
         step.skippedMicros = (uint64_t) (wallUs * DmxEngine::getSpeed() / 10000);
+        beforeStall = beforeFrame();
+        stallUs = (int64_t) (step.skippedMicros + 2 * step.micros);
         {
             const ScopedRankedLock sl (getEngineLayerLock());
             for (auto* layer : { &layerOf (lists[0]), &layerOf (lists[1]), editorLayer.get(), &look(), &below(), programmer.get() })
                 layer->tick (false, step);
         }
         elapsedUs += (int64_t) step.skippedMicros + (int64_t) step.micros;
+        stageJumped = true; // the frame shows where the wall clock is
         // The frame shows where the wall clock is: a cue played through meanwhile may still
         // fade out in it.
         for (auto& p : lists)
@@ -1641,7 +1915,9 @@ public:
             { "trigger given", 3, [] (StageSequence& t) {
                 for (auto& p : t.lists)
                 {
-                    p.mayStartTriggered = p.mayStartTriggered || t.stateOf (p) == layerWaitingForTrigger;
+                    const bool waits = t.stateOf (p) == layerWaitingForTrigger;
+                    p.mayStartTriggered = p.mayStartTriggered || waits;
+                    p.fadesCut = p.fadesCut || waits;
                     t.layerOf (p).eventReceived (triggerKey);
                 }
             } },
@@ -1752,6 +2028,7 @@ public:
                     return true;
                 });
                 t.engine.updateLook (lookKey, t.lookContent());
+                t.lookJumped = true;
             } },
             // CliPanel::executeAdd (CuelistComponent::addCueAtEnd), executeRecord (save as new).
             { "command line adds a cue", 1, [] (StageSequence& t) {
@@ -1781,13 +2058,19 @@ public:
             } },
             { "look played", 2, [] (StageSequence& t) {
                 t.engine.playLook (lookKey, false, t.lookOverride, t.chance (70) ? full : t.pick (1, full));
+                t.lookPlayed[0] = true;
             } },
             { "look released", 2, [] (StageSequence& t) { t.engine.releaseLook (lookKey, false, t.lookOverride, false); } },
             { "look changed", 1, [] (StageSequence& t) {
                 t.lookLevel = t.pick (0, 255);
+                t.lookPanLevel = t.pick (0, 255);
                 t.engine.updateLook (lookKey, t.lookContent());
+                t.lookJumped = true;
             } },
-            { "look below played", 1, [] (StageSequence& t) { t.engine.playLook (belowKey, false, false, full); } },
+            { "look below played", 1, [] (StageSequence& t) {
+                t.engine.playLook (belowKey, false, false, full);
+                t.lookPlayed[1] = true;
+            } },
             { "look below released", 1, [] (StageSequence& t) { t.engine.releaseLook (belowKey, false, false, false); } },
             { "look long press", 1, [] (StageSequence& t) {
                 t.engine.releaseLook (lookKey, false, t.lookOverride, true);
@@ -1801,12 +2084,14 @@ public:
                     t.positionSeen[pan] = { std::min (t.positionSeen[pan].first, v), std::max (t.positionSeen[pan].second, v) };
                 t.programmer->setStopped (false);
                 t.programmer->setChannelValue (c, v);
+                t.programmerJumped = true;
             } },
             { "programmer cleared", 1, [] (StageSequence& t) { t.clearProgrammer(); } },
             // RecorderComponent::setBlindMode.
             { "programmer blind toggled", 2, [] (StageSequence& t) {
                 t.programmerBlind = ! t.programmerBlind;
                 t.programmer->setBlind (t.programmerBlind);
+                t.programmerJumped = true;
                 if (t.programmerBlind)
                     t.engine.restoreDefaultLevels();
             } },
@@ -1901,8 +2186,9 @@ public:
     void play (randomseeds::SeedTrace& trace)
     {
         setUp (trace.seed);
-        for (trace.step = 1; trace.step <= 300 && failure.empty(); ++trace.step)
+        for (int n = 1; n <= 300 && failure.empty(); ++n)
         {
+            trace.step = n;
             const auto& op = pickOp();
             trace.lastStep = op.name;
             if (traceLevel() >= 1)
