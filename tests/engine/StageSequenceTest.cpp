@@ -122,6 +122,7 @@ struct Playback
     // The cue a frame started (-1: none), the master at the last frame, and for each kind of
     // time the shortest fade of the cues given since the rest and whether one was 0 (or none).
     int startedInFrame = -1, masterAtFrame = full;
+    bool startedCueInFrame = false; // kept for the checks after the frame-to-frame one
     std::array<int, 3> shortestFadeMs {};
     std::array<bool, 3> fadeOfNoTime {}; // a fade-out of 0, or none
     // The list stands at a place a step, a release or a load left, whose cue has not started,
@@ -550,7 +551,11 @@ public:
                             && ! (framesSinceStep == 1 && p.currentSinceFrame.count (id) != 0)
                             && ! (framesSinceStep == 1 && p.markerGivenOnSince.count (m) != 0
                                   && std::any_of (p.markerGivenOnSince.at (m).begin(), p.markerGivenOnSince.at (m).end(),
-                                                  [&] (int given) { return p.currentSinceFrame.count (given) != 0; }));
+                                                  [&] (int given) { return p.currentSinceFrame.count (given) != 0; }))
+                            // The frame in which a cue starts shows the cue before it where its
+                            // time ends, its fade-in over. Manual: "A cue list plays its cues one
+                            // after another, each with its own times."
+                            && ! (p.startedCueInFrame && id == p.previousId);
             // Where another layer drives the marker, an override's fade of it starts and follows
             // there. Manual: "An override cue list does the same: its cues fade from where the
             // stage stands".
@@ -1047,22 +1052,35 @@ public:
             const bool onTop = all.size() > 1 && std::any_of (all.begin(), all.end(), [&] (auto* d) { return cameToTop (d); });
             const bool latestTakes = (position && (drivers != lastDrivers[(size_t) c] || onTop)) || (overrideAmong && onTop);
             int64_t allowed = 2;
+            std::string who;
             for (auto* d : all)
             {
                 const auto owner = std::find_if (lists.begin(), lists.end(), [&] (auto& p) { return &layerOf (p) == d; });
                 if (owner != lists.end())
-                    allowed += listMove (*owner, c, before[(size_t) (owner - lists.begin())]);
+                {
+                    const auto& b = before[(size_t) (owner - lists.begin())];
+                    allowed += listMove (*owner, c, b);
+                    who += std::string (", ") + owner->name + (d->isCrossfade() ? " (override) " : " ") + stateText (b.state)
+                         + (b.state != d->getState() ? " to " + stateText (d->getState()) : "")
+                         + (owner->startedInFrame >= 0 ? " starting a cue" : "");
+                }
                 else if (d == &look() || d == &below())
+                {
                     allowed += lookMove (d == &look() ? 0 : 1, c);
-                else if (d == programmer.get() && programmerJumped)
-                    allowed += unbounded;
+                    who += d == &look() ? ", the look" : ", the look below";
+                }
+                else if (d == programmer.get())
+                {
+                    allowed += programmerJumped ? unbounded : 0;
+                    who += ", the programmer";
+                }
             }
             const int move = std::abs ((int) output[(size_t) c] - (int) (*lastOutput)[(size_t) c]);
             if (move > allowed && ! latestTakes)
             {
                 fail ("channel " + std::to_string (c) + " moved from " + std::to_string ((*lastOutput)[(size_t) c]) + " to "
                       + std::to_string (output[(size_t) c]) + " in one frame, where its fades allow " + std::to_string (allowed)
-                      + " (" + std::to_string (all.size()) + " layers)");
+                      + (who.empty() ? " (nothing drives it)" : " (" + who.substr (2) + ")"));
                 break;
             }
         }
@@ -1113,6 +1131,7 @@ public:
         p.mayStartTriggered = false;
         p.atPosition = false;
         p.startedInFrame = at;
+        p.startedCueInFrame = true;
     }
 
     void frame()
@@ -1121,6 +1140,8 @@ public:
         const auto before = beforeStall ? *beforeStall : beforeFrame();
         const int64_t tickedUs = beforeStall ? stallUs : 0;
         beforeStall.reset();
+        for (auto& p : lists)
+            p.startedCueInFrame = false;
         for (int c = 0; c < rigChannels; ++c)
             driversBeforeMerge[(size_t) c] = liveDrivers (c);
         engine.mergeLayers();
