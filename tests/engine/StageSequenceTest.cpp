@@ -917,6 +917,8 @@ public:
     // on it allow, or than what the steps since the last frame did at once.
     static constexpr int unbounded = 1 << 20;
     bool stageJumped = false, programmerJumped = false, lookJumped = false;
+    // The operator's steps since the last frame, named in a failure.
+    std::string stepsBeforeFrame;
     // A look played since the last frame may have lit the stage and stopped again before it.
     std::array<bool, 2> lookPlayed {};
     std::array<int, 2> lookMasterAtFrame {};
@@ -1080,12 +1082,14 @@ public:
             {
                 fail ("channel " + std::to_string (c) + " moved from " + std::to_string ((*lastOutput)[(size_t) c]) + " to "
                       + std::to_string (output[(size_t) c]) + " in one frame, where its fades allow " + std::to_string (allowed)
-                      + (who.empty() ? " (nothing drives it)" : " (" + who.substr (2) + ")"));
+                      + (who.empty() ? " (nothing drives it)" : " (" + who.substr (2) + ")")
+                      + (stepsBeforeFrame.empty() ? "" : " after " + stepsBeforeFrame));
                 break;
             }
         }
         // What the next frame is measured from.
         lastOutput = output;
+        stepsBeforeFrame.clear();
         onTopSinceLastFrame.clear();
         for (const DmxEngineLayer* d : std::initializer_list<const DmxEngineLayer*> { &layerOf (lists[0]), &layerOf (lists[1]),
                                                                                       &layerOf (lists[2]), &look(), &below(),
@@ -2212,6 +2216,8 @@ public:
             trace.step = n;
             const auto& op = pickOp();
             trace.lastStep = op.name;
+            if (! op.timeOnly)
+                stepsBeforeFrame += std::string (stepsBeforeFrame.empty() ? "" : ", ") + op.name;
             if (traceLevel() >= 1)
             {
                 std::cout << trace.step << " " << op.name << " at frame " << frameNumber;
