@@ -924,9 +924,31 @@ public:
     std::array<int, 2> lookMasterAtFrame {};
     int grandMasterAtFrame = 255;
     std::optional<std::array<uint8_t, maxOutputChannels>> lastOutput;
+    int64_t stepAtLastFrameUs = 0;
+    // The layers by their place in the rig (a reload gives an element a new layer): the three
+    // lists, the look, the look below, the programmer.
+    enum : int { lookRole = 3, belowRole = 4, programmerRole = 5, roleCount = 6 };
+
+    const DmxEngineLayer& layerOfRole (int role) const
+    {
+        return role < lookRole ? layerOf (lists[(size_t) role]) : role == lookRole ? look() : role == belowRole ? below() : *programmer;
+    }
+
+    std::vector<int> driverRoles (int c) const
+    {
+        std::vector<int> roles;
+        for (int role = 0; role < roleCount; ++role)
+        {
+            const auto& layer = layerOfRole (role);
+            if (! layer.isStopped() && ! layer.isBlind() && layer.hasChannel (c))
+                roles.push_back (role);
+        }
+        return roles;
+    }
+
     // The layers that drove each channel before the last frame's merge or after it: a layer that
     // stopped in a merge leaves the channel to the others in the next.
-    std::array<std::vector<const DmxEngineLayer*>, rigChannels> lastDrivers, driversBeforeMerge;
+    std::array<std::vector<int>, rigChannels> lastDrivers, driversBeforeMerge;
 
     static int kindOf (int c)
     {
@@ -968,7 +990,9 @@ public:
         for (const int i : started)
             if (i >= 0 && i < (int) data.cues.size() && timing ((size_t) i).fadeInMs == 0)
                 return unbounded;
-        const auto step = (int64_t) DmxEngine::getLayerStep().micros;
+        // A frame shows each fade where the step of the frame before it left it: after a change
+        // of the speed or the frame rate, that step is the old one.
+        const auto step = std::max ((int64_t) DmxEngine::getLayerStep().micros, stepAtLastFrameUs);
         for (size_t i = 0; i < data.cues.size() && i < starts.size(); ++i)
         {
             const auto t = timing (i);
@@ -1003,7 +1027,7 @@ public:
     {
         const auto& layer = index == 0 ? look() : below();
         const auto& before = lastDrivers[(size_t) c];
-        const bool takes = std::find (before.begin(), before.end(), &layer) == before.end();
+        const bool takes = std::find (before.begin(), before.end(), lookRole + index) == before.end();
         if ((lookJumped && index == 0) || (takes && ! isIntensity (c) && ! layer.isCrossfade()))
             return unbounded;
         return 255 * std::abs ((layer.isStopped() ? 0 : layer.getMaster()) - lookMasterAtFrame[(size_t) index]) / 65535 + 1;
@@ -1011,18 +1035,20 @@ public:
 
     // A layer the steps since the last frame or the frame itself brought on top of the others: a
     // cue that starts in a frame's tick comes on top for the next frame's merge.
-    std::vector<const DmxEngineLayer*> onTopSinceLastFrame;
+    std::vector<int> onTopSinceLastFrame;
 
-    bool cameToTop (const DmxEngineLayer* d) const
+    bool cameToTop (int role) const
     {
-        if (std::find (onTopSinceLastFrame.begin(), onTopSinceLastFrame.end(), d) != onTopSinceLastFrame.end())
+        if (std::find (onTopSinceLastFrame.begin(), onTopSinceLastFrame.end(), role) != onTopSinceLastFrame.end())
             return true;
-        for (auto& p : lists)
-            if (&layerOf (p) == d)
-                return p.played || p.jumpedAll || p.startedInFrame >= 0 || ! p.startedInStep.empty();
-        if (d == &look() || d == &below())
-            return lookPlayed[d == &look() ? 0 : 1] || (lookJumped && d == &look());
-        return d == programmer.get() && programmerJumped;
+        if (role < lookRole)
+        {
+            const auto& p = lists[(size_t) role];
+            return p.played || p.jumpedAll || p.startedInFrame >= 0 || ! p.startedInStep.empty();
+        }
+        if (role != programmerRole)
+            return lookPlayed[(size_t) (role - lookRole)] || (lookJumped && role == lookRole);
+        return programmerJumped;
     }
 
     void checkMoves (const std::array<uint8_t, maxOutputChannels>& output, const std::array<BeforeFrame, 3>& before)
@@ -1032,15 +1058,15 @@ public:
         {
             if (c == tiltFine || c == dimB) // the fine part of tilt; the look's square wave
                 continue;
-            auto drivers = liveDrivers (c);
+            const auto drivers = driverRoles (c);
             const auto all = [&] {
                 auto both = drivers;
                 for (int i = 0; i < 2; ++i)
-                    if (lookPlayed[(size_t) i] && (i == 0 ? look() : below()).hasChannel (c))
-                        both.push_back (i == 0 ? &look() : &below());
-                for (auto* d : lastDrivers[(size_t) c])
-                    if (std::find (both.begin(), both.end(), d) == both.end())
-                        both.push_back (d);
+                    if (lookPlayed[(size_t) i] && layerOfRole (lookRole + i).hasChannel (c))
+                        both.push_back (lookRole + i);
+                for (const int role : lastDrivers[(size_t) c])
+                    if (std::find (both.begin(), both.end(), role) == both.end())
+                        both.push_back (role);
                 return both;
             }();
             if (grandMasterMoved && isIntensity (c))
@@ -1050,28 +1076,29 @@ public:
             // starts, a list or look played), moves it at once. Manual: "it comes in front of
             // other looks and cue lists, as a cue that starts does".
             const bool position = c == pan || c == tilt || c == lookPan;
-            const bool overrideAmong = std::any_of (all.begin(), all.end(), [] (auto* d) { return d->isCrossfade(); });
-            const bool onTop = all.size() > 1 && std::any_of (all.begin(), all.end(), [&] (auto* d) { return cameToTop (d); });
+            const bool overrideAmong = std::any_of (all.begin(), all.end(), [&] (int role) { return layerOfRole (role).isCrossfade(); });
+            const bool onTop = all.size() > 1 && std::any_of (all.begin(), all.end(), [&] (int role) { return cameToTop (role); });
             const bool latestTakes = (position && (drivers != lastDrivers[(size_t) c] || onTop)) || (overrideAmong && onTop);
             int64_t allowed = 2;
             std::string who;
-            for (auto* d : all)
+            for (const int role : all)
             {
-                const auto owner = std::find_if (lists.begin(), lists.end(), [&] (auto& p) { return &layerOf (p) == d; });
-                if (owner != lists.end())
+                const auto& d = layerOfRole (role);
+                if (role < lookRole)
                 {
-                    const auto& b = before[(size_t) (owner - lists.begin())];
-                    allowed += listMove (*owner, c, b);
-                    who += std::string (", ") + owner->name + (d->isCrossfade() ? " (override) " : " ") + stateText (b.state)
-                         + (b.state != d->getState() ? " to " + stateText (d->getState()) : "")
-                         + (owner->startedInFrame >= 0 ? " starting a cue" : "");
+                    const auto& owner = lists[(size_t) role];
+                    const auto& b = before[(size_t) role];
+                    allowed += listMove (owner, c, b);
+                    who += std::string (", ") + owner.name + (d.isCrossfade() ? " (override) " : " ") + stateText (b.state)
+                         + (b.state != d.getState() ? " to " + stateText (d.getState()) : "")
+                         + (owner.startedInFrame >= 0 ? " starting a cue" : "");
                 }
-                else if (d == &look() || d == &below())
+                else if (role != programmerRole)
                 {
-                    allowed += lookMove (d == &look() ? 0 : 1, c);
-                    who += d == &look() ? ", the look" : ", the look below";
+                    allowed += lookMove (role - lookRole, c);
+                    who += role == lookRole ? ", the look" : ", the look below";
                 }
-                else if (d == programmer.get())
+                else
                 {
                     allowed += programmerJumped ? unbounded : 0;
                     who += ", the programmer";
@@ -1089,20 +1116,19 @@ public:
         }
         // What the next frame is measured from.
         lastOutput = output;
+        stepAtLastFrameUs = (int64_t) DmxEngine::getLayerStep().micros;
         stepsBeforeFrame.clear();
         onTopSinceLastFrame.clear();
-        for (const DmxEngineLayer* d : std::initializer_list<const DmxEngineLayer*> { &layerOf (lists[0]), &layerOf (lists[1]),
-                                                                                      &layerOf (lists[2]), &look(), &below(),
-                                                                                      programmer.get() })
-            if (cameToTop (d))
-                onTopSinceLastFrame.push_back (d);
+        for (int role = 0; role < roleCount; ++role)
+            if (cameToTop (role))
+                onTopSinceLastFrame.push_back (role);
         for (int c = 0; c < rigChannels; ++c)
         {
             auto& last = lastDrivers[(size_t) c];
-            last = liveDrivers (c);
-            for (auto* d : driversBeforeMerge[(size_t) c])
-                if (std::find (last.begin(), last.end(), d) == last.end())
-                    last.push_back (d);
+            last = driverRoles (c);
+            for (const int role : driversBeforeMerge[(size_t) c])
+                if (std::find (last.begin(), last.end(), role) == last.end())
+                    last.push_back (role);
         }
         stageJumped = programmerJumped = lookJumped = false;
         lookPlayed = {};
@@ -1147,7 +1173,7 @@ public:
         for (auto& p : lists)
             p.startedCueInFrame = false;
         for (int c = 0; c < rigChannels; ++c)
-            driversBeforeMerge[(size_t) c] = liveDrivers (c);
+            driversBeforeMerge[(size_t) c] = driverRoles (c);
         engine.mergeLayers();
         ++frameNumber;
         ++framesSinceStep;
@@ -1162,7 +1188,8 @@ public:
             for (auto& p : lists)
             {
                 std::cout << " | " << stateText (stateOf (p)) << " " << layerOf (p).getCurrentCue() << " @"
-                          << layerOf (p).getCueClock() / 1000;
+                          << layerOf (p).getCueClock() / 1000 << " m" << layerOf (p).getMaster() * 100 / full
+                          << (layerOf (p).isStopped() ? "s" : "");
                 for (int c = 0; c < rigChannels; ++c)
                     std::cout << " " << fullLevelOf (p, c);
             }
