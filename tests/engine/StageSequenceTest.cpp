@@ -1357,7 +1357,12 @@ public:
             for (int c = 0; c < rigChannels; ++c)
             {
                 p.watchLast[(size_t) c] = stage[(size_t) c];
-                p.watchShared[(size_t) c] = drivenByOthers (p, c);
+                // A layer that drove the channel in the last frame and has let go of it since (a
+                // programmer gone blind) moves it too.
+                const auto& last = lastDrivers[(size_t) c];
+                const int self = (int) (&p - lists.data());
+                p.watchShared[(size_t) c] = drivenByOthers (p, c)
+                                         || std::any_of (last.begin(), last.end(), [&] (int role) { return role != self; });
             }
         }
     }
