@@ -798,6 +798,10 @@ public:
     // layers' levels.
     void noteBelow()
     {
+        // Only an override's range takes it in, while it plays; a list raised as one notes it as
+        // it is raised.
+        if (std::none_of (lists.begin(), lists.end(), [&] (auto& p) { return (p.fadesFromBelow || layerOf (p).isCrossfade()) && plays (p); }))
+            return;
         const auto stage = engine.getStageLevels();
         for (auto& p : lists)
             for (int c = 0; c < rigChannels; ++c)
@@ -934,14 +938,19 @@ public:
         return role < lookRole ? layerOf (lists[(size_t) role]) : role == lookRole ? look() : role == belowRole ? below() : *programmer;
     }
 
-    std::vector<int> driverRoles (int c) const
+    // For each channel, the layers that reach the output with it.
+    std::array<std::vector<int>, rigChannels> driverRoles() const
     {
-        std::vector<int> roles;
+        std::array<std::vector<int>, rigChannels> roles;
+        const ScopedRankedLock sl (getEngineLayerLock());
         for (int role = 0; role < roleCount; ++role)
         {
             const auto& layer = layerOfRole (role);
-            if (! layer.isStopped() && ! layer.isBlind() && layer.hasChannel (c))
-                roles.push_back (role);
+            if (layer.isStopped() || layer.isBlind())
+                continue;
+            for (int c = 0; c < rigChannels; ++c)
+                if (layer.hasChannel (c))
+                    roles[(size_t) c].push_back (role);
         }
         return roles;
     }
@@ -963,8 +972,45 @@ public:
                                                                                       : AttributeCategory::dimmer;
     }
 
+    // For each kind of time, whether a fade of the list starts or ends in this frame without time:
+    // a cue that starts, and the fades it takes over, come in over its fade-in; a fade goes out
+    // at its time over its fade-out.
+    std::array<bool, 3> snapsInFrame (const Playback& p, const BeforeFrame& before) const
+    {
+        std::array<bool, 3> snaps {};
+        const auto& layer = layerOf (p);
+        if (layer.getFadeCount() == 0 && p.startedInFrame < 0 && p.startedInStep.empty())
+            return snaps;
+        const auto data = layer.getCuelistData();
+        const auto starts = layer.getCueStarts();
+        auto started = p.startedInStep;
+        started.insert (p.startedInFrame);
+        // A frame shows each fade where the step of the frame before it left it: after a change
+        // of the speed or the frame rate, that step is the old one.
+        const auto step = std::max ((int64_t) DmxEngine::getLayerStep().micros, stepAtLastFrameUs);
+        for (int kind = 0; kind < 3; ++kind)
+        {
+            const auto timing = [&] (size_t i) -> CueTiming {
+                const auto& timings = data.cues[i].timings;
+                const auto at = (size_t) storedNumber (categoryOfKind (kind));
+                return at < timings.size() ? timings[at] : CueTiming {};
+            };
+            for (const int i : started)
+                if (i >= 0 && i < (int) data.cues.size() && timing ((size_t) i).fadeInMs == 0)
+                    snaps[(size_t) kind] = true;
+            for (size_t i = 0; i < data.cues.size() && i < starts.size(); ++i)
+            {
+                const auto t = timing (i);
+                const int64_t outAt = starts[i] + ((int64_t) t.fadeInMs + t.holdMs) * 1000;
+                if (t.fadeOutMs == 0 && outAt > before.clock - 2 * step && outAt <= before.clock + step)
+                    snaps[(size_t) kind] = true;
+            }
+        }
+        return snaps;
+    }
+
     // How far a list may move channel c in this frame.
-    int listMove (const Playback& p, int c, const BeforeFrame& before) const
+    int listMove (const Playback& p, int c, const BeforeFrame& before, const std::array<bool, 3>& snaps) const
     {
         const auto& layer = layerOf (p);
         const bool override = layer.isCrossfade();
@@ -976,30 +1022,9 @@ public:
         // fade-out times".
         if (before.state != layerIdle && layer.getState() == layerIdle && p.fadeOfNoTime[(size_t) kind])
             return unbounded;
-        // A cue that starts, and the fades it takes over, come in over its fade-in; a fade goes
-        // out at its time over its fade-out.
-        const auto data = layer.getCuelistData();
-        const auto starts = layer.getCueStarts();
-        const auto timing = [&] (size_t i) -> CueTiming {
-            const auto& timings = data.cues[i].timings;
-            const auto at = (size_t) storedNumber (categoryOfKind (kind));
-            return at < timings.size() ? timings[at] : CueTiming {};
-        };
-        auto started = p.startedInStep;
-        started.insert (p.startedInFrame);
-        for (const int i : started)
-            if (i >= 0 && i < (int) data.cues.size() && timing ((size_t) i).fadeInMs == 0)
-                return unbounded;
-        // A frame shows each fade where the step of the frame before it left it: after a change
-        // of the speed or the frame rate, that step is the old one.
+        if (snaps[(size_t) kind])
+            return unbounded;
         const auto step = std::max ((int64_t) DmxEngine::getLayerStep().micros, stepAtLastFrameUs);
-        for (size_t i = 0; i < data.cues.size() && i < starts.size(); ++i)
-        {
-            const auto t = timing (i);
-            const int64_t outAt = starts[i] + ((int64_t) t.fadeInMs + t.holdMs) * 1000;
-            if (t.fadeOutMs == 0 && outAt > before.clock - 2 * step && outAt <= before.clock + step)
-                return unbounded;
-        }
         auto [lo, hi] = p.given[(size_t) c];
         if (p.fadesFromBelow && p.belowSeen[(size_t) c].first <= p.belowSeen[(size_t) c].second)
         {
@@ -1054,11 +1079,15 @@ public:
     void checkMoves (const std::array<uint8_t, maxOutputChannels>& output, const std::array<BeforeFrame, 3>& before)
     {
         const bool grandMasterMoved = DmxEngine::getGrandMaster() != grandMasterAtFrame;
+        const auto roles = driverRoles();
+        std::array<std::array<bool, 3>, 3> snaps {};
+        for (size_t i = 0; i < lists.size() && lastOutput && ! stageJumped; ++i)
+            snaps[i] = snapsInFrame (lists[i], before[i]);
         for (int c = 0; c < rigChannels && lastOutput && ! stageJumped; ++c)
         {
             if (c == tiltFine || c == dimB) // the fine part of tilt; the look's square wave
                 continue;
-            const auto drivers = driverRoles (c);
+            const auto& drivers = roles[(size_t) c];
             const auto all = [&] {
                 auto both = drivers;
                 for (int i = 0; i < 2; ++i)
@@ -1088,7 +1117,7 @@ public:
                 {
                     const auto& owner = lists[(size_t) role];
                     const auto& b = before[(size_t) role];
-                    allowed += listMove (owner, c, b);
+                    allowed += listMove (owner, c, b, snaps[(size_t) role]);
                     who += std::string (", ") + owner.name + (d.isCrossfade() ? " (override) " : " ") + stateText (b.state)
                          + (b.state != d.getState() ? " to " + stateText (d.getState()) : "")
                          + (owner.startedInFrame >= 0 ? " starting a cue" : "");
@@ -1125,7 +1154,7 @@ public:
         for (int c = 0; c < rigChannels; ++c)
         {
             auto& last = lastDrivers[(size_t) c];
-            last = driverRoles (c);
+            last = roles[(size_t) c];
             for (const int role : driversBeforeMerge[(size_t) c])
                 if (std::find (last.begin(), last.end(), role) == last.end())
                     last.push_back (role);
@@ -1172,8 +1201,7 @@ public:
         beforeStall.reset();
         for (auto& p : lists)
             p.startedCueInFrame = false;
-        for (int c = 0; c < rigChannels; ++c)
-            driversBeforeMerge[(size_t) c] = driverRoles (c);
+        driversBeforeMerge = driverRoles();
         engine.mergeLayers();
         ++frameNumber;
         ++framesSinceStep;
@@ -1319,6 +1347,11 @@ public:
         const bool crossfadeBefore = layer.isCrossfade(), additiveBefore = layer.isAdditive();
         const int masterBefore = layer.getMaster();
         const auto stage = engine.getOutput();
+        if (p.override)
+        {
+            p.fadesFromBelow = true;
+            noteBelow();
+        }
         engine.playCuelist (p.key, additive, p.override, master);
         p.played = true; // on top of the others
         // The fader or button sets a plain list's intensity, and an override's level on stage;
