@@ -1053,7 +1053,7 @@ public:
         const auto& layer = index == 0 ? look() : below();
         const auto& before = lastDrivers[(size_t) c];
         const bool takes = std::find (before.begin(), before.end(), lookRole + index) == before.end();
-        if ((lookJumped && index == 0) || (takes && ! isIntensity (c) && ! layer.isCrossfade()))
+        if ((lookJumped && index == 0) || (! isIntensity (c) && ((takes && ! layer.isCrossfade()) || lookPlayed[(size_t) index])))
             return unbounded;
         return 255 * std::abs ((layer.isStopped() ? 0 : layer.getMaster()) - lookMasterAtFrame[(size_t) index]) / 65535 + 1;
     }
