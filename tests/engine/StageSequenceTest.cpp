@@ -979,7 +979,7 @@ public:
     {
         std::array<bool, 3> snaps {};
         const auto& layer = layerOf (p);
-        if (layer.getFadeCount() == 0 && p.startedInFrame < 0 && p.startedInStep.empty())
+        if (before.state == layerIdle && layer.getState() == layerIdle)
             return snaps;
         const auto data = layer.getCuelistData();
         const auto starts = layer.getCueStarts();
