@@ -847,7 +847,7 @@ public:
         {
             // The frame-to-frame check holds it still while nothing drives it. Manual: "its other
             // channels (position, gobo, focus, beam and the rest) keep the last level it gave them".
-            if (c == red || c == lookPan)
+            if (c == lookPan)
                 continue;
             const auto drivers = liveDrivers (c);
             const int out = output[(size_t) c];
@@ -869,15 +869,17 @@ public:
             if ((c != pan && c != tilt) || drivers.size() != 1)
                 continue;
             const auto owner = std::find_if (lists.begin(), lists.end(), [&] (auto& p) { return &layerOf (p) == drivers.front(); });
-            if (owner == lists.end() || hasEffects (*owner))
+            if (owner == lists.end())
                 continue;
+            // An effect moves the pan at most its size either way.
+            const int margin = 1 + (hasEffects (*owner) && c == pan ? effectSize : 0);
             auto [lo, hi] = positionSeen[(size_t) c];
             for (auto& p : lists)
             {
                 lo = std::min (lo, p.given[(size_t) c].first);
                 hi = std::max (hi, p.given[(size_t) c].second);
             }
-            if (layerTerms < lo - 1 || layerTerms > hi + 1)
+            if (layerTerms < lo - margin || layerTerms > hi + margin)
                 fail ("position " + std::to_string (c) + ", which only " + nameOf (*owner) + " drives, went to "
                       + std::to_string (layerTerms) + ", outside its cues' levels and default " + std::to_string (lo)
                       + ".." + std::to_string (hi));
@@ -921,6 +923,8 @@ public:
     // on it allow, or than what the steps since the last frame did at once.
     static constexpr int unbounded = 1 << 20;
     bool stageJumped = false, programmerJumped = false, lookJumped = false;
+    // The cue time a stall played through before the frame (0: none).
+    int64_t stalledUs = 0;
     // The operator's steps since the last frame, named in a failure.
     std::string stepsBeforeFrame;
     // A look played since the last frame may have lit the stage and stopped again before it.
@@ -987,7 +991,7 @@ public:
         started.insert (p.startedInFrame);
         // A frame shows each fade where the step of the frame before it left it: after a change
         // of the speed or the frame rate, that step is the old one.
-        const auto step = std::max ((int64_t) DmxEngine::getLayerStep().micros, stepAtLastFrameUs);
+        const auto step = std::max ({ (int64_t) DmxEngine::getLayerStep().micros, stepAtLastFrameUs, stalledUs });
         for (int kind = 0; kind < 3; ++kind)
         {
             const auto timing = [&] (size_t i) -> CueTiming {
@@ -1003,6 +1007,9 @@ public:
                 const auto t = timing (i);
                 const int64_t outAt = starts[i] + ((int64_t) t.fadeInMs + t.holdMs) * 1000;
                 if (t.fadeOutMs == 0 && outAt > before.clock - 2 * step && outAt <= before.clock + step)
+                    snaps[(size_t) kind] = true;
+                // A stall may have passed any cue's start or end.
+                if (stalledUs > 0 && (t.fadeInMs == 0 || t.fadeOutMs <= 0))
                     snaps[(size_t) kind] = true;
             }
         }
@@ -1024,7 +1031,7 @@ public:
             return unbounded;
         if (snaps[(size_t) kind])
             return unbounded;
-        const auto step = std::max ((int64_t) DmxEngine::getLayerStep().micros, stepAtLastFrameUs);
+        const auto step = std::max ({ (int64_t) DmxEngine::getLayerStep().micros, stepAtLastFrameUs, stalledUs });
         auto [lo, hi] = p.given[(size_t) c];
         if (p.fadesFromBelow && p.belowSeen[(size_t) c].first <= p.belowSeen[(size_t) c].second)
         {
@@ -1160,6 +1167,7 @@ public:
                     last.push_back (role);
         }
         stageJumped = programmerJumped = lookJumped = false;
+        stalledUs = 0;
         lookPlayed = {};
         // A stopped look lights nothing, whatever master it keeps.
         lookMasterAtFrame = { look().isStopped() ? 0 : look().getMaster(), below().isStopped() ? 0 : below().getMaster() };
@@ -1785,7 +1793,8 @@ public:
                 layer->tick (false, step);
         }
         elapsedUs += (int64_t) step.skippedMicros + (int64_t) step.micros;
-        stageJumped = true; // the frame shows where the wall clock is
+        // The frame shows where the wall clock is: each fade may have run all the time skipped.
+        stalledUs = (int64_t) (step.skippedMicros + 2 * step.micros);
         // The frame shows where the wall clock is: a cue played through meanwhile may still
         // fade out in it.
         for (auto& p : lists)
