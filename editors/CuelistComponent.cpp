@@ -121,8 +121,12 @@ void CuelistComponent::setSaveEnabled (bool enabled)
 
 void CuelistComponent::markChanged()
 {
-    if (editedCuelistId != -1)
-        setSaveEnabled (true);
+    if (editedCuelistId == -1)
+        return;
+    // A cancelled handle drag takes back its own writes, never this edit.
+    if (timeline == nullptr || ! timeline->isWritingHandleDrag())
+        editedSinceHandlePress = true;
+    setSaveEnabled (true);
 }
 
 bool CuelistComponent::openCuelist (int cuelistId)
@@ -542,7 +546,10 @@ void CuelistComponent::timelineSelectionChanged (int kind, int index)
         clickCell (index, 1);
     }
     else if (kind == 3)
+    {
         changedAtHandlePress = changed;
-    else if (kind == 4) // the handle drag was put back: so is what there is to save
-        setSaveEnabled (changedAtHandlePress);
+        editedSinceHandlePress = false;
+    }
+    else if (kind == 4) // the handle drag was put back: what else was edited is still to save
+        setSaveEnabled (changedAtHandlePress || editedSinceHandlePress);
 }

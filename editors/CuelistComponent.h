@@ -179,7 +179,10 @@ private:
     DmxEngineLayer* layer;
     std::vector<CueModel> cues;
     bool changed = false;
-    bool changedAtHandlePress = false; // what a cancelled timeline handle drag leaves to save
+    // What a cancelled timeline handle drag leaves to save: the state at its press, and
+    // whether an edit other than the drag's own writes came since.
+    bool changedAtHandlePress = false;
+    bool editedSinceHandlePress = false;
     bool loading = false;
     std::atomic<bool> layerChanged { false };
 

@@ -160,8 +160,7 @@ void programmerFollowsSelection()
 
 void programmerFollowsSelection (ProgrammerPanel& programmer)
 {
-    if (getDevicesWindow() == nullptr)
-        return;
+    // A closed browser selects nothing: the programmer lets go of what it showed selected.
     programmer.rebuildAttributeEditors();
     programmer.showTweakOfSelection();
 }

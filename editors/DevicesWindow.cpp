@@ -29,6 +29,8 @@ DevicesWindow::DevicesWindow()
             plan->paletteChanged();
         repaint();
     };
+    // A new browser selects nothing: the open programmer lets go of what an earlier one selected.
+    programmerFollowsSelection();
 }
 
 DevicesWindow::~DevicesWindow()

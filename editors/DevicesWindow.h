@@ -3,7 +3,8 @@
     holds the current group and its three views (the "List" tree, the
     "Physical" plan and the "Grid"), each keeping its own selection list; the
     active tab decides which list counts. The programmer it tells of a
-    selection is the one open at that moment (DeviceSelection). After a change
+    selection is the one open at that moment (DeviceSelection); the window's
+    opening and its closing tell it too, as a selection of nothing. After a change
     of the patch its views are rebuilt once, after the one reload of the
     fixture proxies (PatchFollower). Until a view is shown in a tab it is a
     plain DeviceSelectionList. One instance at a time, in the global

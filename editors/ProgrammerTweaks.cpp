@@ -213,6 +213,9 @@ void ProgrammerPanel::recordTweakValues (int groupId, const std::vector<int>& de
                                          const std::vector<std::pair<int, int>>& values,
                                          const std::vector<int>& differingDevices)
 {
+    // A tweak of no device lights nothing and replays nothing: without a selection nothing is recorded.
+    if (devices.empty())
+        return;
     std::vector<int> recorded;
     for (auto& value : values)
         recorded.push_back (value.first);

@@ -647,9 +647,7 @@ void Timeline::mouseDown (const MouseEvent& e)
                 dragStartValue = displayed[k];
                 dragCueId = cueBars[(size_t) selectedCue].cueId;
                 dragColumn = selectedColumns[k];
-                const auto stored = CueModel (dragCueId).getTimings();
-                const auto column = stored.find (dragColumn);
-                dragStartStored = column != stored.end() ? column->second : CueModel::notSet;
+                dragStartStored = dragLeftStored = storedDragTime();
                 dragWrote = false;
                 notify (3, k);
                 break;
@@ -724,9 +722,12 @@ void Timeline::mouseDrag (const MouseEvent& e)
         const double v = clampedDragSeconds (dragStartValue, delta);
         if (showsDraggedColumn (k))
             displayed[k] = (float) v;
+        // Another edit wrote the column since (the editor's wheel): a cancel puts that back.
+        if (const float stored = storedDragTime(); stored != dragLeftStored)
+            dragStartStored = stored;
         dragWrote = true;
-        ScopedTransaction transaction (TRANS ("The cue times were not stored"));
-        CueModel (dragCueId).setFloatColumn (dragColumn, (float) v, 0);
+        writeDragTime ((float) v);
+        dragLeftStored = storedDragTime();
     }
 
     auto& events = transport.getAudioEvents();
@@ -767,17 +768,13 @@ bool Timeline::cancelDrag()
     draggingAudioEvent = false;
 
     bool putBack = true;
-    if (handle)
+    // Only what the drag itself left is put back: a time another edit wrote since stays.
+    if (handle && (! dragWrote || storedDragTime() == dragLeftStored))
     {
         if (showsDraggedColumn (k))
             displayed[k] = (float) dragStartValue;
-        CueModel cue (dragCueId);
-        ScopedTransaction transaction (TRANS ("The cue times were not stored"));
-        if (dragWrote && dragStartStored == CueModel::notSet)
-            cue.setColumnNull (dragColumn, 0);
-        else if (dragWrote)
-            cue.setFloatColumn (dragColumn, dragStartStored, 0);
-        putBack = transaction.commit();
+        if (dragWrote)
+            putBack = writeDragTime (dragStartStored);
     }
     if (const int index = draggedAudioEventIndex(); audioEvent && index >= 0)
         transport.getAudioEvents()[(size_t) index].start = (int) dragStartValue;
@@ -786,6 +783,26 @@ bool Timeline::cancelDrag()
         notify (4, k);
     repaint();
     return true;
+}
+
+float Timeline::storedDragTime() const
+{
+    const auto stored = CueModel (dragCueId).getTimings();
+    const auto column = stored.find (dragColumn);
+    return column != stored.end() ? column->second : CueModel::notSet;
+}
+
+bool Timeline::writeDragTime (float seconds)
+{
+    // Until the change is announced: the editor hears it as this drag's write.
+    const ScopedValueSetter<bool> own (writingHandleDrag, true);
+    CueModel cue (dragCueId);
+    ScopedTransaction transaction (TRANS ("The cue times were not stored"));
+    if (seconds == CueModel::notSet)
+        cue.setColumnNull (dragColumn, 0);
+    else
+        cue.setFloatColumn (dragColumn, seconds, 0);
+    return transaction.commit();
 }
 
 void Timeline::mouseMove (const MouseEvent& e)

@@ -85,6 +85,9 @@ public:
     Rectangle<int> getHandle (int which) const { return handles[(size_t) which]; }
     // A handle or audio-event drag in progress.
     bool isDragging() const { return dragging[0] || dragging[1] || dragging[2] || draggingAudioEvent; }
+    // True while a handle drag writes or puts back its cue's time: the editor tells these
+    // writes from its other edits, which a cancelled drag leaves standing.
+    bool isWritingHandleDrag() const { return writingHandleDrag; }
     Button& getGoButton() const { return *goButton; }
     Button& getStopButton() const { return *stopButton; }
     Button& getPreviousButton() const { return *previousButton; }
@@ -137,6 +140,10 @@ private:
     int draggedAudioEventIndex() const;
     // Ends a handle or audio-event drag, putting back what it changed; false without one.
     bool cancelDrag();
+    // The dragged handle's column as stored now (CueModel::notSet for NULL).
+    float storedDragTime() const;
+    // Writes the dragged handle's column (notSet: NULL); false when the show refused it.
+    bool writeDragTime (float seconds);
 
     const bool compact;
     bool playImmediately = false;
@@ -163,10 +170,13 @@ private:
     int dragCueId = 0;
     String dragColumn;
     int dragAudioEventId = 0;
-    // The dragged handle's column as stored before the drag (CueModel::notSet for NULL), and
-    // whether the drag wrote it since.
+    // The dragged handle's column as stored before the drag's own writes (CueModel::notSet for
+    // NULL; another edit of the column during the drag takes its place), whether the drag wrote
+    // it since, and what its last write left stored.
     float dragStartStored = 0;
     bool dragWrote = false;
+    float dragLeftStored = 0;
+    bool writingHandleDrag = false;
 
     double zoom = 50.0;
     int scroll = 0;

@@ -78,8 +78,22 @@ void DmxEngineLayer::setAdditive (bool shouldAdd)
 
 void DmxEngineLayer::setCrossfade (bool shouldCrossfade)
 {
-    if (crossfade.exchange (shouldCrossfade) != shouldCrossfade)
-        changed();
+    const Lock sl (getEngineLayerLock());
+    if (crossfade.exchange (shouldCrossfade) == shouldCrossfade)
+        return;
+    changed();
+    // Fades the layer has (a release running out, a list at rest) start from where the other
+    // mode starts them; each goes on from the level it has, so the stage moves one way.
+    std::vector<ChannelFade> goingOut;
+    for (auto& fade : fades)
+    {
+        const bool hasFine = fade.fineChannel >= 0 && fade.fineChannel < maxOutputChannels;
+        const int start = fadeStart (fade.channel) * 256 + (hasFine ? fadeStart (fade.fineChannel) : 0);
+        if (auto split = fade.rebase (start))
+            goingOut.push_back (*split);
+    }
+    for (const auto& fade : goingOut)
+        fades.add (fade);
 }
 
 bool DmxEngineLayer::isHtpChannel (int channel) const
@@ -117,6 +131,7 @@ void DmxEngineLayer::setChannelValue (int channel, int value)
     const Lock sl (getEngineLayerLock());
     baseLevel[(size_t) channel] = (uint8_t) (value & 0xFF);
     drivenChannels.add (channel);
+    heldWithoutFade.remove (channel);
     changed();
 }
 
@@ -159,6 +174,7 @@ void DmxEngineLayer::clear()
     const Lock sl (getEngineLayerLock());
     std::fill_n (baseLevel.begin(), usedChannelCount(), 0);
     drivenChannels.clear();
+    heldWithoutFade.clear();
     oscillators.clear();
     changed();
 }
@@ -337,6 +353,14 @@ void DmxEngineLayer::updateCuelist (const CuelistData& data)
     // An idle layer shows nothing: its next start plays the new cues from the first.
     if (state == layerIdle)
         return;
+    // A list that lost all its cues lets go of what it shows as a release does; one that ends
+    // already goes on ending.
+    if (count == 0)
+    {
+        if (state != layerFadingOut && state != layerFadingOutLastCue)
+            release();
+        return;
+    }
     // The list follows its cues by their ids, wherever the edit put them.
     const int current = placeOfCue (currentId, currentCue);
     const int next = placeOfCue (nextId, nextCueIndex);
@@ -426,7 +450,10 @@ void DmxEngineLayer::updateCuelist (const CuelistData& data)
 void DmxEngineLayer::showCueAtOnce (const CueData& cue, int64_t elapsedUs)
 {
     finishAllFades();
+    // Times are whole milliseconds; the part of one already past starts the fades' clocks, so
+    // they end with the cue clock at any speed and never overlap the next cue.
     const int64_t elapsedMs = elapsedUs / 1000;
+    const int64_t pastMs = elapsedUs - elapsedMs * 1000;
     auto timings = cue.timings;
     for (auto& t : timings)
     {
@@ -442,7 +469,7 @@ void DmxEngineLayer::showCueAtOnce (const CueData& cue, int64_t elapsedUs)
         if (cue.timings.empty() || (int64_t) t.fadeInMs + t.holdMs >= elapsedMs)
             look.levels.push_back (level);
     }
-    applyLook (look, false, timings, 0, 0);
+    applyLook (look, false, timings, 0, pastMs);
 }
 
 int DmxEngineLayer::cueIdAt (int index) const
@@ -468,10 +495,18 @@ void DmxEngineLayer::go()
     const Lock sl (getEngineLayerLock());
     if (cuelist.cues.empty())
     {
-        setState (layerIdle);
+        // Nothing to play: a list that still shows something lets go of it as a release does;
+        // one that ends goes on ending.
+        if (state == layerIdle)
+            setState (layerIdle);
+        else if (state != layerFadingOut && state != layerFadingOutLastCue)
+            release();
         return;
     }
     takeBackReleasedMaster (true);
+    // Go on a list that waits for a trigger starts the cue it waits for, as the trigger would.
+    if (state == layerWaitingForTrigger)
+        triggerFired = true;
     switch (state)
     {
         case layerIdle:
@@ -566,18 +601,18 @@ void DmxEngineLayer::positionAt (int cueIndex)
 void DmxEngineLayer::previousCue (bool keepRunning)
 {
     const Lock sl (getEngineLayerLock());
-    // On the last cue nextCue has wrapped to 0; the cue before it is still count - 2.
-    const int count = (int) cuelist.cues.size();
-    const bool wrapped = nextCueIndex == 0 && currentCuePlayed && currentCue == count - 1 && count > 1;
-    stepToCue (std::max (0, (wrapped ? count : nextCueIndex) - 2), keepRunning, CueStep::step);
+    // The cue before the one the list plays, or before the one it stands at (a step or a jump
+    // left it at a cue that has not started).
+    stepToCue (std::max (0, (currentCuePlayed ? currentCue : nextCueIndex) - 1), keepRunning, CueStep::step);
 }
 
 void DmxEngineLayer::nextCue (bool keepRunning)
 {
     const Lock sl (getEngineLayerLock());
     const int count = (int) cuelist.cues.size();
-    // Between two cues the next one is named already; at a cue's start it is the one after.
-    stepToCue (remaining == 0 ? std::min (nextCueIndex + 1, count - 1) : nextCueIndex, keepRunning, CueStep::step);
+    // Once a cue has started, the next one is named already (a cue of no length too); standing
+    // at a cue that has not started, it is the one after.
+    stepToCue (currentCuePlayed ? nextCueIndex : std::min (nextCueIndex + 1, count - 1), keepRunning, CueStep::step);
 }
 
 void DmxEngineLayer::jumpToCue (unsigned cueIndex, bool keepRunning)
@@ -639,6 +674,7 @@ void DmxEngineLayer::showCuePausedAt (int cueIndex)
     cutFadesOnGo = false;
     positionAt (cueIndex);
     fades.clear();
+    heldWithoutFade.clear();
     drivenChannels.forEach ([&] (int c) {
         baseLevel[(size_t) c] = (uint8_t) fadeStart (c);
         heldAtFadeStart.add (c);
@@ -674,12 +710,7 @@ int DmxEngineLayer::release()
             break;
         case layerPaused:
         case layerWaitingForTrigger:
-            if (cuelist.cues.empty())
-            {
-                setState (layerIdle);
-                break;
-            }
-            // It lets go as a playing list does, from where it stands.
+            // It lets go as a playing list does, from where it stands, with or without cues.
             cutFadesOnGo = false;
             setFadesPaused (false, false);
             setState (layerRunning);
@@ -755,6 +786,7 @@ void DmxEngineLayer::stopInternal()
     cutFadesOnGo = false;
     followingBelow.clear();
     lettingGo.clear();
+    heldWithoutFade.clear();
     if (engine != nullptr)
         drivenChannels.forEach ([&] (int c) { baseLevel[(size_t) c] = engine->getDefaultLevel (c); });
     stopMutedMaster = crossfade.load() && ! stopped;
@@ -936,6 +968,18 @@ void DmxEngineLayer::advance (bool exportMode, uint64_t step, int64_t masterStep
                 if (state != layerFadingOutLastCue)
                     setState (layerFadingOutLastCue);
             }
+            else if (currentCuePlayed && ! triggerFired && cueHasTriggers (nextCueIndex))
+            {
+                // A cue of no length still waits for the trigger of the cue after it, lit as a
+                // waiting cue is until the trigger or a go comes; then it goes out from there.
+                setFadesPaused (true, false);
+                setState (layerWaitingForTrigger);
+                const auto& cue = cuelist.cues[(size_t) currentCue];
+                cueClock = cueStarts[(size_t) currentCue] + cueDuration (cue);
+                remaining = 0;
+                showCueAtOnce (cue, cueDuration (cue));
+                cutFadesOnGo = true;
+            }
             else
             {
                 startNextCue();
@@ -1037,6 +1081,7 @@ void DmxEngineLayer::writeFadeLevel (const ChannelFade& fade, int v)
     heldAtFadeStart.remove (c);
     followingBelow.remove (c);
     lettingGo.remove (c);
+    heldWithoutFade.remove (c);
     if (hasFine)
     {
         heldAtFadeStart.remove (f);
@@ -1092,6 +1137,7 @@ void DmxEngineLayer::tickFades (uint64_t step)
         fade.advance (step);
         return ! finished;
     });
+    heldThere.forEach ([&] (int c) { heldWithoutFade.add (c); });
     if (override)
         letGoOfChannelsRunBack (ranBack, heldThere);
 }
@@ -1132,17 +1178,39 @@ void DmxEngineLayer::addChannelFade (int channel, int fineChannel, int start, in
                                      int fadeInMs, int holdMs, int fadeOutMs, int64_t startClockUs)
 {
     const Lock sl (getEngineLayerLock());
+    // A list that is paused or waits for a trigger holds a new fade still until it goes on.
+    const bool still = state == layerPaused || state == layerWaitingForTrigger;
+    bool handedOver = false;
     fades.forEachOfChannel (channel, [&] (ChannelFade& older) {
         if (fineChannel >= 0 && older.fineChannel != fineChannel)
             return;
         // The older fade fades out while this one fades in: a crossfade. One
         // without fade-out hands over the same way instead of adding on top.
         older.handOver (fadeInMs, startClockUs);
+        handedOver = true;
     });
-    // A list that is paused or waits for a trigger holds a new fade still until it goes on.
-    fades.add ({ channel, fineChannel, start, target, fadeInMs, holdMs, fadeOutMs, startClockUs,
-                 state == layerPaused || state == layerWaitingForTrigger });
+    // A level the layer holds with no fade left (a cue without fade-out, cues ago) goes from where
+    // it stands to the new level over the new fade, as a fade still there would hand over.
+    if (! handedOver && heldWithoutFade.contains (channel) && drivenChannels.contains (channel))
+    {
+        const int held = heldFadeLevel (channel, fineChannel);
+        if (held != start)
+            fades.add ({ channel, fineChannel, start, held, 0, 0, std::max (0, fadeInMs),
+                         std::max<int64_t> (0, startClockUs), still });
+    }
+    fades.add ({ channel, fineChannel, start, target, fadeInMs, holdMs, fadeOutMs, startClockUs, still });
     changed();
+}
+
+// The 16-bit level the layer holds on a channel (and its fine channel): what its fades wrote last,
+// where the coarse level is still theirs.
+int DmxEngineLayer::heldFadeLevel (int channel, int fineChannel) const
+{
+    const int coarse = baseLevel[(size_t) channel];
+    if (fineChannel >= 0 && fineChannel < maxOutputChannels)
+        return coarse * 256 + baseLevel[(size_t) fineChannel];
+    const int sum = fadeSum[(size_t) channel];
+    return (sum >> 8) == coarse ? sum : coarse * 256;
 }
 
 // A plain layer's fades start from the channel's default. An override crossfades from what lies
@@ -1440,6 +1508,7 @@ void DmxEngineLayer::applyLookInPlace (const LookContent& look, bool replace, co
         if (timings.empty())
         {
             baseLevel[entry.channel] = entry.level;
+            heldWithoutFade.remove (entry.channel);
         }
         else
         {

@@ -267,6 +267,7 @@ private:
     // v: the fade's level to add to what the channel's fades before it wrote this tick.
     void writeFadeLevel (const ChannelFade& fade, int v);
     int fadeStart (int channel);
+    int heldFadeLevel (int channel, int fineChannel) const;
     // The channels (coarse and fine) that more than one fade drives, those a fade that is not
     // paused drives, and those a fade still comes in on.
     void channelsOfFades (DrivenChannelSet& several, DrivenChannelSet& running, DrivenChannelSet& comingIn) const;
@@ -295,6 +296,8 @@ private:
     DrivenChannelSet lettingGo;
     // Channels a jump holds at their fade start without a fade, until a fade writes them again.
     DrivenChannelSet heldAtFadeStart;
+    // Channels whose level a fade without fade-out left when it ended, with no fade on them since.
+    DrivenChannelSet heldWithoutFade;
     // The 16-bit level the fades of each channel in writtenThisTick sum to.
     std::array<uint16_t, 4096> fadeSum {};
     CuelistData cuelist;

@@ -275,6 +275,10 @@ void MainWindow::toolWindowClosed (ToolWindowKind kind, SnapWindow* window)
         return;
     buttons[(size_t) kind]->setToggleState (false, dontSendNotification);
     toolWindowSlot (kind) = nullptr;
+    // The selection went with the browser, also one closed under a box and deleted later:
+    // the programmer edits no device until a browser selects again.
+    if (kind == ToolWindowKind::devices)
+        programmerFollowsSelection();
 }
 
 void MainWindow::openAndRegister (ToolWindowKind kind, int id)

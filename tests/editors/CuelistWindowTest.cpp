@@ -773,6 +773,71 @@ TEST_F (CuelistWindowTest, ACancelledHandleDragLeavesTheSaveStateAsThePressFound
     }
 }
 
+// A wheel turn on a Hold cell that the editor's timer writes while a handle is held is an
+// edit of its own: Escape puts back only what the drag wrote, the editor stays changed and a
+// save stores the turned Hold, whether the drag held another column or the Hold itself, and
+// whether it moved again after the turn was written.
+TEST_F (CuelistWindowTest, ACancelledHandleDragKeepsAWheelTurnWrittenDuringIt)
+{
+    struct Case { const char* name; int handle; bool movedAfterTheTurn; };
+    for (auto& c : { Case { "a fade handle", 0, false }, Case { "the hold handle", 1, false },
+                     Case { "the hold handle moved after the turn", 1, true } })
+    {
+        SCOPED_TRACE (c.name);
+        auto stored = list.getCues()[0];
+        stored.setFloatColumn ("FadeInTime", 1.0f, 1);
+        stored.setFloatColumn ("HoldTime", 2.0f, 1);
+        stored.setFloatColumn ("FadeOutTime", 1.0f, 1);
+        open();
+        // The test runs the editor's timer itself, so the turn is written while the handle is held.
+        editor().stopTimer();
+        select ({ 0 }, 7);
+        auto& table = editor().getTable();
+        MouseWheelDetails wheel {};
+        wheel.deltaY = 5.0f;
+        const auto cell = window->getLocalPoint (&table, table.getCellPosition (7, 0, true).getCentre());
+        window->getPeer()->handleMouseWheel (MouseInputSource::InputSourceType::mouse, cell.toFloat(),
+                                             Time::currentTimeMillis(), wheel);
+        ASSERT_TRUE (editor().isWheelEditPending());
+        const float turned = editor().getCellText (0, 7).getFloatValue();
+        ASSERT_NEAR (turned, 2.5f, 0.001f);
+        ASSERT_FALSE (editor().hasChanges()) << "the turn is not written yet";
+
+        auto& timeline = *window->getPanel().timeline;
+        Mouse mouse (*window);
+        (void) timeline.createComponentSnapshot (timeline.getLocalBounds()); // painting places the handles
+        const auto column = c.handle == 0 ? "FadeInTime" : "HoldTime";
+        const auto before = workingCue (0).getTimings()[column];
+        const auto at = mouse.at (timeline, timeline.getHandle (c.handle).getCentre());
+        mouse.press (at);
+        mouse.drag (at + Point<int> (50, 0));
+        ASSERT_GT (workingCue (0).getTimings()[column], before);
+        editor().timerCallback();
+        ASSERT_FALSE (editor().isWheelEditPending());
+        if (c.movedAfterTheTurn)
+            mouse.drag (at + Point<int> (70, 0));
+
+        window->getPeer()->handleKeyPress (KeyPress (KeyPress::escapeKey));
+        mouse.release (at + Point<int> (70, 0));
+        if (c.handle == 0)
+            EXPECT_EQ (workingCue (0).getTimings()["FadeInTime"], before);
+        EXPECT_NEAR (workingCue (0).getTimings()["HoldTime"], turned, 0.001f);
+        EXPECT_TRUE (editor().hasChanges());
+        EXPECT_TRUE (saveButton->isEnabled());
+
+        dialogs->clear();
+        dialogs->answer (1); // "Yes" when asked
+        EXPECT_TRUE (editor().askToSaveChanges (true)); // as closing the editor asks
+        EXPECT_EQ (dialogs->count(), 1u);
+        EXPECT_NEAR (list.getCues()[0].getTimings()["HoldTime"], turned, 0.001f);
+        EXPECT_EQ (list.getCues()[0].getTimings()["FadeInTime"], 1.0f);
+        dialogs->clear();
+        delete window;
+        window = nullptr;
+        cuelistWindow = nullptr;
+    }
+}
+
 // A handle drag writes and puts back the cue its press took: the playing list moving the
 // editor's selection to the next cue while the handle is held changes neither. Only the left
 // button drags a handle.

@@ -46,6 +46,74 @@ TEST_F (DeviceBrowser, gridGesturesSelectDevicesForEveryViewAndTheProgrammer)
     EXPECT_EQ (getCurrentDeviceGroup(), -1);
 }
 
+// The programmer edits what the browser shows selected, across every opening and closing of
+// either window: a browser closed or opened anew selects nothing, so a level then lights and
+// records nothing, and a programmer opened again takes the browser's selection.
+TEST_F (DeviceBrowser, theProgrammerEditsWhatTheBrowserShowsSelectedAcrossOpeningAndClosing)
+{
+    registerDevicesWindow();
+    closeDevicesWindow();
+    auto click = [this] (ToolWindowKind kind) {
+        window().getButton (kind).triggerClick();
+        JuceTestEnvironment::runFor (20);
+    };
+    auto programmerDevices = [this] {
+        Numbers numbers;
+        for (auto* fixture : panel().getAttributePanel().getFixtures())
+            numbers.push_back (fixture->deviceNumber);
+        return numbers;
+    };
+    auto tweaksOfNoDevice = [this] {
+        return rowCount ("SELECT count(*) FROM Tweaks t WHERE LookID=" + String (panel().getWorkingLookId())
+                         + " AND NOT EXISTS (SELECT 1 FROM GroupDevices d WHERE d.GroupID=t.GroupID)");
+    };
+    const int dimmers[] = { 0, 10, 25, 40 }; // devices 1 to 4
+
+    click (ToolWindowKind::devices);
+    click (ToolWindowKind::programmer);
+    ASSERT_NE (getDevicesWindow(), nullptr);
+    ASSERT_NE (getProgrammerWindow(), nullptr);
+    typeCommand ("1/4 @ 60");
+    expectEverywhere ({ 1, 2, 3, 4 });
+    EXPECT_EQ (programmerDevices(), (Numbers { 1, 2, 3, 4 }));
+    for (int c : dimmers)
+        ASSERT_EQ (output (c), 153) << "channel " << c;
+
+    click (ToolWindowKind::devices);
+    ASSERT_EQ (getDevicesWindow(), nullptr);
+    EXPECT_TRUE (programmerDevices().empty()) << "the browser closed";
+    click (ToolWindowKind::devices);
+    ASSERT_NE (getDevicesWindow(), nullptr);
+    expectEverywhere ({});
+    EXPECT_TRUE (programmerDevices().empty()) << "a new browser selects nothing";
+    programmerSetDimmerLevel (true, false, false, 90);
+    for (int c : dimmers)
+        EXPECT_EQ (output (c), 153) << "channel " << c;
+    EXPECT_EQ (tweaksOfNoDevice(), 0);
+
+    // A selection in the new browser reaches the programmer, and a programmer opened again.
+    getDevicesWindow()->setSize (700, 600);
+    showTab ("List");
+    clickRow (2);
+    EXPECT_EQ (programmerDevices(), (Numbers { 2 }));
+    dialogs->clear();
+    dialogs->answer (3); // "Discard"
+    click (ToolWindowKind::programmer);
+    ASSERT_EQ (getProgrammerWindow(), nullptr);
+    click (ToolWindowKind::programmer);
+    ASSERT_NE (getProgrammerWindow(), nullptr);
+    EXPECT_EQ (programmerDevices(), (Numbers { 2 }));
+
+    // Closed by its own close button: the programmer lets go of device 2 as well.
+    getDevicesWindow()->closeButtonPressed();
+    JuceTestEnvironment::runFor (20);
+    ASSERT_EQ (getDevicesWindow(), nullptr);
+    EXPECT_TRUE (programmerDevices().empty());
+    programmerSetDimmerLevel (true, false, false, 90);
+    EXPECT_EQ (output (10), 0);
+    EXPECT_EQ (tweaksOfNoDevice(), 0);
+}
+
 TEST_F (DeviceBrowser, treeClicksFollowTheirModifierKeys)
 {
     openProgrammer();
