@@ -1188,7 +1188,8 @@ public:
     {
         const auto& layer = layerOf (p);
         const int s = layer.getState();
-        if (! before.ticks || before.remaining > tickedUs || (s != layerRunning && s != layerWaitingForTrigger))
+        // A tick either starts the next cue (running on) or waits for its trigger.
+        if (! before.ticks || before.remaining > tickedUs || (s != layerRunning && (tickedUs == 0 || s != layerWaitingForTrigger)))
             return;
         const auto data = layer.getCuelistData();
         const int at = layer.getCurrentCue();
@@ -2001,7 +2002,11 @@ public:
                     t.remoteRunPause (p);
                 else
                     t.timelineGo (p);
-                t.frame();
+                // The lit cue plays out the time it had left (within a frame or two), as it would
+                // for its trigger.
+                const int most = t.framesFor (std::max<int64_t> (0, layer.getRemaining())) + 1;
+                for (int n = 0; n < most && (n == 0 || ! p.startedCueInFrame) && t.failure.empty(); ++n)
+                    t.frame();
                 const int at = layer.getCurrentCue();
                 const auto now = layer.getCuelistData();
                 if (layer.getState() == layerWaitingForTrigger || at < 0 || at >= (int) now.cues.size()
