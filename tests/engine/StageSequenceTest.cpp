@@ -900,6 +900,7 @@ public:
         int master = 0;
         int64_t clock = 0;
         int state = layerIdle;
+        int cue = 0;
     };
 
     std::array<BeforeFrame, 3> beforeFrame() const
@@ -909,7 +910,7 @@ public:
         {
             const auto& layer = layerOf (lists[i]);
             before[i] = { layer.getState() == layerRunning && ! layer.isStopped(), layer.getRemaining(), layer.getMaster(),
-                          layer.getCueClock(), layer.getState() };
+                          layer.getCueClock(), layer.getState(), layer.getCurrentCue() };
         }
         return before;
     }
@@ -1188,8 +1189,11 @@ public:
     {
         const auto& layer = layerOf (p);
         const int s = layer.getState();
-        // A tick either starts the next cue (running on) or waits for its trigger.
-        if (! before.ticks || before.remaining > tickedUs || (s != layerRunning && (tickedUs == 0 || s != layerWaitingForTrigger)))
+        // A tick either starts the next cue (running on) or waits for its trigger; after a stall,
+        // a list that went on stands at another cue or back at the start of the list.
+        if (! before.ticks || before.remaining > tickedUs || (s != layerRunning && s != layerWaitingForTrigger)
+            || (tickedUs == 0 && s != layerRunning)
+            || (tickedUs > 0 && layer.getCurrentCue() == before.cue && layer.getCueClock() >= before.clock))
             return;
         const auto data = layer.getCuelistData();
         const int at = layer.getCurrentCue();
