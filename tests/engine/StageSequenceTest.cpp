@@ -1190,10 +1190,11 @@ public:
         const auto& layer = layerOf (p);
         const int s = layer.getState();
         // A tick either starts the next cue (running on) or waits for its trigger; after a stall,
-        // a list that went on stands at another cue or back at the start of the list.
+        // a list that went on started the cue it stood before, or stands at another cue or back
+        // at the start of the list.
         if (! before.ticks || before.remaining > tickedUs || (s != layerRunning && s != layerWaitingForTrigger)
             || (tickedUs == 0 && s != layerRunning)
-            || (tickedUs > 0 && layer.getCurrentCue() == before.cue && layer.getCueClock() >= before.clock))
+            || (tickedUs > 0 && before.remaining > 0 && layer.getCurrentCue() == before.cue && layer.getCueClock() >= before.clock))
             return;
         const auto data = layer.getCuelistData();
         const int at = layer.getCurrentCue();
