@@ -603,7 +603,8 @@ public:
         for (int c = 0; c < rigChannels; ++c)
             now[(size_t) c] = layer.hasChannel (c) ? layer.getStaticValue (c) : -1;
         now[rigChannels] = layer.getMaster();
-        // An override's channel its cue does not drive follows what lies below it.
+        // An override's channel its cue does not drive follows what lies below it. Manual: "A channel
+        // that the cue list's cues have faded back and no longer drive follows what lies below it".
         if (layer.isCrossfade())
             for (auto& cue : p.list->cues)
                 if (cue.id == p.currentId)
@@ -617,6 +618,7 @@ public:
                        const std::array<int, rigChannels + 1>& now, const std::string& what)
     {
         // The levels at the list's master as it stands: a master moved by a step starts anew.
+        // Manual: "Raising it plays its content with the fader as its level".
         if (before[rigChannels] != now[rigChannels])
             return;
         for (int c = 0; c < rigChannels; ++c)
@@ -667,6 +669,7 @@ public:
                     litMarker = litMarker
                              || (cue.id == p.currentId && c == p.list->markerChannel (cue.marker) && own.in + own.hold == longest);
                 }
+                // Manual: "A cue list that waits for a start trigger keeps its cue lit".
                 if (! litMarker)
                     now[(size_t) c] = -1;
             }
@@ -705,6 +708,7 @@ public:
         const auto& layer = layerOf (p);
         const int s = layer.getState();
         const auto step = (int64_t) DmxEngine::getLayerStep().micros;
+        // Manual: an effect "moves channels by itself (chases, circles, colour fades)".
         const bool releasing = layer.isCrossfade() && s == layerFadingOut && ! hasEffects (p) && framesSinceStep != 0;
         // Until the first cue's shortest fade-in and hold are over, or the list starts over.
         const auto clock = layer.getCueClock();
@@ -723,6 +727,7 @@ public:
             if (! p.watchFollowed)
                 p.watchShared[(size_t) c] = false;
             p.watchShared[(size_t) c] = p.watchShared[(size_t) c] || drivenByOthers (p, c);
+            // Manual: "A cue that fades a channel back takes it to what lies below it as it fades".
             if (p.watchShared[(size_t) c])
                 continue;
             // The inverted pan's default goes out as stored or through its inversion: a level
@@ -822,12 +827,17 @@ public:
             auto& since = p.runningSinceLetGoUs[(size_t) c];
             if (layer.getState() == layerRunning && ! layer.isStopped() && since >= 0)
                 since += (int64_t) DmxEngine::getLayerStep().micros;
+            // Manual: "A cue given *No fade out* (a button of the *Out* cell's box) keeps its levels
+            // after its time".
             if (! p.override || ! layer.isCrossfade() || p.heldForGood[(size_t) c]
                 || since < settleUs || layer.isStopped() || ! layer.hasChannel (c))
                 continue;
             const bool otherOverride = std::any_of (lists.begin(), lists.end(), [&] (auto& other) {
                 return &other != &p && layerOf (other).isCrossfade() && ! layerOf (other).isStopped() && layerOf (other).hasChannel (c);
             });
+            // Another override mixes over the plain layers too. Manual: "the level crossfades every
+            // channel of the look ... between what the looks and cue lists below it give and the
+            // look's own values".
             if (otherOverride || (lookOverride && ! look().isStopped()))
                 continue;
             const int below = engine.getStageLevels()[(size_t) c] * DmxEngine::getGrandMaster() / 255;
@@ -1023,6 +1033,9 @@ public:
         const auto& layer = layerOf (p);
         const bool override = layer.isCrossfade();
         const int kind = kindOf (c);
+        // Shown at once (manual: "it shows its look at once, at full"; "the cue shows at once, at
+        // full"), its master set (manual: "A fader is the override's level"; "its intensity follows
+        // the fader down"), or fades cut that go out over a fade-out of 0.
         if (p.jumpedAll || (p.masterSet && (override || isIntensity (c))) || (p.fadesCut && p.fadeOfNoTime[(size_t) kind]))
             return unbounded;
         // A level without fade-out holds until the list stops, and goes then. Manual: "A released
@@ -1106,6 +1119,8 @@ public:
                         both.push_back (role);
                 return both;
             }();
+            // Manual: "the *grand master* (dims the stage: it scales every dimmer and every colour
+            // channel that mixes"; "*Stop all* ... puts every channel back to its default".
             if (grandMasterMoved && isIntensity (c))
                 continue;
             // A position goes to the layer on top, and an override mixes over what lies below it:
@@ -1137,6 +1152,8 @@ public:
                 }
                 else
                 {
+                    // Manual: "A value you take out of the working look ... sends its channel back to
+                    // the device's default"; a value set goes out at once.
                     allowed += programmerJumped ? unbounded : 0;
                     who += ", the programmer";
                 }
@@ -1297,6 +1314,7 @@ public:
         const auto output = engine.getOutput();
         for (int c = 0; c < rigChannels; ++c)
         {
+            // Manual: "*Stop all* stops every button and fader": not the programmer, not the editor.
             if (! everyLayer
                 && (programmerLevels.count (c) != 0 || (plays (editor()) && layerOf (editor()).hasChannel (c))))
                 continue;
