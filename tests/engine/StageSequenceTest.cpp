@@ -19,20 +19,25 @@
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 
 namespace
 {
 // The rig (absolute channels): two dimmers, an inverted pan, a 16-bit tilt, a red, a dimmer only
-// the programmer drives, and for each of two cue lists one marker dimmer per cue, which only its
-// own cue lights.
-enum : int { dimA = 0, dimB = 1, pan = 2, tilt = 3, tiltFine = 4, red = 5, spare = 6, firstMarker = 7, markerCount = 5 };
+// the programmer drives, a second head's pan only the look drives, and for each of two cue lists
+// one marker dimmer per cue, which only its own cue lights.
+enum : int { dimA = 0, dimB = 1, pan = 2, tilt = 3, tiltFine = 4, red = 5, spare = 6, lookPan = 7, firstMarker = 8, markerCount = 7 };
 constexpr int families = 2;
 constexpr int rigChannels = firstMarker + families * markerCount;
 constexpr int panDefault = 128, tiltDefault = 128;
 constexpr int lookKey = 2, belowKey = 3;
 constexpr int listKeys[families] = { 10001, 20001 };
+// The channels a cue may leave to what lies below.
+constexpr int optionalChannels[] = { dimA, red };
 constexpr int full = 65535;
-constexpr int maxCues = 4;
+constexpr int maxCues = 6;
+// The most an effect of a cue moves its channel, either way (a quarter of the range).
+constexpr int effectSize = 32;
 // Cue time long enough for every fade of the rig to run out (each time is at most 1.5 s).
 constexpr int64_t settleUs = 8'000'000;
 // A button's timer looks at its layer every 250 ms, about every sixth frame.
@@ -50,8 +55,8 @@ struct CueSpec
     int storedId = 0; // in the editor's working copy: the stored cue it came from, 0 if added since
     int lookId = 0;   // a copied cue shows the same look
     int marker = 0;
-    int dimA = 0, pan = 0, tilt16 = 0;
-    int red = -1; // -1: the cue does not drive it
+    int pan = 0, tilt16 = 0;
+    int dimA = -1, red = -1; // -1: the cue does not drive it
     std::array<Times, 3> times {};
     bool trigger = false;
     bool finish = false;
@@ -105,26 +110,36 @@ struct Playback
     // What the cues given to the layer since it rested span, per channel; an override's fades
     // may start anywhere below it.
     std::array<std::pair<int, int>, rigChannels> given {};
+    // What lay below the layer (in the terms a layer writes) in the frames since it rested.
+    std::array<std::pair<int, int>, rigChannels> belowSeen {};
     bool fadesFromBelow = false, wasIdle = true;
-    // Running cue time since no cue of the list drives red; red held by a cue without fade-out.
-    int64_t runningSinceRedLetGoUs = -1;
-    bool redHeldForGood = false;
+    // A fader's level as the operator left it.
+    int faderLevel = 0;
+    // What the steps since the last frame did to the list at once, for the frame-to-frame check:
+    // shown, loaded or stopped at once; its fades cut to go out from where they stand; its
+    // master set by its fader or button; cues started in a step (a jump that plays on).
+    bool jumpedAll = false, fadesCut = false, masterSet = false, played = false;
+    std::set<int> startedInStep;
+    // The cue a frame started (-1: none), the master at the last frame, and for each kind of
+    // time the shortest fade of the cues given since the rest and whether one was 0 (or none).
+    int startedInFrame = -1, masterAtFrame = full;
+    bool startedCueInFrame = false; // kept for the checks after the frame-to-frame one
+    std::array<int, 3> shortestFadeMs {};
+    std::array<bool, 3> fadeOfNoTime {}; // a fade-out of 0, or none
+    // The list stands at a place a step, a release or a load left, whose cue has not started,
+    // rather than at a cue it played.
+    bool atPosition = true;
+    // A trigger came while the list waited, or a go or a step reached it, since it last started a
+    // cue: the cue it starts next may be one that waits for a trigger.
+    bool mayStartTriggered = false;
+    // For each channel a cue may leave (dimmer A, red): running cue time since no cue of the list
+    // drives it (-1 while one does), and whether a cue without fade-out held it since the rest.
+    std::array<int64_t, rigChannels> runningSinceLetGoUs {};
+    std::array<bool, rigChannels> heldForGood {};
 };
 
 const HalvixEventKbd triggerKey (KeyStroke ('g'), true);
 
-// TODO: faults not mended yet on the paths they name; the steps (or checks) that meet one are
-// left out while its flag is set. Clear a flag with its fix.
-struct KnownFaults
-{
-    // An override's channel its cue let go of keeps what lay below when the cue took it: a later
-    // cue fades it from there, and after the list a position stays there.
-    bool overrideKeepsLetGoLevel = false;
-    // A list loaded into a layer that plays (the editor opening a list) starts its first cue over
-    // the old cue's fades still in their hold, and the two add up.
-    bool loadWhilePlayingAddsUp = false;
-};
-constexpr KnownFaults knownFaults;
 
 // One sequence on an engine of its own, so a seed replays alone as it ran in the suite.
 class StageSequence
@@ -147,6 +162,9 @@ public:
         engine.setDefaultLevel (tilt, tiltDefault);
         engine.setCategory (tiltFine, AttributeCategory::position);
         engine.setSubcategory (tiltFine, PositionSubcategory::tiltFine);
+        engine.setCategory (lookPan, AttributeCategory::position);
+        engine.setSubcategory (lookPan, PositionSubcategory::pan);
+        engine.setDefaultLevel (lookPan, panDefault);
         engine.setCategory (red, AttributeCategory::colour);
         engine.setSubcategory (red, ColourSubcategory::red);
         engine.restoreDefaultLevels();
@@ -185,7 +203,7 @@ public:
     std::map<int, int> programmerLevels;
     bool programmerBlind = false;
     bool lookOverride = false;
-    int lookLevel = 200;
+    int lookLevel = 200, lookPanLevel = 60;
 
     int pick (int lo, int hi) { return std::uniform_int_distribution<int> (lo, hi) (rng); }
     bool chance (int percent) { return pick (1, 100) <= percent; }
@@ -212,9 +230,13 @@ public:
         return -1;
     }
 
+    // Each time from 0 to 1.5 s, 0 more often than the others (a snap, no hold, a cut).
+    int randomMs() { return chance (20) ? 0 : pick (1, 6) * 250; }
+
     static Times randomTime (StageSequence& t)
     {
-        return { t.pick (0, 6) * 250, t.pick (1, 6) * 250, t.chance (15) ? -1 : t.pick (0, 6) * 250 };
+        const int in = t.randomMs(), hold = t.randomMs();
+        return { in, hold, t.chance (15) ? -1 : t.randomMs() };
     }
 
     void randomTimes (CueSpec& cue)
@@ -227,7 +249,7 @@ public:
 
     void randomLook (CueSpec& cue)
     {
-        cue.dimA = pick (0, 255);
+        cue.dimA = chance (80) ? pick (0, 255) : -1;
         cue.pan = pick (0, 255);
         cue.tilt16 = pick (0, 65535);
         cue.red = chance (50) ? pick (1, 255) : -1;
@@ -258,7 +280,8 @@ public:
             CueData cue;
             cue.cueId = spec.id;
             cue.name = juce::String (spec.id);
-            cue.levels.push_back ({ (uint16_t) dimA, (uint8_t) spec.dimA });
+            if (spec.dimA >= 0)
+                cue.levels.push_back ({ (uint16_t) dimA, (uint8_t) spec.dimA });
             cue.levels.push_back ({ (uint16_t) pan, (uint8_t) spec.pan });
             cue.levels.push_back ({ (uint16_t) tilt, (uint8_t) (spec.tilt16 >> 8) });
             cue.levels.push_back ({ (uint16_t) tiltFine, (uint8_t) (spec.tilt16 & 0xFF) });
@@ -292,7 +315,7 @@ public:
     {
         LookContent look;
         look.levels = { { (uint16_t) dimA, (uint8_t) lookLevel }, { (uint16_t) dimB, (uint8_t) lookLevel },
-                        { (uint16_t) red, (uint8_t) (255 - lookLevel) } };
+                        { (uint16_t) red, (uint8_t) (255 - lookLevel) }, { (uint16_t) lookPan, (uint8_t) lookPanLevel } };
         if (stored[0].effects)
             look.oscillators.push_back ({ dimB, -1, waveformSquare, 500, 0, 300, 5000 });
         return look;
@@ -336,7 +359,9 @@ public:
         };
         const bool onFader = chance (50);
         lists[0] = playback ("list 1", stored[0], listKeys[0], onFader, chance (50));
-        lists[1] = playback ("list 2", stored[1], listKeys[1], false, chance (50));
+        // The button may play the first list too: one list on two elements, saved once.
+        const bool sameList = chance (30);
+        lists[1] = playback (sameList ? "list 1 on a button" : "list 2", stored[sameList ? 0 : 1], listKeys[1], false, chance (50));
         if (! onFader && chance (60))
             lists[0].radio = lists[1].radio = 1;
         lists[2] = playback ("the editor's list", working, 0, false, false);
@@ -394,6 +419,8 @@ public:
         p.releasedAtUs.reset();
         p.raiseWatched = p.watchFollowed = false;
         p.stateAtFrame = layerIdle;
+        // A load puts the list at its first cue, not started.
+        p.atPosition = p.mayStartTriggered = true;
         restartGiven (p);
     }
 
@@ -404,42 +431,68 @@ public:
             p.given[(size_t) c] = { 0, 0 };
         p.given[pan] = { 127, 128 };
         p.given[tilt] = { tiltDefault, tiltDefault };
+        p.shortestFadeMs.fill (0);
+        p.fadeOfNoTime.fill (false);
+        const auto stage = engine.getStageLevels();
+        for (int c = 0; c < rigChannels; ++c)
+        {
+            const int v = stage[(size_t) c], held = engine.getHeldLayerLevel (c);
+            p.belowSeen[(size_t) c] = { std::min (v, held), std::max (v, held) };
+        }
         p.fadesFromBelow = false;
-        p.runningSinceRedLetGoUs = -1;
-        p.redHeldForGood = false;
+        p.runningSinceLetGoUs.fill (-1);
+        p.heldForGood.fill (false);
         widenGiven (p);
     }
 
     void widenGiven (Playback& p)
     {
         auto widen = [] (std::pair<int, int>& range, int v) { range = { std::min (range.first, v), std::max (range.second, v) }; };
-        bool anyRed = false;
+        std::array<bool, rigChannels> driven {};
         for (auto& cue : p.list->cues)
         {
-            widen (p.given[dimA], cue.dimA);
+            for (size_t k = 0; k < cue.times.size(); ++k)
+            {
+                for (const int ms : { cue.times[k].in, cue.times[k].out })
+                    if (ms > 0)
+                        p.shortestFadeMs[k] = p.shortestFadeMs[k] == 0 ? ms : std::min (p.shortestFadeMs[k], ms);
+                // A fade cut where it stands goes out over its fade-out: at once without one.
+                p.fadeOfNoTime[k] = p.fadeOfNoTime[k] || cue.times[k].out <= 0;
+            }
             widen (p.given[pan], cue.pan);
             widen (p.given[tilt], cue.tilt16 >> 8);
-            if (cue.red >= 0)
-            {
-                widen (p.given[red], cue.red);
-                anyRed = true;
-                p.redHeldForGood = p.redHeldForGood || cue.times[colourTimes].out < 0;
-            }
+            for (const auto& [c, level, times] : optionalLevels (cue))
+                if (level >= 0)
+                {
+                    widen (p.given[(size_t) c], level);
+                    driven[(size_t) c] = true;
+                    p.heldForGood[(size_t) c] = p.heldForGood[(size_t) c] || cue.times[(size_t) times].out < 0;
+                }
             widen (p.given[(size_t) p.list->markerChannel (cue.marker)], 200);
         }
-        if (anyRed)
-            p.runningSinceRedLetGoUs = -1;
-        else if (p.runningSinceRedLetGoUs < 0)
-            p.runningSinceRedLetGoUs = 0;
+        for (const int c : optionalChannels)
+            if (driven[(size_t) c])
+                p.runningSinceLetGoUs[(size_t) c] = -1;
+            else if (p.runningSinceLetGoUs[(size_t) c] < 0)
+                p.runningSinceLetGoUs[(size_t) c] = 0;
+    }
+
+    // The channels a cue may leave, with the cue's level (-1: left) and the times that fade them.
+    static std::array<std::tuple<int, int, int>, 2> optionalLevels (const CueSpec& cue)
+    {
+        return { { { dimA, cue.dimA, dimmerTimes }, { red, cue.red, colourTimes } } };
     }
 
     // Bookkeeping for what a load or an update just gave the layer.
+    // A removed cue's marker taken by a new cue is handed on in every element that plays the list.
     void gave (Playback& p)
     {
         for (auto& cue : p.list->cues)
             if (const auto removed = p.list->removedMarkers.find (cue.marker); removed != p.list->removedMarkers.end())
             {
-                p.markerGivenOnSince[cue.marker].insert (removed->second);
+                for (auto& sharing : lists)
+                    if (sharing.list == p.list)
+                        sharing.markerGivenOnSince[cue.marker].insert (removed->second);
                 p.list->removedMarkers.erase (removed);
             }
         widenGiven (p);
@@ -492,16 +545,22 @@ public:
         {
             const int v = fullLevelOf (p, p.list->markerChannel (m));
             const int id = idOfMarker (p, m);
-            // A fade frozen by a step (a release, a hand-over) holds the level of its clock, which
-            // runs one frame ahead of the stage: in the frame after a step it may show one more
-            // frame of its fade-in.
+            // A cue the steps since the last frame put the list at, and left again, came on as a
+            // cue that starts or shows at once. Manual: "the cue list plays on from it and the cue
+            // comes in as a cue that starts does; otherwise the cue shows at once".
             const bool rises = v > p.lastMarker[(size_t) m]
-                            && ! (framesSinceStep == 1 && (id == p.previousId || p.currentSinceFrame.count (id) != 0))
+                            && ! (framesSinceStep == 1 && p.currentSinceFrame.count (id) != 0)
                             && ! (framesSinceStep == 1 && p.markerGivenOnSince.count (m) != 0
                                   && std::any_of (p.markerGivenOnSince.at (m).begin(), p.markerGivenOnSince.at (m).end(),
-                                                  [&] (int given) { return p.currentSinceFrame.count (given) != 0; }));
-            // An override's fades start from what lies below it.
-            const bool fromBelow = (p.fadesFromBelow || layerOf (p).isCrossfade()) && (knownFaults.overrideKeepsLetGoLevel || drivenByOthers (p, p.list->markerChannel (m)));
+                                                  [&] (int given) { return p.currentSinceFrame.count (given) != 0; }))
+                            // The frame in which a cue starts shows the cue before it where its
+                            // time ends, its fade-in over. Manual: "A cue list plays its cues one
+                            // after another, each with its own times."
+                            && ! (p.startedCueInFrame && id == p.previousId);
+            // Where another layer drives the marker, an override's fade of it starts and follows
+            // there. Manual: "An override cue list does the same: its cues fade from where the
+            // stage stands".
+            const bool fromBelow = (p.fadesFromBelow || layerOf (p).isCrossfade()) && drivenByOthers (p, p.list->markerChannel (m));
             if (v > 0 && rises && (id < 0 || id != p.currentId) && ! fromBelow)
                 fail (nameOf (p) + ": the marker of cue " + std::to_string (id) + " rose from "
                       + std::to_string (p.lastMarker[(size_t) m]) + " to " + std::to_string (v) + " while cue "
@@ -514,6 +573,9 @@ public:
             p.markerGivenOnSince.clear();
         }
         const int state = stateOf (p);
+        // A release puts the list at its first cue, and a go from idle starts there.
+        if (state == layerIdle || state == layerFadingOut)
+            p.atPosition = true;
         if (state == layerIdle)
         {
             if (! layerOf (p).getDrivenChannels().isEmpty())
@@ -542,11 +604,14 @@ public:
         for (int c = 0; c < rigChannels; ++c)
             now[(size_t) c] = layer.hasChannel (c) ? layer.getStaticValue (c) : -1;
         now[rigChannels] = layer.getMaster();
-        // An override's channel its cue does not drive follows what lies below it.
+        // An override's channel its cue does not drive follows what lies below it. Manual: "A channel
+        // that the cue list's cues have faded back and no longer drive follows what lies below it".
         if (layer.isCrossfade())
             for (auto& cue : p.list->cues)
-                if (cue.id == p.currentId && cue.red < 0)
-                    now[red] = -1;
+                if (cue.id == p.currentId)
+                    for (const auto& [c, level, times] : optionalLevels (cue))
+                        if (level < 0)
+                            now[(size_t) c] = -1;
         return now;
     }
 
@@ -554,6 +619,7 @@ public:
                        const std::array<int, rigChannels + 1>& now, const std::string& what)
     {
         // The levels at the list's master as it stands: a master moved by a step starts anew.
+        // Manual: "Raising it plays its content with the fader as its level".
         if (before[rigChannels] != now[rigChannels])
             return;
         for (int c = 0; c < rigChannels; ++c)
@@ -604,6 +670,7 @@ public:
                     litMarker = litMarker
                              || (cue.id == p.currentId && c == p.list->markerChannel (cue.marker) && own.in + own.hold == longest);
                 }
+                // Manual: "A cue list that waits for a start trigger keeps its cue lit".
                 if (! litMarker)
                     now[(size_t) c] = -1;
             }
@@ -642,6 +709,7 @@ public:
         const auto& layer = layerOf (p);
         const int s = layer.getState();
         const auto step = (int64_t) DmxEngine::getLayerStep().micros;
+        // Manual: an effect "moves channels by itself (chases, circles, colour fades)".
         const bool releasing = layer.isCrossfade() && s == layerFadingOut && ! hasEffects (p) && framesSinceStep != 0;
         // Until the first cue's shortest fade-in and hold are over, or the list starts over.
         const auto clock = layer.getCueClock();
@@ -660,6 +728,7 @@ public:
             if (! p.watchFollowed)
                 p.watchShared[(size_t) c] = false;
             p.watchShared[(size_t) c] = p.watchShared[(size_t) c] || drivenByOthers (p, c);
+            // Manual: "A cue that fades a channel back takes it to what lies below it as it fades".
             if (p.watchShared[(size_t) c])
                 continue;
             // The inverted pan's default goes out as stored or through its inversion: a level
@@ -687,8 +756,10 @@ public:
         p.watchFollowed = true;
     }
 
-    // A plain list's levels stay between its cues' levels and the channel's default; a list at
-    // master 0 lights nothing of its own.
+    // A list's levels stay between its cues' levels and the channel's default, an override's also
+    // between those and what lay below it since it rested (its fades start there and follow it),
+    // and an effect adds at most its size. A list at master 0, or on a fader at 0, lights nothing
+    // of its own.
     void checkLevels (Playback& p, const std::array<uint8_t, maxOutputChannels>& output)
     {
         const auto& layer = layerOf (p);
@@ -696,50 +767,86 @@ public:
             p.fadesFromBelow = true;
         if (! plays (p))
             return;
-        if (! p.fadesFromBelow && ! hasEffects (p))
-            for (int c = 0; c < rigChannels; ++c)
+        for (int c = 0; c < rigChannels; ++c)
+        {
+            if (c == dimB || c == tiltFine || c == spare || c == lookPan || ! layer.hasChannel (c))
+                continue;
+            const int v = fullLevelOf (p, c);
+            auto [lo, hi] = p.given[(size_t) c];
+            if (p.fadesFromBelow && p.belowSeen[(size_t) c].first <= p.belowSeen[(size_t) c].second)
             {
-                if (c == dimB || c == tiltFine || c == spare || ! layer.hasChannel (c))
-                    continue;
-                const int v = fullLevelOf (p, c);
-                // A crossfade's two fades sum in 16 bits: its coarse part may land one below.
-                const auto [lo, hi] = p.given[(size_t) c];
-                if (v < lo - 1 || v > hi + 1)
-                {
-                    fail (nameOf (p) + ": its layer holds channel " + std::to_string (c) + " at " + std::to_string (v)
-                          + ", outside its cues' levels and default " + std::to_string (lo) + ".." + std::to_string (hi));
-                    return;
-                }
+                lo = std::min (lo, p.belowSeen[(size_t) c].first);
+                hi = std::max (hi, p.belowSeen[(size_t) c].second);
             }
-        if (layer.getMaster() == 0 && ! layer.hasMasterFade())
+            // A crossfade's two fades sum in 16 bits: its coarse part may land one below.
+            const int margin = 1 + (hasEffects (p) && (c == dimA || c == pan) ? effectSize : 0);
+            if (v < lo - margin || v > hi + margin)
+            {
+                fail (nameOf (p) + ": its layer holds channel " + std::to_string (c) + " at " + std::to_string (v)
+                      + ", outside its cues' levels, its default" + (p.fadesFromBelow ? ", what lay below" : "")
+                      + (margin > 1 ? " and its effect" : "") + " " + std::to_string (lo) + ".." + std::to_string (hi));
+                return;
+            }
+        }
+        const bool faderDown = p.onFader && p.faderLevel == 0;
+        if ((layer.getMaster() == 0 && ! layer.hasMasterFade()) || faderDown)
             for (int m = 0; m < markerCount; ++m)
             {
                 const int c = p.list->markerChannel (m);
                 if (output[(size_t) c] != 0 && ! drivenByOthers (p, c))
-                    fail (nameOf (p) + ": at master 0 the list lights channel " + std::to_string (c) + " at "
-                          + std::to_string (output[(size_t) c]));
+                    fail (nameOf (p) + (faderDown ? ": with its fader at 0" : ": at master 0") + " the list lights channel "
+                          + std::to_string (c) + " at " + std::to_string (output[(size_t) c]) + " ("
+                          + stateText (stateOf (p)) + ", master " + std::to_string (layer.getMaster()) + ")");
             }
     }
 
-    // A channel that its override list's cues let go of long ago follows what lies below it.
+    // What lies below each list now, in the terms a layer writes: the stage held and the plain
+    // layers' levels.
+    void noteBelow()
+    {
+        // Only an override's range takes it in, while it plays; a list raised as one notes it as
+        // it is raised.
+        if (std::none_of (lists.begin(), lists.end(), [&] (auto& p) { return (p.fadesFromBelow || layerOf (p).isCrossfade()) && plays (p); }))
+            return;
+        const auto stage = engine.getStageLevels();
+        for (auto& p : lists)
+            for (int c = 0; c < rigChannels; ++c)
+            {
+                auto& seen = p.belowSeen[(size_t) c];
+                for (const int v : { (int) stage[(size_t) c], (int) engine.getHeldLayerLevel (c) })
+                    seen = { std::min (seen.first, v), std::max (seen.second, v) };
+            }
+    }
+
+    // A channel that its override list's cues let go of long ago follows what lies below it:
+    // every channel a cue may leave (dimmer A, red).
     void checkLetGo (Playback& p, const std::array<uint8_t, maxOutputChannels>& output)
     {
         auto& layer = layerOf (p);
-        if (layer.getState() == layerRunning && ! layer.isStopped() && p.runningSinceRedLetGoUs >= 0)
-            p.runningSinceRedLetGoUs += (int64_t) DmxEngine::getLayerStep().micros;
-        if (knownFaults.overrideKeepsLetGoLevel || ! p.override || ! layer.isCrossfade() || p.redHeldForGood
-            || p.runningSinceRedLetGoUs < settleUs || layer.isStopped() || ! layer.hasChannel (red))
-            return;
-        for (auto& other : lists)
-            if (&other != &p && layerOf (other).isCrossfade() && ! layerOf (other).isStopped() && layerOf (other).hasChannel (red))
-                return;
-        if (lookOverride && ! look().isStopped())
-            return;
-        const int below = engine.getStageLevels()[red] * DmxEngine::getGrandMaster() / 255;
-        if (std::abs (output[red] - below) > 1)
-            fail (nameOf (p) + ": red, which no cue of the override list has driven for "
-                  + std::to_string (p.runningSinceRedLetGoUs / 1000) + " ms, holds " + std::to_string (output[red])
-                  + " where " + std::to_string (below) + " lies below");
+        for (const int c : optionalChannels)
+        {
+            auto& since = p.runningSinceLetGoUs[(size_t) c];
+            if (layer.getState() == layerRunning && ! layer.isStopped() && since >= 0)
+                since += (int64_t) DmxEngine::getLayerStep().micros;
+            // Manual: "A cue given *No fade out* (a button of the *Out* cell's box) keeps its levels
+            // after its time".
+            if (! p.override || ! layer.isCrossfade() || p.heldForGood[(size_t) c]
+                || since < settleUs || layer.isStopped() || ! layer.hasChannel (c))
+                continue;
+            const bool otherOverride = std::any_of (lists.begin(), lists.end(), [&] (auto& other) {
+                return &other != &p && layerOf (other).isCrossfade() && ! layerOf (other).isStopped() && layerOf (other).hasChannel (c);
+            });
+            // Another override mixes over the plain layers too. Manual: "the level crossfades every
+            // channel of the look ... between what the looks and cue lists below it give and the
+            // look's own values".
+            if (otherOverride || (lookOverride && ! look().isStopped()))
+                continue;
+            const int below = engine.getStageLevels()[(size_t) c] * DmxEngine::getGrandMaster() / 255;
+            if (std::abs (output[(size_t) c] - below) > 1)
+                fail (nameOf (p) + ": channel " + std::to_string (c) + ", which no cue of the override list has driven for "
+                      + std::to_string (since / 1000) + " ms, holds " + std::to_string (output[(size_t) c]) + " where "
+                      + std::to_string (below) + " lies below");
+        }
     }
 
     // Channels nothing drives are at their defaults (a list that ended left them so); a position
@@ -749,14 +856,13 @@ public:
     {
         for (int c = pan; c < rigChannels; ++c)
         {
-            if (c == red)
+            // The frame-to-frame check holds it still while nothing drives it. Manual: "its other
+            // channels (position, gobo, focus, beam and the rest) keep the last level it gave them".
+            if (c == lookPan)
                 continue;
             const auto drivers = liveDrivers (c);
             const int out = output[(size_t) c];
             const int layerTerms = c == pan ? 255 - out : out;
-            // An override that ended leaves a position where what lay below stood when it took it.
-            if (drivers.empty() && knownFaults.overrideKeepsLetGoLevel && (c == pan || c == tilt || c == tiltFine))
-                continue;
             if (drivers.empty())
             {
                 const int expected = c == tilt ? tiltDefault : c == pan ? panDefault : 0;
@@ -774,15 +880,17 @@ public:
             if ((c != pan && c != tilt) || drivers.size() != 1)
                 continue;
             const auto owner = std::find_if (lists.begin(), lists.end(), [&] (auto& p) { return &layerOf (p) == drivers.front(); });
-            if (owner == lists.end() || hasEffects (*owner) || (knownFaults.overrideKeepsLetGoLevel && layerOf (*owner).isCrossfade()))
+            if (owner == lists.end())
                 continue;
+            // An effect moves the pan at most its size either way.
+            const int margin = 1 + (hasEffects (*owner) && c == pan ? effectSize : 0);
             auto [lo, hi] = positionSeen[(size_t) c];
             for (auto& p : lists)
             {
                 lo = std::min (lo, p.given[(size_t) c].first);
                 hi = std::max (hi, p.given[(size_t) c].second);
             }
-            if (layerTerms < lo - 1 || layerTerms > hi + 1)
+            if (layerTerms < lo - margin || layerTerms > hi + margin)
                 fail ("position " + std::to_string (c) + ", which only " + nameOf (*owner) + " drives, went to "
                       + std::to_string (layerTerms) + ", outside its cues' levels and default " + std::to_string (lo)
                       + ".." + std::to_string (hi));
@@ -794,8 +902,338 @@ public:
                   + std::to_string (expected) + (programmerBlind ? " (blind)" : ""));
     }
 
+    // Where each list stood before a frame: a running list whose cue time has run out starts a cue
+    // in it.
+    struct BeforeFrame
+    {
+        bool ticks = false;
+        int64_t remaining = 0;
+        int master = 0;
+        int64_t clock = 0;
+        int state = layerIdle;
+        int cue = 0;
+    };
+
+    std::array<BeforeFrame, 3> beforeFrame() const
+    {
+        std::array<BeforeFrame, 3> before;
+        for (size_t i = 0; i < lists.size(); ++i)
+        {
+            const auto& layer = layerOf (lists[i]);
+            before[i] = { layer.getState() == layerRunning && ! layer.isStopped(), layer.getRemaining(), layer.getMaster(),
+                          layer.getCueClock(), layer.getState(), layer.getCurrentCue() };
+        }
+        return before;
+    }
+
+    // Where the lists stood before a stall's ticks, which the frame after it checks against.
+    std::optional<std::array<BeforeFrame, 3>> beforeStall;
+    int64_t stallUs = 0;
+
+    //==========================================================================
+    // The frame-to-frame check: no channel moves further in one frame than the fades that run
+    // on it allow, or than what the steps since the last frame did at once.
+    static constexpr int unbounded = 1 << 20;
+    bool stageJumped = false, programmerJumped = false, lookJumped = false;
+    // The cue time a stall played through before the frame (0: none).
+    int64_t stalledUs = 0;
+    // The operator's steps since the last frame, named in a failure.
+    std::string stepsBeforeFrame;
+    // A look played since the last frame may have lit the stage and stopped again before it.
+    std::array<bool, 2> lookPlayed {};
+    std::array<int, 2> lookMasterAtFrame {};
+    int grandMasterAtFrame = 255;
+    std::optional<std::array<uint8_t, maxOutputChannels>> lastOutput;
+    int64_t stepAtLastFrameUs = 0;
+    // The layers by their place in the rig (a reload gives an element a new layer): the three
+    // lists, the look, the look below, the programmer.
+    enum : int { lookRole = 3, belowRole = 4, programmerRole = 5, roleCount = 6 };
+
+    const DmxEngineLayer& layerOfRole (int role) const
+    {
+        return role < lookRole ? layerOf (lists[(size_t) role]) : role == lookRole ? look() : role == belowRole ? below() : *programmer;
+    }
+
+    // For each channel, the layers that reach the output with it.
+    std::array<std::vector<int>, rigChannels> driverRoles() const
+    {
+        std::array<std::vector<int>, rigChannels> roles;
+        const ScopedRankedLock sl (getEngineLayerLock());
+        for (int role = 0; role < roleCount; ++role)
+        {
+            const auto& layer = layerOfRole (role);
+            if (layer.isStopped() || layer.isBlind())
+                continue;
+            for (int c = 0; c < rigChannels; ++c)
+                if (layer.hasChannel (c))
+                    roles[(size_t) c].push_back (role);
+        }
+        return roles;
+    }
+
+    // The layers that drove each channel before the last frame's merge or after it: a layer that
+    // stopped in a merge leaves the channel to the others in the next.
+    std::array<std::vector<int>, rigChannels> lastDrivers, driversBeforeMerge;
+
+    static int kindOf (int c)
+    {
+        return c == red ? colourTimes : c == pan || c == tilt || c == tiltFine || c == lookPan ? positionTimes : dimmerTimes;
+    }
+
+    static bool isIntensity (int c) { return c == dimA || c == dimB || c == red || c == spare || c >= firstMarker; }
+
+    static AttributeCategory categoryOfKind (int kind)
+    {
+        return kind == colourTimes ? AttributeCategory::colour : kind == positionTimes ? AttributeCategory::position
+                                                                                      : AttributeCategory::dimmer;
+    }
+
+    // For each kind of time, whether a fade of the list starts or ends in this frame without time:
+    // a cue that starts, and the fades it takes over, come in over its fade-in; a fade goes out
+    // at its time over its fade-out.
+    std::array<bool, 3> snapsInFrame (const Playback& p, const BeforeFrame& before) const
+    {
+        std::array<bool, 3> snaps {};
+        const auto& layer = layerOf (p);
+        if (before.state == layerIdle && layer.getState() == layerIdle)
+            return snaps;
+        const auto data = layer.getCuelistData();
+        const auto starts = layer.getCueStarts();
+        auto started = p.startedInStep;
+        started.insert (p.startedInFrame);
+        // A frame shows each fade where the step of the frame before it left it: after a change
+        // of the speed or the frame rate, that step is the old one.
+        const auto step = std::max ({ (int64_t) DmxEngine::getLayerStep().micros, stepAtLastFrameUs, stalledUs });
+        for (int kind = 0; kind < 3; ++kind)
+        {
+            const auto timing = [&] (size_t i) -> CueTiming {
+                const auto& timings = data.cues[i].timings;
+                const auto at = (size_t) storedNumber (categoryOfKind (kind));
+                return at < timings.size() ? timings[at] : CueTiming {};
+            };
+            for (const int i : started)
+                if (i >= 0 && i < (int) data.cues.size() && timing ((size_t) i).fadeInMs == 0)
+                    snaps[(size_t) kind] = true;
+            for (size_t i = 0; i < data.cues.size() && i < starts.size(); ++i)
+            {
+                const auto t = timing (i);
+                const int64_t outAt = starts[i] + ((int64_t) t.fadeInMs + t.holdMs) * 1000;
+                if (t.fadeOutMs == 0 && outAt > before.clock - 2 * step && outAt <= before.clock + step)
+                    snaps[(size_t) kind] = true;
+                // A stall may have passed any cue's start or end.
+                if (stalledUs > 0 && (t.fadeInMs == 0 || t.fadeOutMs <= 0))
+                    snaps[(size_t) kind] = true;
+            }
+        }
+        return snaps;
+    }
+
+    // How far a list may move channel c in this frame.
+    int listMove (const Playback& p, int c, const BeforeFrame& before, const std::array<bool, 3>& snaps) const
+    {
+        const auto& layer = layerOf (p);
+        const bool override = layer.isCrossfade();
+        const int kind = kindOf (c);
+        // Shown at once (manual: "it shows its look at once, at full"; "the cue shows at once, at
+        // full"), its master set (manual: "A fader is the override's level"; "its intensity follows
+        // the fader down"), or fades cut that go out over a fade-out of 0.
+        if (p.jumpedAll || (p.masterSet && (override || isIntensity (c))) || (p.fadesCut && p.fadeOfNoTime[(size_t) kind]))
+            return unbounded;
+        // A level without fade-out holds until the list stops, and goes then. Manual: "A released
+        // cue list instead fades every channel it drove ... back to its default over its cues'
+        // fade-out times".
+        if (before.state != layerIdle && layer.getState() == layerIdle && p.fadeOfNoTime[(size_t) kind])
+            return unbounded;
+        if (snaps[(size_t) kind])
+            return unbounded;
+        const auto step = std::max ({ (int64_t) DmxEngine::getLayerStep().micros, stepAtLastFrameUs, stalledUs });
+        auto [lo, hi] = p.given[(size_t) c];
+        if (p.fadesFromBelow && p.belowSeen[(size_t) c].first <= p.belowSeen[(size_t) c].second)
+        {
+            lo = std::min (lo, p.belowSeen[(size_t) c].first);
+            hi = std::max (hi, p.belowSeen[(size_t) c].second);
+        }
+        const int64_t span = hi - lo + 1;
+        int64_t move = 0;
+        // Two fades at a time: one going out as the next comes in.
+        if (const int shortest = p.shortestFadeMs[(size_t) kind]; shortest > 0)
+            move += (2 * span * step + shortest * 1000 - 1) / (shortest * 1000);
+        // A master fade in the frame (an override's release) mixes the list's levels with what
+        // lies below; a plain list's master scales its intensity.
+        if (override || isIntensity (c))
+            move += (override ? span : 255) * std::abs (layer.getMaster() - before.master) / 65535 + 1;
+        if (hasEffects (p) && (c == dimA || c == pan))
+            move += 2 * effectSize;
+        return (int) std::min<int64_t> (move, unbounded);
+    }
+
+    // How far a look may move a channel: as far as its master moved since the last frame; a plain
+    // look's position goes where the look puts it as it takes it. Manual: "Without *override*, a
+    // look's level ... scales only its intensity and colour channels".
+    int lookMove (int index, int c) const
+    {
+        const auto& layer = index == 0 ? look() : below();
+        const auto& before = lastDrivers[(size_t) c];
+        const bool takes = std::find (before.begin(), before.end(), lookRole + index) == before.end();
+        if ((lookJumped && index == 0) || (! isIntensity (c) && ((takes && ! layer.isCrossfade()) || lookPlayed[(size_t) index])))
+            return unbounded;
+        return 255 * std::abs ((layer.isStopped() ? 0 : layer.getMaster()) - lookMasterAtFrame[(size_t) index]) / 65535 + 1;
+    }
+
+    // A layer the steps since the last frame or the frame itself brought on top of the others: a
+    // cue that starts in a frame's tick comes on top for the next frame's merge.
+    std::vector<int> onTopSinceLastFrame;
+
+    bool cameToTop (int role) const
+    {
+        if (std::find (onTopSinceLastFrame.begin(), onTopSinceLastFrame.end(), role) != onTopSinceLastFrame.end())
+            return true;
+        if (role < lookRole)
+        {
+            const auto& p = lists[(size_t) role];
+            return p.played || p.jumpedAll || p.startedInFrame >= 0 || ! p.startedInStep.empty();
+        }
+        if (role != programmerRole)
+            return lookPlayed[(size_t) (role - lookRole)] || (lookJumped && role == lookRole);
+        return programmerJumped;
+    }
+
+    void checkMoves (const std::array<uint8_t, maxOutputChannels>& output, const std::array<BeforeFrame, 3>& before)
+    {
+        const bool grandMasterMoved = DmxEngine::getGrandMaster() != grandMasterAtFrame;
+        const auto roles = driverRoles();
+        std::array<std::array<bool, 3>, 3> snaps {};
+        for (size_t i = 0; i < lists.size() && lastOutput && ! stageJumped; ++i)
+            snaps[i] = snapsInFrame (lists[i], before[i]);
+        for (int c = 0; c < rigChannels && lastOutput && ! stageJumped; ++c)
+        {
+            if (c == tiltFine || c == dimB) // the fine part of tilt; the look's square wave
+                continue;
+            const auto& drivers = roles[(size_t) c];
+            const auto all = [&] {
+                auto both = drivers;
+                for (int i = 0; i < 2; ++i)
+                    if (lookPlayed[(size_t) i] && layerOfRole (lookRole + i).hasChannel (c))
+                        both.push_back (lookRole + i);
+                for (const int role : lastDrivers[(size_t) c])
+                    if (std::find (both.begin(), both.end(), role) == both.end())
+                        both.push_back (role);
+                return both;
+            }();
+            // Manual: "the *grand master* (dims the stage: it scales every dimmer and every colour
+            // channel that mixes"; "*Stop all* ... puts every channel back to its default".
+            if (grandMasterMoved && isIntensity (c))
+                continue;
+            // A position goes to the layer on top, and an override mixes over what lies below it:
+            // a layer that takes a position or leaves it, or one that comes on top (a cue that
+            // starts, a list or look played), moves it at once. Manual: "it comes in front of
+            // other looks and cue lists, as a cue that starts does".
+            const bool position = c == pan || c == tilt || c == lookPan;
+            const bool overrideAmong = std::any_of (all.begin(), all.end(), [&] (int role) { return layerOfRole (role).isCrossfade(); });
+            const bool onTop = all.size() > 1 && std::any_of (all.begin(), all.end(), [&] (int role) { return cameToTop (role); });
+            const bool latestTakes = (position && (drivers != lastDrivers[(size_t) c] || onTop)) || (overrideAmong && onTop);
+            int64_t allowed = 2;
+            std::string who;
+            for (const int role : all)
+            {
+                const auto& d = layerOfRole (role);
+                if (role < lookRole)
+                {
+                    const auto& owner = lists[(size_t) role];
+                    const auto& b = before[(size_t) role];
+                    allowed += listMove (owner, c, b, snaps[(size_t) role]);
+                    who += std::string (", ") + owner.name + (d.isCrossfade() ? " (override) " : " ") + stateText (b.state)
+                         + (b.state != d.getState() ? " to " + stateText (d.getState()) : "")
+                         + (owner.startedInFrame >= 0 ? " starting a cue" : "");
+                }
+                else if (role != programmerRole)
+                {
+                    allowed += lookMove (role - lookRole, c);
+                    who += role == lookRole ? ", the look" : ", the look below";
+                }
+                else
+                {
+                    // Manual: "A value you take out of the working look ... sends its channel back to
+                    // the device's default"; a value set goes out at once.
+                    allowed += programmerJumped ? unbounded : 0;
+                    who += ", the programmer";
+                }
+            }
+            const int move = std::abs ((int) output[(size_t) c] - (int) (*lastOutput)[(size_t) c]);
+            if (move > allowed && ! latestTakes)
+            {
+                fail ("channel " + std::to_string (c) + " moved from " + std::to_string ((*lastOutput)[(size_t) c]) + " to "
+                      + std::to_string (output[(size_t) c]) + " in one frame, where its fades allow " + std::to_string (allowed)
+                      + (who.empty() ? " (nothing drives it)" : " (" + who.substr (2) + ")")
+                      + (stepsBeforeFrame.empty() ? "" : " after " + stepsBeforeFrame));
+                break;
+            }
+        }
+        // What the next frame is measured from.
+        lastOutput = output;
+        stepAtLastFrameUs = (int64_t) DmxEngine::getLayerStep().micros;
+        stepsBeforeFrame.clear();
+        onTopSinceLastFrame.clear();
+        for (int role = 0; role < roleCount; ++role)
+            if (cameToTop (role))
+                onTopSinceLastFrame.push_back (role);
+        for (int c = 0; c < rigChannels; ++c)
+        {
+            auto& last = lastDrivers[(size_t) c];
+            last = roles[(size_t) c];
+            for (const int role : driversBeforeMerge[(size_t) c])
+                if (std::find (last.begin(), last.end(), role) == last.end())
+                    last.push_back (role);
+        }
+        stageJumped = programmerJumped = lookJumped = false;
+        stalledUs = 0;
+        lookPlayed = {};
+        // A stopped look lights nothing, whatever master it keeps.
+        lookMasterAtFrame = { look().isStopped() ? 0 : look().getMaster(), below().isStopped() ? 0 : below().getMaster() };
+        grandMasterAtFrame = DmxEngine::getGrandMaster();
+        for (auto& p : lists)
+        {
+            p.jumpedAll = p.fadesCut = p.masterSet = p.played = false;
+            p.startedInStep.clear();
+            p.startedInFrame = -1;
+            p.masterAtFrame = layerOf (p).getMaster();
+        }
+    }
+
+
+    // A cue that waits for a trigger starts only after its trigger, a go or a step; a list that
+    // started a cue stands at it.
+    void checkStart (Playback& p, const BeforeFrame& before, int64_t tickedUs)
+    {
+        const auto& layer = layerOf (p);
+        const int s = layer.getState();
+        // A tick either starts the next cue (running on) or waits for its trigger; after a stall,
+        // a list that went on started the cue it stood before, or stands at another cue or back
+        // at the start of the list.
+        if (! before.ticks || before.remaining > tickedUs || (s != layerRunning && s != layerWaitingForTrigger)
+            || (tickedUs == 0 && s != layerRunning)
+            || (tickedUs > 0 && before.remaining > 0 && layer.getCurrentCue() == before.cue && layer.getCueClock() >= before.clock))
+            return;
+        const auto data = layer.getCuelistData();
+        const int at = layer.getCurrentCue();
+        if (at >= 0 && at < (int) data.cues.size() && ! data.cues[(size_t) at].triggers.empty() && ! p.mayStartTriggered)
+            fail (nameOf (p) + ": cue " + std::to_string (data.cues[(size_t) at].cueId)
+                  + " started without its trigger, a go or a step");
+        p.mayStartTriggered = false;
+        p.atPosition = false;
+        p.startedInFrame = at;
+        p.startedCueInFrame = true;
+    }
+
     void frame()
     {
+        // After a stall, cues may have started in its ticks: anywhere in the cue time it played.
+        const auto before = beforeStall ? *beforeStall : beforeFrame();
+        const int64_t tickedUs = beforeStall ? stallUs : 0;
+        beforeStall.reset();
+        for (auto& p : lists)
+            p.startedCueInFrame = false;
+        driversBeforeMerge = driverRoles();
         engine.mergeLayers();
         ++frameNumber;
         ++framesSinceStep;
@@ -810,12 +1248,18 @@ public:
             for (auto& p : lists)
             {
                 std::cout << " | " << stateText (stateOf (p)) << " " << layerOf (p).getCurrentCue() << " @"
-                          << layerOf (p).getCueClock() / 1000;
+                          << layerOf (p).getCueClock() / 1000 << " m" << layerOf (p).getMaster() * 100 / full
+                          << (layerOf (p).isStopped() ? "s" : "");
                 for (int c = 0; c < rigChannels; ++c)
                     std::cout << " " << fullLevelOf (p, c);
             }
             std::cout << std::endl;
         }
+        noteBelow();
+        for (size_t i = 0; i < lists.size(); ++i)
+            checkStart (lists[i], before[i], tickedUs);
+        // Before a list that ended forgets what it was given.
+        checkMoves (output, before);
         for (auto& p : lists)
         {
             checkOneWay (p, output);
@@ -871,13 +1315,15 @@ public:
         const auto output = engine.getOutput();
         for (int c = 0; c < rigChannels; ++c)
         {
+            // Manual: "*Stop all* stops every button and fader": not the programmer, not the editor.
             if (! everyLayer
                 && (programmerLevels.count (c) != 0 || (plays (editor()) && layerOf (editor()).hasChannel (c))))
                 continue;
-            // An override that ended leaves a position where what lay below stood when it took it.
-            if (knownFaults.overrideKeepsLetGoLevel && (c == pan || c == tilt || c == tiltFine))
+            // A position a released look left stays until Stop all. Manual: "A moving head therefore
+            // stays where the look pointed it ... until another look or cue moves it or *Stop all*".
+            if (everyLayer && c == lookPan)
                 continue;
-            const int expected = c == tilt ? tiltDefault : c == pan ? panDefault : 0;
+            const int expected = c == tilt ? tiltDefault : c == pan || c == lookPan ? panDefault : 0;
             if (output[(size_t) c] != expected && ! (c == pan && output[(size_t) c] == 255 - panDefault))
             {
                 fail (when + " channel " + std::to_string (c) + " holds " + std::to_string (output[(size_t) c])
@@ -899,11 +1345,18 @@ public:
         if (! p.onFader)
             layer->setStopped (true); // ShowControlButton::attachLayer
         resetFollowing (p);
+        p.jumpedAll = true; // a new layer
         gave (p);
     }
 
     void noteRelease (Playback& p)
     {
+        // Stopped at once, or each fade of a plain list going out from where it stands; an
+        // override's master fades out over the frames.
+        if (stateOf (p) == layerIdle)
+            p.jumpedAll = true;
+        else if (! layerOf (p).isCrossfade())
+            p.fadesCut = true;
         framesSinceStep = 0;
         if (plays (p) && ! p.releasedAtUs)
             p.releasedAtUs = elapsedUs;
@@ -925,12 +1378,26 @@ public:
         const int before = layer.getState();
         const bool rested = atRest (layer);
         const bool crossfadeBefore = layer.isCrossfade(), additiveBefore = layer.isAdditive();
+        const int masterBefore = layer.getMaster();
         const auto stage = engine.getOutput();
+        if (p.override)
+        {
+            p.fadesFromBelow = true;
+            noteBelow();
+        }
         engine.playCuelist (p.key, additive, p.override, master);
+        p.played = true; // on top of the others
+        // The fader or button sets a plain list's intensity, and an override's level on stage;
+        // raised from its rest an override fades from where the stage stands.
+        if (layer.getMaster() != masterBefore && (! layer.isCrossfade() || ! rested || master == 0))
+            p.masterSet = true;
+        p.fadesCut = p.fadesCut || rested;
+        p.mayStartTriggered = p.mayStartTriggered || rested;
         p.fadesFromBelow = p.fadesFromBelow || p.override;
         framesSinceStep = 0;
         p.releasedAtUs.reset();
-        if (master == 0)
+        // A list without cues has nothing to play.
+        if (master == 0 || p.list->cues.empty())
             return;
         const int after = layer.getState();
         // A list ending its last cue goes on ending.
@@ -956,7 +1423,12 @@ public:
             for (int c = 0; c < rigChannels; ++c)
             {
                 p.watchLast[(size_t) c] = stage[(size_t) c];
-                p.watchShared[(size_t) c] = drivenByOthers (p, c);
+                // A layer that drove the channel in the last frame and has let go of it since (a
+                // programmer gone blind) moves it too.
+                const auto& last = lastDrivers[(size_t) c];
+                const int self = (int) (&p - lists.data());
+                p.watchShared[(size_t) c] = drivenByOthers (p, c)
+                                         || std::any_of (last.begin(), last.end(), [&] (int role) { return role != self; });
             }
         }
     }
@@ -965,6 +1437,7 @@ public:
     // it plays it at 0 and lets it go (releaseContent) in one step no frame splits.
     void faderMoved (Playback& p, int master)
     {
+        p.faderLevel = master;
         if (master > 0)
         {
             playList (p, master, false);
@@ -994,7 +1467,10 @@ public:
                 p.buttonOn = true;
         }
         if (immediate && layer.getState() == layerIdle)
+        {
             layer.setStopped (true);
+            p.jumpedAll = true;
+        }
     }
 
     // EventButtonPanel::playOrRelease, after the click toggled the button.
@@ -1042,6 +1518,7 @@ public:
     // released twice as a plain list, then the defaults.
     void stopAll()
     {
+        stageJumped = true;
         for (auto& p : lists)
             if (p.key != 0 && ! p.onFader)
             {
@@ -1064,6 +1541,7 @@ public:
                     noteRelease (p);
                 }
                 p.timelineShown = false;
+                p.faderLevel = 0; // the fader shows 0
             }
         engine.restoreDefaultLevels();
     }
@@ -1080,6 +1558,7 @@ public:
             case layerFadingOut:
                 layer.go();
                 p.releasedAtUs.reset();
+                p.mayStartTriggered = p.fadesCut = true;
                 break;
             case layerRunning: layer.pause(); break;
             default: break;
@@ -1088,21 +1567,35 @@ public:
 
     // Next or previous on a list (ShowControlWindow::submasterNext, Timeline::buttonClicked): a
     // list fading out after a release goes on fading out.
+    // Next names the cue after the one the list stands at (after a cue it plays, the one the list
+    // goes on to; after a place a step left, the next one up to the last), previous the one before.
     void stepList (Playback& p, bool next)
     {
         auto& layer = layerOf (p);
         const int before = layer.getState();
+        const auto data = layer.getCuelistData();
+        const int count = (int) data.cues.size();
+        const int at = p.atPosition ? layer.getNextCue() : layer.getCurrentCue();
+        const int expected = next ? (p.atPosition ? std::min (at + 1, count - 1) : (at + 1) % std::max (1, count))
+                                  : std::max (0, at - 1);
         if (next)
             layer.nextCue (playImmediately);
         else
             layer.previousCue (playImmediately);
+        // One that plays on plays from the cue: the fades of the others go out from where they stand.
+        p.fadesCut = p.fadesCut || (playImmediately && before != layerIdle && before != layerPaused);
         if (before == layerFadingOut && layer.getState() != layerFadingOut)
             fail (nameOf (p) + ": a step on the released list made it " + stateText (layer.getState()));
-    }
-
-    bool mayLoadEditor() const
-    {
-        return ! (knownFaults.loadWhilePlayingAddsUp && plays (lists[2]));
+        if (before == layerFadingOut || at < 0 || at >= count)
+            return;
+        if (layer.getNextCue() != expected)
+            fail (nameOf (p) + ": " + (next ? "next" : "previous") + " from cue " + std::to_string (data.cues[(size_t) at].cueId)
+                  + (p.atPosition ? " (not started)" : "") + " (" + std::to_string (at + 1) + " of " + std::to_string (count)
+                  + ", " + stateText (before) + ") put the list at cue "
+                  + std::to_string (data.cues[(size_t) std::clamp (layer.getNextCue(), 0, count - 1)].cueId) + " ("
+                  + std::to_string (layer.getNextCue() + 1) + ") instead of cue " + std::to_string (data.cues[(size_t) expected].cueId)
+                  + " (" + std::to_string (expected + 1) + ")");
+        p.atPosition = p.mayStartTriggered = true;
     }
 
     // Timeline::buttonClicked on a list's timeline.
@@ -1116,6 +1609,7 @@ public:
         {
             layer.go();
             p.releasedAtUs.reset();
+            p.mayStartTriggered = p.fadesCut = true;
         }
     }
 
@@ -1124,7 +1618,10 @@ public:
         const int state = stateOf (p);
         stepList (p, next);
         if (playImmediately && state == layerWaitingForTrigger)
+        {
             layerOf (p).go();
+            p.fadesCut = true;
+        }
     }
 
     void timelineStop (Playback& p)
@@ -1155,6 +1652,7 @@ public:
     void reloadElement (Playback& p)
     {
         engine.updateCuelist (p.key, dataOf (*p.list));
+        p.jumpedAll = true; // the playing cue shows at once
         gave (p);
         if (p.onFader && (stateOf (p) == layerRunning || stateOf (p) == layerWaitingForTrigger))
             layerOf (p).pause();
@@ -1177,6 +1675,7 @@ public:
         working.effects = onFirstList ? stored[0].effects : working.effects;
         editorOnFirstList = onFirstList;
         editorLayer->loadCuelist (dataOf (working));
+        editor().atPosition = editor().mayStartTriggered = editor().jumpedAll = true;
         gave (editor());
     }
 
@@ -1184,6 +1683,7 @@ public:
     void editorReload()
     {
         editorLayer->updateCuelist (dataOf (working));
+        editor().jumpedAll = true; // the playing cue shows at once
         gave (editor());
     }
 
@@ -1212,7 +1712,11 @@ public:
                 list.removedMarkers[cue.marker] = cue.id;
         list.cues = saved;
         list.effects = working.effects;
-        reloadElement (lists[0]);
+        // SubmasterStrip::reloadFadersForCuelist, EventButtonPanel::reloadButtonsForCuelist: every
+        // element that plays the list.
+        for (auto& p : lists)
+            if (p.key != 0 && p.list == &list)
+                reloadElement (p);
     }
 
     // An edit of the working copy, reloaded into the editor's layer, and saved or not.
@@ -1243,9 +1747,9 @@ public:
                 }
         if (inWorkingCopy)
             editorReload();
-        for (int f = 0; f < families; ++f)
-            if (inStored[(size_t) f])
-                reloadElement (lists[(size_t) f]);
+        for (auto& p : lists)
+            if (p.key != 0 && inStored[(size_t) p.list->family] && p.list == &stored[(size_t) p.list->family])
+                reloadElement (p);
     }
 
     // A click on a cue's row (CuelistComponent::clickCell). While the list plays, without
@@ -1260,6 +1764,16 @@ public:
         {
             const ScopedRankedLock sl (getEngineLayerLock());
             layer.jumpToCue ((unsigned) index, playImmediately);
+        }
+        if (before != layerFadingOut)
+        {
+            // A list that plays on started the cue in the jump; one shown at once stands at it.
+            p.atPosition = ! playing;
+            p.mayStartTriggered = ! (playing && playImmediately);
+            p.jumpedAll = p.jumpedAll || (playing && ! playImmediately);
+            p.fadesCut = p.fadesCut || (playing && playImmediately);
+            if (playing && playImmediately)
+                p.startedInStep.insert (index);
         }
         if (! playing || playImmediately)
             return;
@@ -1276,13 +1790,15 @@ public:
                 fail ("after a jump to cue " + std::to_string (cue.id) + " the editor's list holds " + std::to_string (v)
                       + " on the marker of cue " + std::to_string (idOfMarker (p, m)) + " instead of " + std::to_string (expected));
         }
-        if (! working.effects && fullLevelOf (p, dimA) != cue.dimA)
+        // Nothing is left of the cues before it: a dimmer the cue leaves is dark.
+        if (! working.effects && fullLevelOf (p, dimA) != std::max (0, cue.dimA))
             fail ("after a jump to cue " + std::to_string (cue.id) + " the editor's list holds dimmer A at "
-                  + std::to_string (fullLevelOf (p, dimA)) + " instead of " + std::to_string (cue.dimA));
+                  + std::to_string (fullLevelOf (p, dimA)) + " instead of " + std::to_string (std::max (0, cue.dimA)));
     }
 
     void clearProgrammer()
     {
+        programmerJumped = true;
         programmerLevels.clear();
         programmer->stop();
         programmer->clear();
@@ -1294,12 +1810,16 @@ public:
     {
         auto step = DmxEngine::getLayerStep();
         step.skippedMicros = (uint64_t) (wallUs * DmxEngine::getSpeed() / 10000);
+        beforeStall = beforeFrame();
+        stallUs = (int64_t) (step.skippedMicros + 2 * step.micros);
         {
             const ScopedRankedLock sl (getEngineLayerLock());
             for (auto* layer : { &layerOf (lists[0]), &layerOf (lists[1]), editorLayer.get(), &look(), &below(), programmer.get() })
                 layer->tick (false, step);
         }
         elapsedUs += (int64_t) step.skippedMicros + (int64_t) step.micros;
+        // The frame shows where the wall clock is: each fade may have run all the time skipped.
+        stalledUs = (int64_t) (step.skippedMicros + 2 * step.micros);
         // The frame shows where the wall clock is: a cue played through meanwhile may still
         // fade out in it.
         for (auto& p : lists)
@@ -1352,6 +1872,8 @@ public:
         std::function<void (StageSequence&)> run;
         // Time only: an override's raise is followed on through it.
         bool timeOnly = false;
+        // Several steps, each checked as one (Op::run makes them with step and framesStep).
+        bool composite = false;
     };
 
     static const std::vector<Op>& ops()
@@ -1411,41 +1933,143 @@ public:
                 t.frame();
                 t.checkDefaults ("in the frame after Stop all", false);
             } },
-            { "override toggled", 1, [] (StageSequence& t) {
-                // An element's override setting changes while it rests.
+            // Stop all, and a key or MIDI mapped to the remote's run and steps of the fader's list.
+            { "Stop all, then the remote", 1, [] (StageSequence& t) {
+                t.step ([&] {
+                    t.stopAll();
+                    t.frame();
+                    t.checkDefaults ("in the frame after Stop all", false);
+                }, false);
+                auto* p = t.fader();
+                for (int n = t.pick (1, 3); p != nullptr && n > 0 && t.failure.empty(); --n)
+                {
+                    const int which = t.pick (0, 2);
+                    t.step ([&] {
+                        if (which == 0)
+                            t.remoteRunPause (*p);
+                        else
+                            t.stepList (*p, which == 1);
+                    }, false);
+                    t.framesStep (t.pick (1, 12));
+                }
+            }, false, true },
+            // ShowPrefsWindow::buttonClicked: the Override box of the selected elements, whether
+            // their lists play, fade out or rest (the layer is kept; the next play or release
+            // takes the setting).
+            { "override toggled", 2, [] (StageSequence& t) {
                 for (int i = 0; i < 2; ++i)
-                    if (! t.plays (t.lists[(size_t) i]) && t.chance (50))
+                    if (t.chance (50))
                         t.lists[(size_t) i].override = ! t.lists[(size_t) i].override;
                 if (t.look().isStopped())
                     t.lookOverride = ! t.lookOverride;
             } },
+            // The issue's operator: Override ticked while the fader's list plays, the fader down and
+            // up again while the list fades out.
+            { "override ticked, fader down and up", 1, [] (StageSequence& t) {
+                auto* p = t.fader();
+                if (p == nullptr || ! t.plays (*p))
+                    return;
+                if (t.chance (50))
+                    p->override = ! p->override;
+                t.framesStep (t.pick (0, 6));
+                t.step ([&] { t.faderMoved (*p, 0); }, false);
+                t.framesStep (t.pick (0, 12));
+                if (t.chance (50))
+                    p->override = ! p->override;
+                t.step ([&] { t.faderMoved (*p, t.chance (70) ? full : t.pick (1, full)); }, false);
+            }, false, true },
             // Timeline::buttonClicked: the editor's play and the element timelines.
             { "timeline go", 5, [] (StageSequence& t) { t.timelineGo (*t.withTimeline()); } },
             { "timeline stop", 2, [] (StageSequence& t) { t.timelineStop (*t.withTimeline()); } },
             { "timeline next", 2, [] (StageSequence& t) { t.timelineStep (*t.withTimeline(), true); } },
             { "timeline previous", 2, [] (StageSequence& t) { t.timelineStep (*t.withTimeline(), false); } },
+            // Previous after Next, on the remote's keys or a timeline's buttons, then maybe a go.
+            { "next, next, previous", 2, [] (StageSequence& t) {
+                auto* fader = t.fader();
+                const bool remote = fader != nullptr && t.chance (50);
+                auto& p = remote ? *fader : *t.withTimeline();
+                for (const bool next : { true, t.chance (70), false })
+                {
+                    t.step ([&] {
+                        if (remote)
+                            t.stepList (p, next);
+                        else
+                            t.timelineStep (p, next);
+                    }, false);
+                    t.framesStep (t.pick (0, 2));
+                }
+                if (t.chance (50))
+                    t.step ([&] {
+                        if (remote)
+                            t.remoteRunPause (p);
+                        else
+                            t.timelineGo (p);
+                    }, false);
+            }, false, true },
+            // A go (the timeline's, or the remote's run) on a list that waits for a trigger starts
+            // the cue it waits for, as its trigger would.
+            { "go on a waiting list", 2, [] (StageSequence& t) {
+                std::vector<Playback*> waiting;
+                for (auto& p : t.lists)
+                    if (t.stateOf (p) == layerWaitingForTrigger && ! t.layerOf (p).isStopped()
+                        && (p.key == 0 || p.timelineShown || p.onFader))
+                        waiting.push_back (&p);
+                if (waiting.empty())
+                    return;
+                auto& p = *waiting[(size_t) t.pick (0, (int) waiting.size() - 1)];
+                auto& layer = t.layerOf (p);
+                const auto data = layer.getCuelistData();
+                const int waited = layer.getNextCue();
+                if (waited < 0 || waited >= (int) data.cues.size())
+                    return;
+                if (p.onFader && (! p.timelineShown || t.chance (50)))
+                    t.remoteRunPause (p);
+                else
+                    t.timelineGo (p);
+                // The lit cue plays out the time it had left (within a frame or two), as it would
+                // for its trigger.
+                const int most = t.framesFor (std::max<int64_t> (0, layer.getRemaining())) + 1;
+                for (int n = 0; n < most && (n == 0 || ! p.startedCueInFrame) && t.failure.empty(); ++n)
+                    t.frame();
+                const int at = layer.getCurrentCue();
+                const auto now = layer.getCuelistData();
+                if (layer.getState() == layerWaitingForTrigger || at < 0 || at >= (int) now.cues.size()
+                    || now.cues[(size_t) at].cueId != data.cues[(size_t) waited].cueId)
+                    t.fail (t.nameOf (p) + ": a go on the list waiting for cue " + std::to_string (data.cues[(size_t) waited].cueId)
+                            + " left it " + t.stateText (layer.getState()) + " at cue "
+                            + (at >= 0 && at < (int) now.cues.size() ? std::to_string (now.cues[(size_t) at].cueId) : "none"));
+            } },
             // The event handler hands a key to every layer.
             { "trigger given", 3, [] (StageSequence& t) {
                 for (auto& p : t.lists)
+                {
+                    const bool waits = t.stateOf (p) == layerWaitingForTrigger;
+                    p.mayStartTriggered = p.mayStartTriggered || waits;
+                    p.fadesCut = p.fadesCut || waits;
                     t.layerOf (p).eventReceived (triggerKey);
+                }
             } },
             // The cue list editor.
             { "editor row clicked", 3, [] (StageSequence& t) {
-                t.rowClicked (t.pick (0, (int) t.working.cues.size() - 1));
+                if (! t.working.cues.empty())
+                    t.rowClicked (t.pick (0, (int) t.working.cues.size() - 1));
             } },
             { "editor saved", 2, [] (StageSequence& t) { t.saveEditor(); } },
             { "editor opened", 1, [] (StageSequence& t) {
-                if (t.mayLoadEditor())
-                    t.openEditor (t.stored[0].cues, true);
+                t.openEditor (t.stored[0].cues, true);
             } },
             { "editor times changed", 3, [] (StageSequence& t) {
                 t.editWorkingCopy ([&t] (auto& cues) {
+                    if (cues.empty())
+                        return false;
                     t.randomTimes (cues[(size_t) t.pick (0, (int) cues.size() - 1)]);
                     return true;
                 });
             } },
             { "editor finish action toggled", 1, [] (StageSequence& t) {
                 t.editWorkingCopy ([&t] (auto& cues) {
+                    if (cues.empty())
+                        return false;
                     auto& cue = cues[(size_t) t.pick (0, (int) cues.size() - 1)];
                     cue.finish = ! cue.finish;
                     return true;
@@ -1453,6 +2077,8 @@ public:
             } },
             { "editor trigger toggled", 1, [] (StageSequence& t) {
                 t.editWorkingCopy ([&t] (auto& cues) {
+                    if (cues.empty())
+                        return false;
                     auto& cue = cues[(size_t) t.pick (0, (int) cues.size() - 1)];
                     cue.trigger = ! cue.trigger;
                     return true;
@@ -1480,18 +2106,43 @@ public:
                     return true;
                 });
             } },
-            { "editor cue deleted", 2, [] (StageSequence& t) {
+            // One cue, several at once, or every cue (the list emptied).
+            { "editor cues deleted", 3, [] (StageSequence& t) {
                 t.editWorkingCopy ([&t] (auto& cues) {
-                    if (cues.size() <= 1)
+                    if (cues.empty())
                         return false;
-                    const int at = t.pick (0, (int) cues.size() - 1);
-                    t.working.removedMarkers[cues[(size_t) at].marker] = cues[(size_t) at].id;
-                    cues.erase (cues.begin() + at);
+                    for (int n = t.chance (25) ? (int) cues.size() : t.pick (1, (int) cues.size()); n > 0; --n)
+                    {
+                        const int at = t.pick (0, (int) cues.size() - 1);
+                        t.working.removedMarkers[cues[(size_t) at].marker] = cues[(size_t) at].id;
+                        cues.erase (cues.begin() + at);
+                    }
+                    return true;
+                });
+            } },
+            // A cue holds dimmer A or red without fade-out, the next cues leave it, and a cue
+            // several cues later takes it over its fade-in.
+            { "editor holds a level for a later cue", 1, [] (StageSequence& t) {
+                t.editWorkingCopy ([&t] (auto& cues) {
+                    if (cues.size() < 3)
+                        return false;
+                    const int from = t.pick (0, (int) cues.size() - 3), to = t.pick (from + 2, (int) cues.size() - 1);
+                    const bool dimmer = t.chance (50);
+                    auto level = dimmer ? &CueSpec::dimA : &CueSpec::red;
+                    const auto times = (size_t) (dimmer ? dimmerTimes : colourTimes);
+                    cues[(size_t) from].*level = t.pick (100, 255);
+                    cues[(size_t) from].times[times].out = -1;
+                    for (int i = from + 1; i < to; ++i)
+                        cues[(size_t) i].*level = -1;
+                    cues[(size_t) to].*level = t.pick (dimmer ? 0 : 1, 255);
+                    cues[(size_t) to].times[times].in = t.pick (1, 6) * 250;
                     return true;
                 });
             } },
             { "editor cue moved", 1, [] (StageSequence& t) {
                 t.editWorkingCopy ([&t] (auto& cues) {
+                    if (cues.empty())
+                        return false;
                     const int from = t.pick (0, (int) cues.size() - 1);
                     auto cue = cues[(size_t) from];
                     cues.erase (cues.begin() + from);
@@ -1505,6 +2156,7 @@ public:
                     return true;
                 });
                 t.engine.updateLook (lookKey, t.lookContent());
+                t.lookJumped = true;
             } },
             // CliPanel::executeAdd (CuelistComponent::addCueAtEnd), executeRecord (save as new).
             { "command line adds a cue", 1, [] (StageSequence& t) {
@@ -1515,8 +2167,7 @@ public:
                 }
             } },
             { "command line records the cue list", 1, [] (StageSequence& t) {
-                if (t.mayLoadEditor())
-                    t.openEditor (t.working.cues, false);
+                t.openEditor (t.working.cues, false);
             } },
             // A look recorded from the programmer into a cue's look.
             { "programmer recorded into a cue's look", 2, [] (StageSequence& t) {
@@ -1524,7 +2175,8 @@ public:
                 const int i = std::max (0, t.indexOfPlaying (p));
                 if (i >= (int) p.list->cues.size())
                     return;
-                const int dim = t.pick (0, 255), position = t.pick (0, 255), colour = t.chance (50) ? t.pick (1, 255) : -1;
+                const int dim = t.chance (80) ? t.pick (0, 255) : -1, position = t.pick (0, 255);
+                const int colour = t.chance (50) ? t.pick (1, 255) : -1;
                 t.lookRecorded (p.list->cues[(size_t) i].lookId, [=] (CueSpec& cue) {
                     cue.dimA = dim;
                     cue.pan = position;
@@ -1534,13 +2186,19 @@ public:
             } },
             { "look played", 2, [] (StageSequence& t) {
                 t.engine.playLook (lookKey, false, t.lookOverride, t.chance (70) ? full : t.pick (1, full));
+                t.lookPlayed[0] = true;
             } },
             { "look released", 2, [] (StageSequence& t) { t.engine.releaseLook (lookKey, false, t.lookOverride, false); } },
             { "look changed", 1, [] (StageSequence& t) {
                 t.lookLevel = t.pick (0, 255);
+                t.lookPanLevel = t.pick (0, 255);
                 t.engine.updateLook (lookKey, t.lookContent());
+                t.lookJumped = true;
             } },
-            { "look below played", 1, [] (StageSequence& t) { t.engine.playLook (belowKey, false, false, full); } },
+            { "look below played", 1, [] (StageSequence& t) {
+                t.engine.playLook (belowKey, false, false, full);
+                t.lookPlayed[1] = true;
+            } },
             { "look below released", 1, [] (StageSequence& t) { t.engine.releaseLook (belowKey, false, false, false); } },
             { "look long press", 1, [] (StageSequence& t) {
                 t.engine.releaseLook (lookKey, false, t.lookOverride, true);
@@ -1554,12 +2212,16 @@ public:
                     t.positionSeen[pan] = { std::min (t.positionSeen[pan].first, v), std::max (t.positionSeen[pan].second, v) };
                 t.programmer->setStopped (false);
                 t.programmer->setChannelValue (c, v);
+                t.programmerJumped = true;
             } },
             { "programmer cleared", 1, [] (StageSequence& t) { t.clearProgrammer(); } },
             // RecorderComponent::setBlindMode.
-            { "programmer blind toggled", 1, [] (StageSequence& t) {
+            { "programmer blind toggled", 2, [] (StageSequence& t) {
                 t.programmerBlind = ! t.programmerBlind;
                 t.programmer->setBlind (t.programmerBlind);
+                t.programmerJumped = true;
+                if (t.programmerBlind)
+                    t.engine.restoreDefaultLevels();
             } },
             // The master controls and the preferences.
             { "grand master moved", 1, [] (StageSequence& t) { DmxEngine::setGrandMaster (t.chance (50) ? 255 : t.pick (0, 255)); } },
@@ -1568,6 +2230,23 @@ public:
                 static const double rates[] = { 20.0, 24.0, 25.0, 30.0, 40.0 };
                 DmxEngine::setFrameRate (rates[t.pick (0, 4)]);
             } },
+            // The masters and the preferences changed around an edit of the playing cue.
+            { "speed master moved around an edit", 2, [] (StageSequence& t) {
+                static const int speeds[] = { 9000, 15000, 5000, 12500, 40000 };
+                t.step ([&] { t.engine.setSpeed (t.chance (60) ? speeds[t.pick (0, 4)] : t.pick (5, 40) * 1000); }, false);
+                t.framesStep (t.pick (0, 6));
+                t.step ([&] { t.runOp (t.chance (50) ? "editor description typed" : "editor times changed"); }, false);
+                t.framesStep (t.pick (0, 24));
+                if (t.chance (50))
+                    t.step ([&] { t.engine.setSpeed (10000); }, false);
+            }, false, true },
+            { "frame rate changed around an edit", 1, [] (StageSequence& t) {
+                static const double rates[] = { 20.0, 24.0, 25.0, 30.0, 40.0 };
+                t.step ([&] { DmxEngine::setFrameRate (rates[t.pick (0, 4)]); }, false);
+                t.framesStep (t.pick (0, 6));
+                t.step ([&] { t.runOp (t.chance (50) ? "editor description typed" : "editor times changed"); }, false);
+                t.framesStep (t.pick (0, 24));
+            }, false, true },
             { "play immediately toggled", 1, [] (StageSequence& t) { t.playImmediately = ! t.playImmediately; } },
             { "frames", 12, [] (StageSequence& t) { t.frames (t.pick (1, 48)); }, true },
             { "stall", 1, [] (StageSequence& t) { t.stall (t.pick (1, 40) * 50'000); } },
@@ -1606,13 +2285,42 @@ public:
         }
     }
 
+    // One of the operator's actions (or time passing), with the checks after it.
+    void step (const std::function<void()>& run, bool timeOnly)
+    {
+        const int frameAtStart = frameNumber;
+        beginStep (timeOnly);
+        run();
+        for (auto& p : lists)
+        {
+            p.heldWhileStill.reset();
+            // The step that paused the list, or moved a paused list, leaves its stage as the
+            // last frame had it.
+            const bool moved = p.stateAtFrame != layerPaused || layerOf (p).getCurrentCue() != p.cueAtFrame
+                            || layerOf (p).getNextCue() != p.nextAtFrame;
+            if (frameNumber == frameAtStart && stepsSinceFrame == 1 && ! p.stageMayChange && stateOf (p) == layerPaused
+                && moved)
+                p.stillAfterPause = p.levelsAtFrame;
+            checkStep (p, false);
+        }
+    }
+
+    // Time passing within an operation made of several steps.
+    void framesStep (int n)
+    {
+        step ([&] { frames (n); }, true);
+    }
+
     void play (randomseeds::SeedTrace& trace)
     {
         setUp (trace.seed);
-        for (trace.step = 1; trace.step <= 300 && failure.empty(); ++trace.step)
+        for (int n = 1; n <= 300 && failure.empty(); ++n)
         {
+            trace.step = n;
             const auto& op = pickOp();
             trace.lastStep = op.name;
+            if (! op.timeOnly)
+                stepsBeforeFrame += std::string (stepsBeforeFrame.empty() ? "" : ", ") + op.name;
             if (traceLevel() >= 1)
             {
                 std::cout << trace.step << " " << op.name << " at frame " << frameNumber;
@@ -1621,32 +2329,30 @@ public:
                               << (p.override ? " override" : "") << (p.onFader ? " fader" : "");
                 std::cout << std::endl;
             }
-            const int frameAtStart = frameNumber;
-            beginStep (op.timeOnly);
-            op.run (*this);
+            if (op.composite)
+                op.run (*this);
+            else
+                step ([&] { op.run (*this); }, op.timeOnly);
             if (traceLevel() >= 2)
                 for (auto& p : lists)
                 {
                     std::cout << "  " << p.name << " ids model";
                     for (auto& c : p.list->cues)
-                        std::cout << " " << c.id << "/m" << c.marker;
+                    {
+                        std::cout << " " << c.id << "/m" << c.marker << (c.trigger ? "/T" : "") << (c.finish ? "/F" : "");
+                        if (traceLevel() >= 3)
+                        {
+                            std::cout << "[d" << c.dimA << " r" << c.red;
+                            for (auto& tm : c.times)
+                                std::cout << " " << tm.in << "/" << tm.hold << "/" << tm.out;
+                            std::cout << "]";
+                        }
+                    }
                     std::cout << " layer";
                     for (auto& c : layerOf (p).getCuelistData().cues)
                         std::cout << " " << c.cueId;
                     std::cout << " current " << p.currentId << std::endl;
                 }
-            for (auto& p : lists)
-            {
-                p.heldWhileStill.reset();
-                // The step that paused the list, or moved a paused list, leaves its stage as the
-                // last frame had it.
-                const bool moved = p.stateAtFrame != layerPaused || layerOf (p).getCurrentCue() != p.cueAtFrame
-                                || layerOf (p).getNextCue() != p.nextAtFrame;
-                if (frameNumber == frameAtStart && stepsSinceFrame == 1 && ! p.stageMayChange && stateOf (p) == layerPaused
-                    && moved)
-                    p.stillAfterPause = p.levelsAtFrame;
-                checkStep (p, false);
-            }
         }
         if (failure.empty())
         {
@@ -1657,6 +2363,13 @@ public:
             if (failure.empty())
                 checkRest();
         }
+    }
+
+    void runOp (const std::string& name)
+    {
+        for (auto& op : ops())
+            if (name == op.name)
+                op.run (*this);
     }
 
     const Op& pickOp()
