@@ -186,7 +186,6 @@ bool MainWindow::openingEndedByQuit (const QuitWatch& quit)
         return false;
     // Nothing is left half open, should the quit be refused.
     closeShow();
-    setName (TRANS ("No show loaded"));
     return true;
 }
 
@@ -205,6 +204,9 @@ void MainWindow::closeShow()
     HalvixDatabase::getInstance()->close();
     // The engine keeps running and sends zero frames without the proxies.
     FixtureProxyFactory::deleteInstance();
+    // Until another show opens, whatever way this close came (a New show whose chooser was
+    // cancelled, an opening that failed).
+    setName (TRANS ("No show loaded"));
 }
 
 bool MainWindow::closeShowCommand()
@@ -214,7 +216,6 @@ bool MainWindow::closeShowCommand()
     if (! confirmClosingActiveShow (TRANS ("Really close Lumetra show?")))
         return false;
     closeShow();
-    setName (TRANS ("No show loaded"));
     repaint();
     return true;
 }

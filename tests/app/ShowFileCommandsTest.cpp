@@ -278,6 +278,28 @@ TEST_F (ShowFiles, newShowSaveAsAndCloseThroughTheFileMenu)
     EXPECT_EQ (FixtureProxyFactory::getInstanceWithoutCreating(), nullptr);
 }
 
+// A New show whose chooser is cancelled, or an opening that fails, has closed the show before:
+// the title says so.
+TEST_F (ShowFiles, theTitleSaysNoShowAfterACancelledNewShowOrAFailedOpening)
+{
+    createWindow();
+    const auto live = newShowFile ("Live.lsf");
+    ASSERT_TRUE (window().openShow (live));
+    dialogs->clear();
+    dialogs->answerFile (juce::File());
+    EXPECT_FALSE (window().newShow());
+    EXPECT_FALSE (showIsOpen());
+    EXPECT_EQ (window().getName(), "No show loaded");
+
+    ASSERT_TRUE (window().openShow (live));
+    const auto notAShow = folder.file ("Not a show.lsf");
+    notAShow.replaceWithText ("plain text");
+    dialogs->clear();
+    dialogs->answer (1);
+    EXPECT_FALSE (window().openShow (notAShow));
+    EXPECT_EQ (window().getName(), "No show loaded");
+}
+
 TEST_F (ShowFiles, closingWhileTheEngineHoldsLayersAsksFirst)
 {
     createWindow();
