@@ -1515,7 +1515,8 @@ public:
     }
 
     // ShowControlWindow::resetOutput: every button's element let go at once, every fader's list
-    // released twice as a plain list, then the defaults.
+    // released twice as a plain list and left at master 0, stopped, as a drag to 0 leaves it,
+    // then the defaults.
     void stopAll()
     {
         stageJumped = true;
@@ -1539,6 +1540,11 @@ public:
                     engine.releaseCuelist (p.key, false, false);
                     engine.releaseCuelist (p.key, false, false);
                     noteRelease (p);
+                }
+                if (auto* layer = engine.getCuelistLayer (p.key))
+                {
+                    layer->setMaster (0);
+                    layer->setStopped (true);
                 }
                 p.timelineShown = false;
                 p.faderLevel = 0; // the fader shows 0
@@ -2220,8 +2226,6 @@ public:
                 t.programmerBlind = ! t.programmerBlind;
                 t.programmer->setBlind (t.programmerBlind);
                 t.programmerJumped = true;
-                if (t.programmerBlind)
-                    t.engine.restoreDefaultLevels();
             } },
             // The master controls and the preferences.
             { "grand master moved", 1, [] (StageSequence& t) { DmxEngine::setGrandMaster (t.chance (50) ? 255 : t.pick (0, 255)); } },
