@@ -108,31 +108,3 @@ void ChannelFade::advance (uint64_t stepMicros)
     lastAdvanceUs = paused ? 0 : (int64_t) stepMicros;
     clockUs += lastAdvanceUs;
 }
-
-std::optional<ChannelFade> ChannelFade::rebase (int newStartLevel)
-{
-    const int present = value();
-    const int64_t t = clockUs / 1000;
-    const int64_t b = (int64_t) fadeInMs + holdMs;
-    const int64_t subMs = clockUs - t * 1000;
-    std::optional<ChannelFade> goingOut;
-    if (t < fadeInMs)
-    {
-        const int left = (int) (fadeInMs - t);
-        goingOut.emplace (channel, fineChannel, newStartLevel, present, 0, 0, left, subMs, paused);
-        goingOut->lastAdvanceUs = -1;
-        fadeInMs = left;
-        clockUs = subMs;
-    }
-    else
-    {
-        if (! noFadeOut)
-            fadeOutMs = (int32_t) (t <= b ? fadeOutMs : std::max<int64_t> (0, b + fadeOutMs - t));
-        targetLevel = present;
-        clockUs = b * 1000;
-    }
-    startLevel = newStartLevel;
-    shownClockUs = -1;
-    lastAdvanceUs = -1;
-    return goingOut;
-}

@@ -6,8 +6,8 @@
 */
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
-#include <optional>
 
 struct ChannelFade
 {
@@ -34,11 +34,8 @@ struct ChannelFade
     // Moves the clock by one frame step unless paused.
     void advance (uint64_t stepMicros);
     void setPaused (bool shouldPause) { paused = shouldPause; }
-    // The fade goes on from the level it has now, with newStartLevel as the level it fades out
-    // to (a layer's fades share one start per channel). A fade still coming in keeps coming in
-    // from newStartLevel; the returned fade, summed with it, goes out from the present level over
-    // what is left of the fade-in, so the pair moves one way.
-    std::optional<ChannelFade> rebase (int newStartLevel);
+    // The clock of the level last written to the stage.
+    int64_t shownClock() const { return shownClockUs >= 0 ? std::min (shownClockUs, clockUs) : clockUs; }
     // Keeps the level last shown as the target, with the clock moved to newClockUs.
     void stopAt (int64_t newClockUs);
     // Puts the clock back to the level last written to the stage, so a pause between frames

@@ -82,16 +82,92 @@ void DmxEngineLayer::setCrossfade (bool shouldCrossfade)
     if (crossfade.exchange (shouldCrossfade) == shouldCrossfade)
         return;
     changed();
-    // Fades the layer has (a release running out, a list at rest) start from where the other
-    // mode starts them; each goes on from the level it has, so the stage moves one way.
+    rebaseFades();
+}
+
+// Fades the layer has (a release running out, a list at rest) start from where the other mode
+// starts them. Each channel goes on from the level it shows towards where its newest fade goes:
+// what the older fades add to that level goes out with the newest fade's fade-in (or fade-out),
+// or over the time they had left, so the stage moves one way.
+void DmxEngineLayer::rebaseFades()
+{
+    std::vector<int> channels;
+    DrivenChannelSet seen;
+    for (const auto& fade : fades)
+        if (isUsedChannel (fade.channel) && ! seen.contains (fade.channel))
+        {
+            seen.add (fade.channel);
+            channels.push_back (fade.channel);
+        }
+
+    std::vector<const ChannelFade*> older;
     std::vector<ChannelFade> goingOut;
-    for (auto& fade : fades)
+    for (const int c : channels)
     {
-        const bool hasFine = fade.fineChannel >= 0 && fade.fineChannel < maxOutputChannels;
-        const int start = fadeStart (fade.channel) * 256 + (hasFine ? fadeStart (fade.fineChannel) : 0);
-        if (auto split = fade.rebase (start))
-            goingOut.push_back (*split);
+        std::vector<ChannelFade*> ofChannel; // newest first
+        fades.forEachOfChannel (c, [&] (ChannelFade& fade) { ofChannel.push_back (&fade); });
+        auto& newest = *ofChannel.front();
+
+        // The level the stage shows, summed as the tick sums it (oldest first).
+        int shown = 0;
+        for (auto it = ofChannel.rbegin(); it != ofChannel.rend(); ++it)
+            shown = it == ofChannel.rbegin() ? (*it)->shownValue()
+                                             : std::clamp (shown + (*it)->shownValue() - (*it)->startLevel, 0, 65535);
+
+        const bool hasFine = newest.fineChannel >= 0 && newest.fineChannel < maxOutputChannels;
+        const int start = fadeStart (c) * 256 + (hasFine ? fadeStart (newest.fineChannel) : 0);
+        const int64_t at = newest.shownClock();
+        const int64_t t = at / 1000;
+        const int64_t b = (int64_t) newest.fadeInMs + newest.holdMs;
+        int newestLevel = 0;
+        int64_t goingOutMs = 0, goingOutClock = 0;
+        if (t < newest.fadeInMs)
+        {
+            // Comes in from the new start over what is left of its fade-in.
+            goingOutMs = newest.fadeInMs - t;
+            goingOutClock = at - t * 1000;
+            newest.fadeInMs = (int32_t) goingOutMs;
+            newest.clockUs = goingOutClock;
+            newestLevel = start;
+        }
+        else if (t <= b || newest.noFadeOut)
+        {
+            // Holds its level for the rest of its hold.
+            newestLevel = newest.targetLevel;
+            for (size_t i = 1; i < ofChannel.size(); ++i)
+            {
+                const auto* o = ofChannel[i];
+                if (! o->noFadeOut)
+                    goingOutMs = std::max<int64_t> (goingOutMs, (int64_t) o->fadeInMs + o->holdMs + o->fadeOutMs - o->shownClock() / 1000);
+            }
+        }
+        else
+        {
+            // Goes out from the level it shows over what is left of its fade-out.
+            newestLevel = newest.shownValue();
+            goingOutMs = std::max<int64_t> (0, b + newest.fadeOutMs - t);
+            newest.targetLevel = newestLevel;
+            newest.fadeOutMs = (int32_t) goingOutMs;
+            newest.clockUs = b * 1000;
+        }
+        newest.startLevel = start;
+        newest.shownClockUs = -1;
+        newest.lastAdvanceUs = -1;
+
+        for (size_t i = 1; i < ofChannel.size(); ++i)
+            older.push_back (ofChannel[i]);
+        const int rest = std::clamp (shown - newestLevel + start, 0, 65535);
+        if (rest != start)
+        {
+            goingOut.emplace_back (c, newest.fineChannel, start, rest, 0, 0, (int) goingOutMs, goingOutClock, newest.paused);
+            goingOut.back().lastAdvanceUs = -1;
+        }
     }
+
+    if (! older.empty())
+        fades.visitAndDrop ([&] (const ChannelFade& fade) {
+            return std::find (older.begin(), older.end(), &fade) == older.end();
+        });
     for (const auto& fade : goingOut)
         fades.add (fade);
 }

@@ -269,6 +269,7 @@ private:
     void writeFadeLevel (const ChannelFade& fade, int v);
     int fadeStart (int channel);
     int heldFadeLevel (int channel, int fineChannel) const;
+    void rebaseFades();
     // The channels (coarse and fine) that more than one fade drives, those a fade that is not
     // paused drives, and those a fade still comes in on.
     void channelsOfFades (DrivenChannelSet& several, DrivenChannelSet& running, DrivenChannelSet& comingIn) const;

@@ -93,7 +93,6 @@ bool DmxEngine::playCuelist (int key, bool additive, bool crossfade, int master)
             layer->go();
             break;
         case layerPaused:
-        case layerWaitingForTrigger:
             // A list on stage holds where it is; one a remote step placed while at rest plays on
             // from there.
             if (atRest)
@@ -101,6 +100,11 @@ bool DmxEngine::playCuelist (int key, bool additive, bool crossfade, int master)
                 takeSettings();
                 layer->go();
             }
+            break;
+        case layerWaitingForTrigger:
+            // It goes on waiting: a raise is no trigger.
+            if (atRest)
+                takeSettings();
             break;
         case layerRunning:
         case layerFadingOutLastCue:
