@@ -4,70 +4,29 @@
 // of it crossfade a channel; an override let go and raised again plain moves one way; and a fader
 // raised over a list that waits for a start trigger leaves it waiting. Each case looks at the
 // stage frame by frame.
-#include "EngineFixture.h"
-
-#include "events/HalvixEvent.h"
+#include "CueListEdgesFixture.h"
 
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
+
+using namespace cuelistedges;
 
 namespace
 {
-constexpr int dim = 0, other = 1, pan = 2, panFine = 3;
-constexpr int panDefault = 128;
+constexpr int panFine = 9;
 
-CueData cueOf (std::vector<std::pair<int, int>> levels, int inMs, int holdMs, int outMs)
-{
-    CueData cue;
-    for (auto [channel, level] : levels)
-        cue.levels.push_back ({ (uint16_t) channel, (uint8_t) level });
-    for (int i = 0; i < 9; ++i)
-        cue.timings.push_back ({ i, inMs, holdMs, outMs, 1 });
-    return cue;
-}
-
-CuelistData listOf (std::vector<CueData> cues)
-{
-    CuelistData list;
-    list.name = "Attack";
-    int id = 1;
-    for (auto& cue : cues)
-    {
-        cue.cueId = id++;
-        list.cues.push_back (cue);
-    }
-    return list;
-}
-
-SnapshotCueTrigger keyTrigger()
-{
-    SnapshotCueTrigger trigger;
-    trigger.source = EventSource::keyboard;
-    trigger.key = KeyStroke ('g');
-    return trigger;
-}
-
-class CueListEdgesAttack : public EngineFixture
+class CueListEdgesAttack : public CueListEdges
 {
 protected:
     CueListEdgesAttack()
     {
-        DmxEngine::setFrameRate (40.0); // 25,000 µs a frame
         engine.setCategory (dim, AttributeCategory::dimmer);
-        engine.setCategory (pan, AttributeCategory::position);
-        engine.setSubcategory (pan, PositionSubcategory::pan);
-        engine.setDefaultLevel (pan, panDefault);
         engine.setCategory (panFine, AttributeCategory::position);
         engine.setSubcategory (panFine, PositionSubcategory::panFine);
         engine.restoreDefaultLevels();
         engine.mergeLayers();
-    }
-    ~CueListEdgesAttack() override { engine.unloadAll(); }
-
-    void frames (int n)
-    {
-        for (int i = 0; i < n; ++i)
-            engine.mergeLayers();
     }
 
     void unloadAndRestore()
@@ -98,28 +57,13 @@ protected:
     // (16-bit steps).
     void expectPanOneWay (bool withFine, int frameCount, int maxStep)
     {
-        int last = panLevel (withFine);
-        int way = 0;
-        for (int i = 0; i < frameCount; ++i)
-        {
-            engine.mergeLayers();
-            const int now = panLevel (withFine);
-            const int moved = now - last;
-            EXPECT_LE (std::abs (moved), maxStep) << "frame " << i << " moved " << last << " -> " << now;
-            if (moved != 0)
-            {
-                const int sign = moved > 0 ? 1 : -1;
-                EXPECT_TRUE (way == 0 || way == sign) << "frame " << i << " turned at " << last << " -> " << now;
-                way = sign;
-            }
-            last = now;
-        }
+        expectOneWayOf ([&] { return panLevel (withFine); }, frameCount, maxStep, "pan");
     }
 };
 } // namespace
 
 // The remote's run (and its pause) reached a fader's plain list while the fader was down and its
-// release ran out; the Override box is ticked and the fader raised: the list plays on from where
+// release still ran; the Override box is ticked and the fader raised: the list plays on from where
 // it is as an override, its cue holding its levels for the rest of its hold.
 TEST_F (CueListEdgesAttack, aListAtRestRaisedAsAnOverrideKeepsItsCuesHold)
 {
