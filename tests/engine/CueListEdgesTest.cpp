@@ -2,93 +2,13 @@
 // triggered cue, steps back and forth while paused, go on a wait, a held level met cues later,
 // an edit under a speed master, and a list raised again in the other mode while it lets go.
 // Each case looks at the stage frame by frame.
-#include "EngineFixture.h"
-
-#include "events/HalvixEvent.h"
+#include "CueListEdgesFixture.h"
 
 #include <array>
 #include <cstdlib>
 #include <string>
 
-namespace
-{
-constexpr int dim = 0, other = 1, pan = 2, marker = 3;
-constexpr int panDefault = 128;
-
-CueData cueOf (std::vector<std::pair<int, int>> levels, int inMs, int holdMs, int outMs)
-{
-    CueData cue;
-    for (auto [channel, level] : levels)
-        cue.levels.push_back ({ (uint16_t) channel, (uint8_t) level });
-    for (int i = 0; i < 9; ++i)
-        cue.timings.push_back ({ i, inMs, holdMs, outMs, 1 });
-    return cue;
-}
-
-CuelistData listOf (std::vector<CueData> cues)
-{
-    CuelistData list;
-    list.name = "Edges";
-    int id = 1;
-    for (auto& cue : cues)
-    {
-        cue.cueId = id++;
-        list.cues.push_back (cue);
-    }
-    return list;
-}
-
-SnapshotCueTrigger keyTrigger()
-{
-    SnapshotCueTrigger trigger;
-    trigger.source = EventSource::keyboard;
-    trigger.key = KeyStroke ('g');
-    return trigger;
-}
-
-class CueListEdges : public EngineFixture
-{
-protected:
-    CueListEdges()
-    {
-        DmxEngine::setFrameRate (40.0); // 25,000 µs a frame
-        engine.setCategory (pan, AttributeCategory::position);
-        engine.setSubcategory (pan, PositionSubcategory::pan);
-        engine.setDefaultLevel (pan, panDefault);
-        engine.restoreDefaultLevels();
-        engine.mergeLayers();
-    }
-    ~CueListEdges() override { engine.unloadAll(); }
-
-    void frames (int n)
-    {
-        for (int i = 0; i < n; ++i)
-            engine.mergeLayers();
-    }
-
-    // Runs frames and fails when the channel moves the other way than from..to, or further in
-    // one frame than maxStep.
-    void expectOneWay (int channel, int frameCount, int maxStep, const std::string& what)
-    {
-        int last = out (channel);
-        int way = 0;
-        for (int i = 0; i < frameCount; ++i)
-        {
-            engine.mergeLayers();
-            const int now = out (channel);
-            const int moved = now - last;
-            EXPECT_LE (std::abs (moved), maxStep) << what << ": frame " << i << " moved " << last << " -> " << now;
-            if (moved != 0)
-            {
-                const int sign = moved > 0 ? 1 : -1;
-                EXPECT_TRUE (way == 0 || way == sign) << what << ": frame " << i << " turned at " << last << " -> " << now;
-                way = sign;
-            }
-            last = now;
-        }
-    }
-};
-} // namespace
+using namespace cuelistedges;
 
 // A list that loses all its cues lets go of what it shows, whatever it was doing, and then drives
 // nothing: a second release (Stop all) leaves the defaults.

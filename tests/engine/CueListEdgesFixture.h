@@ -1,0 +1,99 @@
+// Cue lists at the edges of their life on a manual-frame engine: cues of given levels and times,
+// lists of them, a key trigger, and a fixture whose pan has a default away from 0.
+#pragma once
+
+#include "EngineFixture.h"
+
+#include "events/HalvixEvent.h"
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace cuelistedges
+{
+inline constexpr int dim = 0, other = 1, pan = 2, marker = 3;
+inline constexpr int panDefault = 128;
+
+inline CueData cueOf (std::vector<std::pair<int, int>> levels, int inMs, int holdMs, int outMs)
+{
+    CueData cue;
+    for (auto [channel, level] : levels)
+        cue.levels.push_back ({ (uint16_t) channel, (uint8_t) level });
+    for (int i = 0; i < 9; ++i)
+        cue.timings.push_back ({ i, inMs, holdMs, outMs, 1 });
+    return cue;
+}
+
+inline CuelistData listOf (std::vector<CueData> cues)
+{
+    CuelistData list;
+    list.name = "Edges";
+    int id = 1;
+    for (auto& cue : cues)
+    {
+        cue.cueId = id++;
+        list.cues.push_back (cue);
+    }
+    return list;
+}
+
+inline SnapshotCueTrigger keyTrigger()
+{
+    SnapshotCueTrigger trigger;
+    trigger.source = EventSource::keyboard;
+    trigger.key = KeyStroke ('g');
+    return trigger;
+}
+
+class CueListEdges : public EngineFixture
+{
+protected:
+    CueListEdges()
+    {
+        DmxEngine::setFrameRate (40.0); // 25,000 µs a frame
+        engine.setCategory (pan, AttributeCategory::position);
+        engine.setSubcategory (pan, PositionSubcategory::pan);
+        engine.setDefaultLevel (pan, panDefault);
+        engine.restoreDefaultLevels();
+        engine.mergeLayers();
+    }
+    ~CueListEdges() override { engine.unloadAll(); }
+
+    void frames (int n)
+    {
+        for (int i = 0; i < n; ++i)
+            engine.mergeLayers();
+    }
+
+    // Runs frames and fails when the channel moves the other way than from..to, or further in
+    // one frame than maxStep.
+    void expectOneWay (int channel, int frameCount, int maxStep, const std::string& what)
+    {
+        expectOneWayOf ([&] { return out (channel); }, frameCount, maxStep, what);
+    }
+
+    // The same for a level read after each frame (a 16-bit pair, say).
+    template <typename Level>
+    void expectOneWayOf (Level&& level, int frameCount, int maxStep, const std::string& what)
+    {
+        int last = level();
+        int way = 0;
+        for (int i = 0; i < frameCount; ++i)
+        {
+            engine.mergeLayers();
+            const int now = level();
+            const int moved = now - last;
+            EXPECT_LE (std::abs (moved), maxStep) << what << ": frame " << i << " moved " << last << " -> " << now;
+            if (moved != 0)
+            {
+                const int sign = moved > 0 ? 1 : -1;
+                EXPECT_TRUE (way == 0 || way == sign) << what << ": frame " << i << " turned at " << last << " -> " << now;
+                way = sign;
+            }
+            last = now;
+        }
+    }
+};
+} // namespace cuelistedges
