@@ -114,6 +114,11 @@ void DmxEngineLayer::rebaseFades()
             shown = it == ofChannel.rbegin() ? (*it)->shownValue()
                                              : std::clamp (shown + (*it)->shownValue() - (*it)->startLevel, 0, 65535);
 
+        // An override mixes its level over what lies below (where its fades start) at its master,
+        // which a release is taking down; as a plain layer it shows the level itself.
+        if (! crossfade.load() && master < 65535)
+            shown = (int) (((int64_t) shown * master + (int64_t) newest.startLevel * (65535 - master)) / 65535);
+
         const bool hasFine = newest.fineChannel >= 0 && newest.fineChannel < maxOutputChannels;
         const int start = fadeStart (c) * 256 + (hasFine ? fadeStart (newest.fineChannel) : 0);
         const int64_t at = newest.shownClock();
@@ -163,6 +168,14 @@ void DmxEngineLayer::rebaseFades()
             goingOut.back().lastAdvanceUs = -1;
         }
     }
+
+    // A level an override holds without a fade (its release holds them) shows mixed too.
+    if (! crossfade.load() && master < 65535)
+        drivenChannels.forEach ([&] (int c) {
+            if (! seen.contains (c) && fadeStartTaken.contains (c))
+                baseLevel[(size_t) c] = (uint8_t) (((int64_t) baseLevel[(size_t) c] * master
+                                                    + (int64_t) overrideFadeStart[(size_t) c] * (65535 - master)) / 65535);
+        });
 
     if (! older.empty())
         fades.visitAndDrop ([&] (const ChannelFade& fade) {

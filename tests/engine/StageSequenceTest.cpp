@@ -1581,8 +1581,11 @@ public:
         const int before = layer.getState();
         const auto data = layer.getCuelistData();
         const int count = (int) data.cues.size();
-        const int at = p.atPosition ? layer.getNextCue() : layer.getCurrentCue();
-        const int expected = next ? (p.atPosition ? std::min (at + 1, count - 1) : (at + 1) % std::max (1, count))
+        // An idle list stands at its first cue, not started, as a go would play it.
+        const bool idle = before == layerIdle;
+        const bool atPosition = p.atPosition || idle;
+        const int at = idle ? 0 : p.atPosition ? layer.getNextCue() : layer.getCurrentCue();
+        const int expected = next ? (atPosition ? std::min (at + 1, count - 1) : (at + 1) % std::max (1, count))
                                   : std::max (0, at - 1);
         if (next)
             layer.nextCue (playImmediately);
@@ -1596,7 +1599,7 @@ public:
             return;
         if (layer.getNextCue() != expected)
             fail (nameOf (p) + ": " + (next ? "next" : "previous") + " from cue " + std::to_string (data.cues[(size_t) at].cueId)
-                  + (p.atPosition ? " (not started)" : "") + " (" + std::to_string (at + 1) + " of " + std::to_string (count)
+                  + (atPosition ? " (not started)" : "") + " (" + std::to_string (at + 1) + " of " + std::to_string (count)
                   + ", " + stateText (before) + ") put the list at cue "
                   + std::to_string (data.cues[(size_t) std::clamp (layer.getNextCue(), 0, count - 1)].cueId) + " ("
                   + std::to_string (layer.getNextCue() + 1) + ") instead of cue " + std::to_string (data.cues[(size_t) expected].cueId)
