@@ -503,8 +503,9 @@ void DmxEngineLayer::updateCuelist (const CuelistData& data)
     const auto start = cueStarts[(size_t) current];
     const auto duration = cueDuration (cue);
     const auto elapsed = std::max<int64_t> (0, cueClock - oldStart);
+    // A cue that ends the list waits for no trigger of the cue after it.
     const bool waits = (state == layerWaitingForTrigger || (state == layerRunning && elapsed >= duration))
-                    && ! triggerFired && cueHasTriggers (nextCueIndex);
+                    && ! triggerFired && cueHasTriggers (nextCueIndex) && ! endsList (false);
     if (waits)
     {
         if (state != layerWaitingForTrigger)
@@ -1071,8 +1072,10 @@ void DmxEngineLayer::advance (bool exportMode, uint64_t step, int64_t masterStep
         {
             // Only a cue that has played can end the list; before its start the
             // current cue is the one about to begin. A list that ends goes on ending,
-            // whatever an edit made of its cues meanwhile.
-            if (state == layerFadingOutLastCue || (currentCuePlayed && endsList (exportMode)))
+            // whatever an edit made of its cues meanwhile. A trigger (or go) that came while
+            // the list waited starts the cue it waited for, though an edit since gave the cue
+            // before it a finish action.
+            if (state == layerFadingOutLastCue || (currentCuePlayed && endsList (exportMode) && ! triggerFired))
             {
                 // Announced once when entered, not every frame until the fades end.
                 if (state != layerFadingOutLastCue)

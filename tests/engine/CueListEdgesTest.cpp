@@ -292,3 +292,22 @@ TEST_F (CueListEdges, anEmptyListLoadedIntoAPlayingLayerLetsGo)
     EXPECT_EQ (layer.getState(), layerIdle);
     EXPECT_EQ (out (dim), 0);
 }
+
+// A list waiting for a cue's trigger, whose lit cue an edit gives the finish action that stops the
+// list, no longer waits: it ends after that cue, as it would have without the trigger.
+TEST_F (CueListEdges, anEditThatMakesTheLitCueStopTheListEndsTheWait)
+{
+    auto& layer = addLayer();
+    auto list = listOf ({ cueOf ({ { dim, 200 } }, 0, 200, 100), cueOf ({ { other, 100 } }, 0, 500, 0) });
+    list.cues[1].triggers.push_back (keyTrigger());
+    layer.loadCuelist (list);
+    layer.go();
+    frames (20);
+    ASSERT_EQ (layer.getState(), layerWaitingForTrigger);
+    list.cues[0].finishAction = 1;
+    layer.updateCuelist (list);
+    frames (10);
+    EXPECT_EQ (layer.getState(), layerIdle);
+    EXPECT_EQ (out (other), 0);
+    EXPECT_EQ (out (dim), 0);
+}

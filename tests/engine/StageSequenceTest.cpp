@@ -1400,8 +1400,10 @@ public:
         if (master == 0 || p.list->cues.empty())
             return;
         const int after = layer.getState();
-        // A list ending its last cue goes on ending.
-        const bool plays = after == layerRunning || (before == layerFadingOutLastCue && after == before);
+        // A list ending its last cue goes on ending; one waiting goes on waiting ("waiting for a
+        // start trigger and stopping by a finish action count as playing").
+        const bool plays = after == layerRunning
+                        || ((before == layerFadingOutLastCue || before == layerWaitingForTrigger) && after == before);
         if (rested && (! plays || layer.isStopped() || layer.isCrossfade() != p.override || layer.isAdditive() != additive))
             fail (nameOf (p) + ": raised from " + stateText (before) + " the list is " + stateText (after)
                   + (layer.isStopped() ? ", stopped" : "") + (layer.isCrossfade() ? ", override" : ", plain")
