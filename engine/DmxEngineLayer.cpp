@@ -84,7 +84,7 @@ void DmxEngineLayer::setCrossfade (bool shouldCrossfade)
 
 bool DmxEngineLayer::isHtpChannel (int channel) const
 {
-    return engine != nullptr && isHtpCategory (engine->getCategory (channel));
+    return engine != nullptr && engine->isHtpChannel (channel);
 }
 
 bool DmxEngineLayer::hasChannel (int channel) const
