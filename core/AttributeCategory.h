@@ -29,7 +29,9 @@ constexpr AttributeCategory categoryFromStored (int number) { return static_cast
 constexpr int storedNumber (AttributeCategory category) { return static_cast<int> (category); }
 
 // Dimmer and Colour merge highest-takes-precedence and follow the masters;
-// every other category merges latest-takes-precedence.
+// every other category merges latest-takes-precedence. A stepped colour channel
+// (a wheel) picks a slot: the engine merges it as the other categories
+// (DmxEngine::isHtpChannel).
 constexpr bool isHtpCategory (AttributeCategory category)
 {
     return category == AttributeCategory::dimmer || category == AttributeCategory::colour;

@@ -591,13 +591,10 @@ uint8_t DmxEngine::getOutputValue (int channel) const
     return (uint8_t) afterGrandMaster ((size_t) channel, heldLevel[(size_t) channel], (unsigned) clampedGrandMaster());
 }
 
-unsigned DmxEngine::afterGrandMaster (size_t c, unsigned level, unsigned gm) const
+bool DmxEngine::isHtpChannel (int channel) const
 {
-    const bool mixes = category[c] == AttributeCategory::dimmer
-                       || (category[c] == AttributeCategory::colour
-                           && ((subcategory[c] >= ColourSubcategory::red && subcategory[c] <= ColourSubcategory::yellow)
-                               || stepped[c] == 0));
-    return mixes ? level * gm / 255u : level;
+    const ScopedRankedLock sl (getEngineLayerLock());
+    return isChannelInRange (channel) && isHtp ((size_t) channel);
 }
 
 //==============================================================================
@@ -775,7 +772,7 @@ void DmxEngine::mergePasses (const std::vector<DmxEngineLayer*>& snapshot, bool 
         if (! layer->isAdditive() || layer->isStopped() || layer->isBlind() || layer->isCrossfade())
             continue;
         layer->forEachDrivenChannel ([&] (int c) {
-            if (! isHtpCategory (category[(size_t) c]))
+            if (! isHtp ((size_t) c))
                 return;
             const int v = layer->mergeValue (c, true);
             output[(size_t) c] = (uint8_t) std::min (255, output[(size_t) c] + v);
@@ -792,7 +789,7 @@ void DmxEngine::mergePasses (const std::vector<DmxEngineLayer*>& snapshot, bool 
             continue;
         const bool additive = layer->isAdditive();
         layer->forEachDrivenChannel ([&] (int c) {
-            const bool htp = isHtpCategory (category[(size_t) c]);
+            const bool htp = isHtp ((size_t) c);
             mergePlainLevel ((size_t) c, layer->mergeValue (c, htp), htp, additive);
         });
     }
@@ -806,10 +803,10 @@ void DmxEngine::mergePasses (const std::vector<DmxEngineLayer*>& snapshot, bool 
         {
             const int64_t m = std::clamp (layer->getMaster(), 0, 65535);
             layer->takeFadeStartsFromBelow ([&] (int c) {
-                return levelBelowCrossfade ((size_t) c, isHtpCategory (category[(size_t) c]));
+                return levelBelowCrossfade ((size_t) c, isHtp ((size_t) c));
             });
             layer->forEachDrivenChannel ([&] (int c) {
-                const bool htp = isHtpCategory (category[(size_t) c]);
+                const bool htp = isHtp ((size_t) c);
                 const int64_t own = layer->fullLevel (c);
                 const int64_t below = levelBelowCrossfade ((size_t) c, htp);
                 output[(size_t) c] = (uint8_t) ((own * m + below * (65535 - m)) / 65535);
@@ -861,7 +858,7 @@ std::array<uint8_t, maxOutputChannels> DmxEngine::getStageLevels (const DmxEngin
     mergePasses (plain, false);
     if (placeListed && ! place->isStopped())
         place->forEachDrivenChannel ([&] (int c) {
-            const bool htp = isHtpCategory (category[(size_t) c]);
+            const bool htp = isHtp ((size_t) c);
             if (htp || ! coveredAbovePlace.contains (c))
                 mergePlainLevel ((size_t) c, place->getStaticValue (c), htp, false);
         });
@@ -873,7 +870,7 @@ std::array<uint8_t, maxOutputChannels> DmxEngine::getStageLevels (const DmxEngin
             levels[c] = output[c];
         else if (overridden.contains ((int) c))
             // What the overrides fade from: dark, or where the stage held the position as they began.
-            levels[c] = isHtpCategory (category[c])
+            levels[c] = isHtp (c)
                             ? 0
                             : throughInvert (c, keptFadeOriginKept[c] == 1 ? keptFadeOrigin[c] : heldLevel[c]);
         else if (highlightListed && highlightLayer->hasChannel ((int) c))

@@ -159,6 +159,10 @@ public:
     // The output level before the direct override (held level, grand master applied to
     // intensity and the colours that mix).
     uint8_t getOutputValue (int channel) const;
+    // Intensity and the colours that mix: every master scales the channel and the highest level
+    // wins. Any other channel, a stepped colour channel (a wheel) included, picks a level that no
+    // master scales, and the latest layer that drives it sets it.
+    bool isHtpChannel (int channel) const;
 
     // Direct control.
     void setDirectOverride (int channel, int level);
@@ -248,9 +252,20 @@ private:
     // The channel's default as it is held: after its inversion, where a layer that wrote the
     // default would leave it.
     uint8_t heldDefault (size_t channel) const { return throughInvert (channel, defaultLevel[channel]); }
+    // isHtpChannel for the merge, which holds the lock.
+    bool isHtp (size_t channel) const
+    {
+        const bool wheel = category[channel] == AttributeCategory::colour && stepped[channel] != 0
+                           && (subcategory[channel] < ColourSubcategory::red
+                               || subcategory[channel] > ColourSubcategory::yellow);
+        return isHtpCategory (category[channel]) && ! wheel;
+    }
     // A held level after the grand master: it dims intensity and the colours that mix; the slot a
     // stepped colour channel (a wheel) selects stays as the stage chose it.
-    unsigned afterGrandMaster (size_t channel, unsigned level, unsigned gm) const;
+    unsigned afterGrandMaster (size_t channel, unsigned level, unsigned gm) const
+    {
+        return isHtp (channel) ? level * gm / 255u : level;
+    }
 
     void dropLayer (std::map<int, DmxEngineLayer*>& layerMap, int key);
     DmxEngineLayer* addNewLayer (std::map<int, DmxEngineLayer*>& layerMap, int key);

@@ -187,7 +187,7 @@ void DmxEngineLayer::rebaseFades()
 
 bool DmxEngineLayer::isHtpChannel (int channel) const
 {
-    return engine != nullptr && isHtpCategory (engine->getCategory (channel));
+    return engine != nullptr && engine->isHtpChannel (channel);
 }
 
 bool DmxEngineLayer::hasChannel (int channel) const

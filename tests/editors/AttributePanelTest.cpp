@@ -376,7 +376,7 @@ TEST_F (Attributes, anEditorHoldingNoValueShowsTheLevelThatLeavesTheStageAsItIs)
     ASSERT_EQ (top->getComponentAt (top->getLocalPoint (&other, at)), &other);
     gesture (other, { at, at + juce::Point<int> (10, 5) }, juce::ModifierKeys (juce::ModifierKeys::shiftModifier));
     EXPECT_EQ (output (70), 205) << "pan 50, inverted";
-    EXPECT_EQ (output (71), otherHead[1] + 2);
+    EXPECT_EQ (output (71), otherHead[1] - 2) << "pan fine, inverted with its coarse";
     EXPECT_EQ (output (72), otherHead[2]);
     EXPECT_EQ (output (73), otherHead[3] + 1);
 }

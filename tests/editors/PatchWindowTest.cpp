@@ -590,8 +590,8 @@ TEST_F (PatchWindowTest, patchEditsGoStraightFromTheOldPatchToTheNewWithoutAskin
     EXPECT_TRUE (factory.isLoaded());
     EXPECT_EQ (factory.getFixtureProxy (table().getRowId (0))->customName, "Front");
     const auto output = engine.getOutput();
-    EXPECT_EQ (output[10], 155); // the coarse pan inverted, the fine one not
-    EXPECT_EQ (output[11], 90);
+    EXPECT_EQ (output[10], 155); // the pan inverted whole, coarse and fine
+    EXPECT_EQ (output[11], 165);
     EXPECT_EQ (engine.getCategory (512), AttributeCategory::dimmer);
     EXPECT_EQ (engine.getCategory (40), AttributeCategory::none);
     engine.removeLayer (&look);

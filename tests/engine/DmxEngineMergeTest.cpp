@@ -2,6 +2,7 @@
 
 #include "engine/EngineLocks.h"
 #include "engine/LiveOutputLayer.h"
+#include "engine/PatchTables.h"
 #include "core/SteadyClock.h"
 #include "support/LogCapture.h"
 
@@ -311,6 +312,116 @@ TEST_F (EngineFixture, grandMasterScalesDimmerAndColourOnlyAndRestoresExactly)
     DmxEngine::setGrandMaster (255);
     engine.mergeLayers();
     EXPECT_EQ (out (0), 255);
+}
+
+// A stepped colour channel (a wheel) picks a slot, as a gobo wheel does: no master scales it (a
+// layer's fader or level, its release, the grand master, in the additive pass as in the plain
+// one) and the latest layer that drives it sets it. Intensity and the colours that mix follow the
+// masters and the highest level wins.
+TEST_F (EngineFixture, aWheelKeepsItsSlotUnderEveryMasterAndTheLatestLayerSetsIt)
+{
+    struct Channel
+    {
+        const char* what;
+        AttributeCategory category;
+        int subcategory;
+        bool stepped, picksSlot;
+    };
+    const Channel channels[] = {
+        { "dimmer", dimmer, 0, false, false },
+        { "red", colour, ColourSubcategory::red, false, false },
+        { "colour wheel", colour, 0, true, true },
+        { "gobo wheel", AttributeCategory::gobo, 0, true, true },
+    };
+    PatchTables tables;
+    for (int c = 0; c < 4; ++c)
+    {
+        tables.category[(size_t) c] = channels[c].category;
+        tables.subcategory[(size_t) c] = channels[c].subcategory;
+        tables.stepped[(size_t) c] = channels[c].stepped ? 1 : 0;
+    }
+    engine.setPatchTables (tables, false);
+
+    // Each case plays the look (every channel at 80) and reads each channel as the stage shows it
+    // and, where one layer drives it, as that layer gives it to the merge.
+    struct Case
+    {
+        const char* situation;
+        std::function<DmxEngineLayer&()> play;
+        int intensity, slot;
+    };
+    auto look = [&] (int level, bool additive = false) -> DmxEngineLayer& {
+        auto& layer = addLayer();
+        layer.setAdditive (additive);
+        for (int c = 0; c < 4; ++c)
+            layer.setChannelValue (c, level);
+        return layer;
+    };
+    auto lookAt = [&] (int master, bool additive = false) -> DmxEngineLayer& {
+        auto& layer = look (80, additive);
+        layer.setMaster (master);
+        return layer;
+    };
+    auto underLaterLayer = [&] (bool additive) -> DmxEngineLayer& {
+        look (80);
+        return look (40, additive);
+    };
+    const Case cases[] = {
+        { "master full", [&]() -> DmxEngineLayer& { return lookAt (65535); }, 80, 80 },
+        { "master half", [&]() -> DmxEngineLayer& { return lookAt (32768); }, 40, 80 },
+        { "master 0", [&]() -> DmxEngineLayer& { return lookAt (0); }, 0, 80 },
+        { "additive, master full", [&]() -> DmxEngineLayer& { return lookAt (65535, true); }, 80, 80 },
+        { "additive, master half", [&]() -> DmxEngineLayer& { return lookAt (32768, true); }, 40, 80 },
+        { "additive, master 0", [&]() -> DmxEngineLayer& { return lookAt (0, true); }, 0, 80 },
+        { "grand master half", [&]() -> DmxEngineLayer& { DmxEngine::setGrandMaster (128); return lookAt (65535); }, 40, 80 },
+        { "grand master 0", [&]() -> DmxEngineLayer& { DmxEngine::setGrandMaster (0); return lookAt (65535); }, 0, 80 },
+        { "a later layer at 40", [&]() -> DmxEngineLayer& { return underLaterLayer (false); }, 80, 40 },
+        { "a later additive layer at 40", [&]() -> DmxEngineLayer& { return underLaterLayer (true); }, 80, 40 },
+    };
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE (k.situation);
+        for (auto& layer : layers)
+            engine.removeLayer (layer.get());
+        layers.clear();
+        DmxEngine::setGrandMaster (255);
+        auto& layer = k.play();
+        const bool alone = layers.size() == 1;
+        engine.mergeLayers();
+        for (int c = 0; c < 4; ++c)
+        {
+            const int expected = channels[c].picksSlot ? k.slot : k.intensity;
+            EXPECT_EQ (out (c), expected) << channels[c].what;
+            if (alone && DmxEngine::getGrandMaster() == 255)
+            {
+                EXPECT_EQ ((int) layer.getValue (c), expected) << channels[c].what;
+                EXPECT_EQ ((int) layer.getStaticValue (c), expected) << channels[c].what;
+            }
+        }
+    }
+    DmxEngine::setGrandMaster (255);
+
+    // A release fades the look's level to 0: the intensity follows it down, the wheels stay on their
+    // slots in every frame and after the look has stopped.
+    for (auto& layer : layers)
+        engine.removeLayer (layer.get());
+    layers.clear();
+    auto& released = look (80);
+    engine.mergeLayers();
+    released.fadeMasterTo (0, 100);
+    int lastDimmer = 80;
+    for (int frame = 1; frame <= 4; ++frame)
+    {
+        SCOPED_TRACE (frame);
+        engine.mergeLayers();
+        EXPECT_LE (out (0), lastDimmer);
+        lastDimmer = out (0);
+        EXPECT_EQ (out (2), 80) << "colour wheel";
+        EXPECT_EQ (out (3), 80) << "gobo wheel";
+    }
+    EXPECT_TRUE (released.isStopped());
+    EXPECT_EQ (out (0), 0);
+    EXPECT_EQ ((int) engine.getOutputValue (2), 80);
 }
 
 TEST_F (EngineFixture, grandMasterOutOfRangeIsClampedNeverFull)

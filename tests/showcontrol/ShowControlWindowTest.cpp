@@ -312,10 +312,10 @@ std::array<int, 3> headOutput()
 }
 } // namespace
 
-// A released look's master falls to 0: it scales the dimmer and colour channels, not the
-// position, which keeps the last level the look gave it once the layer stops. Stop all puts
-// every channel back to its default.
-TEST_F (ShowControlWindowTest, aReleasedLookLetsDimmerAndColourGoAndTheHeadHoldsItsPosition)
+// A released look's master falls to 0: it scales the dimmer, not the position or the colour
+// wheel (a wheel picks a slot), which keep the last level the look gave them once the layer
+// stops. Stop all puts every channel back to its default.
+TEST_F (ShowControlWindowTest, aReleasedLookLetsTheDimmerGoAndTheHeadHoldsItsPositionAndWheel)
 {
     open (movingHeadSql);
     ASSERT_TRUE (outputReaches (headPan, 128));
@@ -327,14 +327,14 @@ TEST_F (ShowControlWindowTest, aReleasedLookLetsDimmerAndColourGoAndTheHeadHolds
     mouse (left, false);
     EXPECT_FALSE (left.getToggleState());
     ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return left.getLayer()->isStopped(); }));
-    EXPECT_EQ (headOutput(), (std::array { 77, 0, 0 })) << "pan, dimmer, colour wheel";
+    EXPECT_EQ (headOutput(), (std::array { 77, 0, 99 })) << "pan, dimmer, colour wheel";
 
     auto& right = button (1);
     click (right);
     ASSERT_TRUE (outputReaches (headPan, 66));
     click (right);
     ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return right.getLayer()->isStopped(); }));
-    EXPECT_EQ (headOutput(), (std::array { 66, 0, 0 }));
+    EXPECT_EQ (headOutput(), (std::array { 66, 0, 99 }));
 
     dialogs->answer (1);
     getShowControlWindow()->getVertPanel().masterControls->stopButton->triggerClick();
