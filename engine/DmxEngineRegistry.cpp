@@ -74,8 +74,10 @@ bool DmxEngine::playCuelist (int key, bool additive, bool crossfade, int master)
     // left and stop it for good.
     const ScopedRankedLock oneStep (getEngineLayerLock());
     // At rest (a fader at 0, or never raised): whatever reached the list meanwhile (a remote run
-    // or step), it plays as the caller sets it.
-    const bool atRest = layer->isStopped() || (layer->getMaster() == 0 && ! layer->hasMasterFade());
+    // or step), it plays as the caller sets it once raised. A drop to 0 is no raise: a plain list
+    // at 0 still shows its positions, and lets go the way it plays.
+    const bool atRest = master > 0
+                        && (layer->isStopped() || (layer->getMaster() == 0 && ! layer->hasMasterFade()));
     auto takeSettings = [&] {
         layer->setAdditive (additive);
         layer->setCrossfade (crossfade);
