@@ -100,6 +100,20 @@ void DmxEngineLayer::rebaseFades()
             channels.push_back (fade.channel);
         }
 
+    // What the stage holds of a plain layer's fading channels is its own level, on its way back to
+    // the defaults as a plain layer lets go: an override made of it fades from there and back there.
+    if (crossfade.load() && engine != nullptr)
+    {
+        DrivenChannelSet fading;
+        for (const auto& fade : fades)
+        {
+            fading.add (fade.channel);
+            if (isUsedChannel (fade.fineChannel))
+                fading.add (fade.fineChannel);
+        }
+        engine->restoreDefaultLevels (fading);
+    }
+
     std::vector<const ChannelFade*> older;
     std::vector<ChannelFade> goingOut;
     for (const int c : channels)
