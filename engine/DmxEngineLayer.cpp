@@ -1063,6 +1063,12 @@ void DmxEngineLayer::advance (bool exportMode, uint64_t step, int64_t masterStep
             if (remaining <= (int64_t) step && ! triggerFired && cueHasTriggers (nextCueIndex)
                 && ! (currentCuePlayed && endsList (exportMode)))
             {
+                // The cue's time ends within this frame: it waits lit as it stands at its end,
+                // its fades (and those going out in step with them) run on to there.
+                for (auto& fade : fades)
+                    fade.advance ((uint64_t) remaining);
+                cueClock += remaining;
+                remaining = 0;
                 setFadesPaused (true, false);
                 setState (layerWaitingForTrigger);
             }
