@@ -1064,9 +1064,19 @@ void DmxEngineLayer::advance (bool exportMode, uint64_t step, int64_t masterStep
                 && ! (currentCuePlayed && endsList (exportMode)))
             {
                 // The cue's time ends within this frame: it waits lit as it stands at its end,
-                // its fades (and those going out in step with them) run on to there.
+                // its fades (and those going out in step with them) run on to there. One without
+                // fade-out time stays lit a moment past its hold, as a cue shown at once does.
                 for (auto& fade : fades)
+                {
+                    const int64_t holdEndUs = ((int64_t) fade.fadeInMs + fade.holdMs) * 1000;
+                    const bool lit = fade.clockUs < holdEndUs;
                     fade.advance ((uint64_t) remaining);
+                    if (lit && fade.fadeOutMs == 0 && ! fade.noFadeOut && fade.clockUs >= holdEndUs)
+                    {
+                        fade.clockUs = holdEndUs;
+                        fade.holdMs += 1;
+                    }
+                }
                 cueClock += remaining;
                 remaining = 0;
                 setFadesPaused (true, false);

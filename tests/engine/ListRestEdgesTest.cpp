@@ -11,32 +11,40 @@ class ListRestEdges : public CueListEdges
 };
 
 // A cue whose time ends within a frame waits for the next cue's trigger with its look fully in,
-// and holds it there: in the frame the wait begins and after, nothing of it moves. Played once and
-// again over itself (a Previous), where its own fade going out meets the one coming in.
+// and holds it there: in the frame the wait begins and after, nothing of it moves. Its time ends
+// inside a frame (a fade-in of 490 ms in frames of 25 ms) or on a frame's edge without fade-out;
+// played once, or again over itself (a Previous), where its own fade going out meets the one
+// coming in.
 TEST_F (ListRestEdges, aListWaitingForATriggerHoldsItsCueFullyIn)
 {
-    for (const bool playedAgain : { false, true })
+    struct Case
     {
-        SCOPED_TRACE (playedAgain ? "played again over itself" : "played once");
+        int inMs, holdMs, outMs;
+        bool playedAgain;
+    };
+    for (const auto& c : { Case { 490, 0, 750, false }, Case { 490, 0, 750, true }, Case { 0, 500, 0, false },
+                           Case { 0, 500, 0, true } })
+    {
+        SCOPED_TRACE (std::to_string (c.inMs) + "/" + std::to_string (c.holdMs) + "/" + std::to_string (c.outMs)
+                      + (c.playedAgain ? ", played again over itself" : ", played once"));
         auto& layer = addLayer();
-        // 490 ms: the wait begins 15 ms before the cue's end, in a frame of 25 ms.
-        auto list = listOf ({ cueOf ({ { marker, 200 }, { pan, 40 } }, 490, 0, 750), cueOf ({ { other, 100 } }, 0, 500, 0) });
+        auto list = listOf ({ cueOf ({ { marker, 200 }, { pan, 40 } }, c.inMs, c.holdMs, c.outMs),
+                              cueOf ({ { other, 100 } }, 0, 500, 0) });
         list.cues[1].triggers.push_back (keyTrigger());
         layer.loadCuelist (list);
         layer.go();
-        if (playedAgain)
+        if (c.playedAgain)
         {
             frames (10);
             layer.previousCue (true);
         }
-        int waitedFor = 0;
         for (int i = 0; i < 60 && layer.getState() != layerWaitingForTrigger; ++i)
             frames (1);
         ASSERT_EQ (layer.getState(), layerWaitingForTrigger);
-        for (; waitedFor < 12; ++waitedFor)
+        for (int waited = 0; waited < 12; ++waited)
         {
-            EXPECT_EQ (out (marker), 200) << "frame " << waitedFor << " of the wait";
-            EXPECT_EQ (out (pan), 40) << "frame " << waitedFor << " of the wait";
+            EXPECT_EQ (out (marker), 200) << "frame " << waited << " of the wait";
+            EXPECT_EQ (out (pan), 40) << "frame " << waited << " of the wait";
             frames (1);
         }
         EXPECT_EQ (layer.getState(), layerWaitingForTrigger);
