@@ -1065,7 +1065,8 @@ void DmxEngineLayer::advance (bool exportMode, uint64_t step, int64_t masterStep
             {
                 // The cue's time ends within this frame: it waits lit as it stands at its end,
                 // its fades (and those going out in step with them) run on to there. One without
-                // fade-out time stays lit a moment past its hold, as a cue shown at once does.
+                // fade-out time stays lit a moment past its hold, as a cue shown at once does, and
+                // goes out from there when the trigger or a go comes, never adding to the next cue.
                 for (auto& fade : fades)
                 {
                     const int64_t holdEndUs = ((int64_t) fade.fadeInMs + fade.holdMs) * 1000;
@@ -1079,6 +1080,7 @@ void DmxEngineLayer::advance (bool exportMode, uint64_t step, int64_t masterStep
                 }
                 cueClock += remaining;
                 remaining = 0;
+                cutFadesOnGo = true;
                 setFadesPaused (true, false);
                 setState (layerWaitingForTrigger);
             }

@@ -14,7 +14,7 @@ class ListRestEdges : public CueListEdges
 // and holds it there: in the frame the wait begins and after, nothing of it moves. Its time ends
 // inside a frame (a fade-in of 490 ms in frames of 25 ms) or on a frame's edge without fade-out;
 // played once, or again over itself (a Previous), where its own fade going out meets the one
-// coming in.
+// coming in. The next cue comes in over it from there.
 TEST_F (ListRestEdges, aListWaitingForATriggerHoldsItsCueFullyIn)
 {
     struct Case
@@ -29,7 +29,7 @@ TEST_F (ListRestEdges, aListWaitingForATriggerHoldsItsCueFullyIn)
                       + (c.playedAgain ? ", played again over itself" : ", played once"));
         auto& layer = addLayer();
         auto list = listOf ({ cueOf ({ { marker, 200 }, { pan, 40 } }, c.inMs, c.holdMs, c.outMs),
-                              cueOf ({ { other, 100 } }, 0, 500, 0) });
+                              cueOf ({ { other, 100 }, { marker, 100 } }, 0, 500, 0) });
         list.cues[1].triggers.push_back (keyTrigger());
         layer.loadCuelist (list);
         layer.go();
@@ -48,6 +48,13 @@ TEST_F (ListRestEdges, aListWaitingForATriggerHoldsItsCueFullyIn)
             frames (1);
         }
         EXPECT_EQ (layer.getState(), layerWaitingForTrigger);
+        // Go brings the next cue over it, as the trigger would: the two never add up.
+        layer.go();
+        for (int started = 0; started < 3; ++started)
+        {
+            frames (1);
+            EXPECT_EQ (out (marker), 100) << "frame " << started << " of the next cue";
+        }
         engine.removeLayer (&layer);
         layers.clear();
         engine.restoreDefaultLevels();
