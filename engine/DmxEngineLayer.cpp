@@ -1152,6 +1152,8 @@ void DmxEngineLayer::startNextCue()
         notify (this, positionChanged, 1, (int) (cueClock / 1000));
     setState (layerRunning);
     triggerFired = false;
+    // A cue that starts ends any wait: a later pause holds its fades where they stand.
+    cutFadesOnGo = false;
     if (nextCueIndex >= count)
         nextCueIndex = 0;
 

@@ -61,3 +61,38 @@ TEST_F (ListRestEdges, aListWaitingForATriggerHoldsItsCueFullyIn)
         frames (1);
     }
 }
+
+// A list that waited and then goes on by itself (an edit took the next cue's trigger away) plays
+// the next cue as it comes: paused in its fade-in and sent on with go, it goes on coming in. The
+// cue it waited at ended within a frame, or had no length.
+TEST_F (ListRestEdges, aListThatWaitedAndWentOnByItselfResumesAPauseWhereItStood)
+{
+    for (const int inMs : { 490, 0 })
+    {
+        SCOPED_TRACE ("the cue waited at comes in over " + std::to_string (inMs) + " ms");
+        auto& layer = addLayer();
+        auto list = listOf ({ cueOf ({ { marker, 200 } }, inMs, 0, 750), cueOf ({ { other, 200 } }, 500, 500, 0) });
+        list.cues[1].triggers.push_back (keyTrigger());
+        layer.loadCuelist (list);
+        layer.go();
+        for (int i = 0; i < 60 && layer.getState() != layerWaitingForTrigger; ++i)
+            frames (1);
+        ASSERT_EQ (layer.getState(), layerWaitingForTrigger);
+        list.cues[1].triggers.clear();
+        layer.updateCuelist (list);
+        frames (6);
+        ASSERT_EQ (layer.getCurrentCue(), 1);
+        layer.pause();
+        frames (2);
+        const int atPause = out (other);
+        ASSERT_GT (atPause, 0);
+        ASSERT_LT (atPause, 200);
+        layer.go();
+        expectOneWay (other, 30, 20, "the next cue coming in after the pause");
+        EXPECT_EQ (out (other), 200);
+        engine.removeLayer (&layer);
+        layers.clear();
+        engine.restoreDefaultLevels();
+        frames (1);
+    }
+}
