@@ -890,7 +890,7 @@ public:
                 lo = std::min (lo, p.given[(size_t) c].first);
                 hi = std::max (hi, p.given[(size_t) c].second);
             }
-            // An override's from below. Manual: "its cues fade from where the stage stands, not from the defaults".
+            // An override fades from what lay below. Manual: "its cues fade from where the stage stands, not from the defaults".
             if (owner->fadesFromBelow && owner->belowSeen[(size_t) c].first <= owner->belowSeen[(size_t) c].second)
             {
                 lo = std::min (lo, owner->belowSeen[(size_t) c].first);
