@@ -1078,6 +1078,24 @@ void DmxEngineLayer::advance (bool exportMode, uint64_t step, int64_t masterStep
             if (remaining <= (int64_t) step && ! triggerFired && cueHasTriggers (nextCueIndex)
                 && ! (currentCuePlayed && endsList (exportMode)))
             {
+                // The cue's time ends within this frame: it waits lit as it stands at its end,
+                // its fades (and those going out in step with them) run on to there. One without
+                // fade-out time stays lit a moment past its hold, as a cue shown at once does, and
+                // goes out from there when the trigger or a go comes, never adding to the next cue.
+                for (auto& fade : fades)
+                {
+                    const int64_t holdEndUs = ((int64_t) fade.fadeInMs + fade.holdMs) * 1000;
+                    const bool lit = fade.clockUs < holdEndUs;
+                    fade.advance ((uint64_t) remaining);
+                    if (lit && fade.fadeOutMs == 0 && ! fade.noFadeOut && fade.clockUs >= holdEndUs)
+                    {
+                        fade.clockUs = holdEndUs;
+                        fade.holdMs += 1;
+                    }
+                }
+                cueClock += remaining;
+                remaining = 0;
+                cutFadesOnGo = true;
                 setFadesPaused (true, false);
                 setState (layerWaitingForTrigger);
             }
@@ -1151,6 +1169,8 @@ void DmxEngineLayer::startNextCue()
         notify (this, positionChanged, 1, (int) (cueClock / 1000));
     setState (layerRunning);
     triggerFired = false;
+    // A cue that starts ends any wait: a later pause holds its fades where they stand.
+    cutFadesOnGo = false;
     if (nextCueIndex >= count)
         nextCueIndex = 0;
 

@@ -168,8 +168,9 @@ TEST_F (LayerFixture, keyTriggerHoldsTheCueUntilTheKeyAndOtherwisePassesOn)
     EXPECT_TRUE (layer.eventReceived (noShift));
     EXPECT_FALSE (layer.eventReceived (key)); // a release matches too
     EXPECT_EQ (layer.getState(), layerRunning);
+    // The cue's time ran out where it waits: the next cue starts in the first frame after the key.
     frames (1);
-    EXPECT_EQ (layer.getCurrentCue(), 0);
+    EXPECT_EQ (layer.getCurrentCue(), 1);
     frames (1);
     EXPECT_EQ (layer.getCurrentCue(), 1);
 }

@@ -890,6 +890,12 @@ public:
                 lo = std::min (lo, p.given[(size_t) c].first);
                 hi = std::max (hi, p.given[(size_t) c].second);
             }
+            // An override fades from what lay below. Manual: "its cues fade from where the stage stands, not from the defaults".
+            if (owner->fadesFromBelow && owner->belowSeen[(size_t) c].first <= owner->belowSeen[(size_t) c].second)
+            {
+                lo = std::min (lo, owner->belowSeen[(size_t) c].first);
+                hi = std::max (hi, owner->belowSeen[(size_t) c].second);
+            }
             if (layerTerms < lo - margin || layerTerms > hi + margin)
                 fail ("position " + std::to_string (c) + ", which only " + nameOf (*owner) + " drives, went to "
                       + std::to_string (layerTerms) + ", outside its cues' levels and default " + std::to_string (lo)
@@ -912,6 +918,7 @@ public:
         int64_t clock = 0;
         int state = layerIdle;
         int cue = 0;
+        bool effects = false;
     };
 
     std::array<BeforeFrame, 3> beforeFrame() const
@@ -921,7 +928,7 @@ public:
         {
             const auto& layer = layerOf (lists[i]);
             before[i] = { layer.getState() == layerRunning && ! layer.isStopped(), layer.getRemaining(), layer.getMaster(),
-                          layer.getCueClock(), layer.getState(), layer.getCurrentCue() };
+                          layer.getCueClock(), layer.getState(), layer.getCurrentCue(), layer.getOscillatorCount() != 0 };
         }
         return before;
     }
@@ -1062,7 +1069,8 @@ public:
         // lies below; a plain list's master scales its intensity.
         if (override || isIntensity (c))
             move += (override ? span : 255) * std::abs (layer.getMaster() - before.master) / 65535 + 1;
-        if (hasEffects (p) && (c == dimA || c == pan))
+        // One the list ran before the frame, which its stop takes away. Manual: an effect "moves channels by itself".
+        if ((hasEffects (p) || before.effects) && (c == dimA || c == pan))
             move += 2 * effectSize;
         return (int) std::min<int64_t> (move, unbounded);
     }
