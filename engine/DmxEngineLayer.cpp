@@ -100,19 +100,11 @@ void DmxEngineLayer::rebaseFades()
             channels.push_back (fade.channel);
         }
 
-    // What the stage holds of a plain layer's fading channels is its own level, on its way back to
-    // the defaults as a plain layer lets go: an override made of it fades from there and back there.
-    if (crossfade.load() && engine != nullptr)
-    {
-        DrivenChannelSet fading;
-        for (const auto& fade : fades)
-        {
-            fading.add (fade.channel);
-            if (isUsedChannel (fade.fineChannel))
-                fading.add (fade.fineChannel);
-        }
-        engine->restoreDefaultLevels (fading);
-    }
+    // What the stage holds of a playing list's channels is its own level, which goes back to the
+    // defaults as a plain list lets go (a level without fade-out when it stops): an override made
+    // of it fades from there and back there. A look keeps what it left, and has no fades.
+    if (crossfade.load() && engine != nullptr && state != layerIdle)
+        engine->restoreDefaultLevels (drivenChannels);
 
     std::vector<const ChannelFade*> older;
     std::vector<ChannelFade> goingOut;
