@@ -473,7 +473,11 @@ void DmxEngineLayer::updateCuelist (const CuelistData& data)
     if (state == layerFadingOutLastCue)
     {
         currentCue = current >= 0 ? current : std::clamp (currentCue, 0, std::max (0, count - 1));
-        nextCueIndex = next >= 0 ? next : (nextCueIndex >= count ? 0 : nextCueIndex);
+        // The cue after the one that ends, where the edit put them: a step plays on from there.
+        if (current >= 0 && currentCuePlayed)
+            nextCueIndex = current + 1 < count ? current + 1 : 0;
+        else
+            nextCueIndex = next >= 0 ? next : (nextCueIndex >= count ? 0 : nextCueIndex);
         return;
     }
 

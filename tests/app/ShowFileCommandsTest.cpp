@@ -99,7 +99,8 @@ TEST_F (ShowFiles, openingRefusesOrUpgradesByTheShowsSchemaVersion)
         EXPECT_EQ (titles(), c.boxes);
         EXPECT_EQ (showIsOpen(), c.opens);
         EXPECT_EQ (window().getShowPath(), show.getFullPathName()); // the file that was tried
-        EXPECT_EQ (window().getName(), versionLine + (c.opens ? " | " + show.getFileNameWithoutExtension() : juce::String (" | Before")));
+        // A refused show has closed the one before: the title says no show is open.
+        EXPECT_EQ (window().getName(), c.opens ? versionLine + " | " + show.getFileNameWithoutExtension() : juce::String ("No show loaded"));
         if (c.version == 9 && c.opens)
         {
             EXPECT_EQ (scalarOf (show, "SELECT Value FROM Things WHERE Name='SchemaVersion'"), 11);

@@ -311,3 +311,25 @@ TEST_F (CueListEdges, anEditThatMakesTheLitCueStopTheListEndsTheWait)
     EXPECT_EQ (out (other), 0);
     EXPECT_EQ (out (dim), 0);
 }
+
+// A list ending by its last cue's finish action, given a cue after it by an edit: Next names that
+// cue, the one after the cue that ends.
+TEST_F (CueListEdges, anEndingListsNextIsTheCueAfterTheOneThatEndsAfterAnEdit)
+{
+    auto& layer = addLayer();
+    auto list = listOf ({ cueOf ({ { dim, 200 } }, 0, 200, 2000) });
+    list.cues[0].finishAction = 1;
+    layer.loadCuelist (list);
+    layer.go();
+    frames (12);
+    ASSERT_EQ (layer.getState(), layerFadingOutLastCue);
+    auto added = cueOf ({ { other, 100 } }, 0, 500, 0);
+    added.cueId = 7;
+    list.cues.push_back (added);
+    layer.updateCuelist (list);
+    layer.nextCue (false);
+    layer.go();
+    frames (1);
+    EXPECT_EQ (layer.getCurrentCue(), 1);
+    EXPECT_EQ (out (other), 100);
+}
