@@ -1159,8 +1159,10 @@ bool DmxEngineLayer::endsList (bool exportMode) const
 void DmxEngineLayer::startNextCue()
 {
     const int count = (int) cuelist.cues.size();
+    // From the start of the list again, as far into it as the last cue overran the frame: the
+    // cue clock stays with the first cue's fades, which start there.
     if (nextCueIndex == 0)
-        cueClock = 0;
+        cueClock = std::max<int64_t> (0, -remaining);
     if (nextCueIndex != currentCue + 1)
         notify (this, positionChanged, 1, (int) (cueClock / 1000));
     setState (layerRunning);
