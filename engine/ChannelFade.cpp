@@ -108,3 +108,23 @@ void ChannelFade::advance (uint64_t stepMicros)
     lastAdvanceUs = paused ? 0 : (int64_t) stepMicros;
     clockUs += lastAdvanceUs;
 }
+
+void ChannelFade::showLater (int64_t laterUs)
+{
+    if (clockUs >= laterUs)
+    {
+        clockUs -= laterUs;
+        return;
+    }
+    const int64_t earlyUs = laterUs - clockUs;
+    if (fadeInMs == 0)
+    {
+        const int64_t earlyMs = (earlyUs + 999) / 1000;
+        holdMs += (int32_t) earlyMs;
+        clockUs = earlyMs * 1000 - earlyUs;
+    }
+    else
+    {
+        clockUs = 0;
+    }
+}

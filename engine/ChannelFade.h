@@ -47,6 +47,10 @@ struct ChannelFade
             clockUs = shownClockUs;
     }
 
+    // Shows laterUs later what it would show now: its clock goes back, and one at its start
+    // without fade-in holds its level that much longer.
+    void showLater (int64_t laterUs);
+
     int32_t fadeInMs = 0;
     int32_t holdMs = 0;
     int32_t fadeOutMs = 0;

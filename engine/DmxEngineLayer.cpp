@@ -679,8 +679,13 @@ void DmxEngineLayer::pause()
             const int64_t frameStep = cueClockAfterFrame - shownCueClock;
             if (! inTick && cueClockAfterFrame >= 0 && frameStep >= 0 && cueClock >= frameStep)
             {
+                // A fade an edit put on stage since has not been shown: it stands where the
+                // cue clock stood, and goes back with it. One cut since stays where the cut left it.
                 for (auto& fade : fades)
-                    fade.backToShown();
+                    if (fade.shownClockUs < 0 && fade.lastAdvanceUs == 0)
+                        fade.showLater (frameStep);
+                    else
+                        fade.backToShown();
                 remaining += frameStep;
                 cueClock -= frameStep;
                 cueClockAfterFrame = -1;

@@ -52,3 +52,25 @@ TEST_F (PlainListMoves, anEditAfterTheListCameRoundKeepsTheCueItsPlaceInTime)
     ASSERT_LT (unedited, 400);
     EXPECT_EQ (framesToSecondCueAfterRound (true), unedited);
 }
+
+// Manual: the cue that plays "shows its look at once, at full, for the rest of its new time". An edit
+// between frames shows it as far into its time as the cue clock had run, and a pause before the
+// next frame takes the cue clock back to the frame the stage shows: the look the edit showed goes
+// back with it, so it stays lit until the next cue comes in, with no frame dark between them.
+TEST_F (PlainListMoves, aPauseAfterAnEditKeepsTheCueLitToTheNextCue)
+{
+    const auto list = listOf ({ cueOf ({ { dim, 200 } }, 0, 1000, 0), cueOf ({ { marker, 200 } }, 0, 1000, 0) });
+    auto* layer = engine.loadCuelist (1, list);
+    engine.playCuelist (1, false, false, 65535);
+    frames (8);
+    engine.updateCuelist (1, list);
+    layer->pause();
+    frames (2);
+    layer->go();
+    for (int i = 0; i < 60 && out (marker) != 200; ++i)
+    {
+        engine.mergeLayers();
+        EXPECT_TRUE (out (dim) == 200 || out (marker) == 200) << "frame " << i << " of the rest of the first cue is dark";
+    }
+    EXPECT_EQ (out (marker), 200);
+}
