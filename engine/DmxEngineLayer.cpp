@@ -555,8 +555,9 @@ void DmxEngineLayer::updateCuelist (const CuelistData& data)
 // The cue's look at once as it stands elapsedUs into the cue, each category held for what is left
 // of its time (a waiting or paused list holds it still); one whose time has run out is left to
 // its fade, going or gone out. The cue's own fades are cut short, and what still fades of the
-// cues before it goes on out.
-void DmxEngineLayer::showCueAtOnce (const CueData& cue, int64_t elapsedUs)
+// cues before it goes on out. It comes in front of the other layers as a cue that starts does,
+// unless comesToTop is false.
+void DmxEngineLayer::showCueAtOnce (const CueData& cue, int64_t elapsedUs, bool comesToTop)
 {
     finishAllFades();
     // Times are whole milliseconds; the part of one already past starts the fades' clocks, so
@@ -578,7 +579,10 @@ void DmxEngineLayer::showCueAtOnce (const CueData& cue, int64_t elapsedUs)
         if (cue.timings.empty() || (int64_t) t.fadeInMs + t.holdMs >= elapsedMs)
             look.levels.push_back (level);
     }
-    applyLook (look, false, timings, 0, pastMs);
+    if (comesToTop)
+        applyLook (look, false, timings, 0, pastMs);
+    else
+        applyLookInPlace (look, false, timings, 0, pastMs);
 }
 
 int DmxEngineLayer::cueIdAt (int index) const
@@ -1123,7 +1127,8 @@ void DmxEngineLayer::advance (bool exportMode, uint64_t step, int64_t masterStep
                 const auto& cue = cuelist.cues[(size_t) currentCue];
                 cueClock = cueStarts[(size_t) currentCue] + cueDuration (cue);
                 remaining = 0;
-                showCueAtOnce (cue, cueDuration (cue));
+                // It started already: its wait brings the list in front of nothing played since.
+                showCueAtOnce (cue, cueDuration (cue), false);
                 cutFadesOnGo = true;
             }
             else

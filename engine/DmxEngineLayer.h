@@ -242,7 +242,7 @@ private:
     bool cueHasTriggers (int cueIndex) const;
     void startNextCue();
     bool endsList (bool exportMode) const;
-    void showCueAtOnce (const CueData& cue, int64_t elapsedUs);
+    void showCueAtOnce (const CueData& cue, int64_t elapsedUs, bool comesToTop = true);
     // The id of the cue at index, 0 for none; where the cue of that id stands now, -1 for nowhere.
     int cueIdAt (int index) const;
     int placeOfCue (int cueId, int oldIndex) const;

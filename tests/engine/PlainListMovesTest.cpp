@@ -74,3 +74,22 @@ TEST_F (PlainListMoves, aPauseAfterAnEditKeepsTheCueLitToTheNextCue)
     }
     EXPECT_EQ (out (marker), 200);
 }
+
+// Manual: "any other channel ... shows the one that came on last". A cue without time that waits for
+// the trigger of the cue after it stays lit as it started: its wait brings its list in front of
+// a list played after it no more than its start did.
+TEST_F (PlainListMoves, aCueWithoutTimeThatWaitsStaysBehindAListPlayedAfterIt)
+{
+    auto waiting = listOf ({ cueOf ({ { pan, 200 } }, 0, 0, 750), cueOf ({ { pan, 30 } }, 500, 500, 500) });
+    waiting.cues[1].triggers.push_back (keyTrigger());
+    auto* first = engine.loadCuelist (1, waiting);
+    engine.loadCuelist (2, listOf ({ cueOf ({ { pan, 60 } }, 0, 4000, 500) }));
+    engine.playCuelist (1, false, false, 65535);
+    engine.playCuelist (2, false, false, 65535);
+    for (int i = 0; i < 6; ++i)
+    {
+        engine.mergeLayers();
+        EXPECT_EQ (out (pan), 60) << "frame " << i;
+    }
+    EXPECT_EQ (first->getState(), layerWaitingForTrigger);
+}
