@@ -1053,7 +1053,10 @@ public:
             return unbounded;
         if (snaps[(size_t) kind])
             return unbounded;
-        const auto step = std::max ({ (int64_t) DmxEngine::getLayerStep().micros, stepAtLastFrameUs, stalledUs });
+        // A cue after cues without time starts as far into its times as the list's time ran past
+        // its start. Manual: "A cue list plays its cues one after another, each with its own times."
+        const int64_t overran = p.startedInFrame >= 0 ? -before.remaining : 0;
+        const auto step = std::max ({ (int64_t) DmxEngine::getLayerStep().micros, stepAtLastFrameUs, stalledUs, overran });
         auto [lo, hi] = p.given[(size_t) c];
         if (p.fadesFromBelow && p.belowSeen[(size_t) c].first <= p.belowSeen[(size_t) c].second)
         {
@@ -1123,9 +1126,13 @@ public:
                 for (int i = 0; i < 2; ++i)
                     if (lookPlayed[(size_t) i] && layerOfRole (lookRole + i).hasChannel (c))
                         both.push_back (lookRole + i);
-                for (const int role : lastDrivers[(size_t) c])
-                    if (std::find (both.begin(), both.end(), role) == both.end())
-                        both.push_back (role);
+                // A list played and let go since the last frame drove the channel until this merge.
+                // Manual: "A released cue list instead fades every channel it drove ... back to
+                // its default over its cues' fade-out times".
+                for (const auto* earlier : { &lastDrivers[(size_t) c], &driversBeforeMerge[(size_t) c] })
+                    for (const int role : *earlier)
+                        if (std::find (both.begin(), both.end(), role) == both.end())
+                            both.push_back (role);
                 return both;
             }();
             // Manual: "the *grand master* (dims the stage: it scales every dimmer and every colour
