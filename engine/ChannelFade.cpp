@@ -111,6 +111,9 @@ void ChannelFade::advance (uint64_t stepMicros)
 
 void ChannelFade::showLater (int64_t laterUs)
 {
+    // One already at its end (a hand-over of no time) stays there.
+    if (isFinished())
+        return;
     if (clockUs >= laterUs)
     {
         clockUs -= laterUs;

@@ -48,7 +48,7 @@ struct ChannelFade
     }
 
     // Shows laterUs later what it would show now: its clock goes back, and one at its start
-    // without fade-in holds its level that much longer.
+    // without fade-in holds its level that much longer. One that has ended stays ended.
     void showLater (int64_t laterUs);
 
     int32_t fadeInMs = 0;
