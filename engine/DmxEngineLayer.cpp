@@ -175,13 +175,23 @@ void DmxEngineLayer::rebaseFades()
         }
     }
 
-    // A level an override holds without a fade (its release holds them) shows mixed too.
+    // A level an override holds without a fade (its release holds them) shows mixed too. While the
+    // release runs, it goes on out from there over the release's time left, as the plain list's
+    // own levels go back to their defaults.
     if (! crossfade.load() && master < 65535)
+    {
+        const bool releasing = state == layerFadingOut && masterFade != nullptr && masterFade->toLevel == 0;
+        const int64_t releaseLeftMs = releasing ? masterFade->delayMs + masterFade->durationMs - masterFade->clockMs : 0;
         drivenChannels.forEach ([&] (int c) {
-            if (! seen.contains (c) && fadeStartTaken.contains (c))
-                baseLevel[(size_t) c] = (uint8_t) (((int64_t) baseLevel[(size_t) c] * master
-                                                    + (int64_t) overrideFadeStart[(size_t) c] * (65535 - master)) / 65535);
+            if (seen.contains (c) || ! fadeStartTaken.contains (c))
+                return;
+            baseLevel[(size_t) c] = (uint8_t) (((int64_t) baseLevel[(size_t) c] * master
+                                                + (int64_t) overrideFadeStart[(size_t) c] * (65535 - master)) / 65535);
+            const int start = fadeStart (c);
+            if (releaseLeftMs > 0 && heldWithoutFade.contains (c) && baseLevel[(size_t) c] != start)
+                goingOut.emplace_back (c, -1, start * 256, baseLevel[(size_t) c] * 256, 0, 0, (int) releaseLeftMs, 0, false);
         });
+    }
 
     if (! older.empty())
         fades.visitAndDrop ([&] (const ChannelFade& fade) {

@@ -93,3 +93,26 @@ TEST_F (PlainListMoves, aCueWithoutTimeThatWaitsStaysBehindAListPlayedAfterIt)
     }
     EXPECT_EQ (first->getState(), layerWaitingForTrigger);
 }
+
+// Manual: a released override "fades all its channels back to what lies below it"; an override
+// list "that plays when you change this lets go the way it plays, and takes the change when it
+// starts again". Raised again as a plain list whose cues no longer drive a channel, the level the
+// release still held there goes on out over the release's time left, rather than holding until
+// the list stops and going out at once then.
+TEST_F (PlainListMoves, anOverrideLetGoAndRaisedAgainPlainLetsGoOfWhatItsCuesNoLongerDrive)
+{
+    engine.setCategory (marker, AttributeCategory::dimmer);
+    engine.restoreDefaultLevels();
+    engine.loadCuelist (1, listOf ({ cueOf ({ { marker, 200 } }, 0, 4000, 1000) }));
+    engine.playCuelist (1, false, true, 65535);
+    frames (10);
+    ASSERT_EQ (out (marker), 200);
+    engine.releaseCuelist (1, false, true);
+    frames (8); // part of the way back
+    ASSERT_LT (out (marker), 200);
+    ASSERT_GT (out (marker), 0);
+    engine.updateCuelist (1, listOf ({ cueOf ({ { dim, 100 } }, 0, 400, 0) }));
+    engine.playCuelist (1, false, false, 65535);
+    expectOneWay (marker, 60, 12, "the released level");
+    EXPECT_EQ (out (marker), 0);
+}
