@@ -1217,10 +1217,13 @@ public:
         const int s = layer.getState();
         // A tick either starts the next cue (running on) or waits for its trigger; after a stall,
         // a list that went on started the cue it stood before, or stands at another cue or back
-        // at the start of the list.
-        if (! before.ticks || before.remaining > tickedUs || (s != layerRunning && s != layerWaitingForTrigger)
+        // at the start of the list. One that ends by a finish action after a stall started the cue
+        // that ends it there when it stood before that cue or ends at another.
+        const bool endedInStall = tickedUs > 0 && s == layerFadingOutLastCue;
+        if (! before.ticks || before.remaining > tickedUs || (s != layerRunning && s != layerWaitingForTrigger && ! endedInStall)
             || (tickedUs == 0 && s != layerRunning)
-            || (tickedUs > 0 && before.remaining > 0 && layer.getCurrentCue() == before.cue && layer.getCueClock() >= before.clock))
+            || (tickedUs > 0 && before.remaining > 0 && layer.getCurrentCue() == before.cue && layer.getCueClock() >= before.clock)
+            || (endedInStall && ! p.atPosition && layer.getCurrentCue() == before.cue))
             return;
         const auto data = layer.getCuelistData();
         const int at = layer.getCurrentCue();
