@@ -631,7 +631,10 @@ void DmxEngineLayer::go()
         case layerWaitingForTrigger:
             // What a step or a wait left standing goes out from where it stands as the list goes on.
             if (std::exchange (cutFadesOnGo, false))
+            {
                 finishAllFades();
+                goOnFromBelow();
+            }
             setFadesPaused (false, false);
             break;
         case layerRunning:
@@ -696,6 +699,15 @@ void DmxEngineLayer::finishAllFades()
 {
     for (auto& fade : fades)
         fade.finishNow();
+}
+
+// An override that stood still goes on with its fades cut: they go out to what lies below now,
+// not to what lay there when it stopped (a layer below may have gone meanwhile), and the cue
+// that comes in starts from there too.
+void DmxEngineLayer::goOnFromBelow()
+{
+    fadeStartTaken.forEach ([&] (int c) { fadeStartPending.add (c); });
+    fadeStartsPending = ! fadeStartPending.isEmpty();
 }
 
 void DmxEngineLayer::positionAt (int cueIndex)
@@ -775,6 +787,7 @@ void DmxEngineLayer::stepToCue (int cueIndex, bool keepRunning, CueStep kind)
 void DmxEngineLayer::playFromCue (int cueIndex, bool startNow)
 {
     finishAllFades();
+    goOnFromBelow();
     cutFadesOnGo = false;
     positionAt (cueIndex);
     setFadesPaused (false, false);

@@ -2373,7 +2373,9 @@ public:
                     std::cout << " layer";
                     for (auto& c : layerOf (p).getCuelistData().cues)
                         std::cout << " " << c.cueId;
-                    std::cout << " current " << p.currentId << std::endl;
+                    std::cout << " current " << p.currentId << " at " << layerOf (p).getCurrentCue() << "/" << layerOf (p).getNextCue()
+                              << " @" << layerOf (p).getCueClock() / 1000 << " left " << layerOf (p).getRemaining() / 1000
+                              << (p.atPosition ? " (position)" : "") << std::endl;
                 }
         }
         if (failure.empty())
