@@ -701,13 +701,17 @@ void DmxEngineLayer::finishAllFades()
         fade.finishNow();
 }
 
-// An override that stood still goes on with its fades cut: they go out to what lies below now,
-// not to what lay there when it stopped (a layer below may have gone meanwhile), and the cue
-// that comes in starts from there too.
+// An override that stood still goes on with its fades cut: one that has gone back to its start
+// meanwhile shows what lay below then, and a layer below may have gone since. Its channel starts
+// again from what lies below now, for the cue that comes in too.
 void DmxEngineLayer::goOnFromBelow()
 {
-    fadeStartTaken.forEach ([&] (int c) { fadeStartPending.add (c); });
-    fadeStartsPending = ! fadeStartPending.isEmpty();
+    for (const auto& fade : fades)
+        if (fade.fineChannel < 0 && ! fade.noFadeOut && fade.isFinished() && fadeStartTaken.contains (fade.channel))
+        {
+            fadeStartPending.add (fade.channel);
+            fadeStartsPending = true;
+        }
 }
 
 void DmxEngineLayer::positionAt (int cueIndex)
