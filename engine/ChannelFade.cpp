@@ -41,7 +41,8 @@ int ChannelFade::finishNow()
 {
     const int64_t t = clockUs / 1000;
     const int64_t b = (int64_t) fadeInMs + holdMs;
-    if (t > b)
+    // One that has gone back to its start level (no fade-out, its time over) stays there.
+    if (t > b || (! noFadeOut && isFinished()))
         return 0;
     stopAt (b * 1000);
     return (int) (b - t);

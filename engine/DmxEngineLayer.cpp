@@ -645,7 +645,10 @@ void DmxEngineLayer::go()
         case layerWaitingForTrigger:
             // What a step or a wait left standing goes out from where it stands as the list goes on.
             if (std::exchange (cutFadesOnGo, false))
+            {
                 finishAllFades();
+                goOnFromBelow();
+            }
             setFadesPaused (false, false);
             break;
         case layerRunning:
@@ -715,6 +718,19 @@ void DmxEngineLayer::finishAllFades()
 {
     for (auto& fade : fades)
         fade.finishNow();
+}
+
+// An override that stood still goes on with its fades cut: one that has gone back to its start
+// meanwhile shows what lay below then, and a layer below may have gone since. Its channel starts
+// again from what lies below now, for the cue that comes in too.
+void DmxEngineLayer::goOnFromBelow()
+{
+    for (const auto& fade : fades)
+        if (fade.fineChannel < 0 && ! fade.noFadeOut && fade.isFinished() && fadeStartTaken.contains (fade.channel))
+        {
+            fadeStartPending.add (fade.channel);
+            fadeStartsPending = true;
+        }
 }
 
 void DmxEngineLayer::positionAt (int cueIndex)
@@ -794,6 +810,7 @@ void DmxEngineLayer::stepToCue (int cueIndex, bool keepRunning, CueStep kind)
 void DmxEngineLayer::playFromCue (int cueIndex, bool startNow)
 {
     finishAllFades();
+    goOnFromBelow();
     cutFadesOnGo = false;
     positionAt (cueIndex);
     setFadesPaused (false, false);

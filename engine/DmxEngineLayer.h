@@ -255,6 +255,7 @@ private:
     void letGo();
     void takeBackReleasedMaster (bool liftStop);
     void finishAllFades();
+    void goOnFromBelow();
     void stopInternal();
     void advance (bool exportMode, uint64_t step, int64_t masterStepMs, double oscillatorFrames);
     void playThroughSkippedTime (bool exportMode, const LayerStep& frameStep);

@@ -1224,10 +1224,15 @@ public:
         const int s = layer.getState();
         // A tick either starts the next cue (running on) or waits for its trigger; after a stall,
         // a list that went on started the cue it stood before, or stands at another cue or back
-        // at the start of the list.
-        if (! before.ticks || before.remaining > tickedUs || (s != layerRunning && s != layerWaitingForTrigger)
-            || (tickedUs == 0 && s != layerRunning)
-            || (tickedUs > 0 && before.remaining > 0 && layer.getCurrentCue() == before.cue && layer.getCueClock() >= before.clock))
+        // at the start of the list; one that ends by a finish action may have started the cue that
+        // ends it. One that waits or ends at the cue it played before started none: that cue's
+        // time ran out.
+        const bool stalled = tickedUs > 0;
+        if (! before.ticks || before.remaining > tickedUs
+            || (s != layerRunning && s != layerWaitingForTrigger && ! (stalled && s == layerFadingOutLastCue))
+            || (! stalled && s != layerRunning)
+            || (stalled && before.remaining > 0 && layer.getCurrentCue() == before.cue && layer.getCueClock() >= before.clock)
+            || (stalled && s != layerRunning && ! p.atPosition && layer.getCurrentCue() == before.cue))
             return;
         const auto data = layer.getCuelistData();
         const int at = layer.getCurrentCue();
@@ -2375,7 +2380,9 @@ public:
                     std::cout << " layer";
                     for (auto& c : layerOf (p).getCuelistData().cues)
                         std::cout << " " << c.cueId;
-                    std::cout << " current " << p.currentId << std::endl;
+                    std::cout << " current " << p.currentId << " at " << layerOf (p).getCurrentCue() << "/" << layerOf (p).getNextCue()
+                              << " @" << layerOf (p).getCueClock() / 1000 << " left " << layerOf (p).getRemaining() / 1000
+                              << (p.atPosition ? " (position)" : "") << std::endl;
                 }
         }
         if (failure.empty())
