@@ -345,6 +345,7 @@ void DmxEngineLayer::setMaster (int level)
         changed();
     // A master fade still running (an override's release) would carry the master away again.
     masterFade.reset();
+    releaseTakenBack.reset();
     masterBeforeRelease = -1;
     master = level;
 }
@@ -650,7 +651,8 @@ void DmxEngineLayer::takeBackReleasedMaster (bool liftStop)
 {
     if (masterBeforeRelease < 0)
         return;
-    masterFade.reset();
+    // Kept until the next frame: a release before it goes on as it was.
+    releaseTakenBack = std::move (masterFade);
     master = std::exchange (masterBeforeRelease, -1);
     if (liftStop)
         stopped = false;
@@ -859,13 +861,27 @@ void DmxEngineLayer::letGo()
         // An override gives back what lies below it: its levels hold where they stand
         // while its master fades to 0 over the longest fade-out. The master it had comes
         // back when it stops or plays again.
-        int longest = 0;
+        // Levels an earlier release held, taken back by a go before a cue of the list started,
+        // keep the fade-out that release gave them.
+        int longest = releaseHeldMs;
         for (auto& fade : fades)
             longest = std::max (longest, fade.holdWhereItIs());
+        releaseHeldMs = longest;
         const int before = masterBeforeRelease >= 0 ? masterBeforeRelease
                          : masterFade != nullptr    ? (int) masterFade->toLevel
                                                     : master;
-        fadeMasterTo (0, (unsigned) longest);
+        // A go that took the release back showed nothing yet: the release goes on from where
+        // the stage stands.
+        if (auto takenBack = std::move (releaseTakenBack); takenBack != nullptr)
+        {
+            masterFade = std::move (takenBack);
+            master = masterFade->value();
+            changed();
+        }
+        else
+        {
+            fadeMasterTo (0, (unsigned) longest);
+        }
         masterBeforeRelease = before;
         // At 0 already (a fader thrown to 0 at once) it shows what lies below: it ends now.
         if (masterFade == nullptr && master == 0)
@@ -910,6 +926,8 @@ void DmxEngineLayer::stopInternal()
     followingBelow.clear();
     lettingGo.clear();
     heldWithoutFade.clear();
+    releaseHeldMs = 0;
+    releaseTakenBack.reset();
     if (engine != nullptr)
         drivenChannels.forEach ([&] (int c) { baseLevel[(size_t) c] = engine->getDefaultLevel (c); });
     stopMutedMaster = crossfade.load() && ! stopped;
@@ -1027,6 +1045,7 @@ void DmxEngineLayer::tick (bool exportMode)
 void DmxEngineLayer::tick (bool exportMode, LayerStep frameStep)
 {
     const Lock sl (getEngineLayerLock());
+    releaseTakenBack.reset();
     if (stopped)
         return;
 
@@ -1585,6 +1604,9 @@ void DmxEngineLayer::applyLookInPlace (const LookContent& look, bool replace, co
                                        int masterFadeMs, int64_t startClockUs)
 {
     changed();
+    // What the layer shows from here on fades out over the times of the cue it plays.
+    releaseHeldMs = 0;
+    releaseTakenBack.reset();
     if (replace)
     {
         clear();

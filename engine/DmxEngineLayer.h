@@ -305,6 +305,8 @@ private:
     CuelistData cuelist;
     OscillatorBank oscillators;
     std::unique_ptr<LayerMasterFade> masterFade;
+    // The release's master fade a go took back, until the next frame.
+    std::unique_ptr<LayerMasterFade> releaseTakenBack;
     ChannelFadeList fades;
     int32_t master = 65535;
     int32_t state = layerIdle;
@@ -325,6 +327,7 @@ private:
     bool cutFadesOnGo = false; // the fades stand where a step or a wait left them, until a go
     bool inTick = false;
     int masterBeforeRelease = -1; // an override's master while its release fades it out
+    int releaseHeldMs = 0; // the fade-out an override's release gave the levels it holds
     bool stopMutedMaster = false; // an override's stop set its master to 0 for its last frame
     bool stopGoingOut = false; // stopped: its defaults go out in the next merge, then it leaves
     bool effectOffsetClear = true; // no oscillator wrote effectOffset since its last clearing
