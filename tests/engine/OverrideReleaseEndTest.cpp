@@ -61,3 +61,23 @@ TEST_F (OverrideReleaseEnd, aReleaseAfterAGoThatStartedNoCueFadesOverTheFadeOut)
         frames (1);
     }
 }
+
+// A fader raised on a released override whose cues were all removed meanwhile plays nothing: the
+// release goes on fading the levels it holds back to what lies below, not cut short at once.
+TEST_F (OverrideReleaseEnd, aFaderRaisedOnAReleasedListWithoutCuesLeavesTheReleaseFading)
+{
+    auto* layer = engine.loadCuelist (1, listOf ({ cueOf ({ { dim, 200 } }, 0, 4000, 1000) }));
+    engine.playCuelist (1, false, true, 65535);
+    frames (3);
+    engine.releaseCuelist (1, false, true);
+    frames (6);
+    engine.updateCuelist (1, listOf ({})); // the editor's save without cues
+    ASSERT_EQ (layer->getState(), layerFadingOut);
+    const int before = out (dim);
+    ASSERT_GT (before, 100);
+
+    engine.playCuelist (1, false, true, 34109); // the fader raised half way
+    expectOneWay (dim, 60, 8, "the release after the raise");
+    EXPECT_EQ (out (dim), 0);
+    EXPECT_EQ (layer->getState(), layerIdle);
+}
