@@ -1221,9 +1221,14 @@ void DmxEngineLayer::driveByEffect (int channel)
 {
     if (! isUsedChannel (channel))
         return;
-    // An override's channel that only an effect drives is let go when the effect ends.
+    // An override's channel that only an effect drives is let go when the effect ends; the
+    // effect moves it about what lies below, as a fade would start from there.
     if (crossfade.load() && ! drivenChannels.contains (channel))
+    {
         lettingGo.add (channel);
+        baseLevel[(size_t) channel] = (uint8_t) fadeStart (channel);
+        heldAtFadeStart.add (channel);
+    }
     drivenChannels.add (channel);
 }
 

@@ -3,6 +3,8 @@
 // never at once in the last frame.
 #include "CueListEdgesFixture.h"
 
+#include "engine/EffectOscillator.h"
+
 using namespace cuelistedges;
 
 namespace
@@ -80,4 +82,32 @@ TEST_F (OverrideReleaseEnd, aFaderRaisedOnAReleasedListWithoutCuesLeavesTheRelea
     expectOneWay (dim, 60, 8, "the release after the raise");
     EXPECT_EQ (out (dim), 0);
     EXPECT_EQ (layer->getState(), layerIdle);
+}
+
+// An override's cue whose effect moves a channel that no level of the cue sets moves it about
+// what lies below (a look on it), and the list's end gives that level back without a jump.
+TEST_F (OverrideReleaseEnd, anEffectOnAChannelTheCueSetsNoLevelOfMovesAboutWhatLiesBelow)
+{
+    auto& look = addLayer();
+    look.setChannelValue (dim, 150);
+    frames (1);
+    ASSERT_EQ (out (dim), 150);
+
+    auto cue = cueOf ({ { other, 200 } }, 0, 4000, 250);
+    cue.oscillators.push_back ({ dim, -1, waveformSine, 1000, 0, 100, 0 }); // a tenth of the range
+    auto* layer = engine.loadCuelist (1, listOf ({ cue }));
+    engine.playCuelist (1, false, true, 65535);
+    for (int i = 0; i < 20; ++i)
+    {
+        frames (1);
+        EXPECT_NEAR (out (dim), 150, 30) << "frame " << i;
+    }
+    engine.releaseCuelist (1, false, true);
+    for (int i = 0; i < 20; ++i)
+    {
+        frames (1);
+        EXPECT_NEAR (out (dim), 150, 30) << "released, frame " << i;
+    }
+    EXPECT_EQ (layer->getState(), layerIdle);
+    EXPECT_EQ (out (dim), 150);
 }
