@@ -296,7 +296,8 @@ private:
     // An override's channels that only another fade or an effect still holds on their way to
     // being let go.
     DrivenChannelSet lettingGo;
-    // Channels a jump holds at their fade start without a fade, until a fade writes them again.
+    // Channels a jump, or an override's effect alone, holds at their fade start without a fade,
+    // until a fade writes them again.
     DrivenChannelSet heldAtFadeStart;
     // Channels whose level a fade without fade-out left when it ended, with no fade on them since.
     DrivenChannelSet heldWithoutFade;
