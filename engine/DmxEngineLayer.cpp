@@ -355,6 +355,7 @@ void DmxEngineLayer::setMaster (int level)
         changed();
     // A master fade still running (an override's release) would carry the master away again.
     masterFade.reset();
+    releaseTakenBack.reset();
     masterBeforeRelease = -1;
     master = level;
 }
@@ -667,7 +668,8 @@ void DmxEngineLayer::takeBackReleasedMaster (bool liftStop)
 {
     if (masterBeforeRelease < 0)
         return;
-    masterFade.reset();
+    // Kept until the next frame: a release before it goes on as it was.
+    releaseTakenBack = std::move (masterFade);
     master = std::exchange (masterBeforeRelease, -1);
     if (liftStop)
         stopped = false;
@@ -895,13 +897,27 @@ void DmxEngineLayer::letGo()
         // An override gives back what lies below it: its levels hold where they stand
         // while its master fades to 0 over the longest fade-out. The master it had comes
         // back when it stops or plays again.
-        int longest = 0;
+        // Levels an earlier release held, taken back by a go before a cue of the list started,
+        // keep the fade-out that release gave them.
+        int longest = releaseHeldMs;
         for (auto& fade : fades)
             longest = std::max (longest, fade.holdWhereItIs());
+        releaseHeldMs = longest;
         const int before = masterBeforeRelease >= 0 ? masterBeforeRelease
                          : masterFade != nullptr    ? (int) masterFade->toLevel
                                                     : master;
-        fadeMasterTo (0, (unsigned) longest);
+        // A go that took the release back showed nothing yet: the release goes on from where
+        // the stage stands.
+        if (auto takenBack = std::move (releaseTakenBack); takenBack != nullptr)
+        {
+            masterFade = std::move (takenBack);
+            master = masterFade->value();
+            changed();
+        }
+        else
+        {
+            fadeMasterTo (0, (unsigned) longest);
+        }
         masterBeforeRelease = before;
         // At 0 already (a fader thrown to 0 at once) it shows what lies below: it ends now.
         if (masterFade == nullptr && master == 0)
@@ -946,6 +962,8 @@ void DmxEngineLayer::stopInternal()
     followingBelow.clear();
     lettingGo.clear();
     heldWithoutFade.clear();
+    releaseHeldMs = 0;
+    releaseTakenBack.reset();
     if (engine != nullptr)
         drivenChannels.forEach ([&] (int c) { baseLevel[(size_t) c] = engine->getDefaultLevel (c); });
     stopMutedMaster = crossfade.load() && ! stopped;
@@ -1063,6 +1081,7 @@ void DmxEngineLayer::tick (bool exportMode)
 void DmxEngineLayer::tick (bool exportMode, LayerStep frameStep)
 {
     const Lock sl (getEngineLayerLock());
+    releaseTakenBack.reset();
     if (stopped)
         return;
 
@@ -1241,9 +1260,14 @@ void DmxEngineLayer::driveByEffect (int channel)
 {
     if (! isUsedChannel (channel))
         return;
-    // An override's channel that only an effect drives is let go when the effect ends.
+    // An override's channel that only an effect drives is let go when the effect ends; the
+    // effect moves it about what lies below, as a fade would start from there.
     if (crossfade.load() && ! drivenChannels.contains (channel))
+    {
         lettingGo.add (channel);
+        baseLevel[(size_t) channel] = (uint8_t) fadeStart (channel);
+        heldAtFadeStart.add (channel);
+    }
     drivenChannels.add (channel);
 }
 
@@ -1624,6 +1648,9 @@ void DmxEngineLayer::applyLookInPlace (const LookContent& look, bool replace, co
                                        int masterFadeMs, int64_t startClockUs)
 {
     changed();
+    // What the layer shows from here on fades out over the times of the cue it plays.
+    releaseHeldMs = 0;
+    releaseTakenBack.reset();
     if (replace)
     {
         clear();

@@ -297,7 +297,8 @@ private:
     // An override's channels that only another fade or an effect still holds on their way to
     // being let go.
     DrivenChannelSet lettingGo;
-    // Channels a jump holds at their fade start without a fade, until a fade writes them again.
+    // Channels a jump, or an override's effect alone, holds at their fade start without a fade,
+    // until a fade writes them again.
     DrivenChannelSet heldAtFadeStart;
     // Channels whose level a fade without fade-out left when it ended, with no fade on them since.
     DrivenChannelSet heldWithoutFade;
@@ -306,6 +307,8 @@ private:
     CuelistData cuelist;
     OscillatorBank oscillators;
     std::unique_ptr<LayerMasterFade> masterFade;
+    // The release's master fade a go took back, until the next frame.
+    std::unique_ptr<LayerMasterFade> releaseTakenBack;
     ChannelFadeList fades;
     int32_t master = 65535;
     int32_t state = layerIdle;
@@ -326,6 +329,7 @@ private:
     bool cutFadesOnGo = false; // the fades stand where a step or a wait left them, until a go
     bool inTick = false;
     int masterBeforeRelease = -1; // an override's master while its release fades it out
+    int releaseHeldMs = 0; // the fade-out an override's release gave the levels it holds
     bool stopMutedMaster = false; // an override's stop set its master to 0 for its last frame
     bool stopGoingOut = false; // stopped: its defaults go out in the next merge, then it leaves
     bool effectOffsetClear = true; // no oscillator wrote effectOffset since its last clearing

@@ -116,7 +116,10 @@ bool DmxEngine::playCuelist (int key, bool additive, bool crossfade, int master)
             break;
     }
     layer->setStopped (false);
-    layer->setMaster (master);
+    // A list with nothing to play goes on ending: its release keeps fading it out from where it
+    // stands, whatever the fader does.
+    if (layer->getState() != layerFadingOut || ! layer->hasMasterFade())
+        layer->setMaster (master);
     moveLayerToTop (layer);
     return true;
 }
