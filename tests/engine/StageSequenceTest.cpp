@@ -843,6 +843,9 @@ public:
             if (! p.override || ! layer.isCrossfade() || p.heldForGood[(size_t) c]
                 || since < settleUs || layer.isStopped() || ! layer.hasChannel (c))
                 continue;
+            // The list's own effect drives it. Manual: an effect "moves channels by itself".
+            if (layer.getOscillator (c).has_value())
+                continue;
             const bool otherOverride = std::any_of (lists.begin(), lists.end(), [&] (auto& other) {
                 return &other != &p && layerOf (other).isCrossfade() && ! layerOf (other).isStopped() && layerOf (other).hasChannel (c);
             });
