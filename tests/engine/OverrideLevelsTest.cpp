@@ -3,6 +3,8 @@
 // below it, and never beyond them.
 #include "CueListEdgesFixture.h"
 
+#include "engine/EffectOscillator.h"
+
 #include <algorithm>
 
 using namespace cuelistedges;
@@ -74,4 +76,40 @@ TEST_F (OverrideLevels, aPlainListRaisedAsAnOverrideWhileTwoCuesCrossKeepsThePan
         engine.restoreDefaultLevels();
         frames (1);
     }
+}
+
+// An override's cue lights the dimmer over a list below that holds it; the next cue leaves it, so
+// it follows what lies below and the list lets go of it. The list below and the override go,
+// and the list, plain again, runs by the remote, now with an effect on the dimmer and no level of its own there:
+// the effect moves the dimmer about its default, not about the level the override last followed.
+TEST_F (OverrideLevels, anEffectTakingUpAChannelTheListLetGoOfMovesItAboutItsDefault)
+{
+    engine.setCategory (dim, AttributeCategory::dimmer);
+    engine.restoreDefaultLevels();
+    engine.loadCuelist (2, listOf ({ cueOf ({ { dim, 60 } }, 0, 60000, 0) }));
+    engine.playCuelist (2, false, false, 65535);
+    auto* layer = engine.loadCuelist (1, listOf ({ cueOf ({ { dim, 100 } }, 0, 200, 200),
+                                                  cueOf ({ { pan, 200 } }, 0, 60000, 0) }));
+    engine.playCuelist (1, false, true, 65535);
+    frames (40);
+    ASSERT_FALSE (layer->hasChannel (dim));
+    ASSERT_EQ (out (dim), 60);
+    engine.releaseCuelist (2, false, false);
+    layer->stop();
+    frames (40);
+    ASSERT_EQ (out (dim), 0);
+
+    auto withEffect = cueOf ({ { pan, 100 } }, 0, 60000, 0);
+    withEffect.oscillators.push_back ({ dim, -1, waveformSine, 1000, 0, 250, 0 });
+    layer->loadCuelist (listOf ({ withEffect }));
+    layer->setCrossfade (false);
+    layer->go(); // the remote's run
+    int highest = 0;
+    for (int i = 0; i < 40; ++i)
+    {
+        engine.mergeLayers();
+        highest = std::max (highest, out (dim));
+    }
+    EXPECT_GT (highest, 0);
+    EXPECT_LE (highest, 40);
 }
