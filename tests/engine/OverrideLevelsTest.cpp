@@ -1,6 +1,6 @@
-// The levels an override holds: a fader's plain list, let go while one cue hands over to the
-// next, raised again with Override ticked, crossfades between its cues' levels and what lies
-// below it, and never beyond them.
+// The levels a list holds stay between its cues' levels, its defaults, what lies below an
+// override and its effects: a plain list raised again as an override while two cues cross, an
+// effect that takes up a channel the list let go of, a fade handed over while it still holds.
 #include "CueListEdgesFixture.h"
 
 #include "engine/EffectOscillator.h"
@@ -112,4 +112,32 @@ TEST_F (OverrideLevels, anEffectTakingUpAChannelTheListLetGoOfMovesItAboutItsDef
     }
     EXPECT_GT (highest, 0);
     EXPECT_LE (highest, 40);
+}
+
+// A fade of the dimmer still holds when a later fade of it starts (an edit or the speed master
+// moved the cue times under it): it goes out from where it stands as the later one comes in,
+// so the two never add up beyond the level they both go to.
+TEST_F (OverrideLevels, aFadeHandedOverWhileItStillHoldsGoesOutInStepWithTheNextOne)
+{
+    engine.setCategory (dim, AttributeCategory::dimmer);
+    engine.restoreDefaultLevels();
+    for (const bool override : { false, true })
+    {
+        SCOPED_TRACE (override ? "override" : "plain");
+        auto& layer = addLayer();
+        layer.setCrossfade (override);
+        layer.addFade (dim, 200, 0, 2000, 1000, 0);
+        frames (10);
+        ASSERT_EQ (out (dim), 200);
+        layer.addFade (dim, 200, 1000, 2000, 1000, 0);
+        for (int i = 0; i < 60; ++i)
+        {
+            engine.mergeLayers();
+            EXPECT_LE (out (dim), 201) << "frame " << i;
+            EXPECT_GE (out (dim), 199) << "frame " << i;
+        }
+        engine.removeLayer (&layer);
+        engine.restoreDefaultLevels();
+        frames (1);
+    }
 }
