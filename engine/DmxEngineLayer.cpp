@@ -1188,9 +1188,9 @@ void DmxEngineLayer::tickOscillators (double frames)
         osc.advance (frames);
         const auto v = (int16_t) osc.value();
         effectOffset[(size_t) channel] = (int8_t) (v >> 8);
-        // A channel the effect takes up moves about where a fade of it would start, not about a
-        // level the layer left there long ago.
-        if (isUsedChannel (channel) && ! drivenChannels.contains (channel))
+        // A plain layer's channel the effect takes up moves about its default, not about a level
+        // the layer left there long ago.
+        if (isUsedChannel (channel) && ! drivenChannels.contains (channel) && ! crossfade.load())
             baseLevel[(size_t) channel] = (uint8_t) fadeStart (channel);
         driveByEffect (channel);
 
