@@ -75,7 +75,9 @@ void ChannelFade::handOver (int newFadeOutMs, int64_t newStartUs)
     if (! noFadeOut && isFinished())
         return;
     const int64_t handOverUs = ((int64_t) fadeInMs + holdMs) * 1000 + std::max<int64_t> (0, newStartUs);
-    if (clockUs > handOverUs)
+    // One still coming in or holding goes out from where it stands too, never on up while the
+    // later one comes in and adds to it.
+    if (clockUs != handOverUs)
     {
         stopAt (handOverUs);
     }

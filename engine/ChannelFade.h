@@ -24,8 +24,8 @@ struct ChannelFade
     // milliseconds it still had to go back to its start level (0 without fade-out).
     int holdWhereItIs();
     // A later fade of the channel, started newStartUs into its fade-in, takes over: this one
-    // fades out over newFadeOutMs in step with it. One that was already going out by its own
-    // fade-out goes on from its present level, never back up.
+    // fades out over newFadeOutMs in step with it, from where it stands, whether it was still
+    // coming in, holding or already going out by its own fade-out: never back up, nor on up.
     void handOver (int newFadeOutMs, int64_t newStartUs);
     bool isFinished() const;
     // The level last written to the stage (the present one before the first).

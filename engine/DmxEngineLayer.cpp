@@ -132,6 +132,7 @@ void DmxEngineLayer::rebaseFades()
         const int64_t b = (int64_t) newest.fadeInMs + newest.holdMs;
         int newestLevel = 0;
         int64_t goingOutMs = 0, goingOutClock = 0;
+        const bool ranBack = ! newest.noFadeOut && t >= b + newest.fadeOutMs;
         if (t < newest.fadeInMs)
         {
             // Comes in from the new start over what is left of its fade-in.
@@ -141,10 +142,11 @@ void DmxEngineLayer::rebaseFades()
             newest.clockUs = goingOutClock;
             newestLevel = start;
         }
-        else if (t <= b || newest.noFadeOut)
+        else if (t <= b || newest.noFadeOut || ranBack)
         {
-            // Holds its level for the rest of its hold.
-            newestLevel = newest.targetLevel;
+            // Holds its level for the rest of its hold, or shows its start once it has run back
+            // there (with no fade-out, at the end of its hold).
+            newestLevel = ranBack ? start : newest.targetLevel;
             for (size_t i = 1; i < ofChannel.size(); ++i)
             {
                 const auto* o = ofChannel[i];
@@ -1244,6 +1246,10 @@ void DmxEngineLayer::tickOscillators (double frames)
         osc.advance (frames);
         const auto v = (int16_t) osc.value();
         effectOffset[(size_t) channel] = (int8_t) (v >> 8);
+        // A plain layer's channel the effect takes up moves about its default, not about a level
+        // the layer left there long ago.
+        if (isUsedChannel (channel) && ! drivenChannels.contains (channel) && ! crossfade.load())
+            baseLevel[(size_t) channel] = (uint8_t) fadeStart (channel);
         driveByEffect (channel);
 
         const int fine = osc.getFineChannel();

@@ -202,7 +202,13 @@ public:
         channelsOfFades (several, running, comingIn);
         if (still && ! fadeStartsPending && running.isEmpty())
             return;
-        DrivenChannelSet follow = fadeStartPending;
+        // A start taken from the held level moves to what lies below, but for a channel that
+        // several fades already sum from it.
+        DrivenChannelSet follow;
+        fadeStartPending.forEach ([&] (int c) {
+            if (! several.contains (c))
+                follow.add (c);
+        });
         fadeStartTaken.forEach ([&] (int c) {
             if (drivenChannels.contains (c) && ! several.contains (c) && ! comingIn.contains (c)
                 && (! still || running.contains (c)))

@@ -398,10 +398,11 @@ public:
             failure = what;
     }
 
-    int fullLevelOf (const Playback& p, int c) const
+    int fullLevelOf (const Playback& p, int c) const { return fullLevelOf (layerOf (p), c); }
+
+    static int fullLevelOf (const DmxEngineLayer& layer, int c)
     {
         const ScopedRankedLock sl (getEngineLayerLock());
-        const auto& layer = layerOf (p);
         return layer.hasChannel (c) ? layer.fullLevel (c) : 0;
     }
 
@@ -815,6 +816,15 @@ public:
                 auto& seen = p.belowSeen[(size_t) c];
                 for (const int v : { (int) stage[(size_t) c], (int) engine.getHeldLayerLevel (c) })
                     seen = { std::min (seen.first, v), std::max (seen.second, v) };
+                // Another override under it is below it too, and what it mixes lies between its own
+                // levels and what lies below that. Manual: "the level crossfades every channel of the
+                // look ... between what the looks and cue lists below it give and the look's own values".
+                for (const auto* other : liveDrivers (c))
+                    if (other != &layerOf (p) && other->isCrossfade())
+                    {
+                        const int v = fullLevelOf (*other, c);
+                        seen = { std::min (seen.first, v), std::max (seen.second, v) };
+                    }
             }
     }
 
@@ -832,6 +842,9 @@ public:
             // after its time".
             if (! p.override || ! layer.isCrossfade() || p.heldForGood[(size_t) c]
                 || since < settleUs || layer.isStopped() || ! layer.hasChannel (c))
+                continue;
+            // The list's own effect drives it. Manual: an effect "moves channels by itself".
+            if (layer.getOscillator (c).has_value())
                 continue;
             const bool otherOverride = std::any_of (lists.begin(), lists.end(), [&] (auto& other) {
                 return &other != &p && layerOf (other).isCrossfade() && ! layerOf (other).isStopped() && layerOf (other).hasChannel (c);
