@@ -96,6 +96,9 @@ struct Playback
     // The list's levels at the last frame, and what the step that paused it must leave.
     std::array<int, rigChannels + 1> levelsAtFrame {};
     int stateAtFrame = layerIdle, cueAtFrame = 0, nextAtFrame = 0;
+    // The cue clock the last frame left, and whether a release (which puts the clock back) came since.
+    int64_t clockAtFrame = 0;
+    bool releasedSinceFrame = false;
     std::optional<std::array<int, rigChannels + 1>> stillAfterPause;
     // A step showed an edit or a cue at once: its stage may change in that step.
     bool stageMayChange = false;
@@ -1025,7 +1028,13 @@ public:
             {
                 const auto t = timing (i);
                 const int64_t outAt = starts[i] + ((int64_t) t.fadeInMs + t.holdMs) * 1000;
-                if (t.fadeOutMs == 0 && outAt > before.clock - 2 * step && outAt <= before.clock + step)
+                const auto endsNear = [&] (int64_t clock) { return outAt > clock - 2 * step && outAt <= clock + step; };
+                if (t.fadeOutMs == 0 && endsNear (before.clock))
+                    snaps[(size_t) kind] = true;
+                // A release since the last frame put the clock back; a fade that had reached its
+                // end there has gone out. Manual: "Releasing such a look or cue list fades all its
+                // channels back to what lies below it ... a cue list over the longest fade-out of its cues".
+                if (t.fadeOutMs == 0 && p.releasedSinceFrame && endsNear (p.clockAtFrame))
                     snaps[(size_t) kind] = true;
                 // A stall may have passed any cue's start or end.
                 if (stalledUs > 0 && (t.fadeInMs == 0 || t.fadeOutMs <= 0))
@@ -1285,6 +1294,8 @@ public:
             p.stateAtFrame = stateOf (p);
             p.cueAtFrame = layerOf (p).getCurrentCue();
             p.nextAtFrame = layerOf (p).getNextCue();
+            p.clockAtFrame = layerOf (p).getCueClock();
+            p.releasedSinceFrame = false;
         }
         checkStage (output);
         if (frameNumber % buttonTickFrames == 0)
@@ -1366,6 +1377,7 @@ public:
         else if (! layerOf (p).isCrossfade())
             p.fadesCut = true;
         framesSinceStep = 0;
+        p.releasedSinceFrame = true;
         if (plays (p) && ! p.releasedAtUs)
             p.releasedAtUs = elapsedUs;
     }
