@@ -646,15 +646,48 @@ void DmxEngineLayer::go()
 }
 
 // An override let go plays again at the level its master had before the release faded it out.
+// What the release still holds goes on from where the stage shows it: at the master taken back
+// it shows as the release's master mixed it, and the cue that starts takes it from there.
 void DmxEngineLayer::takeBackReleasedMaster (bool liftStop)
 {
     if (masterBeforeRelease < 0)
         return;
     masterFade.reset();
-    master = std::exchange (masterBeforeRelease, -1);
+    const int before = std::exchange (masterBeforeRelease, -1);
+    if (state == layerFadingOut && crossfade.load())
+        keepShownLevelsAtMaster (master, before);
+    master = before;
     if (liftStop)
         stopped = false;
     changed();
+}
+
+// The levels the layer holds over what lies below (its fades' start), scaled so that at
+// newMaster they show as they showed at shownMaster.
+void DmxEngineLayer::keepShownLevelsAtMaster (int shownMaster, int newMaster)
+{
+    if (newMaster <= 0 || shownMaster >= newMaster)
+        return;
+    const auto scaled = [&] (int64_t level, int64_t start) {
+        return (int) (start + (level - start) * shownMaster / newMaster);
+    };
+    DrivenChannelSet withFades;
+    for (auto& fade : fades)
+        if (fadeStartTaken.contains (fade.channel))
+        {
+            fade.targetLevel = scaled (fade.targetLevel, fade.startLevel);
+            withFades.add (fade.channel);
+            withFades.add (fade.fineChannel);
+        }
+    drivenChannels.forEach ([&] (int c) {
+        if (! withFades.contains (c) && fadeStartTaken.contains (c))
+            baseLevel[(size_t) c] = (uint8_t) scaled (baseLevel[(size_t) c], overrideFadeStart[(size_t) c]);
+    });
+    // The level each channel's fades show, written again from the new targets.
+    withFades.forEach ([&] (int c) { writtenThisTick.remove (c); });
+    for (const auto& fade : fades)
+        if (withFades.contains (fade.channel))
+            writeFadeLevel (fade, fade.shownValue());
 }
 
 void DmxEngineLayer::pause()
