@@ -1408,8 +1408,12 @@ public:
         engine.playCuelist (p.key, additive, p.override, master);
         p.played = true; // on top of the others
         // The fader or button sets a plain list's intensity, and an override's level on stage;
-        // raised from its rest an override fades from where the stage stands.
-        if (layer.getMaster() != masterBefore && (! layer.isCrossfade() || ! rested || master == 0))
+        // raised from its rest an override fades from where the stage stands, but what the list
+        // shows already (a remote's run or a release reached it at rest) comes at the fader's
+        // level. Manual: "Raising it plays its content with the fader as its level, as the fader
+        // is set (override or not), also when a remote's run or step reached its cue list while
+        // the fader was down".
+        if (layer.getMaster() != masterBefore && (! layer.isCrossfade() || ! rested || master == 0 || before != layerIdle))
             p.masterSet = true;
         p.fadesCut = p.fadesCut || rested;
         p.mayStartTriggered = p.mayStartTriggered || rested;
