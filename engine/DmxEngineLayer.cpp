@@ -114,11 +114,7 @@ void DmxEngineLayer::rebaseFades()
         fades.forEachOfChannel (c, [&] (ChannelFade& fade) { ofChannel.push_back (&fade); });
         auto& newest = *ofChannel.front();
 
-        // The level the stage shows, summed as the tick sums it (oldest first).
-        int shown = 0;
-        for (auto it = ofChannel.rbegin(); it != ofChannel.rend(); ++it)
-            shown = it == ofChannel.rbegin() ? (*it)->shownValue()
-                                             : std::clamp (shown + (*it)->shownValue() - (*it)->startLevel, 0, 65535);
+        int shown = shownSum (ofChannel);
 
         // An override mixes its level over what lies below (where its fades start) at its master,
         // which a release is taking down; as a plain layer it shows the level itself.
@@ -189,6 +185,16 @@ void DmxEngineLayer::rebaseFades()
         });
     for (const auto& fade : goingOut)
         fades.add (fade);
+}
+
+// The level a channel's fades (newest first) show, summed as the tick sums them (oldest first).
+int DmxEngineLayer::shownSum (const std::vector<ChannelFade*>& ofChannel)
+{
+    int shown = 0;
+    for (auto it = ofChannel.rbegin(); it != ofChannel.rend(); ++it)
+        shown = it == ofChannel.rbegin() ? (*it)->shownValue()
+                                         : std::clamp (shown + (*it)->shownValue() - (*it)->startLevel, 0, 65535);
+    return shown;
 }
 
 bool DmxEngineLayer::isHtpChannel (int channel) const
@@ -1418,16 +1424,11 @@ int DmxEngineLayer::fadeStart (int channel)
     return overrideFadeStart[(size_t) channel];
 }
 
-void DmxEngineLayer::channelsOfFades (DrivenChannelSet& several, DrivenChannelSet& running,
-                                      DrivenChannelSet& comingIn) const
+void DmxEngineLayer::channelsOfFades (DrivenChannelSet& running, DrivenChannelSet& comingIn) const
 {
-    DrivenChannelSet seen;
     for (const auto& fade : fades)
         for (const int c : { (int) fade.channel, (int) fade.fineChannel })
         {
-            if (seen.contains (c))
-                several.add (c);
-            seen.add (c);
             if (! fade.paused)
                 running.add (c);
             // By the level last shown, which a start moved now is written again from.
@@ -1439,12 +1440,55 @@ void DmxEngineLayer::channelsOfFades (DrivenChannelSet& several, DrivenChannelSe
 
 void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels)
 {
+    // Several fades of a channel are summed on levels cut from the start they share. All going
+    // out, they go on as one, from the level they show to the new start over the longest time they
+    // had left, in step with the frame the tick just made; otherwise theirs stays until one is left.
+    std::vector<const ChannelFade*> older;
+    std::vector<ChannelFade> goingOut;
+    DrivenChannelSet kept;
+    const auto newStartOf = [&] (int c) { return (int) (channels.contains (c) ? newFadeStart : overrideFadeStart)[(size_t) c]; };
+    channels.forEach ([&] (int c) {
+        std::vector<ChannelFade*> ofChannel; // newest first
+        fades.forEachOfChannel (c, [&] (ChannelFade& fade) { ofChannel.push_back (&fade); });
+        if (ofChannel.size() < 2)
+            return;
+        int64_t leftMs = 0;
+        for (const auto* fade : ofChannel)
+        {
+            const int64_t t = fade->shownClock() / 1000, b = (int64_t) fade->fadeInMs + fade->holdMs;
+            if (fade->noFadeOut || t <= b)
+            {
+                kept.add (c);
+                kept.add (fade->fineChannel);
+                return;
+            }
+            leftMs = std::max (leftMs, b + fade->fadeOutMs - t);
+        }
+        const auto& newest = *ofChannel.front();
+        const int64_t step = newest.clockUs - newest.shownClock();
+        const bool hasFine = newest.fineChannel >= 0 && newest.fineChannel < maxOutputChannels;
+        const int start = newStartOf (c) * 256 + (hasFine ? newStartOf (newest.fineChannel) : 0);
+        ChannelFade one (c, newest.fineChannel, start, shownSum (ofChannel), 0, 0, (int) leftMs, 0, newest.paused);
+        one.shownClockUs = 0;
+        one.clockUs = step;
+        one.lastAdvanceUs = step;
+        goingOut.push_back (one);
+        older.insert (older.end(), ofChannel.begin(), ofChannel.end());
+    });
+    if (! older.empty())
+        fades.visitAndDrop ([&] (const ChannelFade& fade) {
+            return std::find (older.begin(), older.end(), &fade) == older.end();
+        });
+    for (const auto& fade : goingOut)
+        fades.add (fade);
+
     // One walk over the fades, whatever the number of channels: a look fading below an override
     // moves the starts of all its channels every frame.
     DrivenChannelSet coarseChannels, withFades;
     for (auto& fade : fades)
     {
-        const bool coarse = channels.contains (fade.channel), fine = channels.contains (fade.fineChannel);
+        const bool coarse = channels.contains (fade.channel) && ! kept.contains (fade.channel);
+        const bool fine = channels.contains (fade.fineChannel) && ! kept.contains (fade.fineChannel);
         if (coarse)
             fade.startLevel = newFadeStart[(size_t) fade.channel] * 256 + (fade.startLevel & 0xFF);
         if (fine)
@@ -1456,6 +1500,8 @@ void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels)
         coarseChannels.add (fade.channel);
     }
     channels.forEach ([&] (int c) {
+        if (kept.contains (c))
+            return;
         // A level a fade left (one without time, already dropped) is the layer's own, even where
         // it equals the old start.
         if (! withFades.contains (c) && heldAtFadeStart.contains (c) && baseLevel[(size_t) c] == overrideFadeStart[(size_t) c])

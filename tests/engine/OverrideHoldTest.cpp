@@ -49,3 +49,21 @@ TEST_F (OverrideHold, aReleasedOverridePlayedAgainGoesOnFromTheStage)
         frames (1);
     }
 }
+
+// A step that plays on cuts an override's crossfade: both fades of the channel go out from where
+// they stand. A look played below meanwhile is where they go, as one fade going back would: the
+// channel moves to it, never back to where the list took the channel and then up at once.
+TEST_F (OverrideHold, fadesCutTogetherGoBackToWhatLiesBelowNow)
+{
+    auto* layer = engine.loadCuelist (1, listOf ({ cueOf ({ { dim, 200 } }, 0, 400, 1000),
+                                                   cueOf ({ { dim, 100 } }, 1000, 1000, 1000),
+                                                   cueOf ({ { other, 50 } }, 0, 4000, 0) }));
+    engine.playCuelist (1, false, true, 65535);
+    frames (26); // cue 2 a quarter into its fade-in, cue 1 going out under it
+    layer->nextCue (true);
+    frames (2);
+    engine.loadLook (7, LookContent { { { (uint16_t) dim, 150 } }, {} }, 0, 0);
+    engine.playLook (7, false, false, 65535);
+    expectOneWay (dim, 80, 12, "the cut fades going back to the look below");
+    EXPECT_EQ (out (dim), 150);
+}
