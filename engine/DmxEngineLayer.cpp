@@ -114,11 +114,7 @@ void DmxEngineLayer::rebaseFades()
         fades.forEachOfChannel (c, [&] (ChannelFade& fade) { ofChannel.push_back (&fade); });
         auto& newest = *ofChannel.front();
 
-        // The level the stage shows, summed as the tick sums it (oldest first).
-        int shown = 0;
-        for (auto it = ofChannel.rbegin(); it != ofChannel.rend(); ++it)
-            shown = it == ofChannel.rbegin() ? (*it)->shownValue()
-                                             : std::clamp (shown + (*it)->shownValue() - (*it)->startLevel, 0, 65535);
+        int shown = shownSum (ofChannel);
 
         // An override mixes its level over what lies below (where its fades start) at its master,
         // which a release is taking down; as a plain layer it shows the level itself.
@@ -201,6 +197,16 @@ void DmxEngineLayer::rebaseFades()
         });
     for (const auto& fade : goingOut)
         fades.add (fade);
+}
+
+// The level a channel's fades (newest first) show, summed as the tick sums them (oldest first).
+int DmxEngineLayer::shownSum (const std::vector<ChannelFade*>& ofChannel)
+{
+    int shown = 0;
+    for (auto it = ofChannel.rbegin(); it != ofChannel.rend(); ++it)
+        shown = it == ofChannel.rbegin() ? (*it)->shownValue()
+                                         : std::clamp (shown + (*it)->shownValue() - (*it)->startLevel, 0, 65535);
+    return shown;
 }
 
 bool DmxEngineLayer::isHtpChannel (int channel) const
@@ -357,7 +363,6 @@ void DmxEngineLayer::setMaster (int level)
         changed();
     // A master fade still running (an override's release) would carry the master away again.
     masterFade.reset();
-    releaseTakenBack.reset();
     masterBeforeRelease = -1;
     master = level;
 }
@@ -666,16 +671,48 @@ void DmxEngineLayer::go()
 }
 
 // An override let go plays again at the level its master had before the release faded it out.
+// What the release still holds goes on from where the stage shows it: at the master taken back
+// it shows as the release's master mixed it, and the cue that starts takes it from there.
 void DmxEngineLayer::takeBackReleasedMaster (bool liftStop)
 {
     if (masterBeforeRelease < 0)
         return;
-    // Kept until the next frame: a release before it goes on as it was.
-    releaseTakenBack = std::move (masterFade);
-    master = std::exchange (masterBeforeRelease, -1);
+    masterFade.reset();
+    const int before = std::exchange (masterBeforeRelease, -1);
+    if (state == layerFadingOut && crossfade.load())
+        keepShownLevelsAtMaster (master, before);
+    master = before;
     if (liftStop)
         stopped = false;
     changed();
+}
+
+// The levels the layer holds over what lies below (its fades' start), scaled so that at
+// newMaster they show as they showed at shownMaster.
+void DmxEngineLayer::keepShownLevelsAtMaster (int shownMaster, int newMaster)
+{
+    if (newMaster <= 0 || shownMaster >= newMaster)
+        return;
+    const auto scaled = [&] (int64_t level, int64_t start) {
+        return (int) (start + (level - start) * shownMaster / newMaster);
+    };
+    DrivenChannelSet withFades;
+    for (auto& fade : fades)
+        if (fadeStartTaken.contains (fade.channel))
+        {
+            fade.targetLevel = scaled (fade.targetLevel, fade.startLevel);
+            withFades.add (fade.channel);
+            withFades.add (fade.fineChannel);
+        }
+    drivenChannels.forEach ([&] (int c) {
+        if (! withFades.contains (c) && fadeStartTaken.contains (c))
+            baseLevel[(size_t) c] = (uint8_t) scaled (baseLevel[(size_t) c], overrideFadeStart[(size_t) c]);
+    });
+    // The level each channel's fades show, written again from the new targets.
+    withFades.forEach ([&] (int c) { writtenThisTick.remove (c); });
+    for (const auto& fade : fades)
+        if (withFades.contains (fade.channel))
+            writeFadeLevel (fade, fade.shownValue());
 }
 
 void DmxEngineLayer::pause()
@@ -908,18 +945,7 @@ void DmxEngineLayer::letGo()
         const int before = masterBeforeRelease >= 0 ? masterBeforeRelease
                          : masterFade != nullptr    ? (int) masterFade->toLevel
                                                     : master;
-        // A go that took the release back showed nothing yet: the release goes on from where
-        // the stage stands.
-        if (auto takenBack = std::move (releaseTakenBack); takenBack != nullptr)
-        {
-            masterFade = std::move (takenBack);
-            master = masterFade->value();
-            changed();
-        }
-        else
-        {
-            fadeMasterTo (0, (unsigned) longest);
-        }
+        fadeMasterTo (0, (unsigned) longest);
         masterBeforeRelease = before;
         // At 0 already (a fader thrown to 0 at once) it shows what lies below: it ends now.
         if (masterFade == nullptr && master == 0)
@@ -965,7 +991,6 @@ void DmxEngineLayer::stopInternal()
     lettingGo.clear();
     heldWithoutFade.clear();
     releaseHeldMs = 0;
-    releaseTakenBack.reset();
     if (engine != nullptr)
         drivenChannels.forEach ([&] (int c) { baseLevel[(size_t) c] = engine->getDefaultLevel (c); });
     stopMutedMaster = crossfade.load() && ! stopped;
@@ -1083,7 +1108,6 @@ void DmxEngineLayer::tick (bool exportMode)
 void DmxEngineLayer::tick (bool exportMode, LayerStep frameStep)
 {
     const Lock sl (getEngineLayerLock());
-    releaseTakenBack.reset();
     if (stopped)
         return;
 
@@ -1454,16 +1478,11 @@ int DmxEngineLayer::fadeStart (int channel)
     return overrideFadeStart[(size_t) channel];
 }
 
-void DmxEngineLayer::channelsOfFades (DrivenChannelSet& several, DrivenChannelSet& running,
-                                      DrivenChannelSet& comingIn) const
+void DmxEngineLayer::channelsOfFades (DrivenChannelSet& running, DrivenChannelSet& comingIn) const
 {
-    DrivenChannelSet seen;
     for (const auto& fade : fades)
         for (const int c : { (int) fade.channel, (int) fade.fineChannel })
         {
-            if (seen.contains (c))
-                several.add (c);
-            seen.add (c);
             if (! fade.paused)
                 running.add (c);
             // By the level last shown, which a start moved now is written again from.
@@ -1475,12 +1494,55 @@ void DmxEngineLayer::channelsOfFades (DrivenChannelSet& several, DrivenChannelSe
 
 void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels)
 {
+    // Several fades of a channel are summed on levels cut from the start they share. All going
+    // out, they go on as one, from the level they show to the new start over the longest time they
+    // had left, in step with the frame the tick just made; otherwise theirs stays until one is left.
+    std::vector<const ChannelFade*> older;
+    std::vector<ChannelFade> goingOut;
+    DrivenChannelSet kept;
+    const auto newStartOf = [&] (int c) { return (int) (channels.contains (c) ? newFadeStart : overrideFadeStart)[(size_t) c]; };
+    channels.forEach ([&] (int c) {
+        std::vector<ChannelFade*> ofChannel; // newest first
+        fades.forEachOfChannel (c, [&] (ChannelFade& fade) { ofChannel.push_back (&fade); });
+        if (ofChannel.size() < 2)
+            return;
+        int64_t leftMs = 0;
+        for (const auto* fade : ofChannel)
+        {
+            const int64_t t = fade->shownClock() / 1000, b = (int64_t) fade->fadeInMs + fade->holdMs;
+            if (fade->noFadeOut || t <= b)
+            {
+                kept.add (c);
+                kept.add (fade->fineChannel);
+                return;
+            }
+            leftMs = std::max (leftMs, b + fade->fadeOutMs - t);
+        }
+        const auto& newest = *ofChannel.front();
+        const int64_t step = newest.clockUs - newest.shownClock();
+        const bool hasFine = newest.fineChannel >= 0 && newest.fineChannel < maxOutputChannels;
+        const int start = newStartOf (c) * 256 + (hasFine ? newStartOf (newest.fineChannel) : 0);
+        ChannelFade one (c, newest.fineChannel, start, shownSum (ofChannel), 0, 0, (int) leftMs, 0, newest.paused);
+        one.shownClockUs = 0;
+        one.clockUs = step;
+        one.lastAdvanceUs = step;
+        goingOut.push_back (one);
+        older.insert (older.end(), ofChannel.begin(), ofChannel.end());
+    });
+    if (! older.empty())
+        fades.visitAndDrop ([&] (const ChannelFade& fade) {
+            return std::find (older.begin(), older.end(), &fade) == older.end();
+        });
+    for (const auto& fade : goingOut)
+        fades.add (fade);
+
     // One walk over the fades, whatever the number of channels: a look fading below an override
     // moves the starts of all its channels every frame.
     DrivenChannelSet coarseChannels, withFades;
     for (auto& fade : fades)
     {
-        const bool coarse = channels.contains (fade.channel), fine = channels.contains (fade.fineChannel);
+        const bool coarse = channels.contains (fade.channel) && ! kept.contains (fade.channel);
+        const bool fine = channels.contains (fade.fineChannel) && ! kept.contains (fade.fineChannel);
         if (coarse)
             fade.startLevel = newFadeStart[(size_t) fade.channel] * 256 + (fade.startLevel & 0xFF);
         if (fine)
@@ -1492,6 +1554,8 @@ void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels)
         coarseChannels.add (fade.channel);
     }
     channels.forEach ([&] (int c) {
+        if (kept.contains (c))
+            return;
         // A level a fade left (one without time, already dropped) is the layer's own, even where
         // it equals the old start.
         if (! withFades.contains (c) && heldAtFadeStart.contains (c) && baseLevel[(size_t) c] == overrideFadeStart[(size_t) c])
@@ -1656,7 +1720,6 @@ void DmxEngineLayer::applyLookInPlace (const LookContent& look, bool replace, co
     changed();
     // What the layer shows from here on fades out over the times of the cue it plays.
     releaseHeldMs = 0;
-    releaseTakenBack.reset();
     if (replace)
     {
         clear();

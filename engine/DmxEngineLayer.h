@@ -191,26 +191,19 @@ public:
             fadeStartsPending = false;
             return;
         }
-        // A channel with one fade goes back to what lies below now, which may have changed since
-        // the layer took it: its start follows, once the fade has come in (a fade coming in goes
-        // one way, from where the stage stood). While the list stands still (paused, waiting) its
-        // stage stays as it shows, but for a fade that runs on while it waits. Several fades of a
-        // channel are summed from the start they share, on levels cut from it: theirs stays until
-        // one is left.
+        // A channel's fades go back to what lies below now, which may have changed since the layer
+        // took it: their start follows, once no fade comes in (a fade coming in goes one way, from
+        // where the stage stood). While the list stands still (paused, waiting) its stage stays as
+        // it shows, but for a fade that runs on while it waits. Several fades of a channel are
+        // summed from the start they share (moveFadeStarts).
         const bool still = state == layerPaused || state == layerWaitingForTrigger;
-        DrivenChannelSet several, running, comingIn;
-        channelsOfFades (several, running, comingIn);
+        DrivenChannelSet running, comingIn;
+        channelsOfFades (running, comingIn);
         if (still && ! fadeStartsPending && running.isEmpty())
             return;
-        // A start taken from the held level moves to what lies below, but for a channel that
-        // several fades already sum from it.
-        DrivenChannelSet follow;
-        fadeStartPending.forEach ([&] (int c) {
-            if (! several.contains (c))
-                follow.add (c);
-        });
+        DrivenChannelSet follow = fadeStartPending;
         fadeStartTaken.forEach ([&] (int c) {
-            if (drivenChannels.contains (c) && ! several.contains (c) && ! comingIn.contains (c)
+            if (drivenChannels.contains (c) && ! comingIn.contains (c)
                 && (! still || running.contains (c)))
                 follow.add (c);
         });
@@ -260,6 +253,7 @@ private:
     void holdAtCue (int cueIndex);
     void letGo();
     void takeBackReleasedMaster (bool liftStop);
+    void keepShownLevelsAtMaster (int shownMaster, int newMaster);
     void finishAllFades();
     void goOnFromBelow();
     void stopInternal();
@@ -277,9 +271,10 @@ private:
     int fadeStart (int channel);
     int heldFadeLevel (int channel, int fineChannel) const;
     void rebaseFades();
-    // The channels (coarse and fine) that more than one fade drives, those a fade that is not
-    // paused drives, and those a fade still comes in on.
-    void channelsOfFades (DrivenChannelSet& several, DrivenChannelSet& running, DrivenChannelSet& comingIn) const;
+    static int shownSum (const std::vector<ChannelFade*>& ofChannel);
+    // The channels (coarse and fine) a fade that is not paused drives, and those a fade still
+    // comes in on.
+    void channelsOfFades (DrivenChannelSet& running, DrivenChannelSet& comingIn) const;
     // The fades of the channels start at their newFadeStart levels; their level this frame follows.
     void moveFadeStarts (const DrivenChannelSet& channels);
     void addChannelFade (int channel, int fineChannel, int start, int target,
@@ -313,8 +308,6 @@ private:
     CuelistData cuelist;
     OscillatorBank oscillators;
     std::unique_ptr<LayerMasterFade> masterFade;
-    // The release's master fade a go took back, until the next frame.
-    std::unique_ptr<LayerMasterFade> releaseTakenBack;
     ChannelFadeList fades;
     int32_t master = 65535;
     int32_t state = layerIdle;

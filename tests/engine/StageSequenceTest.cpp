@@ -96,6 +96,9 @@ struct Playback
     // The list's levels at the last frame, and what the step that paused it must leave.
     std::array<int, rigChannels + 1> levelsAtFrame {};
     int stateAtFrame = layerIdle, cueAtFrame = 0, nextAtFrame = 0;
+    // The cue clock the last frame left, and whether a release (which puts the clock back) came since.
+    int64_t clockAtFrame = 0;
+    bool releasedSinceFrame = false;
     std::optional<std::array<int, rigChannels + 1>> stillAfterPause;
     // A step showed an edit or a cue at once: its stage may change in that step.
     bool stageMayChange = false;
@@ -1038,7 +1041,13 @@ public:
             {
                 const auto t = timing (i);
                 const int64_t outAt = starts[i] + ((int64_t) t.fadeInMs + t.holdMs) * 1000;
-                if (t.fadeOutMs == 0 && outAt > before.clock - 2 * step && outAt <= before.clock + step)
+                const auto endsNear = [&] (int64_t clock) { return outAt > clock - 2 * step && outAt <= clock + step; };
+                if (t.fadeOutMs == 0 && endsNear (before.clock))
+                    snaps[(size_t) kind] = true;
+                // A release since the last frame put the clock back; a fade that had reached its
+                // end there has gone out. Manual: "Releasing such a look or cue list fades all its
+                // channels back to what lies below it ... a cue list over the longest fade-out of its cues".
+                if (t.fadeOutMs == 0 && p.releasedSinceFrame && endsNear (p.clockAtFrame))
                     snaps[(size_t) kind] = true;
                 // A stall may have passed any cue's start or end.
                 if (stalledUs > 0 && (t.fadeInMs == 0 || t.fadeOutMs <= 0))
@@ -1310,6 +1319,8 @@ public:
             p.stateAtFrame = stateOf (p);
             p.cueAtFrame = layerOf (p).getCurrentCue();
             p.nextAtFrame = layerOf (p).getNextCue();
+            p.clockAtFrame = layerOf (p).getCueClock();
+            p.releasedSinceFrame = false;
         }
         checkStage (output);
         if (frameNumber % buttonTickFrames == 0)
@@ -1391,6 +1402,7 @@ public:
         else if (! layerOf (p).isCrossfade())
             p.fadesCut = true;
         framesSinceStep = 0;
+        p.releasedSinceFrame = true;
         if (plays (p) && ! p.releasedAtUs)
             p.releasedAtUs = elapsedUs;
     }
@@ -1421,8 +1433,12 @@ public:
         engine.playCuelist (p.key, additive, p.override, master);
         p.played = true; // on top of the others
         // The fader or button sets a plain list's intensity, and an override's level on stage;
-        // raised from its rest an override fades from where the stage stands.
-        if (layer.getMaster() != masterBefore && (! layer.isCrossfade() || ! rested || master == 0))
+        // raised from its rest an override fades from where the stage stands, but what the list
+        // shows already (a remote's run or a release reached it at rest) comes at the fader's
+        // level. Manual: "Raising it plays its content with the fader as its level, as the fader
+        // is set (override or not), also when a remote's run or step reached its cue list while
+        // the fader was down".
+        if (layer.getMaster() != masterBefore && (! layer.isCrossfade() || ! rested || master == 0 || before != layerIdle))
             p.masterSet = true;
         p.fadesCut = p.fadesCut || rested;
         p.mayStartTriggered = p.mayStartTriggered || rested;
