@@ -1,0 +1,47 @@
+// A cue that starts while the cue before it ends without fade-out: the fades it takes over go out
+// over its fade-in, so a channel both cues drive moves one way, override or not.
+#include "CueListEdgesFixture.h"
+
+#include <string>
+
+using namespace cuelistedges;
+
+namespace
+{
+struct CueStartCase
+{
+    const char* what;
+    bool override;
+    int frameRate;
+};
+} // namespace
+
+// A one-cue list with Out 0 plays its cue again as its time ends: the pan and the dimmer stay
+// where the cue holds them.
+TEST_F (CueListEdges, aCueWithoutFadeOutHandsOverToTheCueThatStartsAsItEnds)
+{
+    for (const auto& c : { CueStartCase { "plain list", false, 40 }, CueStartCase { "override list", true, 40 },
+                           CueStartCase { "override list, frames across the cue's end", true, 30 } })
+    {
+        SCOPED_TRACE (c.what);
+        DmxEngine::setFrameRate (c.frameRate);
+        engine.setCategory (dim, AttributeCategory::dimmer);
+        engine.restoreDefaultLevels();
+        frames (1);
+
+        // In 250 / Hold 1250 / Out 0, as the list loops to itself.
+        engine.loadCuelist (1, listOf ({ cueOf ({ { dim, 200 }, { pan, 200 } }, 250, 1250, 0) }));
+        engine.playCuelist (1, false, c.override, 65535);
+        frames (20);
+        ASSERT_EQ (out (pan), 200);
+        ASSERT_EQ (out (dim), 200);
+        expectOneWay (pan, 120, 2, "pan across the loops");
+        expectOneWay (dim, 1, 2, "dimmer");
+        EXPECT_EQ (out (dim), 200);
+
+        engine.unloadAll();
+        engine.restoreDefaultLevels();
+        frames (1);
+    }
+    DmxEngine::setFrameRate (40.0);
+}
