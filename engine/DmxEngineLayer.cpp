@@ -651,10 +651,29 @@ void DmxEngineLayer::takeBackReleasedMaster (bool liftStop)
     if (masterBeforeRelease < 0)
         return;
     masterFade.reset();
+    const int reached = master;
     master = std::exchange (masterBeforeRelease, -1);
+    if (crossfade.load() && reached < master)
+        keepStageAsReleaseLeftIt (reached);
     if (liftStop)
         stopped = false;
     changed();
+}
+
+// The levels an override's release holds show mixed over what lies below at the master the
+// release reached: they come down to what they show there, so the master that comes back shows
+// the stage as it stands, and the cues that start fade on from it.
+void DmxEngineLayer::keepStageAsReleaseLeftIt (int reachedMaster)
+{
+    const auto mixed = [&] (int64_t level, int64_t below) {
+        return (int) (below + (level - below) * reachedMaster / master);
+    };
+    for (auto& fade : fades)
+        fade.targetLevel = mixed (fade.targetLevel, fade.startLevel);
+    drivenChannels.forEach ([&] (int c) {
+        if (fadeStartTaken.contains (c))
+            baseLevel[(size_t) c] = (uint8_t) mixed (baseLevel[(size_t) c], overrideFadeStart[(size_t) c]);
+    });
 }
 
 void DmxEngineLayer::pause()

@@ -254,6 +254,7 @@ private:
     void holdAtCue (int cueIndex);
     void letGo();
     void takeBackReleasedMaster (bool liftStop);
+    void keepStageAsReleaseLeftIt (int reachedMaster);
     void finishAllFades();
     void stopInternal();
     void advance (bool exportMode, uint64_t step, int64_t masterStepMs, double oscillatorFrames);

@@ -45,3 +45,31 @@ TEST_F (CueListEdges, aCueWithoutFadeOutHandsOverToTheCueThatStartsAsItEnds)
     }
     DmxEngine::setFrameRate (40.0);
 }
+
+// An override let go plays again while its release runs out (or once it has run out): its first
+// cue fades in from where the stage stands, never from the levels the release held.
+TEST_F (CueListEdges, anOverridePlayedAgainDuringItsReleaseFadesInFromTheStage)
+{
+    engine.setCategory (dim, AttributeCategory::dimmer);
+    engine.restoreDefaultLevels();
+    frames (1);
+    for (const int releaseFrames : { 4, 10, 30 })
+    {
+        SCOPED_TRACE ("played again " + std::to_string (releaseFrames) + " frames into the release");
+        auto* layer = engine.loadCuelist (1, listOf ({ cueOf ({ { dim, 200 }, { pan, 200 } }, 500, 4000, 500) }));
+        engine.playCuelist (1, false, true, 65535);
+        frames (30);
+        ASSERT_EQ (out (dim), 200);
+        engine.releaseCuelist (1, false, true);
+        frames (releaseFrames);
+        ASSERT_NE (layer->getState(), layerRunning);
+
+        engine.playCuelist (1, false, true, 65535);
+        expectOneWay (dim, 30, 12, "dimmer");
+        expectOneWay (pan, 30, 12, "pan");
+        EXPECT_EQ (out (dim), 200);
+        engine.unloadAll();
+        engine.restoreDefaultLevels();
+        frames (1);
+    }
+}
