@@ -653,20 +653,21 @@ void DmxEngineLayer::takeBackReleasedMaster (bool liftStop)
     masterFade.reset();
     const int reached = master;
     master = std::exchange (masterBeforeRelease, -1);
-    if (crossfade.load() && reached < master)
-        keepStageAsReleaseLeftIt (reached);
+    keepStageAsShownAt (reached);
     if (liftStop)
         stopped = false;
     changed();
 }
 
-// The levels an override's release holds show mixed over what lies below at the master the
-// release reached: they come down to what they show there, so the master that comes back shows
-// the stage as it stands, and the cues that start fade on from it.
-void DmxEngineLayer::keepStageAsReleaseLeftIt (int reachedMaster)
+// The levels an override holds show mixed over what lies below at its master: at a higher master
+// they come down to what they show, and the cues that start fade on from there.
+void DmxEngineLayer::keepStageAsShownAt (int shownMaster)
 {
+    const Lock sl (getEngineLayerLock());
+    if (! crossfade.load() || shownMaster >= master || master <= 0)
+        return;
     const auto mixed = [&] (int64_t level, int64_t below) {
-        return (int) (below + (level - below) * reachedMaster / master);
+        return (int) (below + (level - below) * std::max (0, shownMaster) / master);
     };
     for (auto& fade : fades)
         fade.targetLevel = mixed (fade.targetLevel, fade.startLevel);
@@ -674,6 +675,7 @@ void DmxEngineLayer::keepStageAsReleaseLeftIt (int reachedMaster)
         if (fadeStartTaken.contains (c))
             baseLevel[(size_t) c] = (uint8_t) mixed (baseLevel[(size_t) c], overrideFadeStart[(size_t) c]);
     });
+    changed();
 }
 
 void DmxEngineLayer::pause()

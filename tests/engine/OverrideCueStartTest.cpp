@@ -1,5 +1,6 @@
-// A cue that starts while the cue before it ends without fade-out: the fades it takes over go out
-// over its fade-in, so a channel both cues drive moves one way, override or not.
+// A cue that starts as its list goes on: one that starts while the cue before it ends without
+// fade-out takes that cue's fades over, and the first cue of an override played again during its
+// release fades in from the stage as it stands. A channel moves one way, override or not.
 #include "CueListEdgesFixture.h"
 
 #include <string>
@@ -46,25 +47,34 @@ TEST_F (CueListEdges, aCueWithoutFadeOutHandsOverToTheCueThatStartsAsItEnds)
     DmxEngine::setFrameRate (40.0);
 }
 
-// An override let go plays again while its release runs out (or once it has run out): its first
+// An override let go plays again while its release runs out (or once it has run out), at the level
+// it had or at another (a button over a fader's level, a fader thrown to 0 and raised): its first
 // cue fades in from where the stage stands, never from the levels the release held.
 TEST_F (CueListEdges, anOverridePlayedAgainDuringItsReleaseFadesInFromTheStage)
 {
     engine.setCategory (dim, AttributeCategory::dimmer);
     engine.restoreDefaultLevels();
     frames (1);
-    for (const int releaseFrames : { 4, 10, 30 })
+    struct Case
     {
-        SCOPED_TRACE ("played again " + std::to_string (releaseFrames) + " frames into the release");
+        int playedAt, releaseFrames, playedAgainAt;
+        bool thrownToZero;
+    };
+    for (const auto& c : { Case { 65535, 4, 65535, false }, Case { 65535, 10, 65535, false }, Case { 65535, 30, 65535, false },
+                           Case { 32768, 4, 65535, false }, Case { 65535, 4, 65535, true } })
+    {
+        SCOPED_TRACE ("played at " + std::to_string (c.playedAt) + ", again at " + std::to_string (c.playedAgainAt) + " "
+                      + std::to_string (c.releaseFrames) + " frames into the release" + (c.thrownToZero ? ", thrown to 0" : ""));
         auto* layer = engine.loadCuelist (1, listOf ({ cueOf ({ { dim, 200 }, { pan, 200 } }, 500, 4000, 500) }));
-        engine.playCuelist (1, false, true, 65535);
+        engine.playCuelist (1, false, true, c.playedAt);
         frames (30);
-        ASSERT_EQ (out (dim), 200);
+        if (c.thrownToZero)
+            engine.playCuelist (1, false, true, 0);
         engine.releaseCuelist (1, false, true);
-        frames (releaseFrames);
+        frames (c.releaseFrames);
         ASSERT_NE (layer->getState(), layerRunning);
 
-        engine.playCuelist (1, false, true, 65535);
+        engine.playCuelist (1, false, true, c.playedAgainAt);
         expectOneWay (dim, 30, 12, "dimmer");
         expectOneWay (pan, 30, 12, "pan");
         EXPECT_EQ (out (dim), 200);
