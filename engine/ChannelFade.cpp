@@ -1,6 +1,7 @@
 #include "engine/ChannelFade.h"
 
 #include <algorithm>
+#include <utility>
 
 ChannelFade::ChannelFade (int newChannel, int newFineChannel, int newStartLevel, int newTargetLevel,
                           int newFadeInMs, int newHoldMs, int newFadeOutMs, int64_t startClockUs, bool startPaused)
@@ -70,11 +71,14 @@ int ChannelFade::shownValue() const
 void ChannelFade::handOver (int newFadeOutMs, int64_t newStartUs)
 {
     // A fade handed over keeps its clock through a pause that puts the others back to the frame shown.
-    lastAdvanceUs = -1;
-    // One that has gone back to its start level (cut by an earlier hand-over) stays gone.
-    if (! noFadeOut && isFinished())
-        return;
+    const int64_t lastAdvanceBeforeHandOver = std::exchange (lastAdvanceUs, -1);
     const int64_t handOverUs = ((int64_t) fadeInMs + holdMs) * 1000 + std::max<int64_t> (0, newStartUs);
+    // One that has gone back to its start level (cut by an earlier hand-over) stays gone. One
+    // without fade-out whose hold ran until the new fade began, untouched since the last frame,
+    // is still lit there: it goes out over the new fade-in as any other.
+    const bool litAsNewBegan = fadeOutMs == 0 && lastAdvanceBeforeHandOver >= 0 && clockUs <= handOverUs + 999;
+    if (! noFadeOut && isFinished() && ! litAsNewBegan)
+        return;
     // One still coming in or holding goes out from where it stands too, never on up while the
     // later one comes in and adds to it.
     if (clockUs != handOverUs)

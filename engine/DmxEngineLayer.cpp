@@ -715,6 +715,17 @@ void DmxEngineLayer::keepShownLevelsAtMaster (int shownMaster, int newMaster)
             writeFadeLevel (fade, fade.shownValue());
 }
 
+// The levels an override holds show mixed over what lies below at its master: played again at
+// once at a higher master, they come down to what they showed, and its cues fade on from there.
+void DmxEngineLayer::keepStageAsShownAt (int shownMaster)
+{
+    const Lock sl (getEngineLayerLock());
+    if (! crossfade.load())
+        return;
+    keepShownLevelsAtMaster (std::max (0, shownMaster), master);
+    changed();
+}
+
 void DmxEngineLayer::pause()
 {
     const Lock sl (getEngineLayerLock());

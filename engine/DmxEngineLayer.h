@@ -79,6 +79,9 @@ public:
     bool isCrossfade() const { return crossfade.load(); }
     int getMaster() const;
     void setMaster (int level);
+    // An override whose master rose at once from shownMaster: the levels it holds come down to
+    // what they showed over what lies below, so the stage stays as it stands.
+    void keepStageAsShownAt (int shownMaster);
     bool hasMasterFade() const;
     // Drops the offsets the effects wrote this frame (a layer that ends holds its own levels).
     void clearEffectOffset();

@@ -82,6 +82,8 @@ bool DmxEngine::playCuelist (int key, bool additive, bool crossfade, int master)
         layer->setAdditive (additive);
         layer->setCrossfade (crossfade);
     };
+    const bool wasOverride = layer->isCrossfade();
+    int shownMaster = -1;
     switch (layer->getState())
     {
         case layerIdle:
@@ -93,6 +95,11 @@ bool DmxEngine::playCuelist (int key, bool additive, bool crossfade, int master)
             else
                 layer->loadCuelist (*data);
             layer->go();
+            // What an override let go still holds shows at the master it came back to (none
+            // while it rests); its first cue fades on from the stage as it stands. One that
+            // changed its mode here was taken from the stage as the other mode showed it.
+            if (wasOverride && crossfade)
+                shownMaster = layer->isStopped() ? 0 : layer->getMaster();
             break;
         case layerPaused:
             // A list on stage holds where it is; one a remote step placed while at rest plays on
@@ -119,7 +126,11 @@ bool DmxEngine::playCuelist (int key, bool additive, bool crossfade, int master)
     // A list with nothing to play goes on ending: its release keeps fading it out from where it
     // stands, whatever the fader does.
     if (layer->getState() != layerFadingOut || ! layer->hasMasterFade())
+    {
         layer->setMaster (master);
+        if (shownMaster >= 0)
+            layer->keepStageAsShownAt (shownMaster);
+    }
     moveLayerToTop (layer);
     return true;
 }
