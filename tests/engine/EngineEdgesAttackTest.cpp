@@ -227,32 +227,50 @@ TEST_F (EngineEdgesAttack, anEditWhileTheListWaitsKeepsTheEditedCueLitUntilGo)
     }
 }
 
-// "While it waits, the cue before it stays lit, also one without In and Hold time", and a cue that
-// starts comes in front as it starts: of cues without time in a row, the last one the list played
-// shows over a list played after the list started but before that cue came on, and stays lit
-// through the wait.
-TEST_F (EngineEdgesAttack, cuesWithoutTimeInARowLeaveTheLastLitInFrontWhileTheListWaits)
+// "While it waits, the cue before it stays lit, also one without In and Hold time", and "any other
+// channel ... shows the one that came on last". Of cues without time in a row, the last one the
+// list played stays lit through the wait: in front of a list played before it came on, behind one
+// played right after it came on (before the wait began), also when the wait is paused and gone on.
+TEST_F (EngineEdgesAttack, cuesWithoutTimeInARowStayWhereTheLastOneCameOnWhileTheListWaits)
 {
-    auto waiting = listOf ({ cueOf ({ { pan, 200 } }, 0, 300, 0), cueOf ({ { pan, 210 } }, 0, 0, 0), cueOf ({ { pan, 220 } }, 0, 0, 0),
-                             cueOf ({ { pan, 30 } }, 0, 1000, 0) });
-    waiting.cues[3].triggers.push_back (keyTrigger());
-    auto* first = engine.loadCuelist (1, waiting);
-    engine.playCuelist (1, false, false, 65535);
-    frames (2);
-    engine.loadCuelist (2, listOf ({ cueOf ({ { pan, 60 } }, 0, 60000, 0) }));
-    engine.playCuelist (2, false, false, 65535);
-    frames (2);
-    ASSERT_EQ (out (pan), 60);
-    frames (20);
-    ASSERT_EQ (first->getState(), layerWaitingForTrigger);
-    for (int i = 0; i < 40; ++i)
+    for (const bool playedAfter : { false, true })
     {
-        engine.mergeLayers();
-        ASSERT_EQ (out (pan), 220) << "frame " << i << " of the wait";
+        SCOPED_TRACE (playedAfter ? "the other list played after the last cue came on" : "played before the cues came on");
+        auto waiting = listOf ({ cueOf ({ { pan, 200 } }, 0, 300, 0), cueOf ({ { pan, 210 } }, 0, 0, 0), cueOf ({ { pan, 220 } }, 0, 0, 0),
+                                 cueOf ({ { pan, 30 } }, 0, 1000, 0) });
+        waiting.cues[3].triggers.push_back (keyTrigger());
+        auto* first = engine.loadCuelist (1, waiting);
+        engine.loadCuelist (2, listOf ({ cueOf ({ { pan, 60 } }, 0, 60000, 0) }));
+        engine.playCuelist (1, false, false, 65535);
+        frames (2);
+        if (! playedAfter)
+        {
+            engine.playCuelist (2, false, false, 65535);
+            frames (1);
+            ASSERT_EQ (out (pan), 60);
+        }
+        for (int i = 0; i < 40 && out (pan) != 220; ++i)
+            engine.mergeLayers();
+        ASSERT_EQ (out (pan), 220);
+        if (playedAfter)
+            engine.playCuelist (2, false, false, 65535);
+        const int shown = playedAfter ? 60 : 220;
+        for (int i = 0; i < 20; ++i)
+        {
+            engine.mergeLayers();
+            ASSERT_EQ (out (pan), shown) << "frame " << i << " of the wait";
+        }
+        ASSERT_EQ (first->getState(), layerWaitingForTrigger);
+        first->pause();
+        frames (2);
+        first->go();
+        for (int i = 0; i < 5; ++i)
+        {
+            engine.mergeLayers();
+            EXPECT_EQ (out (pan), shown) << "frame " << i << " after a pause and a go";
+        }
+        unloadAndRestore();
     }
-    first->go();
-    frames (2);
-    EXPECT_EQ (out (pan), 30);
 }
 
 // A released override "fades all its channels back to what lies below it ... over the longest
@@ -405,6 +423,52 @@ TEST_F (EngineEdgesAttack, aWaitPausedThenGoneOnNeverGoesDark)
             engine.mergeLayers();
             EXPECT_TRUE (out (dim) == 200 || out (marker) == 200) << "frame " << i << " after the go is dark";
         }
+        unloadAndRestore();
+    }
+}
+
+// The same for the pan, 8-bit and 16-bit: an override's first cue holds the pan over the list
+// below without fade-out; a step that plays on cuts its fades, the list is paused, the list below
+// lets go, and a step and a go play on. The pan never shows what lay below before it let go (it
+// goes from the default that lies below now to the cue's level): "A
+// cue that fades a channel back takes it to what lies below it as it fades, not to what lay there
+// when the cue list took the channel".
+TEST_F (EngineEdgesAttack, aPanOfAnOverrideThatStoodStillGoesOnFromWhatLiesBelowNow)
+{
+    for (const bool withFine : { false, true })
+    {
+        SCOPED_TRACE (withFine ? "16-bit pan" : "8-bit pan");
+        const auto levels = [withFine] (int coarse, int fine) {
+            std::vector<std::pair<int, int>> l { { pan, coarse } };
+            if (withFine)
+                l.push_back ({ panFine, fine });
+            return l;
+        };
+        const auto level = [this, withFine] { return out (pan) * 256 + (withFine ? out (panFine) : 0); };
+        auto* below = engine.loadCuelist (2, listOf ({ cueOf (levels (200, 77), 0, 60000, 0) }));
+        engine.playCuelist (2, false, false, 65535);
+        frames (2);
+        ASSERT_EQ (level(), 200 * 256 + (withFine ? 77 : 0));
+
+        const auto held = [&] (int inMs, int holdMs) { return cueOf (levels (100, 0), inMs, holdMs, 0); };
+        auto* over = engine.loadCuelist (1, listOf ({ held (0, 1000), held (0, 1000), held (1000, 0) }));
+        engine.playCuelist (1, false, true, 65535);
+        frames (10);
+        ASSERT_EQ (level(), 100 * 256);
+
+        over->nextCue (true); // the remote's step, playing on
+        over->pause();
+        engine.releaseCuelist (2, false, false);
+        over->nextCue (false); // a step that waits
+        over->go();
+        // Between what lies below now (the pan's default) and the cue's 100, never back at 200.
+        for (int i = 0; i < 60; ++i)
+        {
+            engine.mergeLayers();
+            ASSERT_LE (level(), panDefault * 256) << "frame " << i << ": pan " << out (pan) << "/" << out (panFine);
+        }
+        EXPECT_EQ (level(), 100 * 256);
+        EXPECT_EQ (below->getState(), layerIdle);
         unloadAndRestore();
     }
 }
