@@ -269,6 +269,11 @@ TEST_F (EngineEdgesAttack, cuesWithoutTimeInARowStayWhereTheLastOneCameOnWhileTh
             engine.mergeLayers();
             EXPECT_EQ (out (pan), shown) << "frame " << i << " after a pause and a go";
         }
+        // The go of the wait starts the cue it waited for, in front as a cue that starts is.
+        EXPECT_EQ (first->getState(), layerWaitingForTrigger);
+        first->go();
+        frames (2);
+        EXPECT_EQ (out (pan), 30);
         unloadAndRestore();
     }
 }
@@ -471,4 +476,44 @@ TEST_F (EngineEdgesAttack, aPanOfAnOverrideThatStoodStillGoesOnFromWhatLiesBelow
         EXPECT_EQ (below->getState(), layerIdle);
         unloadAndRestore();
     }
+}
+
+// A released override "fades all its channels back to what lies below it", and "a fade moves one
+// way only". Over a look (an intensity and a pan), an override let go and raised again plain with
+// cues that no longer drive them: the levels its release held go on back to the look's, one way,
+// and end there.
+TEST_F (EngineEdgesAttack, anOverrideLetGoOverALookAndRaisedPlainGoesBackToTheLook)
+{
+    LookContent look;
+    look.levels.push_back ({ (uint16_t) pan, (uint8_t) 60 });
+    look.levels.push_back ({ (uint16_t) marker, (uint8_t) 100 });
+    engine.loadLook (3, look, 0, 0);
+    engine.playLook (3, false, false, 65535);
+    frames (2);
+    ASSERT_EQ (out (marker), 100);
+    ASSERT_EQ (out (pan), 60);
+
+    engine.loadCuelist (1, listOf ({ cueOf ({ { marker, 200 }, { pan, 200 } }, 0, 4000, 1000) }));
+    engine.playCuelist (1, false, true, 65535);
+    frames (10);
+    ASSERT_EQ (out (marker), 200);
+    ASSERT_EQ (out (pan), 200);
+    engine.releaseCuelist (1, false, true);
+    frames (8); // part of the way back
+    ASSERT_LT (out (marker), 200);
+    ASSERT_GT (out (marker), 100);
+    engine.updateCuelist (1, listOf ({ cueOf ({ { dim, 100 } }, 0, 400, 0) }));
+    engine.playCuelist (1, false, false, 65535);
+    for (int i = 0; i < 60; ++i)
+    {
+        const int markerBefore = out (marker), panBefore = out (pan);
+        engine.mergeLayers();
+        ASSERT_LE (out (marker), markerBefore) << "frame " << i;
+        ASSERT_GE (out (marker), 100) << "frame " << i;
+        ASSERT_LE (out (pan), panBefore) << "frame " << i;
+        ASSERT_GE (out (pan), 60) << "frame " << i;
+    }
+    frames (100); // the list plays on, its cues never touching the pan
+    EXPECT_EQ (out (marker), 100);
+    EXPECT_EQ (out (pan), 60);
 }
