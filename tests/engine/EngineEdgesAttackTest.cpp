@@ -366,44 +366,47 @@ TEST_F (EngineEdgesAttack, aSteppedOverrideGoesOnFromTheLevelBelowNow)
 }
 
 // "The cue that plays keeps its place in time and takes its new times from there." An edit that
-// changes nothing in the frame the cue's time ran out (the next cue not yet in), a pause right
-// after, and an edit that gives the cue a second more: the next cue comes in the frame it comes in
-// after the pause and the longer edit alone, as the pause put the stage and the cue clock back to
-// the frame shown, inside the cue.
-TEST_F (EngineEdgesAttack, anEditAsTheCueRanOutThenAPauseKeepsTheCuesPlaceInTime)
+// changes nothing, a pause right after, and an edit that gives the cue a second more: the next cue
+// comes in the frame it comes in after the pause and the longer edit alone, as the pause put the
+// stage and the cue clock back to the frame shown, inside the cue. Mid-cue, and in the frame the
+// cue's time ran out (the next cue not yet in).
+TEST_F (EngineEdgesAttack, anEditThenAPauseKeepsTheCuesPlaceInTimeAlsoAsTheCueRanOut)
 {
-    for (const double fps : { 40.0, 30.0 })
-    {
-        SCOPED_TRACE (fps == 40.0 ? "40 fps" : "30 fps");
-        DmxEngine::setFrameRate (fps);
-        const auto list = [] (int holdMs) {
-            return listOf ({ cueOf ({ { dim, 200 } }, 0, holdMs, 0), cueOf ({ { marker, 200 } }, 0, 1000, 0) });
-        };
-        const auto framesToNextCue = [&] (bool editAsItRanOut) {
-            auto* layer = engine.loadCuelist (1, list (1010));
-            engine.playCuelist (1, false, false, 65535);
-            // To the last frame of the first cue: the cue clock runs past 1010 ms after it.
+    // The longer hold puts the next cue's start on a frame's edge at each rate, where a cue clock
+    // off from the frame shown moves it by a frame.
+    for (const auto [fps, longerHoldMs] : { std::pair { 40.0, 2000 }, std::pair { 30.0, 2010 } })
+        for (const bool asItRanOut : { false, true })
+        {
+            SCOPED_TRACE (std::string (fps == 40.0 ? "40 fps" : "30 fps") + (asItRanOut ? ", as the cue ran out" : ", mid-cue"));
+            DmxEngine::setFrameRate (fps);
+            const auto list = [] (int holdMs) {
+                return listOf ({ cueOf ({ { dim, 200 } }, 0, holdMs, 0), cueOf ({ { marker, 200 } }, 0, 1000, 0) });
+            };
+            // The last frame of the first cue: the cue clock runs past 1010 ms after it.
             const int lastFrame = (int) (1010000 / DmxEngine::getFrameStepMicros());
-            frames (lastFrame + 1);
-            EXPECT_EQ (out (dim), 200);
-            EXPECT_EQ (out (marker), 0);
-            if (editAsItRanOut)
-                engine.updateCuelist (1, list (1010));
-            layer->pause();
-            frames (2);
-            EXPECT_EQ (out (dim), 200) << "paused inside the first cue";
-            engine.updateCuelist (1, list (2010));
-            layer->go();
-            int count = 0;
-            for (; count < 600 && out (marker) != 200; ++count)
-                engine.mergeLayers();
-            unloadAndRestore();
-            return count;
-        };
-        const int pausedOnly = framesToNextCue (false);
-        ASSERT_LT (pausedOnly, 600);
-        EXPECT_EQ (framesToNextCue (true), pausedOnly);
-    }
+            const auto framesToNextCue = [&, longerHoldMs = longerHoldMs] (bool edit) {
+                auto* layer = engine.loadCuelist (1, list (1010));
+                engine.playCuelist (1, false, false, 65535);
+                frames (asItRanOut ? lastFrame + 1 : lastFrame / 2);
+                EXPECT_EQ (out (dim), 200);
+                EXPECT_EQ (out (marker), 0);
+                if (edit)
+                    engine.updateCuelist (1, list (1010));
+                layer->pause();
+                frames (2);
+                EXPECT_EQ (out (dim), 200) << "paused inside the first cue";
+                engine.updateCuelist (1, list (longerHoldMs));
+                layer->go();
+                int count = 0;
+                for (; count < 600 && out (marker) != 200; ++count)
+                    engine.mergeLayers();
+                unloadAndRestore();
+                return count;
+            };
+            const int pausedOnly = framesToNextCue (false);
+            ASSERT_LT (pausedOnly, 600);
+            EXPECT_EQ (framesToNextCue (true), pausedOnly);
+        }
 }
 
 // "While it waits, the cue before it stays lit": a list paused while it waits and sent on with a go
@@ -516,4 +519,42 @@ TEST_F (EngineEdgesAttack, anOverrideLetGoOverALookAndRaisedPlainGoesBackToTheLo
     frames (100); // the list plays on, its cues never touching the pan
     EXPECT_EQ (out (marker), 100);
     EXPECT_EQ (out (pan), 60);
+}
+
+// A list of one cue comes round to that cue: "The cue that plays keeps its place in time". Its
+// dimmer lights for the first 500 ms of the cue's 1010; an edit that changes nothing a few frames
+// into the second round leaves the dimmer to go dark and light again in the frames it would have.
+TEST_F (EngineEdgesAttack, anEditOfAListOfOneCueAfterItCameRoundKeepsItsPlaceInTime)
+{
+    const auto oneCue = [] {
+        auto cue = cueOf ({ { dim, 200 }, { other, 50 } }, 0, 1010, 0);
+        cue.timings[(size_t) AttributeCategory::dimmer] = { (int) AttributeCategory::dimmer, 0, 500, 0, 1 };
+        return listOf ({ cue });
+    };
+    for (const double fps : { 40.0, 30.0 })
+    {
+        SCOPED_TRACE (fps == 40.0 ? "40 fps" : "30 fps");
+        DmxEngine::setFrameRate (fps);
+        const auto framesToNextRound = [&] (bool edit) {
+            engine.loadCuelist (1, oneCue());
+            engine.playCuelist (1, false, false, 65535);
+            // Into the second round: lit, dark, lit again.
+            for (const int level : { 200, 0, 200 })
+                for (int i = 0; i < 200 && out (dim) != level; ++i)
+                    engine.mergeLayers();
+            EXPECT_EQ (out (dim), 200);
+            frames (5);
+            if (edit)
+                engine.updateCuelist (1, oneCue());
+            int count = 0;
+            for (const int level : { 0, 200 })
+                for (; count < 400 && out (dim) != level; ++count)
+                    engine.mergeLayers();
+            unloadAndRestore();
+            return count;
+        };
+        const int unedited = framesToNextRound (false);
+        ASSERT_LT (unedited, 400);
+        EXPECT_EQ (framesToNextRound (true), unedited);
+    }
 }
