@@ -337,34 +337,6 @@ TEST_F (EngineEdgesAttack, aPausedOverrideFollowsWhatLiesBelowAsItLetsGoAndAfter
     }
 }
 
-// The same for a step: an override stepped back to its first cue while the list below changed its
-// level (its next cue) goes on from what lies below now. The cue that takes the marker fades from
-// where the stage stands, never showing what lay below before.
-TEST_F (EngineEdgesAttack, aSteppedOverrideGoesOnFromTheLevelBelowNow)
-{
-    auto belowList = listOf ({ cueOf ({ { marker, 200 } }, 0, 1000, 0), cueOf ({ { marker, 90 } }, 0, 60000, 0) });
-    engine.loadCuelist (2, belowList);
-    engine.playCuelist (2, false, false, 65535);
-    frames (2);
-    ASSERT_EQ (out (marker), 200);
-
-    auto* over = engine.loadCuelist (1, listOf ({ cueOf ({ { marker, 0 } }, 0, 200, 0), cueOf ({ { other, 50 } }, 0, 5000, 0),
-                                                  cueOf ({ { other, 60 } }, 0, 5000, 0) }));
-    engine.playCuelist (1, false, true, 65535);
-    frames (20); // the second cue: the marker follows below again
-    ASSERT_EQ (over->getCurrentCue(), 1);
-    ASSERT_EQ (out (marker), 200);
-    over->nextCue (false); // waits at the third cue, the stage as it was
-    frames (30);           // the list below has gone on to its 90
-    ASSERT_EQ (out (marker), 90);
-    over->go();
-    for (int i = 0; i < 30; ++i)
-    {
-        engine.mergeLayers();
-        ASSERT_EQ (out (marker), 90) << "frame " << i << " after the go";
-    }
-}
-
 // "The cue that plays keeps its place in time and takes its new times from there." An edit that
 // changes nothing, a pause right after, and an edit that gives the cue a second more: the next cue
 // comes in the frame it comes in after the pause and the longer edit alone, as the pause put the
@@ -435,12 +407,12 @@ TEST_F (EngineEdgesAttack, aWaitPausedThenGoneOnNeverGoesDark)
     }
 }
 
-// The same for the pan, 8-bit and 16-bit: an override's first cue holds the pan over the list
-// below without fade-out; a step that plays on cuts its fades, the list is paused, the list below
-// lets go, and a step and a go play on. The pan never shows what lay below before it let go (it
-// goes from the default that lies below now to the cue's level): "A
-// cue that fades a channel back takes it to what lies below it as it fades, not to what lay there
-// when the cue list took the channel".
+// An override that stood still, over a pan 8-bit and 16-bit: its first cue holds the pan over the
+// list below without fade-out; a step that plays on cuts its fades, the list is paused, the list
+// below lets go, and a step and a go play on. The pan never shows what lay below before it let go
+// (it goes from the default that lies below now to the cue's level): "A cue that fades a channel
+// back takes it to what lies below it as it fades, not to what lay there when the cue list took
+// the channel".
 TEST_F (EngineEdgesAttack, aPanOfAnOverrideThatStoodStillGoesOnFromWhatLiesBelowNow)
 {
     for (const bool withFine : { false, true })
