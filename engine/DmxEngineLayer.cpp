@@ -778,9 +778,12 @@ void DmxEngineLayer::finishAllFades()
 void DmxEngineLayer::goOnFromBelow()
 {
     for (const auto& fade : fades)
-        if (fade.fineChannel < 0 && ! fade.noFadeOut && fade.isFinished() && fadeStartTaken.contains (fade.channel))
+        if (! fade.noFadeOut && fade.isFinished() && fadeStartTaken.contains (fade.channel))
         {
+            // A 16-bit channel takes its fine part from below with it.
             fadeStartPending.add (fade.channel);
+            if (fade.fineChannel >= 0 && fadeStartTaken.contains (fade.fineChannel))
+                fadeStartPending.add (fade.fineChannel);
             fadeStartsPending = true;
         }
 }
