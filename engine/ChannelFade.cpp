@@ -74,9 +74,11 @@ void ChannelFade::handOver (int newFadeOutMs, int64_t newStartUs)
     const int64_t lastAdvanceBeforeHandOver = std::exchange (lastAdvanceUs, -1);
     const int64_t handOverUs = ((int64_t) fadeInMs + holdMs) * 1000 + std::max<int64_t> (0, newStartUs);
     // One that has gone back to its start level (cut by an earlier hand-over) stays gone. One
-    // without fade-out whose hold ran until the new fade began, untouched since the last frame,
-    // is still lit there: it goes out over the new fade-in as any other.
-    const bool litAsNewBegan = fadeOutMs == 0 && lastAdvanceBeforeHandOver >= 0 && clockUs <= handOverUs + 999;
+    // without fade-out whose hold ran until the new fade began, untouched since the last frame
+    // and shown lit in it, is still lit there: it goes out over the new fade-in as any other.
+    const int64_t endUs = ((int64_t) fadeInMs + holdMs) * 1000;
+    const bool litAsNewBegan = fadeOutMs == 0 && lastAdvanceBeforeHandOver >= 0 && shownClockUs >= 0
+                               && shownClockUs < endUs && clockUs <= handOverUs + 999;
     if (! noFadeOut && isFinished() && ! litAsNewBegan)
         return;
     // One still coming in or holding goes out from where it stands too, never on up while the
