@@ -562,6 +562,12 @@ void DmxEngineLayer::updateCuelist (const CuelistData& data)
         finishAllFades();
         cueClock = start + duration;
         remaining = 0;
+        // A pause takes the clock back only to the frame shown, where that lay inside the cue.
+        if (const int64_t frameStep = cueClockAfterFrame - shownCueClock; ! inTick && cueClockAfterFrame >= 0 && frameStep >= 0)
+        {
+            const int64_t shownElapsed = elapsed - frameStep;
+            cueClockAfterFrame = shownCueClock + duration - std::clamp<int64_t> (shownElapsed, 0, duration);
+        }
         return;
     }
     cueClock = start + elapsed;
