@@ -174,8 +174,8 @@ void DmxEngineLayer::rebaseFades()
     }
 
     // A level an override holds without a fade (its release holds them) shows mixed too. While the
-    // release runs, it goes on out from there over the release's time left, as the plain list's
-    // own levels go back to their defaults.
+    // release runs, it goes on out from there over the release's time left, back to what lay below
+    // as the release would take it, and the channel is let go then.
     if (! crossfade.load() && master < 65535)
     {
         const bool releasing = state == layerFadingOut && masterFade != nullptr && masterFade->toLevel == 0;
@@ -185,9 +185,12 @@ void DmxEngineLayer::rebaseFades()
                 return;
             baseLevel[(size_t) c] = (uint8_t) (((int64_t) baseLevel[(size_t) c] * master
                                                 + (int64_t) overrideFadeStart[(size_t) c] * (65535 - master)) / 65535);
-            const int start = fadeStart (c);
-            if (releaseLeftMs > 0 && heldWithoutFade.contains (c) && baseLevel[(size_t) c] != start)
-                goingOut.emplace_back (c, -1, start * 256, baseLevel[(size_t) c] * 256, 0, 0, (int) releaseLeftMs, 0, false);
+            if (releaseLeftMs <= 0 || ! heldWithoutFade.contains (c))
+                return;
+            const int below = overrideFadeStart[(size_t) c];
+            if (baseLevel[(size_t) c] != below)
+                goingOut.emplace_back (c, -1, below * 256, baseLevel[(size_t) c] * 256, 0, 0, (int) releaseLeftMs, 0, false);
+            lettingGo.add (c);
         });
     }
 
@@ -562,6 +565,12 @@ void DmxEngineLayer::updateCuelist (const CuelistData& data)
         finishAllFades();
         cueClock = start + duration;
         remaining = 0;
+        // A pause takes the clock back only to the frame shown, where that lay inside the cue.
+        if (const int64_t frameStep = cueClockAfterFrame - shownCueClock; ! inTick && cueClockAfterFrame >= 0 && frameStep >= 0)
+        {
+            const int64_t shownElapsed = elapsed - frameStep;
+            cueClockAfterFrame = shownCueClock + duration - std::clamp<int64_t> (shownElapsed, 0, duration);
+        }
         return;
     }
     cueClock = start + elapsed;
@@ -1399,6 +1408,12 @@ void DmxEngineLayer::tickFades (uint64_t step)
     heldThere.forEach ([&] (int c) { heldWithoutFade.add (c); });
     if (override)
         letGoOfChannelsRunBack (ranBack, heldThere);
+    else if (! lettingGo.isEmpty())
+    {
+        // A plain layer lets go only what an override's release, made plain, took back below.
+        DrivenChannelSet none;
+        letGoOfChannelsRunBack (none, heldThere);
+    }
 }
 
 // An override's channel whose fades have all run back to where they started is let go: after the
@@ -1440,12 +1455,30 @@ void DmxEngineLayer::addChannelFade (int channel, int fineChannel, int start, in
     // A list that is paused or waits for a trigger holds a new fade still until it goes on.
     const bool still = state == layerPaused || state == layerWaitingForTrigger;
     bool handedOver = false;
+    // A plain layer's fades of a channel sum from the start they share: what a release made plain
+    // still takes back below goes on out from where it stands to where the new fade starts instead.
+    const auto shareStart = [&] (ChannelFade& older) {
+        if (crossfade.load() || older.startLevel == start)
+            return;
+        const int64_t holdEndMs = (int64_t) older.fadeInMs + older.holdMs;
+        const int64_t leftMs = holdEndMs + older.fadeOutMs - older.clockUs / 1000;
+        if (! older.isFinished() && ! older.noFadeOut && older.clockUs > holdEndMs * 1000)
+        {
+            older.stopAt (holdEndMs * 1000);
+            older.fadeOutMs = (int32_t) std::max<int64_t> (0, leftMs);
+        }
+        older.startLevel = start;
+    };
     fades.forEachOfChannel (channel, [&] (ChannelFade& older) {
         if (fineChannel >= 0 && older.fineChannel != fineChannel)
+        {
+            shareStart (older);
             return;
+        }
         // The older fade fades out while this one fades in: a crossfade. One
         // without fade-out hands over the same way instead of adding on top.
         older.handOver (fadeInMs, startClockUs);
+        shareStart (older);
         handedOver = true;
     });
     // A level the layer holds with no fade left (a cue without fade-out, cues ago) goes from where
