@@ -15,8 +15,6 @@ using namespace cuelistedges;
 
 namespace
 {
-constexpr int panFine = 9;
-
 class CueListEdgesAttack : public CueListEdges
 {
 protected:
@@ -27,13 +25,6 @@ protected:
         engine.setSubcategory (panFine, PositionSubcategory::panFine);
         engine.restoreDefaultLevels();
         engine.mergeLayers();
-    }
-
-    void unloadAndRestore()
-    {
-        engine.unloadAll();
-        engine.restoreDefaultLevels();
-        frames (1);
     }
 
     // A fader's plain list raised and lowered to 0 at once: the fader's play at 0 and its release,

@@ -15,6 +15,8 @@ namespace cuelistedges
 {
 inline constexpr int dim = 0, other = 1, pan = 2, marker = 3;
 inline constexpr int panDefault = 128;
+// The fine part of pan, where a test sets it up as one.
+inline constexpr int panFine = 9;
 
 inline CueData cueOf (std::vector<std::pair<int, int>> levels, int inMs, int holdMs, int outMs)
 {
@@ -65,6 +67,14 @@ protected:
     {
         for (int i = 0; i < n; ++i)
             engine.mergeLayers();
+    }
+
+    // Between the cases of a table: nothing loaded, every channel at its default.
+    void unloadAndRestore()
+    {
+        engine.unloadAll();
+        engine.restoreDefaultLevels();
+        frames (1);
     }
 
     // Runs frames and fails when the channel moves the other way than from..to, or further in

@@ -13,8 +13,6 @@ using namespace cuelistedges;
 
 namespace
 {
-constexpr int panFine = 9;
-
 class EngineEdgesAttack : public CueListEdges
 {
 protected:
@@ -26,13 +24,6 @@ protected:
         engine.setSubcategory (panFine, PositionSubcategory::panFine);
         engine.restoreDefaultLevels();
         engine.mergeLayers();
-    }
-
-    void unloadAndRestore()
-    {
-        engine.unloadAll();
-        engine.restoreDefaultLevels();
-        frames (1);
     }
 
     int panLevel() const { return out (pan) * 256 + out (panFine); }
