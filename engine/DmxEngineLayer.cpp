@@ -367,6 +367,13 @@ void DmxEngineLayer::setMaster (int level)
     master = level;
 }
 
+void DmxEngineLayer::setReleasedMaster (int level)
+{
+    const Lock sl (getEngineLayerLock());
+    if (masterBeforeRelease >= 0)
+        masterBeforeRelease = level;
+}
+
 bool DmxEngineLayer::hasMasterFade() const
 {
     const Lock sl (getEngineLayerLock());

@@ -1,0 +1,54 @@
+// Cue lists on a fader lowered to 0: the fader is their level from then on, whatever the list
+// was doing when it went down.
+#include "CueListEdgesFixture.h"
+
+using namespace cuelistedges;
+
+namespace
+{
+class FaderEdges : public CueListEdges
+{
+protected:
+    FaderEdges()
+    {
+        engine.setCategory (dim, AttributeCategory::dimmer);
+        engine.restoreDefaultLevels();
+        engine.mergeLayers();
+    }
+
+    // What a fader thrown to 0 does: its play at 0, then its release of a list that plays.
+    void faderToZero (int key, bool override)
+    {
+        engine.playCuelist (key, false, override, 0);
+        if (engine.getCuelistLayer (key)->getState() != layerIdle)
+            engine.releaseCuelist (key, false, override);
+    }
+};
+} // namespace
+
+// An override on a fader at 3/4, let go by its timeline's stop, loses its cues to a save while
+// its release fades it out; the fader is thrown to 0. Given cues again and run by the remote with
+// the fader still at 0, it lights nothing: it does not come back at the 3/4 it had.
+TEST_F (FaderEdges, anOverrideLetGoWhileItsFaderGoesToZeroPlaysAgainAtZero)
+{
+    const auto lit = listOf ({ cueOf ({ { dim, 200 }, { pan, 200 } }, 0, 4000, 1000) });
+    auto* layer = engine.loadCuelist (1, lit);
+    engine.playCuelist (1, false, true, 48000);
+    frames (4);
+    ASSERT_GT (out (dim), 0);
+
+    layer->release(); // the timeline's stop
+    engine.updateCuelist (1, listOf ({})); // a save that removes every cue
+    frames (2);
+    ASSERT_EQ (layer->getState(), layerFadingOut);
+    ASSERT_TRUE (layer->hasMasterFade());
+
+    faderToZero (1, true);
+    frames (2);
+    engine.updateCuelist (1, lit);
+    layer->go(); // the remote's run, with the fader at 0
+    frames (4);
+    EXPECT_EQ (layer->getMaster(), 0);
+    EXPECT_EQ (out (dim), 0);
+    EXPECT_EQ (out (pan), panDefault);
+}
