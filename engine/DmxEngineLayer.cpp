@@ -1447,14 +1447,21 @@ void DmxEngineLayer::addChannelFade (int channel, int fineChannel, int start, in
     // A list that is paused or waits for a trigger holds a new fade still until it goes on.
     const bool still = state == layerPaused || state == layerWaitingForTrigger;
     bool handedOver = false;
+    // A 16-bit fade also takes over the 8-bit fades of its two channels (what an override's
+    // release held, going out as a plain list): left on, they would add on top of it.
     fades.forEachOfChannel (channel, [&] (ChannelFade& older) {
-        if (fineChannel >= 0 && older.fineChannel != fineChannel)
+        if (fineChannel >= 0 && older.fineChannel >= 0 && older.fineChannel != fineChannel)
             return;
         // The older fade fades out while this one fades in: a crossfade. One
         // without fade-out hands over the same way instead of adding on top.
         older.handOver (fadeInMs, startClockUs);
         handedOver = true;
     });
+    if (fineChannel >= 0 && fineChannel < maxOutputChannels)
+        fades.forEachOfChannel (fineChannel, [&] (ChannelFade& older) {
+            if (older.fineChannel < 0)
+                older.handOver (fadeInMs, startClockUs);
+        });
     // A level the layer holds with no fade left (a cue without fade-out, cues ago) goes from where
     // it stands to the new level over the new fade, as a fade still there would hand over.
     if (! handedOver && heldWithoutFade.contains (channel) && drivenChannels.contains (channel))

@@ -6,12 +6,19 @@ using namespace cuelistedges;
 
 namespace
 {
+constexpr int tilt = 4, tiltFine = 5;
+
 class FaderEdges : public CueListEdges
 {
 protected:
     FaderEdges()
     {
         engine.setCategory (dim, AttributeCategory::dimmer);
+        engine.setCategory (tilt, AttributeCategory::position);
+        engine.setSubcategory (tilt, PositionSubcategory::tilt);
+        engine.setDefaultLevel (tilt, 128);
+        engine.setCategory (tiltFine, AttributeCategory::position);
+        engine.setSubcategory (tiltFine, PositionSubcategory::tiltFine);
         engine.restoreDefaultLevels();
         engine.mergeLayers();
     }
@@ -51,4 +58,29 @@ TEST_F (FaderEdges, anOverrideLetGoWhileItsFaderGoesToZeroPlaysAgainAtZero)
     EXPECT_EQ (layer->getMaster(), 0);
     EXPECT_EQ (out (dim), 0);
     EXPECT_EQ (out (pan), panDefault);
+}
+
+// An override on a fader at 4/5, with Override unticked meanwhile, let go by its timeline's stop;
+// the fader comes down to 3/4 as it goes to 0: the list starts again as a plain list, and its
+// first cue takes the pan, and the 16-bit tilt as well, from where the override showed them,
+// over its fade-in (what the release held of the tilt does not add on top).
+TEST_F (FaderEdges, anOverrideLetGoThatStartsAgainPlainFadesFromWhereItShowed)
+{
+    auto* layer = engine.loadCuelist (1, listOf ({ cueOf ({ { dim, 200 }, { pan, 228 }, { tilt, 228 }, { tiltFine, 0 } }, 500, 500, 1500),
+                                                    cueOf ({ { dim, 100 }, { pan, 60 }, { tilt, 60 }, { tiltFine, 0 } }, 1500, 4000, 1000) }));
+    engine.playCuelist (1, false, true, 52428);
+    frames (40 + 30); // into the second cue's fade-in
+    ASSERT_EQ (layer->getCurrentCue(), 1);
+
+    layer->release(); // the timeline's stop
+    frames (1);
+    const int shown = out (pan), shownTilt = out (tilt);
+    engine.playCuelist (1, false, false, 49151); // Override now unticked
+    EXPECT_FALSE (layer->isCrossfade());
+    frames (1);
+    EXPECT_LE (std::abs (out (pan) - shown), 6) << "from " << shown;
+    EXPECT_LE (std::abs (out (tilt) - shownTilt), 6) << "from " << shownTilt;
+    expectOneWay (tilt, 40, 6, "the first cue's tilt");
+    EXPECT_EQ (out (pan), 228);
+    EXPECT_EQ (out (tilt), 228);
 }
