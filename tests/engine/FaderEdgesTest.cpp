@@ -84,3 +84,32 @@ TEST_F (FaderEdges, anOverrideLetGoThatStartsAgainPlainFadesFromWhereItShowed)
     EXPECT_EQ (out (pan), 228);
     EXPECT_EQ (out (tilt), 228);
 }
+
+// The same with the override's cue still fading in when its timeline's stop lets it go: the
+// level its release holds shows mixed at the fader's level until the list starts again plain,
+// and the pan goes on from there.
+TEST_F (FaderEdges, anOverrideLetGoInItsFadeInThatStartsAgainPlainFadesFromWhereItShowed)
+{
+    for (const int frameCount : { 0, 1, 3 })
+    {
+        SCOPED_TRACE ("frames after the stop: " + std::to_string (frameCount));
+        auto* layer = engine.loadCuelist (1, listOf ({ cueOf ({ { dim, 200 }, { pan, 20 }, { tilt, 20 }, { tiltFine, 0 } }, 500, 500, 1500),
+                                                        cueOf ({ { dim, 100 }, { pan, 228 }, { tilt, 228 }, { tiltFine, 0 } }, 2000, 4000, 1000) }));
+        engine.playCuelist (1, false, true, 52428);
+        frames (40 + 30); // into the second cue's fade-in
+        ASSERT_EQ (layer->getCurrentCue(), 1);
+
+        layer->release(); // the timeline's stop
+        frames (frameCount);
+        const int shown = out (pan), shownTilt = out (tilt);
+        engine.playCuelist (1, false, false, 49151); // Override now unticked
+        frames (1);
+        EXPECT_LE (std::abs (out (pan) - shown), 6) << "from " << shown;
+        EXPECT_LE (std::abs (out (tilt) - shownTilt), 6) << "from " << shownTilt;
+        expectOneWay (pan, 40, 6, "the first cue's pan");
+        EXPECT_EQ (out (pan), 20);
+        engine.unloadAll();
+        engine.restoreDefaultLevels();
+        frames (1);
+    }
+}
