@@ -128,6 +128,7 @@ void DmxEngineLayer::rebaseFades()
         const int64_t b = (int64_t) newest.fadeInMs + newest.holdMs;
         int newestLevel = 0;
         int64_t goingOutMs = 0, goingOutClock = 0;
+        bool restHolds = false;
         const bool ranBack = ! newest.noFadeOut && t >= b + newest.fadeOutMs;
         if (t < newest.fadeInMs)
         {
@@ -149,6 +150,8 @@ void DmxEngineLayer::rebaseFades()
                 if (! o->noFadeOut)
                     goingOutMs = std::max<int64_t> (goingOutMs, (int64_t) o->fadeInMs + o->holdMs + o->fadeOutMs - o->shownClock() / 1000);
             }
+            // With nothing older going out, what the mix adds holds as long as the level does.
+            restHolds = goingOutMs == 0 && ! ranBack;
         }
         else
         {
@@ -166,7 +169,14 @@ void DmxEngineLayer::rebaseFades()
         for (size_t i = 1; i < ofChannel.size(); ++i)
             older.push_back (ofChannel[i]);
         const int rest = std::clamp (shown - newestLevel + start, 0, 65535);
-        if (rest != start)
+        if (rest != start && restHolds)
+        {
+            goingOut.emplace_back (c, newest.fineChannel, start, rest, 0, (int) std::max<int64_t> (0, b - t),
+                                   newest.noFadeOut ? 0 : newest.fadeOutMs, 0, newest.paused);
+            goingOut.back().noFadeOut = newest.noFadeOut;
+            goingOut.back().lastAdvanceUs = -1;
+        }
+        else if (rest != start)
         {
             goingOut.emplace_back (c, newest.fineChannel, start, rest, 0, 0, (int) goingOutMs, goingOutClock, newest.paused);
             goingOut.back().lastAdvanceUs = -1;
@@ -368,6 +378,13 @@ void DmxEngineLayer::setMaster (int level)
     masterFade.reset();
     masterBeforeRelease = -1;
     master = level;
+}
+
+void DmxEngineLayer::setReleasedMaster (int level)
+{
+    const Lock sl (getEngineLayerLock());
+    if (masterBeforeRelease >= 0)
+        masterBeforeRelease = level;
 }
 
 bool DmxEngineLayer::hasMasterFade() const
@@ -1469,8 +1486,10 @@ void DmxEngineLayer::addChannelFade (int channel, int fineChannel, int start, in
         }
         older.startLevel = start;
     };
+    // A 16-bit fade also takes over the 8-bit fades of its two channels (what an override's
+    // release held, going out as a plain list): left on, they would add on top of it.
     fades.forEachOfChannel (channel, [&] (ChannelFade& older) {
-        if (fineChannel >= 0 && older.fineChannel != fineChannel)
+        if (fineChannel >= 0 && older.fineChannel >= 0 && older.fineChannel != fineChannel)
         {
             shareStart (older);
             return;
@@ -1481,6 +1500,11 @@ void DmxEngineLayer::addChannelFade (int channel, int fineChannel, int start, in
         shareStart (older);
         handedOver = true;
     });
+    if (fineChannel >= 0 && fineChannel < maxOutputChannels)
+        fades.forEachOfChannel (fineChannel, [&] (ChannelFade& older) {
+            if (older.fineChannel < 0)
+                older.handOver (fadeInMs, startClockUs);
+        });
     // A level the layer holds with no fade left (a cue without fade-out, cues ago) goes from where
     // it stands to the new level over the new fade, as a fade still there would hand over.
     if (! handedOver && heldWithoutFade.contains (channel) && drivenChannels.contains (channel))

@@ -83,6 +83,8 @@ public:
     // what they showed over what lies below, so the stage stays as it stands.
     void keepStageAsShownAt (int shownMaster);
     bool hasMasterFade() const;
+    // The master an override whose release fades it out plays at again.
+    void setReleasedMaster (int level);
     // Drops the offsets the effects wrote this frame (a layer that ends holds its own levels).
     void clearEffectOffset();
     void fadeMasterTo (int target, unsigned durationMs);

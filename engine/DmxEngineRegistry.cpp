@@ -131,6 +131,11 @@ bool DmxEngine::playCuelist (int key, bool additive, bool crossfade, int master)
         if (shownMaster >= 0)
             layer->keepStageAsShownAt (shownMaster);
     }
+    else
+    {
+        // The fader is its level from here on: it plays again at where the fader now stands.
+        layer->setReleasedMaster (master);
+    }
     moveLayerToTop (layer);
     return true;
 }
