@@ -110,9 +110,9 @@ TEST_F (CueListEdges, aChannelFadedBackThatOnlyAnEffectMovesFollowsWhatLiesBelow
     look.setChannelValue (dim, 0);
     frames (3);
     EXPECT_NEAR (out (dim), 0, 30) << "the look below taken down";
-    // On through the third cue's fade in, which starts about 45 frames on.
+    // On through the third cue's fade in, which starts about 45 frames on and lasts 40.
     int last = out (dim);
-    for (int i = 0; i < 70; ++i)
+    for (int i = 0; i < 100; ++i)
     {
         frames (1);
         EXPECT_LE (std::abs (out (dim) - last), 12) << "frame " << i << " moved " << last << " -> " << out (dim);
