@@ -1458,7 +1458,13 @@ void DmxEngineLayer::letGoOfChannelsRunBack (DrivenChannelSet& ranBack, const Dr
     });
     lettingGo.forEach ([&] (int c) {
         if (stillDriven.contains (c))
+        {
+            // Run back to where its fades start, an effect alone moves it: about what lies below
+            // as that changes, as an effect taking up a channel does.
+            if (ranBack.contains (c) && baseLevel[(size_t) c] == overrideFadeStart[(size_t) c])
+                heldAtFadeStart.add (c);
             return;
+        }
         followingBelow.add (c);
         lettingGo.remove (c);
     });

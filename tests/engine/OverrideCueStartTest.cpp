@@ -3,6 +3,8 @@
 // release fades in from the stage as it stands. A channel moves one way, override or not.
 #include "CueListEdgesFixture.h"
 
+#include "engine/EffectOscillator.h"
+
 #include <string>
 
 using namespace cuelistedges;
@@ -82,4 +84,39 @@ TEST_F (CueListEdges, anOverridePlayedAgainDuringItsReleaseFadesInFromTheStage)
         engine.restoreDefaultLevels();
         frames (1);
     }
+}
+
+// An override's cue fades a channel back to what lies below, and the list's effect goes on moving
+// it: it moves about what lies below as that changes (a look below taken down takes it along), and
+// a later cue fades it in from where the stage shows it, not from a level left behind.
+TEST_F (CueListEdges, aChannelFadedBackThatOnlyAnEffectMovesFollowsWhatLiesBelow)
+{
+    auto& look = addLayer();
+    look.setChannelValue (dim, 150);
+    frames (1);
+    ASSERT_EQ (out (dim), 150);
+
+    // The first cue fades the dimmer in and back out at once as the second starts; the third
+    // fades it in again.
+    std::vector<CueData> cues { cueOf ({ { dim, 60 } }, 250, 250, 0), cueOf ({ { other, 200 } }, 0, 1500, 250),
+                                cueOf ({ { dim, 192 } }, 1000, 4000, 0) };
+    for (auto& cue : cues)
+        cue.oscillators.push_back ({ dim, -1, waveformSine, 1000, 0, 100, 0 }); // a tenth of the range
+    engine.loadCuelist (1, listOf (cues));
+    engine.playCuelist (1, false, true, 65535);
+    frames (30); // the second cue holds
+    ASSERT_NEAR (out (dim), 150, 30);
+
+    look.setChannelValue (dim, 0);
+    frames (3);
+    EXPECT_NEAR (out (dim), 0, 30) << "the look below taken down";
+    // On through the third cue's fade in, which starts about 45 frames on and lasts 40.
+    int last = out (dim);
+    for (int i = 0; i < 100; ++i)
+    {
+        frames (1);
+        EXPECT_LE (std::abs (out (dim) - last), 12) << "frame " << i << " moved " << last << " -> " << out (dim);
+        last = out (dim);
+    }
+    EXPECT_NEAR (out (dim), 192, 30);
 }
