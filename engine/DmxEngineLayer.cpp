@@ -1578,8 +1578,9 @@ void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels)
     std::vector<ChannelFade> goingOut;
     DrivenChannelSet kept;
     const auto newStartOf = [&] (int c) { return (int) (channels.contains (c) ? newFadeStart : overrideFadeStart)[(size_t) c]; };
+    std::vector<ChannelFade*> ofChannel; // newest first; one buffer for every channel of the frame
     channels.forEach ([&] (int c) {
-        std::vector<ChannelFade*> ofChannel; // newest first
+        ofChannel.clear();
         fades.forEachOfChannel (c, [&] (ChannelFade& fade) { ofChannel.push_back (&fade); });
         if (ofChannel.size() < 2)
             return;

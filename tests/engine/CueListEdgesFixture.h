@@ -69,6 +69,14 @@ protected:
             engine.mergeLayers();
     }
 
+    // What a fader thrown to 0 does: its play at 0, then its release of a list that plays.
+    void faderToZero (int key, bool override)
+    {
+        engine.playCuelist (key, false, override, 0);
+        if (engine.getCuelistLayer (key)->getState() != layerIdle)
+            engine.releaseCuelist (key, false, override);
+    }
+
     // Between the cases of a table: nothing loaded, every channel at its default.
     void unloadAndRestore()
     {

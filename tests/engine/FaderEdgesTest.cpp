@@ -22,14 +22,6 @@ protected:
         engine.restoreDefaultLevels();
         engine.mergeLayers();
     }
-
-    // What a fader thrown to 0 does: its play at 0, then its release of a list that plays.
-    void faderToZero (int key, bool override)
-    {
-        engine.playCuelist (key, false, override, 0);
-        if (engine.getCuelistLayer (key)->getState() != layerIdle)
-            engine.releaseCuelist (key, false, override);
-    }
 };
 } // namespace
 

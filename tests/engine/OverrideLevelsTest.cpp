@@ -14,14 +14,6 @@ namespace
 class OverrideLevels : public CueListEdges
 {
 protected:
-    // What a fader thrown to 0 does: its play at 0, then its release of a list that plays.
-    void faderToZero (int key, bool override)
-    {
-        engine.playCuelist (key, false, override, 0);
-        if (engine.getCuelistLayer (key)->getState() != layerIdle)
-            engine.releaseCuelist (key, false, override);
-    }
-
     // Runs frames and fails when the pan leaves lo..hi.
     void expectPanWithin (int lo, int hi, int frameCount, const std::string& what)
     {
