@@ -1219,6 +1219,18 @@ void DmxEngineLayer::advance (bool exportMode, uint64_t step, int64_t masterStep
         }
         else if (count > 0)
         {
+            // A cue of no length still waits for the trigger of the cue after it, lit as a
+            // waiting cue is until the trigger or a go comes; then it goes out from there.
+            const auto waitLitAtItsEnd = [this] {
+                setFadesPaused (true, false);
+                setState (layerWaitingForTrigger);
+                const auto& cue = cuelist.cues[(size_t) currentCue];
+                cueClock = cueStarts[(size_t) currentCue] + cueDuration (cue);
+                remaining = 0;
+                // It started already: its wait brings the list in front of nothing played since.
+                showCueAtOnce (cue, cueDuration (cue), false);
+                cutFadesOnGo = true;
+            };
             // Only a cue that has played can end the list; before its start the
             // current cue is the one about to begin. A list that ends goes on ending,
             // whatever an edit made of its cues meanwhile. A trigger (or go) that came while
@@ -1231,21 +1243,14 @@ void DmxEngineLayer::advance (bool exportMode, uint64_t step, int64_t masterStep
                     setState (layerFadingOutLastCue);
             }
             else if (currentCuePlayed && ! triggerFired && cueHasTriggers (nextCueIndex))
-            {
-                // A cue of no length still waits for the trigger of the cue after it, lit as a
-                // waiting cue is until the trigger or a go comes; then it goes out from there.
-                setFadesPaused (true, false);
-                setState (layerWaitingForTrigger);
-                const auto& cue = cuelist.cues[(size_t) currentCue];
-                cueClock = cueStarts[(size_t) currentCue] + cueDuration (cue);
-                remaining = 0;
-                // It started already: its wait brings the list in front of nothing played since.
-                showCueAtOnce (cue, cueDuration (cue), false);
-                cutFadesOnGo = true;
-            }
+                waitLitAtItsEnd();
             else
             {
                 startNextCue();
+                // One that starts past its end (after cues without time) waits in this frame, not
+                // a frame later after one frame dark.
+                if (remaining <= 0 && ! endsList (exportMode) && cueHasTriggers (nextCueIndex))
+                    waitLitAtItsEnd();
             }
         }
     }

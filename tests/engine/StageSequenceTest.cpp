@@ -1248,11 +1248,14 @@ public:
         // a list that went on started the cue it stood before, or stands at another cue or back
         // at the start of the list; one that ends by a finish action may have started the cue that
         // ends it. One that waits or ends at the cue it played before started none: that cue's
-        // time ran out.
+        // time ran out. One that waits at another cue, or stood at a place not started, started
+        // it past its end, after cues without time. Manual: "While it waits, the cue before it
+        // stays lit, also one without *In* and *Hold* time".
         const bool stalled = tickedUs > 0;
+        const bool startedAndWaits = s == layerWaitingForTrigger && (layer.getCurrentCue() != before.cue || p.atPosition);
         if (! before.ticks || before.remaining > tickedUs
             || (s != layerRunning && s != layerWaitingForTrigger && ! (stalled && s == layerFadingOutLastCue))
-            || (! stalled && s != layerRunning)
+            || (! stalled && s != layerRunning && ! startedAndWaits)
             || (stalled && before.remaining > 0 && layer.getCurrentCue() == before.cue && layer.getCueClock() >= before.clock)
             || (stalled && s != layerRunning && ! p.atPosition && layer.getCurrentCue() == before.cue))
             return;
@@ -1305,6 +1308,9 @@ public:
         for (auto& p : lists)
         {
             checkOneWay (p, output);
+            // The frame's tick may have started a cue and waited at it at once: the still check
+            // follows the cue the list stands at now.
+            followPosition (p);
             checkStill (p);
             checkStep (p, true);
             checkLevels (p, output);

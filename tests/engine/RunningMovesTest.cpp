@@ -1,0 +1,54 @@
+// A running list's moves between frames: a cue that starts past its end, after cues without
+// time, and waits there for the trigger of the cue after it.
+#include "CueListEdgesFixture.h"
+
+using namespace cuelistedges;
+
+namespace
+{
+class RunningMoves : public CueListEdges
+{
+protected:
+    RunningMoves()
+    {
+        engine.setCategory (dim, AttributeCategory::dimmer);
+        engine.restoreDefaultLevels();
+        engine.mergeLayers();
+    }
+};
+} // namespace
+
+// Manual: "While it waits, the cue before it stays lit, also one without *In* and *Hold* time". The
+// list's time runs past the second cue's end in the frame it starts: the cue waits lit from that
+// frame on, not one frame dark first and then lit at once.
+TEST_F (RunningMoves, aCueStartedPastItsEndWaitsLitFromTheFrameItStarts)
+{
+    struct Case
+    {
+        const char* what;
+        int inMs, holdMs, outMs;
+    };
+    for (const auto& c : { Case { "without time", 0, 0, 0 }, Case { "faded in within a frame", 10, 0, 0 },
+                           Case { "going out after it", 0, 0, 500 } })
+    {
+        SCOPED_TRACE (c.what);
+        auto list = listOf ({ cueOf ({ { dim, 100 } }, 0, 0, 0), cueOf ({ { marker, 200 } }, c.inMs, c.holdMs, c.outMs),
+                              cueOf ({ { dim, 50 } }, 500, 1000, 0) });
+        list.cues[2].triggers.push_back (keyTrigger());
+        auto* layer = engine.loadCuelist (1, list);
+        engine.playCuelist (1, false, false, 65535);
+        bool waited = false;
+        for (int frame = 0; frame < 20; ++frame)
+        {
+            engine.mergeLayers();
+            if (layer->getCurrentCue() == 1)
+            {
+                EXPECT_EQ (out (marker), 200) << "frame " << frame << ", " << DmxEngineLayer::getStateText (layer->getState());
+            }
+            waited = waited || layer->getState() == layerWaitingForTrigger;
+        }
+        EXPECT_TRUE (waited);
+        EXPECT_EQ (layer->getCurrentCue(), 1);
+        unloadAndRestore();
+    }
+}
