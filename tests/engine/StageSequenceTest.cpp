@@ -1248,11 +1248,12 @@ public:
         // a list that went on started the cue it stood before, or stands at another cue or back
         // at the start of the list; one that ends by a finish action may have started the cue that
         // ends it. One that waits or ends at the cue it played before started none: that cue's
-        // time ran out. One that waits at another cue, or stood at a place not started, started
-        // it past its end, after cues without time. Manual: "While it waits, the cue before it
+        // time ran out. One that waits at another cue, or stood at a place not started, or was
+        // given its trigger (a list of one cue), started it past its end, after cues without time. Manual: "While it waits, the cue before it
         // stays lit, also one without *In* and *Hold* time".
         const bool stalled = tickedUs > 0;
-        const bool startedAndWaits = s == layerWaitingForTrigger && (layer.getCurrentCue() != before.cue || p.atPosition);
+        const bool startedAndWaits = s == layerWaitingForTrigger
+                                  && (layer.getCurrentCue() != before.cue || p.atPosition || p.mayStartTriggered);
         if (! before.ticks || before.remaining > tickedUs
             || (s != layerRunning && s != layerWaitingForTrigger && ! (stalled && s == layerFadingOutLastCue))
             || (! stalled && s != layerRunning && ! startedAndWaits)
@@ -2099,7 +2100,10 @@ public:
                     t.frame();
                 const int at = layer.getCurrentCue();
                 const auto now = layer.getCuelistData();
-                if (layer.getState() == layerWaitingForTrigger || at < 0 || at >= (int) now.cues.size()
+                // One that started the cue may wait at it at once for the trigger of the cue after
+                // it. Manual: "While it waits, the cue before it stays lit, also one without *In*
+                // and *Hold* time".
+                if ((layer.getState() == layerWaitingForTrigger && ! p.startedCueInFrame) || at < 0 || at >= (int) now.cues.size()
                     || now.cues[(size_t) at].cueId != data.cues[(size_t) waited].cueId)
                     t.fail (t.nameOf (p) + ": a go on the list waiting for cue " + std::to_string (data.cues[(size_t) waited].cueId)
                             + " left it " + t.stateText (layer.getState()) + " at cue "
