@@ -104,7 +104,12 @@ void DmxEngineLayer::rebaseFades()
     // defaults as a plain list lets go (a level without fade-out when it stops): an override made
     // of it fades from there and back there. A look keeps what it left, and has no fades.
     if (crossfade.load() && engine != nullptr && state != layerIdle)
+    {
         engine->restoreDefaultLevels (drivenChannels);
+        // A level it holds without a fade is its own too: its start is what lies below, so a
+        // later cue takes it from the level shown, not from a start taken from that level.
+        heldWithoutFade.forEach ([&] (int c) { fadeStart (c); });
+    }
 
     std::vector<const ChannelFade*> older;
     std::vector<ChannelFade> goingOut;

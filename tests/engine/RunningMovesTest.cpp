@@ -52,3 +52,29 @@ TEST_F (RunningMoves, aCueStartedPastItsEndWaitsLitFromTheFrameItStarts)
         unloadAndRestore();
     }
 }
+
+// Manual: a cue given *No fade out* "keeps its levels after its time; a later cue that sets one of
+// them takes it from there over its own fade in". A plain list let go by its fader holds such a
+// level while its positions go out; raised again as an override (its first cue edited meanwhile
+// so that it no longer sets the dimmer), the later cue that sets the dimmer fades it from the
+// level it holds, not from what lies below.
+TEST_F (RunningMoves, aLevelHeldWithoutFadeOutRaisedAsAnOverrideFadesOnFromWhereItStands)
+{
+    auto held = cueOf ({ { dim, 156 }, { pan, 200 } }, 0, 500, 2000);
+    held.timings[(size_t) storedNumber (AttributeCategory::dimmer)].fadeOutMs = -1;
+    engine.loadCuelist (1, listOf ({ held }));
+    engine.playCuelist (1, false, false, 65535);
+    frames (30); // past its hold: the dimmer is held without a fade
+    ASSERT_EQ (out (dim), 156);
+    faderToZero (1, false);
+    frames (2);
+    ASSERT_EQ (engine.getCuelistLayer (1)->getState(), layerFadingOut);
+
+    engine.updateCuelist (1, listOf ({ cueOf ({ { other, 100 } }, 0, 200, 0), cueOf ({ { dim, 240 } }, 1000, 2000, 0) }));
+    engine.playCuelist (1, false, true, 65535); // raised with Override ticked meanwhile
+    frames (1);
+    ASSERT_EQ (out (dim), 156);
+    // Up to the later cue's level, a frame's step of its fade-in at a time.
+    expectOneWay (dim, 60, 4, "the held dimmer");
+    EXPECT_EQ (out (dim), 240);
+}
