@@ -706,11 +706,47 @@ void DmxEngineLayer::takeBackReleasedMaster (bool liftStop)
     masterFade.reset();
     const int before = std::exchange (masterBeforeRelease, -1);
     if (state == layerFadingOut && crossfade.load())
+    {
         keepShownLevelsAtMaster (master, before);
+        goOnOutOfRelease();
+    }
+    heldByRelease.clear();
     master = before;
     if (liftStop)
         stopped = false;
     changed();
+}
+
+// The fades the release stopped on their way out go on out from where the stage shows them, over
+// the time the release gave them: no cue holds them any more, and kept for good they would drop
+// at once when the list stops. A cue that takes their channel takes them over from there.
+void DmxEngineLayer::goOnOutOfRelease()
+{
+    if (releaseHeldMs <= 0)
+        return;
+    DrivenChannelSet withFades;
+    for (const auto& [c, fine] : heldByRelease)
+        fades.forEachOfChannel (c, [&] (ChannelFade& fade) {
+            if (! fade.noFadeOut || fade.fineChannel != fine)
+                return;
+            fade.stopAt (((int64_t) fade.fadeInMs + fade.holdMs) * 1000);
+            fade.noFadeOut = false;
+            fade.fadeOutMs = releaseHeldMs;
+            withFades.add (c);
+        });
+    // One the frames since the release dropped is held without a fade: it goes out as a new fade.
+    for (const auto& [c, fine] : heldByRelease)
+    {
+        if (withFades.contains (c) || ! heldWithoutFade.contains (c) || ! drivenChannels.contains (c))
+            continue;
+        const bool hasFine = fine >= 0 && fine < maxOutputChannels;
+        const int start = fadeStart (c) * 256 + (hasFine ? fadeStart (fine) : 0);
+        const int held = heldFadeLevel (c, hasFine ? fine : -1);
+        heldWithoutFade.remove (c);
+        heldWithoutFade.remove (fine);
+        if (held != start)
+            fades.add ({ c, hasFine ? fine : -1, start, held, 0, 0, releaseHeldMs, 0, false });
+    }
 }
 
 // The levels the layer holds over what lies below (its fades' start), scaled so that at
@@ -979,8 +1015,14 @@ void DmxEngineLayer::letGo()
         // Levels an earlier release held, taken back by a go before a cue of the list started,
         // keep the fade-out that release gave them.
         int longest = releaseHeldMs;
+        heldByRelease.clear();
         for (auto& fade : fades)
-            longest = std::max (longest, fade.holdWhereItIs());
+        {
+            const int left = fade.holdWhereItIs();
+            if (left > 0)
+                heldByRelease.emplace_back (fade.channel, fade.fineChannel);
+            longest = std::max (longest, left);
+        }
         releaseHeldMs = longest;
         const int before = masterBeforeRelease >= 0 ? masterBeforeRelease
                          : masterFade != nullptr    ? (int) masterFade->toLevel
@@ -1031,6 +1073,7 @@ void DmxEngineLayer::stopInternal()
     lettingGo.clear();
     heldWithoutFade.clear();
     releaseHeldMs = 0;
+    heldByRelease.clear();
     if (engine != nullptr)
         drivenChannels.forEach ([&] (int c) { baseLevel[(size_t) c] = engine->getDefaultLevel (c); });
     stopMutedMaster = crossfade.load() && ! stopped;

@@ -1,0 +1,51 @@
+// An override's release and what plays on after it: a level the release held on its way out,
+// taken back by a go, goes on out, and does not stay until the list stops to drop at once.
+#include "CueListEdgesFixture.h"
+
+using namespace cuelistedges;
+
+namespace
+{
+class ReleaseMoves : public CueListEdges
+{
+protected:
+    ReleaseMoves()
+    {
+        engine.setCategory (dim, AttributeCategory::dimmer);
+        engine.setCategory (marker, AttributeCategory::dimmer);
+        engine.restoreDefaultLevels();
+        engine.mergeLayers();
+    }
+};
+} // namespace
+
+// Cue B's marker goes out over its long fade-out as cue A comes in again; the list is let go
+// meanwhile, cue A given the finish action, and a go plays the list again from cue A, which does
+// not drive the marker. The marker goes on out, one way and never at once, though the finish
+// action ends the list, with or without frames between the release and the go.
+TEST_F (ReleaseMoves, aLevelGoingOutThatAReleaseHeldGoesOnOutWhenTheListPlaysAgain)
+{
+    for (const int framesLetGo : { 0, 4 })
+    {
+        SCOPED_TRACE ("frames between the release and the go: " + std::to_string (framesLetGo));
+        auto cues = std::vector<CueData> { cueOf ({ { dim, 200 } }, 0, 1000, 500),
+                                           cueOf ({ { dim, 100 }, { marker, 200 } }, 0, 400, 2000) };
+        auto* layer = engine.loadCuelist (1, listOf (cues));
+        engine.playCuelist (1, false, true, 65535);
+        frames (66); // cue A (40 frames), cue B (16), and cue A again for 10
+        ASSERT_EQ (layer->getCurrentCue(), 0);
+        ASSERT_GT (out (marker), 100);
+        ASSERT_LT (out (marker), 200);
+
+        engine.releaseCuelist (1, false, true);
+        frames (framesLetGo);
+        cues[0].finishAction = 1;
+        engine.updateCuelist (1, listOf (cues));
+        layer->go();
+
+        expectOneWay (marker, 120, 10, "the marker the release held");
+        EXPECT_EQ (layer->getState(), layerIdle);
+        EXPECT_EQ (out (marker), 0);
+        unloadAndRestore();
+    }
+}
