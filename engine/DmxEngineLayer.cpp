@@ -1023,6 +1023,18 @@ void DmxEngineLayer::letGo()
                 heldByRelease.emplace_back (fade.channel, fade.fineChannel);
             longest = std::max (longest, left);
         }
+        // A level an effect alone holds at its fade start stays where it shows, as the levels the
+        // release holds do: moved with the start to what lies below now, it would jump there.
+        DrivenChannelSet heldAtStart;
+        heldAtFadeStart.forEach ([&] (int c) {
+            if (fadeStartTaken.contains (c))
+                heldAtStart.add (c);
+        });
+        heldAtStart.forEach ([&] (int c) {
+            heldAtFadeStart.remove (c);
+            heldWithoutFade.add (c);
+            heldByRelease.emplace_back (c, -1);
+        });
         releaseHeldMs = longest;
         const int before = masterBeforeRelease >= 0 ? masterBeforeRelease
                          : masterFade != nullptr    ? (int) masterFade->toLevel
