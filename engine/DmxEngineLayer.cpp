@@ -202,6 +202,14 @@ void DmxEngineLayer::rebaseFades()
                 goingOut.emplace_back (c, -1, below * 256, baseLevel[(size_t) c] * 256, 0, 0, (int) releaseLeftMs, 0, false);
             lettingGo.add (c);
         });
+        // Mixed as they show, the levels carry the release on from here: the master that took
+        // them down would scale a plain layer's intensity a second time. The master it played at
+        // comes back when it plays again.
+        if (releasing)
+        {
+            masterFade.reset();
+            master = 65535;
+        }
     }
 
     if (! older.empty())

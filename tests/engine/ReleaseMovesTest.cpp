@@ -89,3 +89,24 @@ TEST_F (ReleaseMoves, aLevelAnEffectHoldsAtItsStartGoesDownWithTheRelease)
     EXPECT_EQ (layer->getState(), layerIdle);
     EXPECT_EQ (out (dim), 0);
 }
+
+// An override let go, its cues all deleted meanwhile, raised again to full on its fader as a plain
+// list: with nothing to play it goes on ending from where it stands. Its intensity, mixed at the
+// release's master as it is made plain, is not scaled by that master a second time.
+TEST_F (ReleaseMoves, aReleaseMadePlainWithNothingToPlayGoesOnFromWhereItStands)
+{
+    engine.loadCuelist (1, listOf ({ cueOf ({ { dim, 200 } }, 0, 4000, 1000) }));
+    engine.playCuelist (1, false, true, 65535);
+    frames (10);
+    engine.releaseCuelist (1, false, true);
+    frames (10); // a quarter of the way out
+    const int shown = out (dim);
+    ASSERT_LT (shown, 200);
+    ASSERT_GT (shown, 120);
+    engine.updateCuelist (1, listOf ({}));
+    engine.playCuelist (1, false, false, 65535);
+    frames (1);
+    EXPECT_NEAR (out (dim), shown, 12);
+    expectOneWay (dim, 60, 12, "the dimmer the release takes back");
+    EXPECT_EQ (out (dim), 0);
+}
