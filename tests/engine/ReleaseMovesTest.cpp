@@ -110,3 +110,32 @@ TEST_F (ReleaseMoves, aReleaseMadePlainWithNothingToPlayGoesOnFromWhereItStands)
     expectOneWay (dim, 60, 12, "the dimmer the release takes back");
     EXPECT_EQ (out (dim), 0);
 }
+
+// A plain list thrown to 0 on its fader over a look fades its pan back; its cues are all deleted
+// meanwhile, and it is raised again as an override: with nothing to play it goes on ending, and
+// the stage stays with the look rather than showing the list's levels over it until it ends.
+TEST_F (ReleaseMoves, aListWithNothingToPlayRaisedFromZeroAsItFadesOutLeavesTheStageToWhatLiesBelow)
+{
+    LookContent below;
+    below.levels = { { (uint16_t) dim, 200 } };
+    engine.loadLook (2, below, 0, 0);
+    engine.playLook (2, false, false, 65535);
+    frames (2);
+
+    auto* layer = engine.loadCuelist (1, listOf ({ cueOf ({ { dim, 100 }, { pan, 40 } }, 0, 4000, 2000) }));
+    engine.playCuelist (1, false, false, 65535);
+    frames (10);
+    faderToZero (1, false);
+    frames (4);
+    engine.updateCuelist (1, listOf ({}));
+    ASSERT_EQ (layer->getState(), layerFadingOut);
+    ASSERT_EQ (out (dim), 200);
+
+    engine.playCuelist (1, false, true, 65535); // raised with Override ticked
+    for (int i = 0; i < 100; ++i)
+    {
+        frames (1);
+        EXPECT_EQ (out (dim), 200) << "frame " << i;
+    }
+    EXPECT_EQ (layer->getState(), layerIdle);
+}
