@@ -1038,10 +1038,16 @@ void DmxEngineLayer::letGo()
             if (fadeStartTaken.contains (c))
                 heldAtStart.add (c);
         });
+        // It goes over the fade-out its cue gives it, though no fade of the cue is left on it.
+        const bool atCue = currentCue >= 0 && (size_t) currentCue < cuelist.cues.size();
         heldAtStart.forEach ([&] (int c) {
             heldAtFadeStart.remove (c);
             heldWithoutFade.add (c);
             heldByRelease.emplace_back (c, -1);
+            if (atCue)
+                longest = std::max (longest, timingFor (cuelist.cues[(size_t) currentCue].timings,
+                                                        engine != nullptr ? engine->getCategory (c) : AttributeCategory::none)
+                                                 .fadeOutMs);
         });
         releaseHeldMs = longest;
         const int before = masterBeforeRelease >= 0 ? masterBeforeRelease

@@ -53,41 +53,46 @@ TEST_F (ReleaseMoves, aLevelGoingOutThatAReleaseHeldGoesOnOutWhenTheListPlaysAga
 // An override list waits for a trigger with its dimmer run back to where its fades started (what a
 // look below gave it) and an effect moving it about there; the look goes meanwhile, and the list
 // stands still as it shows. Its release takes the dimmer down to what lies below now over its
-// time, not at once.
+// time, not at once: also where the cue's other fades have no fade-out, over the dimmer's.
 TEST_F (ReleaseMoves, aLevelAnEffectHoldsAtItsStartGoesDownWithTheRelease)
 {
-    LookContent below;
-    below.levels = { { (uint16_t) dim, 200 } };
-    engine.loadLook (2, below, 0, 0);
-    engine.playLook (2, false, false, 65535);
-    frames (2);
-
-    auto cues = std::vector<CueData> { cueOf ({ { dim, 250 }, { pan, 40 } }, 0, 0, 500),
-                                       cueOf ({ { dim, 100 } }, 500, 500, 500) };
-    cues[0].timings[(size_t) storedNumber (AttributeCategory::position)] = { 0, 500, 1000, 1000, 1 };
-    cues[0].oscillators.push_back ({ dim, -1, waveformSine, 1000, 0, 250, 0 });
-    cues[1].triggers.push_back (keyTrigger());
-    auto* layer = engine.loadCuelist (1, listOf (cues));
-    engine.playCuelist (1, false, true, 65535);
-    frames (80);
-    ASSERT_EQ (layer->getState(), layerWaitingForTrigger);
-    ASSERT_NEAR (out (dim), 200, 20);
-
-    engine.releaseLook (2, false, false, true);
-    frames (2);
-    ASSERT_NEAR (out (dim), 200, 20); // still as it shows
-
-    // The effect moves it a few steps a frame; the release a few more.
-    engine.releaseCuelist (1, false, true);
-    int last = out (dim);
-    for (int i = 0; i < 60; ++i)
+    for (const int positionOutMs : { 1000, 0 })
     {
-        frames (1);
-        EXPECT_LE (std::abs (out (dim) - last), 20) << "frame " << i << " of the release moved " << last << " -> " << out (dim);
-        last = out (dim);
+        SCOPED_TRACE ("the pan's fade-out: " + std::to_string (positionOutMs));
+        LookContent below;
+        below.levels = { { (uint16_t) dim, 200 } };
+        engine.loadLook (2, below, 0, 0);
+        engine.playLook (2, false, false, 65535);
+        frames (2);
+
+        auto cues = std::vector<CueData> { cueOf ({ { dim, 250 }, { pan, 40 } }, 0, 0, 500),
+                                           cueOf ({ { dim, 100 } }, 500, 500, 500) };
+        cues[0].timings[(size_t) storedNumber (AttributeCategory::position)] = { 0, 500, 1000, positionOutMs, 1 };
+        cues[0].oscillators.push_back ({ dim, -1, waveformSine, 1000, 0, 250, 0 });
+        cues[1].triggers.push_back (keyTrigger());
+        auto* layer = engine.loadCuelist (1, listOf (cues));
+        engine.playCuelist (1, false, true, 65535);
+        frames (80);
+        ASSERT_EQ (layer->getState(), layerWaitingForTrigger);
+        ASSERT_NEAR (out (dim), 200, 20);
+
+        engine.releaseLook (2, false, false, true);
+        frames (2);
+        ASSERT_NEAR (out (dim), 200, 20); // still as it shows
+
+        // The effect moves it a few steps a frame; the release a few more.
+        engine.releaseCuelist (1, false, true);
+        int last = out (dim);
+        for (int i = 0; i < 60; ++i)
+        {
+            frames (1);
+            EXPECT_LE (std::abs (out (dim) - last), 20) << "frame " << i << " of the release moved " << last << " -> " << out (dim);
+            last = out (dim);
+        }
+        EXPECT_EQ (layer->getState(), layerIdle);
+        EXPECT_EQ (out (dim), 0);
+        unloadAndRestore();
     }
-    EXPECT_EQ (layer->getState(), layerIdle);
-    EXPECT_EQ (out (dim), 0);
 }
 
 // An override let go, its cues all deleted meanwhile, raised again to full on its fader as a plain
