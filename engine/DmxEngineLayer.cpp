@@ -727,34 +727,56 @@ void DmxEngineLayer::takeBackReleasedMaster (bool liftStop)
 
 // The fades the release stopped on their way out go on out from where the stage shows them, over
 // the time the release gave them: no cue holds them any more, and kept for good they would drop
-// at once when the list stops. A cue that takes their channel takes them over from there.
+// at once when the list stops. Several of a channel go as one, from the level they sum to, so a
+// start the next merge moves takes them all one way. A cue that takes the channel takes it over.
 void DmxEngineLayer::goOnOutOfRelease()
 {
     if (releaseHeldMs <= 0)
         return;
-    DrivenChannelSet withFades;
-    for (const auto& [c, fine] : heldByRelease)
-        fades.forEachOfChannel (c, [&] (ChannelFade& fade) {
-            if (! fade.noFadeOut || fade.fineChannel != fine)
-                return;
-            fade.stopAt (((int64_t) fade.fadeInMs + fade.holdMs) * 1000);
-            fade.noFadeOut = false;
-            fade.fadeOutMs = releaseHeldMs;
-            withFades.add (c);
-        });
-    // One the frames since the release dropped is held without a fade: it goes out as a new fade.
+    std::vector<const ChannelFade*> held;
+    std::vector<ChannelFade> goingOut;
+    DrivenChannelSet done;
+    std::vector<ChannelFade*> ofChannel; // newest first
     for (const auto& [c, fine] : heldByRelease)
     {
-        if (withFades.contains (c) || ! heldWithoutFade.contains (c) || ! drivenChannels.contains (c))
+        if (done.contains (c))
             continue;
+        done.add (c);
+        ofChannel.clear();
+        bool allHeld = true;
+        fades.forEachOfChannel (c, [&] (ChannelFade& fade) {
+            ofChannel.push_back (&fade);
+            allHeld = allHeld && fade.noFadeOut;
+        });
         const bool hasFine = fine >= 0 && fine < maxOutputChannels;
-        const int start = fadeStart (c) * 256 + (hasFine ? fadeStart (fine) : 0);
-        const int held = heldFadeLevel (c, hasFine ? fine : -1);
+        int start = 0, level = 0;
+        if (! ofChannel.empty())
+        {
+            if (! allHeld)
+                continue;
+            start = ofChannel.front()->startLevel;
+            level = shownSum (ofChannel);
+            held.insert (held.end(), ofChannel.begin(), ofChannel.end());
+        }
+        else
+        {
+            // One the frames since the release dropped is held without a fade.
+            if (! heldWithoutFade.contains (c) || ! drivenChannels.contains (c))
+                continue;
+            start = fadeStart (c) * 256 + (hasFine ? fadeStart (fine) : 0);
+            level = heldFadeLevel (c, hasFine ? fine : -1);
+        }
         heldWithoutFade.remove (c);
         heldWithoutFade.remove (fine);
-        if (held != start)
-            fades.add ({ c, hasFine ? fine : -1, start, held, 0, 0, releaseHeldMs, 0, false });
+        if (level != start)
+            goingOut.emplace_back (c, hasFine ? fine : -1, start, level, 0, 0, releaseHeldMs, 0, false);
     }
+    if (! held.empty())
+        fades.visitAndDrop ([&] (const ChannelFade& fade) {
+            return std::find (held.begin(), held.end(), &fade) == held.end();
+        });
+    for (const auto& fade : goingOut)
+        fades.add (fade);
 }
 
 // The levels the layer holds over what lies below (its fades' start), scaled so that at
