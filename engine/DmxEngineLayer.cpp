@@ -207,6 +207,14 @@ void DmxEngineLayer::rebaseFades()
                 goingOut.emplace_back (c, -1, below * 256, baseLevel[(size_t) c] * 256, 0, 0, (int) releaseLeftMs, 0, false);
             lettingGo.add (c);
         });
+        // Mixed as they show, the levels carry the release on from here: the master that took
+        // them down would scale a plain layer's intensity a second time. The master it played at
+        // comes back when it plays again.
+        if (releasing)
+        {
+            masterFade.reset();
+            master = 65535;
+        }
     }
 
     if (! older.empty())
@@ -711,11 +719,69 @@ void DmxEngineLayer::takeBackReleasedMaster (bool liftStop)
     masterFade.reset();
     const int before = std::exchange (masterBeforeRelease, -1);
     if (state == layerFadingOut && crossfade.load())
+    {
         keepShownLevelsAtMaster (master, before);
+        goOnOutOfRelease();
+    }
+    heldByRelease.clear();
     master = before;
     if (liftStop)
         stopped = false;
     changed();
+}
+
+// The fades the release stopped on their way out go on out from where the stage shows them, over
+// the time the release gave them: no cue holds them any more, and kept for good they would drop
+// at once when the list stops. Several of a channel go as one, from the level they sum to, so a
+// start the next merge moves takes them all one way. A cue that takes the channel takes it over.
+void DmxEngineLayer::goOnOutOfRelease()
+{
+    if (releaseHeldMs <= 0)
+        return;
+    std::vector<const ChannelFade*> held;
+    std::vector<ChannelFade> goingOut;
+    DrivenChannelSet done;
+    std::vector<ChannelFade*> ofChannel; // newest first
+    for (const auto& [c, fine] : heldByRelease)
+    {
+        if (done.contains (c))
+            continue;
+        done.add (c);
+        ofChannel.clear();
+        bool allHeld = true;
+        fades.forEachOfChannel (c, [&] (ChannelFade& fade) {
+            ofChannel.push_back (&fade);
+            allHeld = allHeld && fade.noFadeOut;
+        });
+        const bool hasFine = fine >= 0 && fine < maxOutputChannels;
+        int start = 0, level = 0;
+        if (! ofChannel.empty())
+        {
+            if (! allHeld)
+                continue;
+            start = ofChannel.front()->startLevel;
+            level = shownSum (ofChannel);
+            held.insert (held.end(), ofChannel.begin(), ofChannel.end());
+        }
+        else
+        {
+            // One the frames since the release dropped is held without a fade.
+            if (! heldWithoutFade.contains (c) || ! drivenChannels.contains (c))
+                continue;
+            start = fadeStart (c) * 256 + (hasFine ? fadeStart (fine) : 0);
+            level = heldFadeLevel (c, hasFine ? fine : -1);
+        }
+        heldWithoutFade.remove (c);
+        heldWithoutFade.remove (fine);
+        if (level != start)
+            goingOut.emplace_back (c, hasFine ? fine : -1, start, level, 0, 0, releaseHeldMs, 0, false);
+    }
+    if (! held.empty())
+        fades.visitAndDrop ([&] (const ChannelFade& fade) {
+            return std::find (held.begin(), held.end(), &fade) == held.end();
+        });
+    for (const auto& fade : goingOut)
+        fades.add (fade);
 }
 
 // The levels the layer holds over what lies below (its fades' start), scaled so that at
@@ -984,8 +1050,32 @@ void DmxEngineLayer::letGo()
         // Levels an earlier release held, taken back by a go before a cue of the list started,
         // keep the fade-out that release gave them.
         int longest = releaseHeldMs;
+        heldByRelease.clear();
         for (auto& fade : fades)
-            longest = std::max (longest, fade.holdWhereItIs());
+        {
+            const int left = fade.holdWhereItIs();
+            if (left > 0)
+                heldByRelease.emplace_back (fade.channel, fade.fineChannel);
+            longest = std::max (longest, left);
+        }
+        // A level an effect alone holds at its fade start stays where it shows, as the levels the
+        // release holds do: moved with the start to what lies below now, it would jump there.
+        DrivenChannelSet heldAtStart;
+        heldAtFadeStart.forEach ([&] (int c) {
+            if (fadeStartTaken.contains (c))
+                heldAtStart.add (c);
+        });
+        // It goes over the fade-out its cue gives it, though no fade of the cue is left on it.
+        const bool atCue = currentCue >= 0 && (size_t) currentCue < cuelist.cues.size();
+        heldAtStart.forEach ([&] (int c) {
+            heldAtFadeStart.remove (c);
+            heldWithoutFade.add (c);
+            heldByRelease.emplace_back (c, -1);
+            if (atCue)
+                longest = std::max (longest, timingFor (cuelist.cues[(size_t) currentCue].timings,
+                                                        engine != nullptr ? engine->getCategory (c) : AttributeCategory::none)
+                                                 .fadeOutMs);
+        });
         releaseHeldMs = longest;
         const int before = masterBeforeRelease >= 0 ? masterBeforeRelease
                          : masterFade != nullptr    ? (int) masterFade->toLevel
@@ -1036,6 +1126,7 @@ void DmxEngineLayer::stopInternal()
     lettingGo.clear();
     heldWithoutFade.clear();
     releaseHeldMs = 0;
+    heldByRelease.clear();
     if (engine != nullptr)
         drivenChannels.forEach ([&] (int c) { baseLevel[(size_t) c] = engine->getDefaultLevel (c); });
     stopMutedMaster = crossfade.load() && ! stopped;

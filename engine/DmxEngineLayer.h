@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class DmxEngine;
@@ -258,6 +259,7 @@ private:
     void holdAtCue (int cueIndex);
     void letGo();
     void takeBackReleasedMaster (bool liftStop);
+    void goOnOutOfRelease();
     void keepShownLevelsAtMaster (int shownMaster, int newMaster);
     void finishAllFades();
     void goOnFromBelow();
@@ -334,6 +336,9 @@ private:
     bool inTick = false;
     int masterBeforeRelease = -1; // an override's master while its release fades it out
     int releaseHeldMs = 0; // the fade-out an override's release gave the levels it holds
+    // The channels (coarse, fine or -1) of the fades an override's release stopped on their way
+    // out, until it stops or plays again.
+    std::vector<std::pair<int, int>> heldByRelease;
     bool stopMutedMaster = false; // an override's stop set its master to 0 for its last frame
     bool stopGoingOut = false; // stopped: its defaults go out in the next merge, then it leaves
     bool effectOffsetClear = true; // no oscillator wrote effectOffset since its last clearing

@@ -124,8 +124,9 @@ bool DmxEngine::playCuelist (int key, bool additive, bool crossfade, int master)
     }
     layer->setStopped (false);
     // A list with nothing to play goes on ending: its release keeps fading it out from where it
-    // stands, whatever the fader does.
-    if (layer->getState() != layerFadingOut || ! layer->hasMasterFade())
+    // stands, whatever the fader does. So does one whose fader took its master down to 0: raised,
+    // it would show its levels again until it ends (an override over what lies below).
+    if (layer->getState() != layerFadingOut || ! (layer->hasMasterFade() || layer->getMaster() == 0))
     {
         layer->setMaster (master);
         if (shownMaster >= 0)
@@ -135,6 +136,12 @@ bool DmxEngine::playCuelist (int key, bool additive, bool crossfade, int master)
     {
         // The fader is its level from here on: it plays again at where the fader now stands.
         layer->setReleasedMaster (master);
+        // An override at 0 shows what lies below: it ends now, as one thrown to 0 does.
+        if (layer->isCrossfade() && ! layer->hasMasterFade())
+        {
+            layer->stop();
+            return true;
+        }
     }
     moveLayerToTop (layer);
     return true;
