@@ -135,6 +135,9 @@ struct Playback
     // A trigger came while the list waited, or a go or a step reached it, since it last started a
     // cue: the cue it starts next may be one that waits for a trigger.
     bool mayStartTriggered = false;
+    // A list ending by a finish action whose cue that ends an edit removed: the id of the first
+    // cue the edits left after it (-1: none, the list goes on from its first cue).
+    std::optional<int> afterRemovedEnding;
     // For each channel a cue may leave (dimmer A, red): running cue time since no cue of the list
     // drives it (-1 while one does), and whether a cue without fade-out held it since the rest.
     std::array<int64_t, rigChannels> runningSinceLetGoUs {};
@@ -425,6 +428,7 @@ public:
         p.stateAtFrame = layerIdle;
         // A load puts the list at its first cue, not started.
         p.atPosition = p.mayStartTriggered = true;
+        p.afterRemovedEnding.reset();
         restartGiven (p);
     }
 
@@ -580,6 +584,8 @@ public:
         // A release puts the list at its first cue, and a go from idle starts there.
         if (state == layerIdle || state == layerFadingOut)
             p.atPosition = true;
+        if (state != layerFadingOutLastCue)
+            p.afterRemovedEnding.reset();
         if (state == layerIdle)
         {
             if (! layerOf (p).getDrivenChannels().isEmpty())
@@ -1253,7 +1259,8 @@ public:
         if (! before.ticks || before.remaining > tickedUs
             || (s != layerRunning && s != layerWaitingForTrigger && ! (stalled && s == layerFadingOutLastCue))
             || (! stalled && s != layerRunning)
-            || (stalled && before.remaining > 0 && layer.getCurrentCue() == before.cue && layer.getCueClock() >= before.clock)
+            || (stalled && before.remaining > 0 && layer.getCurrentCue() == before.cue && layer.getCueClock() >= before.clock
+                && ! (p.atPosition && s != layerWaitingForTrigger))
             || (stalled && s != layerRunning && ! p.atPosition && layer.getCurrentCue() == before.cue))
             return;
         const auto data = layer.getCuelistData();
@@ -1401,6 +1408,9 @@ public:
             p.jumpedAll = true;
         else if (! layerOf (p).isCrossfade())
             p.fadesCut = true;
+        // It stands at its first cue, not started, also when a go in the same step plays it again.
+        if (stateOf (p) == layerIdle || stateOf (p) == layerFadingOut)
+            p.atPosition = true;
         framesSinceStep = 0;
         p.releasedSinceFrame = true;
         if (plays (p) && ! p.releasedAtUs)
@@ -1636,8 +1646,13 @@ public:
         const bool idle = before == layerIdle;
         const bool atPosition = p.atPosition || idle;
         const int at = idle ? 0 : p.atPosition ? layer.getNextCue() : layer.getCurrentCue();
-        const int expected = next ? (atPosition ? std::min (at + 1, count - 1) : (at + 1) % std::max (1, count))
-                                  : std::max (0, at - 1);
+        int expected = next ? (atPosition ? std::min (at + 1, count - 1) : (at + 1) % std::max (1, count))
+                            : std::max (0, at - 1);
+        // Manual: "*next* goes to the cue after the one the cue list stands at or plays": an ending
+        // list whose cue an edit removed still plays that cue out, and the cue after it is the
+        // first one the edit left after it.
+        if (next && before == layerFadingOutLastCue && ! atPosition && p.afterRemovedEnding)
+            expected = std::max (0, indexOfCue (data, *p.afterRemovedEnding));
         if (next)
             layer.nextCue (playImmediately);
         else
@@ -1707,11 +1722,46 @@ public:
         return lists[0].onFader || chance (50) ? lists[1] : lists[0];
     }
 
+    static int indexOfCue (const CuelistData& data, int cueId)
+    {
+        for (size_t i = 0; i < data.cues.size(); ++i)
+            if (data.cues[i].cueId == cueId)
+                return (int) i;
+        return -1;
+    }
+
+    // After an update of an ending list: where the cue after the one that ends is, when the edit
+    // removed the cue that ends (or, removed before, the cue that came after it).
+    void followRemovedEnding (Playback& p, const CuelistData& old, int oldCurrent)
+    {
+        if (stateOf (p) != layerFadingOutLastCue || p.atPosition)
+        {
+            p.afterRemovedEnding.reset();
+            return;
+        }
+        const auto now = layerOf (p).getCuelistData();
+        int from = -1;
+        if (p.afterRemovedEnding)
+            from = *p.afterRemovedEnding < 0 ? -1 : indexOfCue (old, *p.afterRemovedEnding);
+        else if (oldCurrent >= 0 && oldCurrent < (int) old.cues.size() && indexOfCue (now, old.cues[(size_t) oldCurrent].cueId) < 0)
+            from = oldCurrent + 1;
+        else
+            return;
+        int after = -1;
+        for (int i = std::max (0, from); from >= 0 && i < (int) old.cues.size() && after < 0; ++i)
+            if (indexOfCue (now, old.cues[(size_t) i].cueId) >= 0)
+                after = old.cues[(size_t) i].cueId;
+        p.afterRemovedEnding = after;
+    }
+
     // EventButtonPanel::reloadButton, SubmasterStrip::reloadFader: the element's list updated
     // from the stored rows; a fader's list that plays holds still after it.
     void reloadElement (Playback& p)
     {
+        const auto old = layerOf (p).getCuelistData();
+        const int oldCurrent = layerOf (p).getCurrentCue();
         engine.updateCuelist (p.key, dataOf (*p.list));
+        followRemovedEnding (p, old, oldCurrent);
         p.jumpedAll = true; // the playing cue shows at once
         gave (p);
         if (p.onFader && (stateOf (p) == layerRunning || stateOf (p) == layerWaitingForTrigger))
@@ -1742,7 +1792,10 @@ public:
     // CuelistComponent::reload after an edit of the working copy: an update of its own layer.
     void editorReload()
     {
+        const auto old = editorLayer->getCuelistData();
+        const int oldCurrent = editorLayer->getCurrentCue();
         editorLayer->updateCuelist (dataOf (working));
+        followRemovedEnding (editor(), old, oldCurrent);
         editor().jumpedAll = true; // the playing cue shows at once
         gave (editor());
     }
