@@ -1648,11 +1648,16 @@ public:
         const int at = idle ? 0 : p.atPosition ? layer.getNextCue() : layer.getCurrentCue();
         int expected = next ? (atPosition ? std::min (at + 1, count - 1) : (at + 1) % std::max (1, count))
                             : std::max (0, at - 1);
-        // Manual: "*next* goes to the cue after the one the cue list stands at or plays": an ending
-        // list whose cue an edit removed still plays that cue out, and the cue after it is the
-        // first one the edit left after it.
-        if (next && before == layerFadingOutLastCue && ! atPosition && p.afterRemovedEnding)
-            expected = std::max (0, indexOfCue (data, *p.afterRemovedEnding));
+        // Manual: "*next* goes to the cue after the one the cue list stands at or plays, *previous* to
+        // the one before it": an ending list whose cue an edit removed still plays that cue out; the
+        // cue after it is the first one the edits left after it (none: the first cue), the one
+        // before it the last one left before it.
+        const bool endingRemoved = before == layerFadingOutLastCue && ! atPosition && p.afterRemovedEnding;
+        if (endingRemoved)
+        {
+            const int after = *p.afterRemovedEnding < 0 ? -1 : indexOfCue (data, *p.afterRemovedEnding);
+            expected = next ? std::max (0, after) : after < 0 ? count - 1 : std::max (0, after - 1);
+        }
         if (next)
             layer.nextCue (playImmediately);
         else
@@ -1661,10 +1666,11 @@ public:
         p.fadesCut = p.fadesCut || (playImmediately && before != layerIdle && before != layerPaused);
         if (before == layerFadingOut && layer.getState() != layerFadingOut)
             fail (nameOf (p) + ": a step on the released list made it " + stateText (layer.getState()));
-        if (before == layerFadingOut || at < 0 || at >= count)
+        if (before == layerFadingOut || count == 0 || ((at < 0 || at >= count) && ! endingRemoved))
             return;
         if (layer.getNextCue() != expected)
-            fail (nameOf (p) + ": " + (next ? "next" : "previous") + " from cue " + std::to_string (data.cues[(size_t) at].cueId)
+            fail (nameOf (p) + ": " + (next ? "next" : "previous") + " from cue "
+                  + (endingRemoved ? std::to_string (p.currentId) + " (removed)" : std::to_string (data.cues[(size_t) at].cueId))
                   + (atPosition ? " (not started)" : "") + " (" + std::to_string (at + 1) + " of " + std::to_string (count)
                   + ", " + stateText (before) + ") put the list at cue "
                   + std::to_string (data.cues[(size_t) std::clamp (layer.getNextCue(), 0, count - 1)].cueId) + " ("
