@@ -1254,7 +1254,8 @@ public:
         // a list that went on started the cue it stood before, or stands at another cue or back
         // at the start of the list; one that ends by a finish action may have started the cue that
         // ends it. One that waits or ends at the cue it played before started none: that cue's
-        // time ran out.
+        // time ran out. One that stood at a place whose cue had not started (a pause may have put
+        // its clock a frame before that cue) started it, though the place is at the cue it played last.
         const bool stalled = tickedUs > 0;
         if (! before.ticks || before.remaining > tickedUs
             || (s != layerRunning && s != layerWaitingForTrigger && ! (stalled && s == layerFadingOutLastCue))

@@ -2,10 +2,16 @@
 // edit removed goes on, when stepped, from the cue after it among the cues the edit left.
 #include "CueListEdgesFixture.h"
 
+#include <algorithm>
+
 using namespace cuelistedges;
 
 namespace
 {
+class StepEdges : public CueListEdges
+{
+};
+
 // Five cues of their own levels on the dimmer; the second stops the list.
 CuelistData endingAtTheSecondOfFive()
 {
@@ -27,7 +33,7 @@ CuelistData without (CuelistData list, std::vector<int> cueIds)
 // Cue 2 ends the list; an edit removes it (and the cues named with it), then maybe edits again:
 // next puts the list at the first cue left after cue 2 (none left: the first cue), previous at the
 // last one left before it (none left: the first cue).
-TEST_F (CueListEdges, aStepOnAnEndingListWhoseCueAnEditRemovedGoesFromItsPlace)
+TEST_F (StepEdges, aStepOnAnEndingListWhoseCueAnEditRemovedGoesFromItsPlace)
 {
     struct Case
     {
@@ -73,7 +79,7 @@ TEST_F (CueListEdges, aStepOnAnEndingListWhoseCueAnEditRemovedGoesFromItsPlace)
 }
 
 // The cue that ends removed, a go leaves the list ending, as it leaves one whose cue is still there.
-TEST_F (CueListEdges, aGoOnAnEndingListWhoseCueAnEditRemovedLeavesItEnding)
+TEST_F (StepEdges, aGoOnAnEndingListWhoseCueAnEditRemovedLeavesItEnding)
 {
     auto& layer = addLayer();
     const auto list = endingAtTheSecondOfFive();
