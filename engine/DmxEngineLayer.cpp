@@ -523,6 +523,20 @@ void DmxEngineLayer::updateCuelist (const CuelistData& data)
     // among the cues left, for a step or jump that plays on from there.
     if (state == layerFadingOutLastCue)
     {
+        // Its cue that ends removed, by this edit or one before: it keeps that cue's place, before
+        // the first cue left that came after it (none: after the last, so a step goes on from the first).
+        const bool removedBefore = currentCuePlayed && currentCue < 0;
+        if (removedBefore || (currentCuePlayed && current < 0))
+        {
+            const int oldCount = (int) incoming.cues.size();
+            int place = -1;
+            for (int i = removedBefore ? (noCueAfterRemoved ? oldCount : nextCueIndex) : currentCue + 1; i < oldCount && place < 0; ++i)
+                place = placeOfCue (incoming.cues[(size_t) i].cueId, i);
+            currentCue = -1;
+            noCueAfterRemoved = place < 0;
+            nextCueIndex = std::max (0, place);
+            return;
+        }
         currentCue = current >= 0 ? current : std::clamp (currentCue, 0, std::max (0, count - 1));
         // The cue after the one that ends, where the edit put them: a step plays on from there.
         if (current >= 0 && currentCuePlayed)
@@ -902,6 +916,9 @@ void DmxEngineLayer::previousCue (bool keepRunning)
     // An idle list stands at its first cue, whatever its last run left.
     if (state == layerIdle)
         stepToCue (0, keepRunning, CueStep::step);
+    else if (currentCuePlayed && currentCue < 0)
+        // Its cue removed by an edit: the last cue left before it.
+        stepToCue (noCueAfterRemoved ? (int) cuelist.cues.size() - 1 : std::max (0, nextCueIndex - 1), keepRunning, CueStep::step);
     else
         stepToCue (std::max (0, (currentCuePlayed ? currentCue : nextCueIndex) - 1), keepRunning, CueStep::step);
 }
@@ -1374,7 +1391,10 @@ void DmxEngineLayer::advance (bool exportMode, uint64_t step, int64_t masterStep
 bool DmxEngineLayer::endsList (bool exportMode) const
 {
     const int count = (int) cuelist.cues.size();
-    if (currentCue < 0 || currentCue >= count)
+    // A cue that an edit removed while it ended the list still ends it.
+    if (currentCue < 0)
+        return currentCuePlayed;
+    if (currentCue >= count)
         return false;
     return (exportMode && currentCue == count - 1) || cuelist.cues[(size_t) currentCue].finishAction == 1;
 }

@@ -318,8 +318,9 @@ private:
     ChannelFadeList fades;
     int32_t master = 65535;
     int32_t state = layerIdle;
-    int32_t currentCue = 0;
+    int32_t currentCue = 0; // -1: an edit removed the cue that ends the list, nextCueIndex the cue after it
     int32_t nextCueIndex = 0;
+    bool noCueAfterRemoved = false; // currentCue -1: no cue the edits left came after it
     std::vector<int64_t> cueStarts;
     int64_t cueClock = 0;
     // The cue clock of the frame last shown, and where that frame's step left it.

@@ -135,6 +135,9 @@ struct Playback
     // A trigger came while the list waited, or a go or a step reached it, since it last started a
     // cue: the cue it starts next may be one that waits for a trigger.
     bool mayStartTriggered = false;
+    // A list ending by a finish action whose cue that ends an edit removed: the id of the first
+    // cue the edits left after it (-1: none, the list goes on from its first cue).
+    std::optional<int> afterRemovedEnding;
     // For each channel a cue may leave (dimmer A, red): running cue time since no cue of the list
     // drives it (-1 while one does), and whether a cue without fade-out held it since the rest.
     std::array<int64_t, rigChannels> runningSinceLetGoUs {};
@@ -425,6 +428,7 @@ public:
         p.stateAtFrame = layerIdle;
         // A load puts the list at its first cue, not started.
         p.atPosition = p.mayStartTriggered = true;
+        p.afterRemovedEnding.reset();
         restartGiven (p);
     }
 
@@ -580,6 +584,8 @@ public:
         // A release puts the list at its first cue, and a go from idle starts there.
         if (state == layerIdle || state == layerFadingOut)
             p.atPosition = true;
+        if (state != layerFadingOutLastCue)
+            p.afterRemovedEnding.reset();
         if (state == layerIdle)
         {
             if (! layerOf (p).getDrivenChannels().isEmpty())
@@ -1250,14 +1256,17 @@ public:
         // ends it. One that waits or ends at the cue it played before started none: that cue's
         // time ran out. One that waits at another cue, or stood at a place not started, or was
         // given its trigger (a list of one cue), started it past its end, after cues without time. Manual: "While it waits, the cue before it
-        // stays lit, also one without *In* and *Hold* time".
+        // stays lit, also one without *In* and *Hold* time". One that stood at a place whose cue had
+        // not started (a pause may have put its clock a frame before that cue) started it, though the
+        // place is at the cue it played last.
         const bool stalled = tickedUs > 0;
         const bool startedAndWaits = s == layerWaitingForTrigger
                                   && (layer.getCurrentCue() != before.cue || p.atPosition || p.mayStartTriggered);
         if (! before.ticks || before.remaining > tickedUs
             || (s != layerRunning && s != layerWaitingForTrigger && ! (stalled && s == layerFadingOutLastCue))
             || (! stalled && s != layerRunning && ! startedAndWaits)
-            || (stalled && before.remaining > 0 && layer.getCurrentCue() == before.cue && layer.getCueClock() >= before.clock)
+            || (stalled && before.remaining > 0 && layer.getCurrentCue() == before.cue && layer.getCueClock() >= before.clock
+                && ! (p.atPosition && s != layerWaitingForTrigger))
             || (stalled && s != layerRunning && ! p.atPosition && layer.getCurrentCue() == before.cue))
             return;
         const auto data = layer.getCuelistData();
@@ -1408,6 +1417,9 @@ public:
             p.jumpedAll = true;
         else if (! layerOf (p).isCrossfade())
             p.fadesCut = true;
+        // It stands at its first cue, not started, also when a go in the same step plays it again.
+        if (stateOf (p) == layerIdle || stateOf (p) == layerFadingOut)
+            p.atPosition = true;
         framesSinceStep = 0;
         p.releasedSinceFrame = true;
         if (plays (p) && ! p.releasedAtUs)
@@ -1643,8 +1655,18 @@ public:
         const bool idle = before == layerIdle;
         const bool atPosition = p.atPosition || idle;
         const int at = idle ? 0 : p.atPosition ? layer.getNextCue() : layer.getCurrentCue();
-        const int expected = next ? (atPosition ? std::min (at + 1, count - 1) : (at + 1) % std::max (1, count))
-                                  : std::max (0, at - 1);
+        int expected = next ? (atPosition ? std::min (at + 1, count - 1) : (at + 1) % std::max (1, count))
+                            : std::max (0, at - 1);
+        // Manual: "*next* goes to the cue after the one the cue list stands at or plays, *previous* to
+        // the one before it": an ending list whose cue an edit removed still plays that cue out; the
+        // cue after it is the first one the edits left after it (none: the first cue), the one
+        // before it the last one left before it.
+        const bool endingRemoved = before == layerFadingOutLastCue && ! atPosition && p.afterRemovedEnding;
+        if (endingRemoved)
+        {
+            const int after = *p.afterRemovedEnding < 0 ? -1 : indexOfCue (data, *p.afterRemovedEnding);
+            expected = next ? std::max (0, after) : after < 0 ? count - 1 : std::max (0, after - 1);
+        }
         if (next)
             layer.nextCue (playImmediately);
         else
@@ -1653,10 +1675,11 @@ public:
         p.fadesCut = p.fadesCut || (playImmediately && before != layerIdle && before != layerPaused);
         if (before == layerFadingOut && layer.getState() != layerFadingOut)
             fail (nameOf (p) + ": a step on the released list made it " + stateText (layer.getState()));
-        if (before == layerFadingOut || at < 0 || at >= count)
+        if (before == layerFadingOut || count == 0 || ((at < 0 || at >= count) && ! endingRemoved))
             return;
         if (layer.getNextCue() != expected)
-            fail (nameOf (p) + ": " + (next ? "next" : "previous") + " from cue " + std::to_string (data.cues[(size_t) at].cueId)
+            fail (nameOf (p) + ": " + (next ? "next" : "previous") + " from cue "
+                  + (endingRemoved ? std::to_string (p.currentId) + " (removed)" : std::to_string (data.cues[(size_t) at].cueId))
                   + (atPosition ? " (not started)" : "") + " (" + std::to_string (at + 1) + " of " + std::to_string (count)
                   + ", " + stateText (before) + ") put the list at cue "
                   + std::to_string (data.cues[(size_t) std::clamp (layer.getNextCue(), 0, count - 1)].cueId) + " ("
@@ -1714,11 +1737,46 @@ public:
         return lists[0].onFader || chance (50) ? lists[1] : lists[0];
     }
 
+    static int indexOfCue (const CuelistData& data, int cueId)
+    {
+        for (size_t i = 0; i < data.cues.size(); ++i)
+            if (data.cues[i].cueId == cueId)
+                return (int) i;
+        return -1;
+    }
+
+    // After an update of an ending list: where the cue after the one that ends is, when the edit
+    // removed the cue that ends (or, removed before, the cue that came after it).
+    void followRemovedEnding (Playback& p, const CuelistData& old, int oldCurrent)
+    {
+        if (stateOf (p) != layerFadingOutLastCue || p.atPosition)
+        {
+            p.afterRemovedEnding.reset();
+            return;
+        }
+        const auto now = layerOf (p).getCuelistData();
+        int from = -1;
+        if (p.afterRemovedEnding)
+            from = *p.afterRemovedEnding < 0 ? -1 : indexOfCue (old, *p.afterRemovedEnding);
+        else if (oldCurrent >= 0 && oldCurrent < (int) old.cues.size() && indexOfCue (now, old.cues[(size_t) oldCurrent].cueId) < 0)
+            from = oldCurrent + 1;
+        else
+            return;
+        int after = -1;
+        for (int i = std::max (0, from); from >= 0 && i < (int) old.cues.size() && after < 0; ++i)
+            if (indexOfCue (now, old.cues[(size_t) i].cueId) >= 0)
+                after = old.cues[(size_t) i].cueId;
+        p.afterRemovedEnding = after;
+    }
+
     // EventButtonPanel::reloadButton, SubmasterStrip::reloadFader: the element's list updated
     // from the stored rows; a fader's list that plays holds still after it.
     void reloadElement (Playback& p)
     {
+        const auto old = layerOf (p).getCuelistData();
+        const int oldCurrent = layerOf (p).getCurrentCue();
         engine.updateCuelist (p.key, dataOf (*p.list));
+        followRemovedEnding (p, old, oldCurrent);
         p.jumpedAll = true; // the playing cue shows at once
         gave (p);
         if (p.onFader && (stateOf (p) == layerRunning || stateOf (p) == layerWaitingForTrigger))
@@ -1749,7 +1807,10 @@ public:
     // CuelistComponent::reload after an edit of the working copy: an update of its own layer.
     void editorReload()
     {
+        const auto old = editorLayer->getCuelistData();
+        const int oldCurrent = editorLayer->getCurrentCue();
         editorLayer->updateCuelist (dataOf (working));
+        followRemovedEnding (editor(), old, oldCurrent);
         editor().jumpedAll = true; // the playing cue shows at once
         gave (editor());
     }
