@@ -106,6 +106,27 @@ void DmxEngineLayer::rebaseFades()
     if (crossfade.load() && engine != nullptr && state != layerIdle)
         engine->restoreDefaultLevels (drivenChannels);
 
+    // A channel whose fades the plain list ran back to its default, with no fade, effect or
+    // level without fade-out left on it, is one its cues no longer drive: the override lets
+    // it go, so it follows what lies below.
+    if (crossfade.load() && state != layerIdle)
+    {
+        DrivenChannelSet ownLevel = heldWithoutFade;
+        for (const auto& fade : fades)
+        {
+            ownLevel.add (fade.channel);
+            ownLevel.add (fade.fineChannel);
+        }
+        oscillators.forEach ([&] (int channel, const EffectOscillator& osc) {
+            ownLevel.add (channel);
+            ownLevel.add (osc.getFineChannel());
+        });
+        drivenChannels.forEach ([&] (int c) {
+            if (! ownLevel.contains (c))
+                followingBelow.add (c);
+        });
+    }
+
     std::vector<const ChannelFade*> older;
     std::vector<ChannelFade> goingOut;
     for (const int c : channels)

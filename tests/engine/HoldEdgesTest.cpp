@@ -1,0 +1,57 @@
+// An override and the channels its cues no longer drive: what lies below them shows through,
+// whichever way the list came to be an override.
+#include "CueListEdgesFixture.h"
+
+using namespace cuelistedges;
+
+namespace
+{
+class HoldEdges : public CueListEdges
+{
+protected:
+    HoldEdges()
+    {
+        engine.setCategory (dim, AttributeCategory::dimmer);
+        engine.restoreDefaultLevels();
+        engine.mergeLayers();
+    }
+
+    // A layer below that lights the dimmer.
+    void lightBelow (int level) { addLayer().setChannelValue (dim, level); }
+};
+} // namespace
+
+// A fader's plain list that the remote's run played while the fader was down has faded the dimmer
+// of its first cue back (its second cue does not drive it); the fader is raised with Override
+// ticked: the dimmer shows what lies below, not the plain list's 0 mixed over it.
+TEST_F (HoldEdges, aPlainListRaisedAsAnOverrideLeavesTheChannelsItsCuesFadedBackToWhatLiesBelow)
+{
+    for (const bool paused : { false, true })
+    {
+        SCOPED_TRACE (paused ? "paused by the remote" : "run by the remote");
+        lightBelow (100);
+        auto* layer = engine.loadCuelist (1, listOf ({ cueOf ({ { dim, 200 } }, 0, 100, 100),
+                                                      cueOf ({ { other, 50 } }, 0, 60000, 0) }));
+        engine.playCuelist (1, false, false, 65535);
+        frames (2);
+        faderToZero (1, false);
+        layer->go(); // the remote's run, with the fader at 0
+        frames (20);
+        if (paused)
+            layer->pause();
+        frames (1);
+        ASSERT_EQ (out (dim), 100);
+
+        engine.playCuelist (1, false, true, 65535 * 3 / 4); // raised, Override ticked meanwhile
+        frames (2);
+        EXPECT_TRUE (layer->isCrossfade());
+        EXPECT_EQ (out (dim), 100);
+        EXPECT_FALSE (layer->hasChannel (dim));
+        layers.back()->setChannelValue (dim, 30); // and follows it
+        frames (1);
+        EXPECT_EQ (out (dim), 30);
+        unloadAndRestore();
+        engine.removeLayer (layers.back().get());
+        layers.clear();
+    }
+}
