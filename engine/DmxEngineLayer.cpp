@@ -91,6 +91,8 @@ void DmxEngineLayer::setCrossfade (bool shouldCrossfade)
 // or over the time they had left, so the stage moves one way.
 void DmxEngineLayer::rebaseFades()
 {
+    // What a release holds is re-based here with the rest.
+    releaseHeldFades.clear();
     std::vector<int> channels;
     DrivenChannelSet seen;
     for (const auto& fade : fades)
@@ -734,6 +736,38 @@ void DmxEngineLayer::takeBackReleasedMaster (bool liftStop)
     changed();
 }
 
+// Levels a release held, taken back by a go, were going out with the cue that was let go: as a
+// cue starts they go on out from where they stand over the release's fade-out, taken over by
+// the new cue where it drives them, let go where it does not.
+void DmxEngineLayer::letGoOfReleaseHeldLevels()
+{
+    if (releaseHeldFades.empty())
+        return;
+    const bool still = state == layerPaused || state == layerWaitingForTrigger;
+    for (const auto& [c, f] : releaseHeldFades)
+    {
+        bool holding = false;
+        fades.forEachOfChannel (c, [&] (ChannelFade& fade) {
+            if (fade.fineChannel != f || ! fade.noFadeOut)
+                return;
+            fade.stopAt (((int64_t) fade.fadeInMs + fade.holdMs) * 1000);
+            fade.noFadeOut = false;
+            fade.fadeOutMs = releaseHeldMs;
+            holding = true;
+        });
+        // Its fade ended holding: the layer keeps the level without one.
+        if (! holding && heldWithoutFade.contains (c) && drivenChannels.contains (c))
+        {
+            const bool hasFine = f >= 0 && f < maxOutputChannels;
+            const int start = fadeStart (c) * 256 + (hasFine ? fadeStart (f) : 0);
+            fades.add ({ c, f, start, heldFadeLevel (c, f), 0, 0, releaseHeldMs, 0, still });
+            heldWithoutFade.remove (c);
+            heldWithoutFade.remove (f);
+        }
+    }
+    releaseHeldFades.clear();
+}
+
 // The levels the layer holds over what lies below (its fades' start), scaled so that at
 // newMaster they show as they showed at shownMaster.
 void DmxEngineLayer::keepShownLevelsAtMaster (int shownMaster, int newMaster)
@@ -1001,7 +1035,11 @@ void DmxEngineLayer::letGo()
         // keep the fade-out that release gave them.
         int longest = releaseHeldMs;
         for (auto& fade : fades)
+        {
+            if (! fade.noFadeOut && ! fade.isFinished())
+                releaseHeldFades.emplace_back (fade.channel, fade.fineChannel);
             longest = std::max (longest, fade.holdWhereItIs());
+        }
         releaseHeldMs = longest;
         const int before = masterBeforeRelease >= 0 ? masterBeforeRelease
                          : masterFade != nullptr    ? (int) masterFade->toLevel
@@ -1052,6 +1090,7 @@ void DmxEngineLayer::stopInternal()
     lettingGo.clear();
     heldWithoutFade.clear();
     releaseHeldMs = 0;
+    releaseHeldFades.clear();
     if (engine != nullptr)
         drivenChannels.forEach ([&] (int c) { baseLevel[(size_t) c] = engine->getDefaultLevel (c); });
     stopMutedMaster = crossfade.load() && ! stopped;
@@ -1818,6 +1857,7 @@ void DmxEngineLayer::applyLookInPlace (const LookContent& look, bool replace, co
 {
     changed();
     // What the layer shows from here on fades out over the times of the cue it plays.
+    letGoOfReleaseHeldLevels();
     releaseHeldMs = 0;
     if (replace)
     {

@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class DmxEngine;
@@ -258,6 +259,7 @@ private:
     void holdAtCue (int cueIndex);
     void letGo();
     void takeBackReleasedMaster (bool liftStop);
+    void letGoOfReleaseHeldLevels();
     void keepShownLevelsAtMaster (int shownMaster, int newMaster);
     void finishAllFades();
     void goOnFromBelow();
@@ -334,6 +336,8 @@ private:
     bool inTick = false;
     int masterBeforeRelease = -1; // an override's master while its release fades it out
     int releaseHeldMs = 0; // the fade-out an override's release gave the levels it holds
+    // The channels (coarse, fine) whose going out a release turned into a hold, until a cue starts.
+    std::vector<std::pair<int, int>> releaseHeldFades;
     bool stopMutedMaster = false; // an override's stop set its master to 0 for its last frame
     bool stopGoingOut = false; // stopped: its defaults go out in the next merge, then it leaves
     bool effectOffsetClear = true; // no oscillator wrote effectOffset since its last clearing

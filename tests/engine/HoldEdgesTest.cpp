@@ -55,3 +55,43 @@ TEST_F (HoldEdges, aPlainListRaisedAsAnOverrideLeavesTheChannelsItsCuesFadedBack
         layers.clear();
     }
 }
+
+// An override let go is played again by a go (the timeline's, or the remote's run) before its
+// release has ended; it starts again from its first cue, which does not drive the dimmer that
+// its second cue, reached by a step, lit: the dimmer the release held goes on out to what lies below, one way, over the
+// release's fade-out, and follows it from then on.
+TEST_F (HoldEdges, anOverrideTakenBackByAGoLetsGoOfWhatItsReleaseHeldAndTheNewCueDoesNotDrive)
+{
+    for (const bool paused : { false, true })
+    {
+        SCOPED_TRACE (paused ? "paused by the remote before its next frame" : "played on");
+        lightBelow (60);
+        auto* layer = engine.loadCuelist (1, listOf ({ cueOf ({ { other, 50 } }, 0, 4000, 1000),
+                                                      cueOf ({ { dim, 200 } }, 0, 4000, 1000) }));
+        engine.playCuelist (1, false, true, 65535);
+        frames (2);
+        layer->nextCue (true);
+        frames (2);
+        ASSERT_EQ (out (dim), 200);
+        engine.releaseCuelist (1, false, true);
+        frames (6);
+        ASSERT_EQ (layer->getState(), layerFadingOut);
+
+        layer->go();
+        if (paused)
+        {
+            layer->pause();
+            frames (4);
+            layer->go();
+        }
+        expectOneWay (dim, 60, 8, "the level the release held");
+        EXPECT_EQ (out (dim), 60);
+        EXPECT_FALSE (layer->hasChannel (dim));
+        layers.back()->setChannelValue (dim, 30);
+        frames (1);
+        EXPECT_EQ (out (dim), 30);
+        unloadAndRestore();
+        engine.removeLayer (layers.back().get());
+        layers.clear();
+    }
+}
