@@ -1580,7 +1580,17 @@ void DmxEngineLayer::addChannelFade (int channel, int fineChannel, int start, in
             fades.add ({ channel, fineChannel, start, held, 0, 0, std::max (0, fadeInMs),
                          std::max<int64_t> (0, startClockUs), still });
     }
-    fades.add ({ channel, fineChannel, start, target, fadeInMs, holdMs, fadeOutMs, startClockUs, still });
+    const ChannelFade added { channel, fineChannel, start, target, fadeInMs, holdMs, fadeOutMs, startClockUs, still };
+    fades.add (added);
+    // A channel the layer takes up holds what its fade shows until the next tick writes it (a
+    // layer at rest does not tick), not a level the layer left there long ago.
+    if (! drivenChannels.contains (channel) && channel >= 0 && channel < maxOutputChannels)
+    {
+        const int shown = added.value();
+        baseLevel[(size_t) channel] = (uint8_t) (shown >> 8);
+        if (fineChannel >= 0 && fineChannel < maxOutputChannels && ! drivenChannels.contains (fineChannel))
+            baseLevel[(size_t) fineChannel] = (uint8_t) (shown & 0xFF);
+    }
     changed();
 }
 

@@ -95,3 +95,32 @@ TEST_F (HoldEdges, anOverrideTakenBackByAGoLetsGoOfWhatItsReleaseHeldAndTheNewCu
         layers.clear();
     }
 }
+
+// An override's cues let go of the dimmer (it followed the layer below at 136 and left it); the
+// fader is thrown to 0, the remote's run and a jump show the first cue on the list at rest: until
+// it is raised the layer holds the cue's level there, not the 136 it left behind long ago.
+TEST_F (HoldEdges, aListAtRestThatTakesUpAChannelAgainHoldsItsCuesLevelNotWhatItLeftThere)
+{
+    lightBelow (136);
+    auto* layer = engine.loadCuelist (1, listOf ({ cueOf ({ { dim, 200 } }, 0, 100, 100),
+                                                  cueOf ({ { other, 50 } }, 0, 60000, 0) }));
+    engine.playCuelist (1, false, true, 65535);
+    frames (20);
+    ASSERT_FALSE (layer->hasChannel (dim));
+    layers.back()->setChannelValue (dim, 0);
+    faderToZero (1, true);
+    frames (1);
+    ASSERT_EQ (layer->getState(), layerIdle);
+
+    layer->go(); // the remote's run, with the fader at 0
+    layer->jumpToCue (0, false);
+    const auto held = [&] {
+        const ScopedRankedLock sl (getEngineLayerLock());
+        return layer->fullLevel (dim);
+    };
+    ASSERT_TRUE (layer->hasChannel (dim));
+    EXPECT_EQ (held(), 200);
+    frames (1);
+    EXPECT_EQ (held(), 200);
+    unloadAndRestore();
+}
