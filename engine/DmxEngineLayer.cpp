@@ -91,6 +91,8 @@ void DmxEngineLayer::setCrossfade (bool shouldCrossfade)
 // or over the time they had left, so the stage moves one way.
 void DmxEngineLayer::rebaseFades()
 {
+    // What a release holds is re-based here with the rest.
+    heldByRelease.clear();
     std::vector<int> channels;
     DrivenChannelSet seen;
     for (const auto& fade : fades)
@@ -109,6 +111,27 @@ void DmxEngineLayer::rebaseFades()
         // A level it holds without a fade is its own too: its start is what lies below, so a
         // later cue takes it from the level shown, not from a start taken from that level.
         heldWithoutFade.forEach ([&] (int c) { fadeStart (c); });
+    }
+
+    // A channel whose fades the plain list ran back to its default, with no fade, effect or
+    // level without fade-out left on it, is one its cues no longer drive: the override lets
+    // it go, so it follows what lies below.
+    if (crossfade.load() && state != layerIdle)
+    {
+        DrivenChannelSet ownLevel = heldWithoutFade;
+        for (const auto& fade : fades)
+        {
+            ownLevel.add (fade.channel);
+            ownLevel.add (fade.fineChannel);
+        }
+        oscillators.forEach ([&] (int channel, const EffectOscillator& osc) {
+            ownLevel.add (channel);
+            ownLevel.add (osc.getFineChannel());
+        });
+        drivenChannels.forEach ([&] (int c) {
+            if (! ownLevel.contains (c))
+                followingBelow.add (c);
+        });
     }
 
     std::vector<const ChannelFade*> older;
@@ -1641,7 +1664,17 @@ void DmxEngineLayer::addChannelFade (int channel, int fineChannel, int start, in
             fades.add ({ channel, fineChannel, start, held, 0, 0, std::max (0, fadeInMs),
                          std::max<int64_t> (0, startClockUs), still });
     }
-    fades.add ({ channel, fineChannel, start, target, fadeInMs, holdMs, fadeOutMs, startClockUs, still });
+    const ChannelFade added { channel, fineChannel, start, target, fadeInMs, holdMs, fadeOutMs, startClockUs, still };
+    fades.add (added);
+    // A channel the layer takes up holds what its fade shows until the next tick writes it (a
+    // layer at rest does not tick), not a level the layer left there long ago.
+    if (! drivenChannels.contains (channel) && channel >= 0 && channel < maxOutputChannels)
+    {
+        const int shown = added.value();
+        baseLevel[(size_t) channel] = (uint8_t) (shown >> 8);
+        if (fineChannel >= 0 && fineChannel < maxOutputChannels && ! drivenChannels.contains (fineChannel))
+            baseLevel[(size_t) fineChannel] = (uint8_t) (shown & 0xFF);
+    }
     changed();
 }
 

@@ -1497,8 +1497,12 @@ public:
                 // programmer gone blind) moves it too.
                 const auto& last = lastDrivers[(size_t) c];
                 const int self = (int) (&p - lists.data());
+                // So does a programmer's value set, cleared or made blind since the last frame,
+                // which a merge between frames may have shown. Manual: "*blind*: keeps the
+                // programmer's changes off stage while you work".
                 p.watchShared[(size_t) c] = drivenByOthers (p, c)
-                                         || std::any_of (last.begin(), last.end(), [&] (int role) { return role != self; });
+                                         || std::any_of (last.begin(), last.end(), [&] (int role) { return role != self; })
+                                         || (programmerJumped && programmer->hasChannel (c));
             }
         }
     }
