@@ -1588,7 +1588,8 @@ void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels)
         for (const auto* fade : ofChannel)
         {
             const int64_t t = fade->shownClock() / 1000, b = (int64_t) fade->fadeInMs + fade->holdMs;
-            if (fade->noFadeOut || t <= b)
+            // One at the end of its hold (where a step's cut leaves it) goes out from there.
+            if (fade->noFadeOut || t < b)
             {
                 kept.add (c);
                 kept.add (fade->fineChannel);
