@@ -1409,8 +1409,15 @@ void DmxEngineLayer::tickFades (uint64_t step)
     // A fade finished when its level was written is dropped; the others close up in order.
     const bool override = crossfade.load();
     DrivenChannelSet ranBack, heldThere;
+    movedInTick.clear();
     fades.visitAndDrop ([&] (ChannelFade& fade) {
         writeFadeLevel (fade, fade.value());
+        // A fade that moved in this frame (a list that came to a wait within it) follows below in it.
+        if (fade.shownClockUs != fade.clockUs)
+        {
+            movedInTick.add (fade.channel);
+            movedInTick.add (fade.fineChannel);
+        }
         fade.shownClockUs = fade.clockUs;
         const bool finished = fade.isFinished() && ! (fade.noFadeOut && stillRunning.contains (fade.channel));
         if (finished)
@@ -1560,7 +1567,7 @@ void DmxEngineLayer::channelsOfFades (DrivenChannelSet& running, DrivenChannelSe
     for (const auto& fade : fades)
         for (const int c : { (int) fade.channel, (int) fade.fineChannel })
         {
-            if (! fade.paused)
+            if (! fade.paused || movedInTick.contains (c))
                 running.add (c);
             // By the level last shown, which a start moved now is written again from.
             const int64_t shownAt = fade.shownClockUs >= 0 ? std::min (fade.shownClockUs, fade.clockUs) : fade.clockUs;

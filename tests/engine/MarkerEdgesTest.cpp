@@ -53,3 +53,33 @@ TEST_F (MarkerEdges, anOverrideSteppedOnGoesOutToWhatLiesBelowNowFromTheFrameOfT
     EXPECT_LT (out (marker), standing);
     EXPECT_EQ (out (marker), 0);
 }
+
+// The override's cue holds the marker at 0 over what lies below, goes out by its own fade-out, and
+// the list waits for the next cue's trigger from the frame in which the cue's time ends. The list
+// below lets go in that same frame: the marker, which the waiting list leaves where its fade went,
+// goes to what lies below in that frame, not towards what lay below a frame before.
+TEST_F (MarkerEdges, anOverrideComingToAWaitFollowsWhatLiesBelowInTheFrameItStops)
+{
+    playLowerAt200();
+    auto first = cueOf ({ { marker, 0 }, { pan, 200 } }, 250, 500, 1500);
+    const int position = storedNumber (AttributeCategory::position);
+    first.timings[(size_t) position] = { position, 0, 1000, 0, 1 };
+    auto second = cueOf ({ { pan, 100 } }, 0, 1000, 0);
+    second.triggers.push_back (keyTrigger());
+    auto* layer = engine.loadCuelist (upper, listOf ({ first, second }));
+    engine.playCuelist (upper, false, true, 65535);
+    frames (39);
+    ASSERT_EQ (layer->getState(), layerRunning);
+    const int standing = out (marker);
+    ASSERT_GT (standing, 0);
+
+    // The cue's time ends in the next frame (1 s at 25 ms a frame), and the list below leaves
+    // the stage in it.
+    engine.releaseCuelist (lower, false, false);
+    frames (1);
+    ASSERT_EQ (layer->getState(), layerWaitingForTrigger);
+    ASSERT_EQ (engine.getCuelistLayer (lower)->getState(), layerIdle);
+    EXPECT_LE (out (marker), standing);
+    frames (4);
+    EXPECT_EQ (out (marker), 0);
+}
