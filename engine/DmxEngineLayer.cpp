@@ -719,8 +719,9 @@ void DmxEngineLayer::keepShownLevelsAtMaster (int shownMaster, int newMaster)
 {
     if (newMaster <= 0 || shownMaster >= newMaster)
         return;
+    // Mixed and rounded as the merge mixes a level over what lies below, so the stage stays.
     const auto scaled = [&] (int64_t level, int64_t start) {
-        return (int) (start + (level - start) * shownMaster / newMaster);
+        return (int) ((level * shownMaster + start * (newMaster - shownMaster)) / newMaster);
     };
     DrivenChannelSet withFades;
     for (auto& fade : fades)

@@ -83,3 +83,29 @@ TEST_F (MarkerEdges, anOverrideComingToAWaitFollowsWhatLiesBelowInTheFrameItStop
     frames (4);
     EXPECT_EQ (out (marker), 0);
 }
+
+// An override let go over what lies below fades its level out with its master; played again by a
+// go within that release, it holds what it held as the stage showed it mixed, rounded as the stage
+// rounds it, so the level does not move up in the frame of the go, whatever the master had reached.
+TEST_F (MarkerEdges, anOverridePlayedAgainWithinItsReleaseHoldsTheStageAsItShowed)
+{
+    for (int releaseFrames = 1; releaseFrames <= 16; ++releaseFrames)
+    {
+        SCOPED_TRACE ("played again " + std::to_string (releaseFrames) + " frames into the release");
+        playLowerAt200();
+        auto* layer = engine.loadCuelist (upper, listOf ({ cueOf ({ { marker, 0 } }, 500, 2000, 1000) }));
+        engine.playCuelist (upper, false, true, 65535);
+        frames (24);
+        ASSERT_EQ (out (marker), 0);
+        engine.releaseCuelist (upper, false, true);
+        frames (releaseFrames);
+        ASSERT_EQ (layer->getState(), layerFadingOut);
+        const int shown = out (marker);
+
+        layer->go();
+        frames (1);
+        EXPECT_LE (out (marker), shown);
+        expectOneWay (marker, 10, 200, "the marker of the cue played again");
+        unloadAndRestore();
+    }
+}
