@@ -565,7 +565,12 @@ public:
             // there. Manual: "An override cue list does the same: its cues fade from where the
             // stage stands".
             const bool fromBelow = (p.fadesFromBelow || layerOf (p).isCrossfade()) && drivenByOthers (p, p.list->markerChannel (m));
-            if (v > 0 && rises && (id < 0 || id != p.currentId) && ! fromBelow)
+            // An override played again within its release holds what it held as the stage showed
+            // it mixed. Manual: "A cue list let go this way that plays again ... plays at the level
+            // it had before its release" and "its cues fade from where the stage stands".
+            const bool takenBack = layerOf (p).isCrossfade() && p.stateAtFrame == layerFadingOut && stateOf (p) != layerFadingOut
+                                && stageBefore && v <= (*stageBefore)[(size_t) p.list->markerChannel (m)];
+            if (v > 0 && rises && (id < 0 || id != p.currentId) && ! fromBelow && ! takenBack)
                 fail (nameOf (p) + ": the marker of cue " + std::to_string (id) + " rose from "
                       + std::to_string (p.lastMarker[(size_t) m]) + " to " + std::to_string (v) + " while cue "
                       + std::to_string (p.currentId) + " plays");
@@ -967,6 +972,8 @@ public:
     std::array<int, 2> lookMasterAtFrame {};
     int grandMasterAtFrame = 255;
     std::optional<std::array<uint8_t, maxOutputChannels>> lastOutput;
+    // The stage of the frame before the one being checked.
+    std::optional<std::array<uint8_t, maxOutputChannels>> stageBefore;
     int64_t stepAtLastFrameUs = 0;
     // The layers by their place in the rig (a reload gives an element a new layer): the three
     // lists, the look, the look below, the programmer.
@@ -1300,6 +1307,7 @@ public:
         noteBelow();
         for (size_t i = 0; i < lists.size(); ++i)
             checkStart (lists[i], before[i], tickedUs);
+        stageBefore = lastOutput;
         // Before a list that ended forgets what it was given.
         checkMoves (output, before);
         for (auto& p : lists)
