@@ -109,3 +109,28 @@ TEST_F (MarkerEdges, anOverridePlayedAgainWithinItsReleaseHoldsTheStageAsItShowe
         unloadAndRestore();
     }
 }
+
+// Next on a list that plays, while its cue still fades a level in that has no fade-out time: the
+// cue after it comes in as a cue that starts does, and the level stopped where it stood goes out
+// over its fade-in, not at once; under an override, not first back up to what lay below.
+TEST_F (MarkerEdges, aLevelWithoutFadeOutStoppedByNextGoesOutOverTheNextCuesFadeIn)
+{
+    for (const bool override : { false, true })
+    {
+        SCOPED_TRACE (override ? "override over the list below" : "plain list");
+        if (override)
+            playLowerAt200();
+        auto* layer = engine.loadCuelist (upper, listOf ({ cueOf ({ { marker, 100 } }, 1000, 1000, 0),
+                                                            cueOf ({ { marker, 0 }, { other, 100 } }, 1000, 1000, 0) }));
+        engine.playCuelist (upper, false, override, 65535);
+        frames (20);
+        const int standing = out (marker);
+        ASSERT_GT (standing, 0);
+        ASSERT_LT (standing, override ? 200 : 100);
+
+        layer->nextCue (true);
+        expectOneWay (marker, 44, 10, "the level stopped where it stood");
+        EXPECT_EQ (out (marker), 0);
+        unloadAndRestore();
+    }
+}
