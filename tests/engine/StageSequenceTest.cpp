@@ -126,6 +126,8 @@ struct Playback
     // The cue a frame started (-1: none), the master at the last frame, and for each kind of
     // time the shortest fade of the cues given since the rest and whether one was 0 (or none).
     int startedInFrame = -1, masterAtFrame = full;
+    // The master of the frame before the one being checked.
+    int masterBefore = full;
     bool startedCueInFrame = false; // kept for the checks after the frame-to-frame one
     std::array<int, 3> shortestFadeMs {};
     std::array<bool, 3> fadeOfNoTime {}; // a fade-out of 0, or none
@@ -568,7 +570,7 @@ public:
             // An override played again within its release holds what it held as the stage showed
             // it mixed. Manual: "A cue list let go this way that plays again ... plays at the level
             // it had before its release" and "its cues fade from where the stage stands".
-            const bool takenBack = layerOf (p).isCrossfade() && p.stateAtFrame == layerFadingOut && stateOf (p) != layerFadingOut
+            const bool takenBack = layerOf (p).isCrossfade() && p.stateAtFrame == layerFadingOut && layerOf (p).getMaster() > p.masterBefore
                                 && stageBefore && v <= (*stageBefore)[(size_t) p.list->markerChannel (m)];
             if (v > 0 && rises && (id < 0 || id != p.currentId) && ! fromBelow && ! takenBack)
                 fail (nameOf (p) + ": the marker of cue " + std::to_string (id) + " rose from "
@@ -1308,6 +1310,8 @@ public:
         for (size_t i = 0; i < lists.size(); ++i)
             checkStart (lists[i], before[i], tickedUs);
         stageBefore = lastOutput;
+        for (auto& p : lists)
+            p.masterBefore = p.masterAtFrame;
         // Before a list that ended forgets what it was given.
         checkMoves (output, before);
         for (auto& p : lists)
