@@ -46,6 +46,7 @@ int ChannelFade::finishNow()
     if (t > b || (! noFadeOut && isFinished()))
         return 0;
     stopAt (b * 1000);
+    stoppedLit = true;
     return (int) (b - t);
 }
 
@@ -79,7 +80,10 @@ void ChannelFade::handOver (int newFadeOutMs, int64_t newStartUs)
     const int64_t endUs = ((int64_t) fadeInMs + holdMs) * 1000;
     const bool litAsNewBegan = fadeOutMs == 0 && lastAdvanceBeforeHandOver >= 0 && shownClockUs >= 0
                                && shownClockUs < endUs && clockUs <= handOverUs + 999;
-    if (! noFadeOut && isFinished() && ! litAsNewBegan)
+    // One stopped where it stood (a step that plays on) is lit there until a frame has shown it
+    // go: the cue that starts takes it over as any other, also without fade-out time.
+    const bool wasStoppedLit = std::exchange (stoppedLit, false);
+    if (! noFadeOut && isFinished() && ! litAsNewBegan && ! wasStoppedLit)
         return;
     // One still coming in or holding goes out from where it stands too, never on up while the
     // later one comes in and adds to it.
@@ -114,6 +118,7 @@ void ChannelFade::stopAt (int64_t newClockUs)
 
 void ChannelFade::advance (uint64_t stepMicros)
 {
+    stoppedLit = false;
     lastAdvanceUs = paused ? 0 : (int64_t) stepMicros;
     clockUs += lastAdvanceUs;
 }

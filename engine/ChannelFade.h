@@ -66,4 +66,6 @@ struct ChannelFade
     int64_t lastAdvanceUs = 0;
     bool paused = false;
     bool noFadeOut = false;
+    // Stopped where it stood by finishNow and not advanced since: still lit on stage.
+    bool stoppedLit = false;
 };

@@ -827,8 +827,9 @@ void DmxEngineLayer::keepShownLevelsAtMaster (int shownMaster, int newMaster)
 {
     if (newMaster <= 0 || shownMaster >= newMaster)
         return;
+    // Mixed and rounded as the merge mixes a level over what lies below, so the stage stays.
     const auto scaled = [&] (int64_t level, int64_t start) {
-        return (int) (start + (level - start) * shownMaster / newMaster);
+        return (int) ((level * shownMaster + start * (newMaster - shownMaster)) / newMaster);
     };
     DrivenChannelSet withFades;
     for (auto& fade : fades)
@@ -1553,8 +1554,15 @@ void DmxEngineLayer::tickFades (uint64_t step)
     // A fade finished when its level was written is dropped; the others close up in order.
     const bool override = crossfade.load();
     DrivenChannelSet ranBack, heldThere;
+    movedInTick.clear();
     fades.visitAndDrop ([&] (ChannelFade& fade) {
         writeFadeLevel (fade, fade.value());
+        // A fade that moved in this frame (a list that came to a wait within it) follows below in it.
+        if (fade.shownClockUs != fade.clockUs)
+        {
+            movedInTick.add (fade.channel);
+            movedInTick.add (fade.fineChannel);
+        }
         fade.shownClockUs = fade.clockUs;
         const bool finished = fade.isFinished() && ! (fade.noFadeOut && stillRunning.contains (fade.channel));
         if (finished)
@@ -1714,7 +1722,7 @@ void DmxEngineLayer::channelsOfFades (DrivenChannelSet& running, DrivenChannelSe
     for (const auto& fade : fades)
         for (const int c : { (int) fade.channel, (int) fade.fineChannel })
         {
-            if (! fade.paused)
+            if (! fade.paused || movedInTick.contains (c))
                 running.add (c);
             // By the level last shown, which a start moved now is written again from.
             const int64_t shownAt = fade.shownClockUs >= 0 ? std::min (fade.shownClockUs, fade.clockUs) : fade.clockUs;
@@ -1742,7 +1750,8 @@ void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels)
         for (const auto* fade : ofChannel)
         {
             const int64_t t = fade->shownClock() / 1000, b = (int64_t) fade->fadeInMs + fade->holdMs;
-            if (fade->noFadeOut || t <= b)
+            // One at the end of its hold (where a step's cut leaves it) goes out from there.
+            if (fade->noFadeOut || t < b)
             {
                 kept.add (c);
                 kept.add (fade->fineChannel);

@@ -291,6 +291,8 @@ private:
     std::array<int16_t, 4096> effectOffset {};
     DrivenChannelSet drivenChannels;
     DrivenChannelSet writtenThisTick;
+    // The channels whose fades moved in the last tick.
+    DrivenChannelSet movedInTick;
     // An override's fades start where the stage held each channel as the layer took it over;
     // kept until the layer leaves the stage.
     DrivenChannelSet fadeStartTaken;

@@ -126,6 +126,8 @@ struct Playback
     // The cue a frame started (-1: none), the master at the last frame, and for each kind of
     // time the shortest fade of the cues given since the rest and whether one was 0 (or none).
     int startedInFrame = -1, masterAtFrame = full;
+    // The master of the frame before the one being checked.
+    int masterBefore = full;
     bool startedCueInFrame = false; // kept for the checks after the frame-to-frame one
     std::array<int, 3> shortestFadeMs {};
     std::array<bool, 3> fadeOfNoTime {}; // a fade-out of 0, or none
@@ -569,7 +571,12 @@ public:
             // there. Manual: "An override cue list does the same: its cues fade from where the
             // stage stands".
             const bool fromBelow = (p.fadesFromBelow || layerOf (p).isCrossfade()) && drivenByOthers (p, p.list->markerChannel (m));
-            if (v > 0 && rises && (id < 0 || id != p.currentId) && ! fromBelow)
+            // An override played again within its release holds what it held as the stage showed
+            // it mixed. Manual: "A cue list let go this way that plays again ... plays at the level
+            // it had before its release" and "its cues fade from where the stage stands".
+            const bool takenBack = layerOf (p).isCrossfade() && p.stateAtFrame == layerFadingOut && layerOf (p).getMaster() > p.masterBefore
+                                && stageBefore && v <= (*stageBefore)[(size_t) p.list->markerChannel (m)];
+            if (v > 0 && rises && (id < 0 || id != p.currentId) && ! fromBelow && ! takenBack)
                 fail (nameOf (p) + ": the marker of cue " + std::to_string (id) + " rose from "
                       + std::to_string (p.lastMarker[(size_t) m]) + " to " + std::to_string (v) + " while cue "
                       + std::to_string (p.currentId) + " plays");
@@ -973,6 +980,8 @@ public:
     std::array<int, 2> lookMasterAtFrame {};
     int grandMasterAtFrame = 255;
     std::optional<std::array<uint8_t, maxOutputChannels>> lastOutput;
+    // The stage of the frame before the one being checked.
+    std::optional<std::array<uint8_t, maxOutputChannels>> stageBefore;
     int64_t stepAtLastFrameUs = 0;
     // The layers by their place in the rig (a reload gives an element a new layer): the three
     // lists, the look, the look below, the programmer.
@@ -1313,6 +1322,9 @@ public:
         noteBelow();
         for (size_t i = 0; i < lists.size(); ++i)
             checkStart (lists[i], before[i], tickedUs);
+        stageBefore = lastOutput;
+        for (auto& p : lists)
+            p.masterBefore = p.masterAtFrame;
         // Before a list that ended forgets what it was given.
         checkMoves (output, before);
         for (auto& p : lists)
