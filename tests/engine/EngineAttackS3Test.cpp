@@ -1,0 +1,100 @@
+// Edges next to the ones the last mends covered: an ending list paused before a further edit, and
+// an override released at a cue after its first.
+#include "CueListEdgesFixture.h"
+
+#include <algorithm>
+
+using namespace cuelistedges;
+
+namespace
+{
+class EngineAttackS3 : public CueListEdges
+{
+protected:
+    EngineAttackS3()
+    {
+        engine.setCategory (dim, AttributeCategory::dimmer);
+        engine.setCategory (marker, AttributeCategory::dimmer);
+        engine.restoreDefaultLevels();
+        engine.mergeLayers();
+    }
+};
+
+// Five cues of their own levels on the dimmer; the second stops the list.
+CuelistData endingAtTheSecondOfFive()
+{
+    std::vector<CueData> cues;
+    for (int level : { 50, 100, 150, 200, 250 })
+        cues.push_back (cueOf ({ { dim, level } }, 0, 100, 2000));
+    auto list = listOf (cues);
+    list.cues[1].finishAction = 1;
+    return list;
+}
+} // namespace
+
+// Cue 2 stops the list; an edit removes it as it goes out, the list is paused, and an edit that
+// removes nothing comes: the paused list stays as it was (no release starts), and next puts it at
+// the first cue left after cue 2.
+TEST_F (EngineAttackS3, aPausedEndingListWhoseCueAnEarlierEditRemovedKeepsItsPlaceOverAFurtherEdit)
+{
+    auto& layer = addLayer();
+    auto list = endingAtTheSecondOfFive();
+    layer.loadCuelist (list);
+    layer.go();
+    frames (10);
+    ASSERT_EQ (layer.getState(), layerFadingOutLastCue);
+    list.cues.erase (list.cues.begin() + 1);
+    layer.updateCuelist (list);
+    frames (4);
+    layer.pause();
+    frames (1);
+    const int shown = out (dim);
+    ASSERT_GT (shown, 0);
+
+    layer.updateCuelist (list);
+    frames (20);
+    EXPECT_EQ (layer.getState(), layerPaused);
+    EXPECT_EQ (out (dim), shown);
+    layer.nextCue (false);
+    ASSERT_GE (layer.getNextCue(), 0);
+    ASSERT_LT (layer.getNextCue(), (int) list.cues.size());
+    EXPECT_EQ (list.cues[(size_t) layer.getNextCue()].cueId, 3);
+}
+
+// An override waits at its second cue, its dimmer run back to where its fades started (a look
+// below) and an effect moving it about there; its first cue has no fade-out. The look goes, and
+// the release takes the dimmer down over the second cue's fade-out, not at once.
+TEST_F (EngineAttackS3, aLevelAnEffectHoldsAtItsStartGoesDownWithTheReleaseOfALaterCue)
+{
+    LookContent below;
+    below.levels = { { (uint16_t) dim, 200 } };
+    engine.loadLook (2, below, 0, 0);
+    engine.playLook (2, false, false, 65535);
+    frames (2);
+
+    auto cues = std::vector<CueData> { cueOf ({ { other, 50 } }, 0, 100, 0),
+                                       cueOf ({ { dim, 250 }, { pan, 40 } }, 0, 0, 500),
+                                       cueOf ({ { dim, 100 } }, 500, 500, 500) };
+    cues[1].timings[(size_t) storedNumber (AttributeCategory::position)] = { 0, 500, 1000, 0, 1 };
+    cues[1].oscillators.push_back ({ dim, -1, waveformSine, 1000, 0, 250, 0 });
+    cues[2].triggers.push_back (keyTrigger());
+    auto* layer = engine.loadCuelist (1, listOf (cues));
+    engine.playCuelist (1, false, true, 65535);
+    frames (84);
+    ASSERT_EQ (layer->getState(), layerWaitingForTrigger);
+    ASSERT_EQ (layer->getCurrentCue(), 1);
+    ASSERT_NEAR (out (dim), 200, 20);
+
+    engine.releaseLook (2, false, false, true);
+    frames (2);
+    engine.releaseCuelist (1, false, true);
+    int last = out (dim);
+    for (int i = 0; i < 60; ++i)
+    {
+        frames (1);
+        EXPECT_LE (std::abs (out (dim) - last), 20) << "frame " << i << " of the release moved " << last << " -> " << out (dim);
+        last = out (dim);
+    }
+    EXPECT_EQ (layer->getState(), layerIdle);
+    EXPECT_EQ (out (dim), 0);
+}
