@@ -544,22 +544,23 @@ void DmxEngineLayer::updateCuelist (const CuelistData& data)
     const int next = placeOfCue (nextId, nextCueIndex);
     // An ending list goes on ending: its last cue's fades run out as they were. Its place stays
     // among the cues left, for a step or jump that plays on from there.
+    // Its cue that ends removed, by this edit or one before (it may have been paused or gone on
+    // since): it keeps that cue's place, before the first cue left that came after it (none:
+    // after the last, so a step goes on from the first).
+    const bool removedBefore = currentCuePlayed && currentCue < 0;
+    if (removedBefore || (state == layerFadingOutLastCue && currentCuePlayed && current < 0))
+    {
+        const int oldCount = (int) incoming.cues.size();
+        int place = -1;
+        for (int i = removedBefore ? (noCueAfterRemoved ? oldCount : nextCueIndex) : currentCue + 1; i < oldCount && place < 0; ++i)
+            place = placeOfCue (incoming.cues[(size_t) i].cueId, i);
+        currentCue = -1;
+        noCueAfterRemoved = place < 0;
+        nextCueIndex = std::max (0, place);
+        return;
+    }
     if (state == layerFadingOutLastCue)
     {
-        // Its cue that ends removed, by this edit or one before: it keeps that cue's place, before
-        // the first cue left that came after it (none: after the last, so a step goes on from the first).
-        const bool removedBefore = currentCuePlayed && currentCue < 0;
-        if (removedBefore || (currentCuePlayed && current < 0))
-        {
-            const int oldCount = (int) incoming.cues.size();
-            int place = -1;
-            for (int i = removedBefore ? (noCueAfterRemoved ? oldCount : nextCueIndex) : currentCue + 1; i < oldCount && place < 0; ++i)
-                place = placeOfCue (incoming.cues[(size_t) i].cueId, i);
-            currentCue = -1;
-            noCueAfterRemoved = place < 0;
-            nextCueIndex = std::max (0, place);
-            return;
-        }
         currentCue = current >= 0 ? current : std::clamp (currentCue, 0, std::max (0, count - 1));
         // The cue after the one that ends, where the edit put them: a step plays on from there.
         if (current >= 0 && currentCuePlayed)
