@@ -1045,9 +1045,10 @@ void DmxEngineLayer::holdAtCue (int cueIndex)
 int DmxEngineLayer::release()
 {
     const Lock sl (getEngineLayerLock());
+    // The cue it stood at gives the fade-out of what it holds without a fade of its own.
+    const int releasedCue = std::exchange (currentCue, 0);
     cueClock = 0;
     remaining = 0;
-    currentCue = 0;
     nextCueIndex = 0;
     currentCuePlayed = false;
     // A stopped layer (at rest on its fader) shows nothing and does not tick: a release that
@@ -1067,11 +1068,11 @@ int DmxEngineLayer::release()
             cutFadesOnGo = false;
             setFadesPaused (false, false);
             setState (layerRunning);
-            letGo();
+            letGo (releasedCue);
             break;
         case layerRunning:
         case layerFadingOutLastCue:
-            letGo();
+            letGo (releasedCue);
             break;
         case layerFadingOut:
             stop();
@@ -1082,7 +1083,7 @@ int DmxEngineLayer::release()
     return 0;
 }
 
-void DmxEngineLayer::letGo()
+void DmxEngineLayer::letGo (int releasedCue)
 {
     if (crossfade.load())
     {
@@ -1108,13 +1109,13 @@ void DmxEngineLayer::letGo()
                 heldAtStart.add (c);
         });
         // It goes over the fade-out its cue gives it, though no fade of the cue is left on it.
-        const bool atCue = currentCue >= 0 && (size_t) currentCue < cuelist.cues.size();
+        const bool atCue = releasedCue >= 0 && (size_t) releasedCue < cuelist.cues.size();
         heldAtStart.forEach ([&] (int c) {
             heldAtFadeStart.remove (c);
             heldWithoutFade.add (c);
             heldByRelease.emplace_back (c, -1);
             if (atCue)
-                longest = std::max (longest, timingFor (cuelist.cues[(size_t) currentCue].timings,
+                longest = std::max (longest, timingFor (cuelist.cues[(size_t) releasedCue].timings,
                                                         engine != nullptr ? engine->getCategory (c) : AttributeCategory::none)
                                                  .fadeOutMs);
         });

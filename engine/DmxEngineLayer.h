@@ -257,7 +257,7 @@ private:
     void playFromCue (int cueIndex, bool startNow);
     void showCuePausedAt (int cueIndex);
     void holdAtCue (int cueIndex);
-    void letGo();
+    void letGo (int releasedCue);
     void takeBackReleasedMaster (bool liftStop);
     void goOnOutOfRelease();
     void keepShownLevelsAtMaster (int shownMaster, int newMaster);
