@@ -98,3 +98,33 @@ TEST_F (EngineAttackS3, aLevelAnEffectHoldsAtItsStartGoesDownWithTheReleaseOfALa
     EXPECT_EQ (layer->getState(), layerIdle);
     EXPECT_EQ (out (dim), 0);
 }
+
+// An override with a 16-bit pan is let go; made plain with nothing to play a quarter of the way
+// out (or left an override), the pan goes on back to its default one way, never turning between
+// its coarse and fine parts.
+TEST_F (EngineAttackS3, DISABLED_a16BitLevelAReleaseHeldGoesOnBackOneWay)
+{
+    engine.setCategory (panFine, AttributeCategory::position);
+    engine.setSubcategory (panFine, PositionSubcategory::panFine);
+    engine.restoreDefaultLevels();
+    frames (1);
+    const auto panLevel = [&] { return out (pan) * 256 + out (panFine); };
+    for (const bool madePlain : { false, true })
+    {
+        SCOPED_TRACE (madePlain ? "made plain with nothing to play" : "left an override");
+        engine.loadCuelist (1, listOf ({ cueOf ({ { pan, 40 }, { panFine, 250 } }, 0, 4000, 4000) }));
+        engine.playCuelist (1, false, true, 65535);
+        frames (10);
+        ASSERT_EQ (panLevel(), 40 * 256 + 250);
+        engine.releaseCuelist (1, false, true);
+        frames (10);
+        if (madePlain)
+        {
+            engine.updateCuelist (1, listOf ({}));
+            engine.playCuelist (1, false, false, 65535);
+        }
+        expectOneWayOf (panLevel, 180, 4 * 256, "the 16-bit pan");
+        EXPECT_EQ (panLevel(), panDefault * 256);
+        unloadAndRestore();
+    }
+}
