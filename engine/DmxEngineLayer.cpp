@@ -134,6 +134,11 @@ void DmxEngineLayer::rebaseFades()
         });
     }
 
+    // An override's release made plain: what it holds goes on out from where it shows, over the
+    // release's time left, back to what lay below as the release would take it.
+    const bool releasing = ! crossfade.load() && state == layerFadingOut && masterFade != nullptr && masterFade->toLevel == 0;
+    const int64_t releaseLeftMs = releasing ? masterFade->delayMs + masterFade->durationMs - masterFade->clockMs : 0;
+
     std::vector<const ChannelFade*> older;
     std::vector<ChannelFade> goingOut;
     for (const int c : channels)
@@ -151,6 +156,20 @@ void DmxEngineLayer::rebaseFades()
 
         const bool hasFine = newest.fineChannel >= 0 && newest.fineChannel < maxOutputChannels;
         const int start = fadeStart (c) * 256 + (hasFine ? fadeStart (newest.fineChannel) : 0);
+
+        // Held by the release (every fade of it stopped where it stood): kept, it would stay until
+        // the list stops and drop then.
+        if (releaseLeftMs > 0
+            && std::all_of (ofChannel.begin(), ofChannel.end(), [] (const ChannelFade* f) { return f->noFadeOut; }))
+        {
+            older.insert (older.end(), ofChannel.begin(), ofChannel.end());
+            if (shown != start)
+                goingOut.emplace_back (c, hasFine ? newest.fineChannel : -1, start, shown, 0, 0, (int) releaseLeftMs, 0, false);
+            lettingGo.add (c);
+            if (hasFine)
+                lettingGo.add (newest.fineChannel);
+            continue;
+        }
         const int64_t at = newest.shownClock();
         const int64_t t = at / 1000;
         const int64_t b = (int64_t) newest.fadeInMs + newest.holdMs;
@@ -214,10 +233,8 @@ void DmxEngineLayer::rebaseFades()
     // A level an override holds without a fade (its release holds them) shows mixed too. While the
     // release runs, it goes on out from there over the release's time left, back to what lay below
     // as the release would take it, and the channel is let go then.
-    if (! crossfade.load() && master < 65535)
+    if (! crossfade.load() && (master < 65535 || releasing))
     {
-        const bool releasing = state == layerFadingOut && masterFade != nullptr && masterFade->toLevel == 0;
-        const int64_t releaseLeftMs = releasing ? masterFade->delayMs + masterFade->durationMs - masterFade->clockMs : 0;
         drivenChannels.forEach ([&] (int c) {
             if (seen.contains (c) || ! fadeStartTaken.contains (c))
                 return;
@@ -230,14 +247,14 @@ void DmxEngineLayer::rebaseFades()
                 goingOut.emplace_back (c, -1, below * 256, baseLevel[(size_t) c] * 256, 0, 0, (int) releaseLeftMs, 0, false);
             lettingGo.add (c);
         });
-        // Mixed as they show, the levels carry the release on from here: the master that took
-        // them down would scale a plain layer's intensity a second time. The master it played at
-        // comes back when it plays again.
-        if (releasing)
-        {
-            masterFade.reset();
-            master = 65535;
-        }
+    }
+    // Mixed as they show, the levels carry the release on from here: the master that took
+    // them down would scale a plain layer's intensity a second time. The master it played at
+    // comes back when it plays again.
+    if (releasing)
+    {
+        masterFade.reset();
+        master = 65535;
     }
 
     if (! older.empty())
