@@ -2427,6 +2427,10 @@ public:
         const int frameAtStart = frameNumber;
         beginStep (timeOnly);
         run();
+        // A step's change goes out at once, between frames, and an override's fades may start
+        // from the stage it leaves. Manual: "An override cue list does the same: its cues fade
+        // from where the stage stands".
+        noteBelow();
         for (auto& p : lists)
         {
             p.heldWhileStill.reset();
