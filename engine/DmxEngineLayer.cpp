@@ -174,12 +174,13 @@ void DmxEngineLayer::rebaseFades()
         const int64_t t = at / 1000;
         const int64_t b = (int64_t) newest.fadeInMs + newest.holdMs;
         int newestLevel = 0;
-        int64_t goingOutMs = 0, goingOutClock = 0;
+        int64_t goingOutMs = 0, goingOutClock = 0, leadUs = 0;
         bool restHolds = false;
         const bool ranBack = ! newest.noFadeOut && t >= b + newest.fadeOutMs;
         if (t < newest.fadeInMs)
         {
             // Comes in from the new start over what is left of its fade-in.
+            leadUs = newest.clockUs - at;
             goingOutMs = newest.fadeInMs - t;
             goingOutClock = at - t * 1000;
             newest.fadeInMs = (int32_t) goingOutMs;
@@ -212,6 +213,16 @@ void DmxEngineLayer::rebaseFades()
         newest.startLevel = start;
         newest.shownClockUs = -1;
         newest.lastAdvanceUs = -1;
+        // The frame that showed the level has moved the clock on already: the fades keep that
+        // step, so they end with the cue's time and a wait that comes then finds them at their end.
+        const auto keepLead = [leadUs] (ChannelFade& fade) {
+            if (leadUs <= 0)
+                return;
+            fade.shownClockUs = fade.clockUs;
+            fade.clockUs += leadUs;
+            fade.lastAdvanceUs = leadUs;
+        };
+        keepLead (newest);
 
         for (size_t i = 1; i < ofChannel.size(); ++i)
             older.push_back (ofChannel[i]);
@@ -227,6 +238,7 @@ void DmxEngineLayer::rebaseFades()
         {
             goingOut.emplace_back (c, newest.fineChannel, start, rest, 0, 0, (int) goingOutMs, goingOutClock, newest.paused);
             goingOut.back().lastAdvanceUs = -1;
+            keepLead (goingOut.back());
         }
     }
 

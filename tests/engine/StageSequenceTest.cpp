@@ -684,8 +684,11 @@ public:
                     for (auto& t : cue.times)
                         longest = std::max (longest, t.in + t.hold);
                     const auto& own = cue.times[dimmerTimes];
+                    // One at a position whose cue has not started has no cue lit. Manual: "New times
+                    // of a cue that has not started light nothing".
                     litMarker = litMarker
-                             || (cue.id == p.currentId && c == p.list->markerChannel (cue.marker) && own.in + own.hold == longest);
+                             || (cue.id == p.currentId && ! p.atPosition && c == p.list->markerChannel (cue.marker)
+                                 && own.in + own.hold == longest);
                 }
                 // Manual: "A cue list that waits for a start trigger keeps its cue lit".
                 if (! litMarker)
@@ -2436,6 +2439,10 @@ public:
         const int frameAtStart = frameNumber;
         beginStep (timeOnly);
         run();
+        // A step's change goes out at once, between frames, and an override's fades may start
+        // from the stage it leaves. Manual: "An override cue list does the same: its cues fade
+        // from where the stage stands".
+        noteBelow();
         for (auto& p : lists)
         {
             p.heldWhileStill.reset();
