@@ -764,6 +764,7 @@ void DmxEngineLayer::go()
                 goOnFromBelow();
             }
             setFadesPaused (false, false);
+            goesOnFromStill = crossfade.load();
             break;
         case layerRunning:
         case layerFadingOutLastCue:
@@ -1762,7 +1763,7 @@ void DmxEngineLayer::channelsOfFades (DrivenChannelSet& running, DrivenChannelSe
         }
 }
 
-void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels)
+void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels, bool wentOn)
 {
     // Several fades of a channel are summed on levels cut from the start they share. All going
     // out, they go on as one, from the level they show to the new start over the longest time they
@@ -1775,7 +1776,7 @@ void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels)
     channels.forEach ([&] (int c) {
         ofChannel.clear();
         fades.forEachOfChannel (c, [&] (ChannelFade& fade) { ofChannel.push_back (&fade); });
-        if (ofChannel.size() < 2)
+        if (ofChannel.empty() || (ofChannel.size() < 2 && ! wentOn))
             return;
         int64_t leftMs = 0;
         for (const auto* fade : ofChannel)
@@ -1784,12 +1785,17 @@ void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels)
             // One at the end of its hold (where a step's cut leaves it) goes out from there.
             if (fade->noFadeOut || t < b)
             {
+                // A lone fade still coming in or holding takes the new start as it is.
+                if (ofChannel.size() < 2)
+                    return;
                 kept.add (c);
                 kept.add (fade->fineChannel);
                 return;
             }
             leftMs = std::max (leftMs, b + fade->fadeOutMs - t);
         }
+        if (ofChannel.size() < 2 && leftMs <= 0)
+            return;
         const auto& newest = *ofChannel.front();
         const int64_t step = newest.clockUs - newest.shownClock();
         const bool hasFine = newest.fineChannel >= 0 && newest.fineChannel < maxOutputChannels;

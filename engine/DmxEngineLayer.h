@@ -215,6 +215,7 @@ public:
         });
         fadeStartsPending = false;
         fadeStartPending.clear();
+        const bool wentOn = ! still && std::exchange (goesOnFromStill, false);
         DrivenChannelSet moved;
         follow.forEach ([&] (int c) {
             const int level = below (c);
@@ -225,7 +226,7 @@ public:
             }
         });
         if (! moved.isEmpty())
-            moveFadeStarts (moved);
+            moveFadeStarts (moved, wentOn);
     }
 
     // Tells layers apart in the merge's bookkeeping, where an address could be reused.
@@ -283,7 +284,8 @@ private:
     // comes in on.
     void channelsOfFades (DrivenChannelSet& running, DrivenChannelSet& comingIn) const;
     // The fades of the channels start at their newFadeStart levels; their level this frame follows.
-    void moveFadeStarts (const DrivenChannelSet& channels);
+    // Going on from standing still, a lone fade going out goes on from where it stands too.
+    void moveFadeStarts (const DrivenChannelSet& channels, bool wentOn = false);
     void addChannelFade (int channel, int fineChannel, int start, int target,
                          int fadeInMs, int holdMs, int fadeOutMs, int64_t startClockUs);
 
@@ -336,6 +338,9 @@ private:
     bool triggerFired = false;
     bool currentCuePlayed = false; // the cue at currentCue started since the position was set
     bool cutFadesOnGo = false; // the fades stand where a step or a wait left them, until a go
+    // An override that stood still (paused, waiting) and goes on: what lies below may have moved
+    // while its stage held, and the next merge takes its fades there from where they stand.
+    bool goesOnFromStill = false;
     bool inTick = false;
     int masterBeforeRelease = -1; // an override's master while its release fades it out
     int releaseHeldMs = 0; // the fade-out an override's release gave the levels it holds
