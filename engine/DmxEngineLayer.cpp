@@ -912,17 +912,26 @@ void DmxEngineLayer::pause()
             // moved the cue clock since. One an edit put within a frame of the list's start
             // leaves the fades where they are too, in step with it.
             const int64_t frameStep = cueClockAfterFrame - shownCueClock;
-            if (! inTick && cueClockAfterFrame >= 0 && frameStep >= 0 && cueClock >= frameStep)
+            // A release since the frame put the cue clock back to the first cue: the fades it
+            // left running still stand a frame ahead of the stage, and go back alone.
+            const bool clockPutBack = releasedSinceFrame && cueClock < frameStep;
+            if (! inTick && cueClockAfterFrame >= 0 && frameStep >= 0 && (cueClock >= frameStep || clockPutBack))
             {
                 // A fade an edit put on stage since has not been shown: it stands where the
                 // cue clock stood, and goes back with it. One cut since stays where the cut left it.
                 for (auto& fade : fades)
                     if (fade.shownClockUs < 0 && fade.lastAdvanceUs == 0)
-                        fade.showLater (frameStep);
+                    {
+                        if (! clockPutBack)
+                            fade.showLater (frameStep);
+                    }
                     else
                         fade.backToShown();
-                remaining += frameStep;
-                cueClock -= frameStep;
+                if (! clockPutBack)
+                {
+                    remaining += frameStep;
+                    cueClock -= frameStep;
+                }
                 cueClockAfterFrame = -1;
             }
             setFadesPaused (true, true);
@@ -1077,6 +1086,7 @@ int DmxEngineLayer::release()
     const Lock sl (getEngineLayerLock());
     // The cue it stood at gives the fade-out of what it holds without a fade of its own.
     const int releasedCue = std::exchange (currentCue, 0);
+    releasedSinceFrame = true;
     cueClock = 0;
     remaining = 0;
     nextCueIndex = 0;
@@ -1441,6 +1451,7 @@ void DmxEngineLayer::advance (bool exportMode, uint64_t step, int64_t masterStep
         remaining -= (int64_t) step;
     }
     cueClockAfterFrame = cueClock;
+    releasedSinceFrame = false;
 }
 
 // The cue at currentCue ends the list: its finish action stops it, or it is the last of an export.
