@@ -1789,7 +1789,7 @@ void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels, bool went
         fades.forEachOfChannel (c, [&] (ChannelFade& fade) { ofChannel.push_back (&fade); });
         if (ofChannel.empty() || (ofChannel.size() < 2 && ! wentOn))
             return;
-        int64_t leftMs = 0;
+        int64_t leftMs = 0, fadeOutMs = 0;
         for (const auto* fade : ofChannel)
         {
             const int64_t t = fade->shownClock() / 1000, b = (int64_t) fade->fadeInMs + fade->holdMs;
@@ -1804,6 +1804,7 @@ void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels, bool went
                 return;
             }
             leftMs = std::max (leftMs, b + fade->fadeOutMs - t);
+            fadeOutMs = std::max (fadeOutMs, (int64_t) fade->fadeOutMs);
         }
         if (ofChannel.size() < 2 && leftMs <= 0)
             return;
@@ -1811,7 +1812,12 @@ void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels, bool went
         const int64_t step = newest.clockUs - newest.shownClock();
         const bool hasFine = newest.fineChannel >= 0 && newest.fineChannel < maxOutputChannels;
         const int start = newStartOf (c) * 256 + (hasFine ? newStartOf (newest.fineChannel) : 0);
-        ChannelFade one (c, newest.fineChannel, start, shownSum (ofChannel), 0, 0, (int) leftMs, 0, newest.paused);
+        const int shown = shownSum (ofChannel);
+        // Below may have moved far while the list stood still: the little a fade-out had left
+        // takes that way no faster than its fade-out would take the whole range.
+        if (wentOn)
+            leftMs = std::max (leftMs, fadeOutMs * std::abs (shown - start) / 65535);
+        ChannelFade one (c, newest.fineChannel, start, shown, 0, 0, (int) leftMs, 0, newest.paused);
         one.shownClockUs = 0;
         one.clockUs = step;
         one.lastAdvanceUs = step;
