@@ -163,6 +163,10 @@ void DmxEngineLayer::rebaseFades()
             && std::all_of (ofChannel.begin(), ofChannel.end(), [] (const ChannelFade* f) { return f->noFadeOut; }))
         {
             older.insert (older.end(), ofChannel.begin(), ofChannel.end());
+            // From the level the stage shows, as the last merge mixed it over what lay below then:
+            // a paused override keeps the start it took, though what lay below may have gone since.
+            if (engine != nullptr && ! stopped && ! isBlind())
+                shown = engine->getHeldLayerLevel (c) * 256 + (hasFine ? engine->getHeldLayerLevel (newest.fineChannel) : 0);
             if (shown != start)
                 goingOut.emplace_back (c, hasFine ? newest.fineChannel : -1, start, shown, 0, 0, (int) releaseLeftMs, 0, false);
             lettingGo.add (c);

@@ -158,3 +158,37 @@ TEST_F (EngineAttackS3, aLevelGoingOutThatAReleaseHeldGoesOnOutWhenTheListIsRais
         unloadAndRestore();
     }
 }
+
+// An override at a low master, paused at its cue, mixes its dark marker over a look that lights
+// it; the look goes, so the stage shows the marker dark. Let go and raised plain with nothing to
+// play in the frame of the release, the marker stays dark: the start the paused override took
+// from the look is gone.
+TEST_F (EngineAttackS3, aReleaseMadePlainGoesOnFromTheStageNotFromWhatAPausedOverrideLeftBelow)
+{
+    LookContent below;
+    below.levels = { { (uint16_t) marker, 200 } };
+    engine.loadLook (2, below, 0, 0);
+    engine.playLook (2, false, false, 65535);
+    frames (2);
+
+    auto* layer = engine.loadCuelist (1, listOf ({ cueOf ({ { dim, 150 }, { marker, 0 } }, 0, 4000, 500) }));
+    engine.playCuelist (1, false, true, 16384);
+    frames (10);
+    layer->pause();
+    frames (2);
+    ASSERT_EQ (layer->getState(), layerPaused);
+    ASSERT_GT (out (marker), 100);
+
+    engine.releaseLook (2, false, false, true);
+    frames (4);
+    ASSERT_EQ (out (marker), 0);
+
+    engine.releaseCuelist (1, false, true);
+    engine.updateCuelist (1, listOf ({}));
+    engine.playCuelist (1, false, false, 65535);
+    for (int i = 0; i < 40; ++i)
+    {
+        EXPECT_EQ (out (marker), 0) << "frame " << i << " after the raise";
+        frames (1);
+    }
+}

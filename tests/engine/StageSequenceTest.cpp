@@ -2572,12 +2572,14 @@ TEST (StageSequence, layersPlayedInRandomOrderKeepTheStageRight)
 // fades of an override's channel moved under the levels cut from them. 1724830747, step 288: a
 // fade without fade-out cut at its end came back lit at a later hand-over and added to the cue
 // that took its channel. 1629782271, step 33: an override paused with 84 ms of a fade-out left
-// went on to what lay 200 below in those 84 ms.
+// went on to what lay 200 below in those 84 ms. 4151727886, step 283: a paused override let go and
+// raised plain went out from the start it kept while paused, not from the level the stage showed.
 TEST (StageSequence, seedsThatLongerRunsFound)
 {
     for (const auto seed : { 1450242799u, 2808620263u, 2947348758u, 1260772692u, 3196572801u, 4038713143u,
                               1486804328u, 173485233u, 1503784702u, 1653059389u, 3344281730u, 66172503u,
-                              1720552332u, 4236336188u, 1724830747u, 1629782271u })
+                              1720552332u, 4236336188u, 1724830747u, 1629782271u,
+                              4151727886u })
     {
         SCOPED_TRACE (seed);
         playSeeds ({ seed });
