@@ -2571,12 +2571,13 @@ TEST (StageSequence, layersPlayedInRandomOrderKeepTheStageRight)
 // twice before a frame drifted towards its start; 4236336188, step 121, the starts of several
 // fades of an override's channel moved under the levels cut from them. 1724830747, step 288: a
 // fade without fade-out cut at its end came back lit at a later hand-over and added to the cue
-// that took its channel.
+// that took its channel. 3033093723, step 194: an ending list whose every cue an edit removed took a cue
+// added later for the one it plays, and previous went to the cue before that.
 TEST (StageSequence, seedsThatLongerRunsFound)
 {
     for (const auto seed : { 1450242799u, 2808620263u, 2947348758u, 1260772692u, 3196572801u, 4038713143u,
                               1486804328u, 173485233u, 1503784702u, 1653059389u, 3344281730u, 66172503u,
-                              1720552332u, 4236336188u, 1724830747u })
+                              1720552332u, 4236336188u, 1724830747u, 3033093723u })
     {
         SCOPED_TRACE (seed);
         playSeeds ({ seed });
