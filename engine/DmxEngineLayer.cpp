@@ -570,6 +570,14 @@ void DmxEngineLayer::updateCuelist (const CuelistData& data)
     {
         if (state != layerFadingOut && state != layerFadingOutLastCue)
             release();
+        // Its cue that ends went with the rest: it keeps that cue's place, after every cue, so
+        // cues added later are not taken for the one it plays.
+        else if (state == layerFadingOutLastCue && currentCuePlayed)
+        {
+            currentCue = -1;
+            noCueAfterRemoved = true;
+            nextCueIndex = 0;
+        }
         return;
     }
     // The list follows its cues by their ids, wherever the edit put them.

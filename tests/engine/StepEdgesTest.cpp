@@ -32,7 +32,8 @@ CuelistData without (CuelistData list, std::vector<int> cueIds)
 
 // Cue 2 ends the list; an edit removes it (and the cues named with it), then maybe edits again:
 // next puts the list at the first cue left after cue 2 (none left: the first cue), previous at the
-// last one left before it (none left: the first cue).
+// last one left before it (none left: the first cue). Every cue removed, cues added since come
+// before its place: next goes to the first of them, previous to the last.
 TEST_F (StepEdges, aStepOnAnEndingListWhoseCueAnEditRemovedGoesFromItsPlace)
 {
     struct Case
@@ -41,6 +42,7 @@ TEST_F (StepEdges, aStepOnAnEndingListWhoseCueAnEditRemovedGoesFromItsPlace)
         std::vector<int> removed;
         bool editedAgain;
         int nextId, previousId;
+        bool newCuesThen = false; // then an edit adds cues 6 and 7
     };
     const Case cases[] {
         { "the cue that ends", { 2 }, false, 3, 1 },
@@ -50,6 +52,7 @@ TEST_F (StepEdges, aStepOnAnEndingListWhoseCueAnEditRemovedGoesFromItsPlace)
         { "it and the cues before and after it", { 1, 2, 3 }, false, 4, 4 },
         { "it and every cue after it", { 2, 3, 4, 5 }, false, 1, 1 },
         { "it and every cue after it but the last", { 2, 3, 4 }, false, 5, 1 },
+        { "every cue, then an edit adds two", { 1, 2, 3, 4, 5 }, false, 6, 7, true },
     };
     for (const auto& c : cases)
         for (const bool next : { true, false })
@@ -61,10 +64,19 @@ TEST_F (StepEdges, aStepOnAnEndingListWhoseCueAnEditRemovedGoesFromItsPlace)
             layer.go();
             frames (10); // cue 1 and cue 2 of 100 ms each at 25 ms a frame
             ASSERT_EQ (layer.getState(), layerFadingOutLastCue);
-            const auto edited = without (list, c.removed);
+            auto edited = without (list, c.removed);
             layer.updateCuelist (edited);
             if (c.editedAgain)
                 layer.updateCuelist (edited);
+            if (c.newCuesThen)
+            {
+                for (int id : { 6, 7 })
+                {
+                    edited.cues.push_back (cueOf ({ { dim, 30 } }, 0, 100, 2000));
+                    edited.cues.back().cueId = id;
+                }
+                layer.updateCuelist (edited);
+            }
             ASSERT_EQ (layer.getState(), layerFadingOutLastCue);
             if (next)
                 layer.nextCue (false);
