@@ -1455,6 +1455,11 @@ void DmxEngineLayer::advance (bool exportMode, uint64_t step, int64_t masterStep
 
     if ((state == layerFadingOutLastCue || state == layerFadingOut) && masterFade == nullptr && fades.empty())
         stopInternal();
+    // A released override whose master has run out to 0 shows what lies below: it has let go, though
+    // a fade that went out from where it showed since the release has time left (at 0 the merge
+    // stops ticking it, so that fade would keep it fading out for ever).
+    else if (state == layerFadingOut && crossfade.load() && masterFade == nullptr && master == 0)
+        stopInternal();
 
     shownCueClock = cueClock;
     if (state == layerRunning || state == layerFadingOutLastCue)

@@ -2575,13 +2575,15 @@ TEST (StageSequence, layersPlayedInRandomOrderKeepTheStageRight)
 // went on to what lay 200 below in those 84 ms. 4151727886, step 283: a paused override let go and
 // raised plain went out from the start it kept while paused, not from the level the stage showed.
 // 3033093723, step 194: an ending list whose every cue an edit removed took a cue added later for
-// the one it plays, and previous went to the cue before that.
+// the one it plays, and previous went to the cue before that. 82370007, step 97: a released override
+// whose master ran out to 0 while a fade made after the release still had time went on fading out
+// for good at master 0, no longer ticked.
 TEST (StageSequence, seedsThatLongerRunsFound)
 {
     for (const auto seed : { 1450242799u, 2808620263u, 2947348758u, 1260772692u, 3196572801u, 4038713143u,
                               1486804328u, 173485233u, 1503784702u, 1653059389u, 3344281730u, 66172503u,
                               1720552332u, 4236336188u, 1724830747u, 1629782271u,
-                              4151727886u, 3033093723u })
+                              4151727886u, 3033093723u, 82370007u })
     {
         SCOPED_TRACE (seed);
         playSeeds ({ seed });
