@@ -66,10 +66,6 @@ int ChannelFade::holdWhereItIs()
 
 int ChannelFade::shownValue() const
 {
-    // Stopped where it stood: the stage still shows that level, though with no fade-out time
-    // its clock at the end of its hold reads as gone back to its start.
-    if (stoppedLit)
-        return targetLevel;
     return valueAt (shownClockUs >= 0 ? std::min (shownClockUs, clockUs) : clockUs);
 }
 
@@ -93,10 +89,7 @@ void ChannelFade::handOver (int newFadeOutMs, int64_t newStartUs)
     // later one comes in and adds to it.
     if (clockUs != handOverUs)
     {
-        // One stopped where it stood goes out from the level it stood at.
-        stoppedLit = wasStoppedLit;
         stopAt (handOverUs);
-        stoppedLit = false;
     }
     fadeOutMs = std::max (0, newFadeOutMs);
     noFadeOut = false;
