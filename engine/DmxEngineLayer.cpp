@@ -169,6 +169,13 @@ void DmxEngineLayer::rebaseFades()
                 shown = engine->getHeldLayerLevel (c) * 256 + (hasFine ? engine->getHeldLayerLevel (newest.fineChannel) : 0);
             if (shown != start)
                 goingOut.emplace_back (c, hasFine ? newest.fineChannel : -1, start, shown, 0, 0, (int) releaseLeftMs, 0, false);
+            else
+            {
+                // Nothing left to take back: no fade writes it again, so it shows what lies below itself.
+                baseLevel[(size_t) c] = (uint8_t) (start >> 8);
+                if (hasFine)
+                    baseLevel[(size_t) newest.fineChannel] = (uint8_t) (start & 0xFF);
+            }
             lettingGo.add (c);
             if (hasFine)
                 lettingGo.add (newest.fineChannel);
