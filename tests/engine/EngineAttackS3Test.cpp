@@ -192,3 +192,24 @@ TEST_F (EngineAttackS3, aReleaseMadePlainGoesOnFromTheStageNotFromWhatAPausedOve
         frames (1);
     }
 }
+
+// An override at a low master lifts pan one step over its default: the stage, mixing, still shows
+// the default. Let go and raised plain with nothing to play, pan has nothing to take back and
+// stays at its default, not at the override's own level.
+TEST_F (EngineAttackS3, aReleaseMadePlainWhereTheStageShowsWhatLiesBelowKeepsIt)
+{
+    auto* layer = engine.loadCuelist (1, listOf ({ cueOf ({ { dim, 150 }, { pan, panDefault + 1 } }, 0, 4000, 500) }));
+    engine.playCuelist (1, false, true, 16384);
+    frames (10);
+    ASSERT_EQ (out (pan), panDefault);
+
+    engine.releaseCuelist (1, false, true);
+    engine.updateCuelist (1, listOf ({}));
+    engine.playCuelist (1, false, false, 65535);
+    for (int i = 0; i < 40 && layer->getState() != layerIdle; ++i)
+    {
+        EXPECT_EQ (out (pan), panDefault) << "frame " << i << " after the raise";
+        frames (1);
+    }
+    EXPECT_EQ (out (pan), panDefault);
+}
