@@ -2577,7 +2577,8 @@ TEST (StageSequence, layersPlayedInRandomOrderKeepTheStageRight)
 // 3033093723, step 194: an ending list whose every cue an edit removed took a cue added later for
 // the one it plays, and previous went to the cue before that. 82370007, step 97: a released override
 // whose master ran out to 0 while a fade made after the release still had time went on fading out
-// for good at master 0, no longer ticked.
+// for good at master 0, no longer ticked. 710704185, step 7: a release made plain where the stage
+// showed just what lay below kept the layer's own level there for a frame.
 TEST (StageSequence, seedsThatLongerRunsFound)
 {
     for (const auto seed : { 1450242799u, 2808620263u, 2947348758u, 1260772692u, 3196572801u, 4038713143u,

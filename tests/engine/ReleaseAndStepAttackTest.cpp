@@ -8,10 +8,10 @@ using namespace cuelistedges;
 
 namespace
 {
-class EngineAttackS3 : public CueListEdges
+class ReleaseAndStepAttack : public CueListEdges
 {
 protected:
-    EngineAttackS3()
+    ReleaseAndStepAttack()
     {
         engine.setCategory (dim, AttributeCategory::dimmer);
         engine.setCategory (marker, AttributeCategory::dimmer);
@@ -35,7 +35,7 @@ CuelistData endingAtTheSecondOfFive()
 // Cue 2 stops the list; an edit removes it as it goes out, the list is paused, and an edit that
 // removes nothing comes: the paused list stays as it was (no release starts), and next puts it at
 // the first cue left after cue 2.
-TEST_F (EngineAttackS3, aPausedEndingListWhoseCueAnEarlierEditRemovedKeepsItsPlaceOverAFurtherEdit)
+TEST_F (ReleaseAndStepAttack, aPausedEndingListWhoseCueAnEarlierEditRemovedKeepsItsPlaceOverAFurtherEdit)
 {
     auto& layer = addLayer();
     auto list = endingAtTheSecondOfFive();
@@ -64,7 +64,7 @@ TEST_F (EngineAttackS3, aPausedEndingListWhoseCueAnEarlierEditRemovedKeepsItsPla
 // An override waits at its second cue, its dimmer run back to where its fades started (a look
 // below) and an effect moving it about there; its first cue has no fade-out. The look goes, and
 // the release takes the dimmer down over the second cue's fade-out, not at once.
-TEST_F (EngineAttackS3, aLevelAnEffectHoldsAtItsStartGoesDownWithTheReleaseOfALaterCue)
+TEST_F (ReleaseAndStepAttack, aLevelAnEffectHoldsAtItsStartGoesDownWithTheReleaseOfALaterCue)
 {
     LookContent below;
     below.levels = { { (uint16_t) dim, 200 } };
@@ -102,7 +102,7 @@ TEST_F (EngineAttackS3, aLevelAnEffectHoldsAtItsStartGoesDownWithTheReleaseOfALa
 // An override with a 16-bit pan is let go; made plain with nothing to play a quarter of the way
 // out (or left an override), the pan goes on back to its default one way, never turning between
 // its coarse and fine parts.
-TEST_F (EngineAttackS3, DISABLED_a16BitLevelAReleaseHeldGoesOnBackOneWay)
+TEST_F (ReleaseAndStepAttack, DISABLED_a16BitLevelAReleaseHeldGoesOnBackOneWay)
 {
     engine.setCategory (panFine, AttributeCategory::position);
     engine.setSubcategory (panFine, PositionSubcategory::panFine);
@@ -132,7 +132,7 @@ TEST_F (EngineAttackS3, DISABLED_a16BitLevelAReleaseHeldGoesOnBackOneWay)
 // As the release's own mend, but the list plays again by its fader raised with Override unticked:
 // cue B's marker, held by the release on its way out, goes on out one way and never at once,
 // with or without frames between the release and the raise.
-TEST_F (EngineAttackS3, aLevelGoingOutThatAReleaseHeldGoesOnOutWhenTheListIsRaisedPlain)
+TEST_F (ReleaseAndStepAttack, aLevelGoingOutThatAReleaseHeldGoesOnOutWhenTheListIsRaisedPlain)
 {
     for (const int framesLetGo : { 0, 4 })
     {
@@ -163,7 +163,7 @@ TEST_F (EngineAttackS3, aLevelGoingOutThatAReleaseHeldGoesOnOutWhenTheListIsRais
 // it; the look goes, so the stage shows the marker dark. Let go and raised plain with nothing to
 // play in the frame of the release, the marker stays dark: the start the paused override took
 // from the look is gone.
-TEST_F (EngineAttackS3, aReleaseMadePlainGoesOnFromTheStageNotFromWhatAPausedOverrideLeftBelow)
+TEST_F (ReleaseAndStepAttack, aReleaseMadePlainGoesOnFromTheStageNotFromWhatAPausedOverrideLeftBelow)
 {
     LookContent below;
     below.levels = { { (uint16_t) marker, 200 } };
@@ -196,7 +196,7 @@ TEST_F (EngineAttackS3, aReleaseMadePlainGoesOnFromTheStageNotFromWhatAPausedOve
 // An override at a low master lifts pan one step over its default: the stage, mixing, still shows
 // the default. Let go and raised plain with nothing to play, pan has nothing to take back and
 // stays at its default, not at the override's own level.
-TEST_F (EngineAttackS3, aReleaseMadePlainWhereTheStageShowsWhatLiesBelowKeepsIt)
+TEST_F (ReleaseAndStepAttack, aReleaseMadePlainWhereTheStageShowsWhatLiesBelowKeepsIt)
 {
     auto* layer = engine.loadCuelist (1, listOf ({ cueOf ({ { dim, 150 }, { pan, panDefault + 1 } }, 0, 4000, 500) }));
     engine.playCuelist (1, false, true, 16384);
