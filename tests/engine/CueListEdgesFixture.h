@@ -41,6 +41,17 @@ inline CuelistData listOf (std::vector<CueData> cues)
     return list;
 }
 
+// Five cues of their own levels on the dimmer; the second stops the list.
+inline CuelistData endingAtTheSecondOfFive()
+{
+    std::vector<CueData> cues;
+    for (int level : { 50, 100, 150, 200, 250 })
+        cues.push_back (cueOf ({ { dim, level } }, 0, 100, 2000));
+    auto list = listOf (cues);
+    list.cues[1].finishAction = 1;
+    return list;
+}
+
 inline SnapshotCueTrigger keyTrigger()
 {
     SnapshotCueTrigger trigger;

@@ -19,17 +19,6 @@ protected:
         engine.mergeLayers();
     }
 };
-
-// Five cues of their own levels on the dimmer; the second stops the list.
-CuelistData endingAtTheSecondOfFive()
-{
-    std::vector<CueData> cues;
-    for (int level : { 50, 100, 150, 200, 250 })
-        cues.push_back (cueOf ({ { dim, level } }, 0, 100, 2000));
-    auto list = listOf (cues);
-    list.cues[1].finishAction = 1;
-    return list;
-}
 } // namespace
 
 // Cue 2 stops the list; an edit removes it as it goes out, the list is paused, and an edit that
@@ -125,36 +114,6 @@ TEST_F (ReleaseAndStepAttack, DISABLED_a16BitLevelAReleaseHeldGoesOnBackOneWay)
         }
         expectOneWayOf (panLevel, 180, 4 * 256, "the 16-bit pan");
         EXPECT_EQ (panLevel(), panDefault * 256);
-        unloadAndRestore();
-    }
-}
-
-// As the release's own mend, but the list plays again by its fader raised with Override unticked:
-// cue B's marker, held by the release on its way out, goes on out one way and never at once,
-// with or without frames between the release and the raise.
-TEST_F (ReleaseAndStepAttack, aLevelGoingOutThatAReleaseHeldGoesOnOutWhenTheListIsRaisedPlain)
-{
-    for (const int framesLetGo : { 0, 4 })
-    {
-        SCOPED_TRACE ("frames between the release and the raise: " + std::to_string (framesLetGo));
-        auto cues = std::vector<CueData> { cueOf ({ { dim, 200 } }, 0, 1000, 500),
-                                           cueOf ({ { dim, 100 }, { marker, 200 } }, 0, 400, 2000) };
-        auto* layer = engine.loadCuelist (1, listOf (cues));
-        engine.playCuelist (1, false, true, 65535);
-        frames (66); // cue A (40 frames), cue B (16), and cue A again for 10
-        ASSERT_EQ (layer->getCurrentCue(), 0);
-        ASSERT_GT (out (marker), 100);
-        ASSERT_LT (out (marker), 200);
-
-        engine.releaseCuelist (1, false, true);
-        frames (framesLetGo);
-        cues[0].finishAction = 1;
-        engine.updateCuelist (1, listOf (cues));
-        engine.playCuelist (1, false, false, 65535);
-
-        expectOneWay (marker, 120, 10, "the marker the release held");
-        EXPECT_EQ (layer->getState(), layerIdle);
-        EXPECT_EQ (out (marker), 0);
         unloadAndRestore();
     }
 }

@@ -20,34 +20,40 @@ protected:
 } // namespace
 
 // Cue B's marker goes out over its long fade-out as cue A comes in again; the list is let go
-// meanwhile, cue A given the finish action, and a go plays the list again from cue A, which does
-// not drive the marker. The marker goes on out, one way and never at once, though the finish
-// action ends the list, with or without frames between the release and the go.
+// meanwhile, cue A given the finish action, and the list plays again from cue A, which does not
+// drive the marker: by a go, or by its fader raised with Override unticked. The marker goes on
+// out, one way and never at once, though the finish action ends the list, with or without frames
+// between the release and the play.
 TEST_F (ReleaseMoves, aLevelGoingOutThatAReleaseHeldGoesOnOutWhenTheListPlaysAgain)
 {
-    for (const int framesLetGo : { 0, 4 })
-    {
-        SCOPED_TRACE ("frames between the release and the go: " + std::to_string (framesLetGo));
-        auto cues = std::vector<CueData> { cueOf ({ { dim, 200 } }, 0, 1000, 500),
-                                           cueOf ({ { dim, 100 }, { marker, 200 } }, 0, 400, 2000) };
-        auto* layer = engine.loadCuelist (1, listOf (cues));
-        engine.playCuelist (1, false, true, 65535);
-        frames (66); // cue A (40 frames), cue B (16), and cue A again for 10
-        ASSERT_EQ (layer->getCurrentCue(), 0);
-        ASSERT_GT (out (marker), 100);
-        ASSERT_LT (out (marker), 200);
+    for (const bool raisedPlain : { false, true })
+        for (const int framesLetGo : { 0, 4 })
+        {
+            SCOPED_TRACE (std::string (raisedPlain ? "raised plain" : "a go") + ", frames between the release and the play: "
+                          + std::to_string (framesLetGo));
+            auto cues = std::vector<CueData> { cueOf ({ { dim, 200 } }, 0, 1000, 500),
+                                               cueOf ({ { dim, 100 }, { marker, 200 } }, 0, 400, 2000) };
+            auto* layer = engine.loadCuelist (1, listOf (cues));
+            engine.playCuelist (1, false, true, 65535);
+            frames (66); // cue A (40 frames), cue B (16), and cue A again for 10
+            ASSERT_EQ (layer->getCurrentCue(), 0);
+            ASSERT_GT (out (marker), 100);
+            ASSERT_LT (out (marker), 200);
 
-        engine.releaseCuelist (1, false, true);
-        frames (framesLetGo);
-        cues[0].finishAction = 1;
-        engine.updateCuelist (1, listOf (cues));
-        layer->go();
+            engine.releaseCuelist (1, false, true);
+            frames (framesLetGo);
+            cues[0].finishAction = 1;
+            engine.updateCuelist (1, listOf (cues));
+            if (raisedPlain)
+                engine.playCuelist (1, false, false, 65535);
+            else
+                layer->go();
 
-        expectOneWay (marker, 120, 10, "the marker the release held");
-        EXPECT_EQ (layer->getState(), layerIdle);
-        EXPECT_EQ (out (marker), 0);
-        unloadAndRestore();
-    }
+            expectOneWay (marker, 120, 10, "the marker the release held");
+            EXPECT_EQ (layer->getState(), layerIdle);
+            EXPECT_EQ (out (marker), 0);
+            unloadAndRestore();
+        }
 }
 
 // An override list waits for a trigger with its dimmer run back to where its fades started (what a

@@ -12,17 +12,6 @@ class StepEdges : public CueListEdges
 {
 };
 
-// Five cues of their own levels on the dimmer; the second stops the list.
-CuelistData endingAtTheSecondOfFive()
-{
-    std::vector<CueData> cues;
-    for (int level : { 50, 100, 150, 200, 250 })
-        cues.push_back (cueOf ({ { dim, level } }, 0, 100, 2000));
-    auto list = listOf (cues);
-    list.cues[1].finishAction = 1;
-    return list;
-}
-
 CuelistData without (CuelistData list, std::vector<int> cueIds)
 {
     std::erase_if (list.cues, [&] (const CueData& cue) { return std::find (cueIds.begin(), cueIds.end(), cue.cueId) != cueIds.end(); });
