@@ -1811,9 +1811,18 @@ void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels, bool went
     channels.forEach ([&] (int c) {
         ofChannel.clear();
         fades.forEachOfChannel (c, [&] (ChannelFade& fade) { ofChannel.push_back (&fade); });
-        if (ofChannel.empty() || (ofChannel.size() < 2 && ! wentOn))
+        // Held at its start with no fade left (an effect alone moves it there), it stood still
+        // with the list too: going on, it goes from there as a fade run out to that start would.
+        // A list that ended in the frame has let go of it.
+        const bool heldAtStart = ofChannel.empty() && wentOn && state != layerIdle && heldAtFadeStart.contains (c)
+                                 && baseLevel[(size_t) c] == overrideFadeStart[(size_t) c];
+        if ((ofChannel.empty() && ! heldAtStart) || (ofChannel.size() < 2 && ! wentOn))
             return;
         int64_t leftMs = 0, fadeOutMs = 0;
+        if (heldAtStart && currentCue >= 0 && (size_t) currentCue < cuelist.cues.size())
+            fadeOutMs = timingFor (cuelist.cues[(size_t) currentCue].timings,
+                                   engine != nullptr ? engine->getCategory (c) : AttributeCategory::none)
+                            .fadeOutMs;
         for (const auto* fade : ofChannel)
         {
             const int64_t t = fade->shownClock() / 1000, b = (int64_t) fade->fadeInMs + fade->holdMs;
@@ -1830,18 +1839,23 @@ void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels, bool went
             leftMs = std::max (leftMs, b + fade->fadeOutMs - t);
             fadeOutMs = std::max (fadeOutMs, (int64_t) fade->fadeOutMs);
         }
-        if (ofChannel.size() < 2 && leftMs <= 0)
+        if (ofChannel.size() == 1 && leftMs <= 0)
             return;
-        const auto& newest = *ofChannel.front();
-        const int64_t step = newest.clockUs - newest.shownClock();
-        const bool hasFine = newest.fineChannel >= 0 && newest.fineChannel < maxOutputChannels;
-        const int start = newStartOf (c) * 256 + (hasFine ? newStartOf (newest.fineChannel) : 0);
-        const int shown = shownSum (ofChannel);
+        const ChannelFade* newest = heldAtStart ? nullptr : ofChannel.front();
+        // In step with the frame the tick just made, as the fades it advanced are.
+        const int64_t step = newest != nullptr ? newest->clockUs - newest->shownClock()
+                                               : std::max<int64_t> (0, cueClockAfterFrame - shownCueClock);
+        const int fine = newest != nullptr ? newest->fineChannel : -1;
+        const bool hasFine = fine >= 0 && fine < maxOutputChannels;
+        const int start = newStartOf (c) * 256 + (hasFine ? newStartOf (fine) : 0);
+        const int shown = newest != nullptr ? shownSum (ofChannel) : baseLevel[(size_t) c] * 256;
         // Below may have moved far while the list stood still: the little a fade-out had left
         // takes that way no faster than its fade-out would take the whole range.
         if (wentOn)
             leftMs = std::max (leftMs, fadeOutMs * std::abs (shown - start) / 65535);
-        ChannelFade one (c, newest.fineChannel, start, shown, 0, 0, (int) leftMs, 0, newest.paused);
+        if (heldAtStart && leftMs <= 0)
+            return;
+        ChannelFade one (c, fine, start, shown, 0, 0, (int) leftMs, 0, newest != nullptr && newest->paused);
         one.shownClockUs = 0;
         one.clockUs = step;
         one.lastAdvanceUs = step;

@@ -284,7 +284,8 @@ private:
     // comes in on.
     void channelsOfFades (DrivenChannelSet& running, DrivenChannelSet& comingIn) const;
     // The fades of the channels start at their newFadeStart levels; their level this frame follows.
-    // Going on from standing still, a lone fade going out goes on from where it stands too.
+    // Going on from standing still, a lone fade going out goes on from where it stands too, and so
+    // does a level held at its start with no fade (an effect alone moves it).
     void moveFadeStarts (const DrivenChannelSet& channels, bool wentOn = false);
     void addChannelFade (int channel, int fineChannel, int start, int target,
                          int fadeInMs, int holdMs, int fadeOutMs, int64_t startClockUs);
