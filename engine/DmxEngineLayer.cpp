@@ -92,7 +92,7 @@ void DmxEngineLayer::setCrossfade (bool shouldCrossfade)
 void DmxEngineLayer::rebaseFades()
 {
     // What a release holds is re-based here with the rest.
-    heldByRelease.clear();
+    const auto releaseHeld = std::exchange (heldByRelease, {});
     std::vector<int> channels;
     DrivenChannelSet seen;
     for (const auto& fade : fades)
@@ -138,6 +138,12 @@ void DmxEngineLayer::rebaseFades()
     // release's time left, back to what lay below as the release would take it.
     const bool releasing = ! crossfade.load() && state == layerFadingOut && masterFade != nullptr && masterFade->toLevel == 0;
     const int64_t releaseLeftMs = releasing ? masterFade->delayMs + masterFade->durationMs - masterFade->clockMs : 0;
+    // In the frame the release starts its master has mixed nothing yet: a level its cue gives no
+    // fade-out is the list's own, and holds until the list stops, as a plain list's does.
+    const auto goesOnWithRelease = [&] (int c) {
+        return master < 65535
+            || std::any_of (releaseHeld.begin(), releaseHeld.end(), [c] (const auto& held) { return held.first == c || held.second == c; });
+    };
 
     std::vector<const ChannelFade*> older;
     std::vector<ChannelFade> goingOut;
@@ -159,7 +165,7 @@ void DmxEngineLayer::rebaseFades()
 
         // Held by the release (every fade of it stopped where it stood): kept, it would stay until
         // the list stops and drop then.
-        if (releaseLeftMs > 0
+        if (releaseLeftMs > 0 && goesOnWithRelease (c)
             && std::all_of (ofChannel.begin(), ofChannel.end(), [] (const ChannelFade* f) { return f->noFadeOut; }))
         {
             older.insert (older.end(), ofChannel.begin(), ofChannel.end());
@@ -263,7 +269,7 @@ void DmxEngineLayer::rebaseFades()
                 return;
             baseLevel[(size_t) c] = (uint8_t) (((int64_t) baseLevel[(size_t) c] * master
                                                 + (int64_t) overrideFadeStart[(size_t) c] * (65535 - master)) / 65535);
-            if (releaseLeftMs <= 0 || ! heldWithoutFade.contains (c))
+            if (releaseLeftMs <= 0 || ! heldWithoutFade.contains (c) || ! goesOnWithRelease (c))
                 return;
             const int below = overrideFadeStart[(size_t) c];
             if (baseLevel[(size_t) c] != below)
