@@ -132,6 +132,18 @@ void DmxEngineLayer::rebaseFades()
             if (! ownLevel.contains (c))
                 followingBelow.add (c);
         });
+        // One an effect alone drives moves about what lies below, as one the effect takes up
+        // does: about the plain list's level, it would drop to what lies below as the list ends.
+        DrivenChannelSet ownFadeOrLevel = heldWithoutFade;
+        for (const auto& fade : fades)
+            ownFadeOrLevel.add (fade.channel);
+        oscillators.forEach ([&] (int channel, const EffectOscillator&) {
+            if (! isUsedChannel (channel) || ownFadeOrLevel.contains (channel) || heldAtFadeStart.contains (channel))
+                return;
+            lettingGo.add (channel);
+            baseLevel[(size_t) channel] = (uint8_t) fadeStart (channel);
+            heldAtFadeStart.add (channel);
+        });
     }
 
     // An override's release made plain: what it holds goes on out from where it shows, over the

@@ -1,5 +1,7 @@
 // How a list's levels end: a level its cue gives no fade-out, when an override's release is made
-// plain in the frame it starts, holds until the list stops, as a plain list's does.
+// plain in the frame it starts, holds until the list stops, as a plain list's does; a channel an
+// effect alone drives, in a plain list made an override, moves about what lies below, so the list's
+// end leaves it there.
 #include "CueListEdgesFixture.h"
 
 using namespace cuelistedges;
@@ -47,4 +49,39 @@ TEST_F (ReleaseEndMoves, aLevelWithoutFadeOutHoldsUntilTheListStopsWhenItsReleas
     EXPECT_EQ (layer->getState(), layerIdle);
     EXPECT_EQ (out (pan), panDefault);
     EXPECT_EQ (out (dim), 0);
+}
+
+// A plain list plays an effect on the dimmer (no level of its own) over a look whose dimmer is at
+// 150, and its pan; its fader goes down and up again with Override ticked, so it plays again as an
+// override from its first cue, which stops the list. The effect moves the dimmer about the look's
+// 150 all the while, and the list's end leaves it there: never a drop towards dark, nor a jump back.
+TEST_F (ReleaseEndMoves, anEffectAloneOnAChannelOfAPlainListMadeAnOverrideMovesAboutWhatLiesBelow)
+{
+    LookContent below;
+    below.levels = { { (uint16_t) dim, 150 } };
+    engine.loadLook (2, below, 0, 0);
+    engine.playLook (2, false, false, 65535);
+
+    auto cues = std::vector<CueData> { cueOf ({ { pan, 60 } }, 0, 1000, 500) };
+    cues[0].oscillators.push_back ({ dim, -1, waveformSine, 1000, 0, 100, 0 });
+    cues[0].finishAction = 1;
+    auto* layer = engine.loadCuelist (1, listOf (cues));
+    engine.playCuelist (1, false, false, 65535);
+    frames (10);
+    ASSERT_EQ (out (dim), 150);
+
+    faderToZero (1, false);
+    engine.playCuelist (1, false, true, 65535); // raised again, Override ticked meanwhile
+    ASSERT_TRUE (layer->isCrossfade());
+    int last = out (dim);
+    for (int i = 0; i < 200 && layer->getState() != layerIdle; ++i)
+    {
+        frames (1);
+        EXPECT_NEAR (out (dim), 150, 30) << "frame " << i;
+        EXPECT_LE (std::abs (out (dim) - last), 10) << "frame " << i << " moved " << last << " -> " << out (dim);
+        last = out (dim);
+    }
+    EXPECT_EQ (layer->getState(), layerIdle);
+    frames (1);
+    EXPECT_EQ (out (dim), 150);
 }
