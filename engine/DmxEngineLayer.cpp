@@ -669,11 +669,13 @@ void DmxEngineLayer::updateCuelist (const CuelistData& data)
     const auto duration = cueDuration (cue);
     const auto elapsed = std::max<int64_t> (0, cueClock - oldStart);
     // A cue that ends the list waits for no trigger of the cue after it.
-    const bool waits = (state == layerWaitingForTrigger || (state == layerRunning && elapsed >= duration))
+    // One paused with its new time passed shows the cue as the wait it goes on into will, and
+    // stays paused: left where its old fades stood, it would jump at the go.
+    const bool waits = (state == layerWaitingForTrigger || ((state == layerRunning || state == layerPaused) && elapsed >= duration))
                     && ! triggerFired && cueHasTriggers (nextCueIndex) && ! endsList (false);
     if (waits)
     {
-        if (state != layerWaitingForTrigger)
+        if (state == layerRunning)
         {
             setFadesPaused (true, false);
             setState (layerWaitingForTrigger);

@@ -1,7 +1,8 @@
 // How a list's levels end: a level its cue gives no fade-out, when an override's release is made
 // plain in the frame it starts, holds until the list stops, as a plain list's does; a channel an
 // effect alone drives, in a plain list made an override, moves about what lies below, so the list's
-// end leaves it there.
+// end leaves it there; a paused cue whose edit shortened it below the time it has played shows lit
+// at the edit, as the wait it goes on into does, not only at the go.
 #include "CueListEdgesFixture.h"
 
 using namespace cuelistedges;
@@ -84,4 +85,39 @@ TEST_F (ReleaseEndMoves, anEffectAloneOnAChannelOfAPlainListMadeAnOverrideMovesA
     EXPECT_EQ (layer->getState(), layerIdle);
     frames (1);
     EXPECT_EQ (out (dim), 150);
+}
+
+// Cue A's dimmer is going out (hold 200 ms, fade-out 1 s) while its pan holds the cue on; cue B
+// waits for a trigger. The list is paused 600 ms in, and the edit cuts cue A's times to a hold
+// of 400 ms. The cue shows lit at once, at full, at the edit; the go then brings the wait for cue
+// B, which keeps the cue lit as it stands: the dimmer does not move at the go.
+TEST_F (ReleaseEndMoves, aPausedCueShortenedBelowItsPlayedTimeShowsLitAtTheEditNotAtTheGo)
+{
+    auto cues = std::vector<CueData> { cueOf ({ { dim, 200 }, { pan, 60 } }, 0, 200, 1000),
+                                       cueOf ({ { dim, 100 } }, 0, 500, 500) };
+    cues[0].timings[(size_t) storedNumber (AttributeCategory::position)] = { 0, 0, 1000, 500, 1 };
+    cues[1].triggers.push_back (keyTrigger());
+    auto* layer = engine.loadCuelist (1, listOf (cues));
+    engine.playCuelist (1, false, false, 65535);
+    frames (25); // 600 ms into cue A
+    layer->pause();
+    frames (2);
+    ASSERT_GT (out (dim), 100);
+    ASSERT_LT (out (dim), 180);
+
+    cues[0] = cueOf ({ { dim, 200 }, { pan, 60 } }, 0, 400, 1000);
+    engine.updateCuelist (1, listOf (cues));
+    frames (2);
+    EXPECT_EQ (layer->getState(), layerPaused);
+    EXPECT_EQ (out (dim), 200);
+    const int atTheEdit = out (dim);
+
+    layer->go();
+    for (int i = 0; i < 10; ++i)
+    {
+        frames (1);
+        EXPECT_EQ (out (dim), atTheEdit) << "frame " << i << " after the go";
+    }
+    EXPECT_EQ (layer->getState(), layerWaitingForTrigger);
+    EXPECT_EQ (out (pan), 60);
 }
