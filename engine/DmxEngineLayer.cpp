@@ -92,7 +92,7 @@ void DmxEngineLayer::setCrossfade (bool shouldCrossfade)
 void DmxEngineLayer::rebaseFades()
 {
     // What a release holds is re-based here with the rest.
-    heldByRelease.clear();
+    const auto releaseHeld = std::exchange (heldByRelease, {});
     std::vector<int> channels;
     DrivenChannelSet seen;
     for (const auto& fade : fades)
@@ -132,12 +132,30 @@ void DmxEngineLayer::rebaseFades()
             if (! ownLevel.contains (c))
                 followingBelow.add (c);
         });
+        // One an effect alone drives moves about what lies below, as one the effect takes up
+        // does: about the plain list's level, it would drop to what lies below as the list ends.
+        DrivenChannelSet ownFadeOrLevel = heldWithoutFade;
+        for (const auto& fade : fades)
+            ownFadeOrLevel.add (fade.channel);
+        oscillators.forEach ([&] (int channel, const EffectOscillator&) {
+            if (! isUsedChannel (channel) || ownFadeOrLevel.contains (channel) || heldAtFadeStart.contains (channel))
+                return;
+            lettingGo.add (channel);
+            baseLevel[(size_t) channel] = (uint8_t) fadeStart (channel);
+            heldAtFadeStart.add (channel);
+        });
     }
 
     // An override's release made plain: what it holds goes on out from where it shows, over the
     // release's time left, back to what lay below as the release would take it.
     const bool releasing = ! crossfade.load() && state == layerFadingOut && masterFade != nullptr && masterFade->toLevel == 0;
     const int64_t releaseLeftMs = releasing ? masterFade->delayMs + masterFade->durationMs - masterFade->clockMs : 0;
+    // In the frame the release starts its master has mixed nothing yet: a level its cue gives no
+    // fade-out is the list's own, and holds until the list stops, as a plain list's does.
+    const auto goesOnWithRelease = [&] (int c) {
+        return master < 65535
+            || std::any_of (releaseHeld.begin(), releaseHeld.end(), [c] (const auto& held) { return held.first == c || held.second == c; });
+    };
 
     std::vector<const ChannelFade*> older;
     std::vector<ChannelFade> goingOut;
@@ -159,7 +177,7 @@ void DmxEngineLayer::rebaseFades()
 
         // Held by the release (every fade of it stopped where it stood): kept, it would stay until
         // the list stops and drop then.
-        if (releaseLeftMs > 0
+        if (releaseLeftMs > 0 && goesOnWithRelease (c)
             && std::all_of (ofChannel.begin(), ofChannel.end(), [] (const ChannelFade* f) { return f->noFadeOut; }))
         {
             older.insert (older.end(), ofChannel.begin(), ofChannel.end());
@@ -263,7 +281,7 @@ void DmxEngineLayer::rebaseFades()
                 return;
             baseLevel[(size_t) c] = (uint8_t) (((int64_t) baseLevel[(size_t) c] * master
                                                 + (int64_t) overrideFadeStart[(size_t) c] * (65535 - master)) / 65535);
-            if (releaseLeftMs <= 0 || ! heldWithoutFade.contains (c))
+            if (releaseLeftMs <= 0 || ! heldWithoutFade.contains (c) || ! goesOnWithRelease (c))
                 return;
             const int below = overrideFadeStart[(size_t) c];
             if (baseLevel[(size_t) c] != below)
@@ -651,11 +669,13 @@ void DmxEngineLayer::updateCuelist (const CuelistData& data)
     const auto duration = cueDuration (cue);
     const auto elapsed = std::max<int64_t> (0, cueClock - oldStart);
     // A cue that ends the list waits for no trigger of the cue after it.
-    const bool waits = (state == layerWaitingForTrigger || (state == layerRunning && elapsed >= duration))
+    // One paused with its new time passed shows the cue as the wait it goes on into will, and
+    // stays paused: left where its old fades stood, it would jump at the go.
+    const bool waits = (state == layerWaitingForTrigger || ((state == layerRunning || state == layerPaused) && elapsed >= duration))
                     && ! triggerFired && cueHasTriggers (nextCueIndex) && ! endsList (false);
     if (waits)
     {
-        if (state != layerWaitingForTrigger)
+        if (state == layerRunning)
         {
             setFadesPaused (true, false);
             setState (layerWaitingForTrigger);

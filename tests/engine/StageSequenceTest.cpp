@@ -2580,13 +2580,18 @@ TEST (StageSequence, layersPlayedInRandomOrderKeepTheStageRight)
 // for good at master 0, no longer ticked. 710704185, step 7: a release made plain where the stage
 // showed just what lay below kept the layer's own level there for a frame. 1365296043, step 249, and
 // 2407944376, step 78: an override's channel only an effect held went on from standing still at
-// once to what lay below now.
+// once to what lay below now. 1152525453, step 300:
+// a release made plain in its frame took a level without fade-out out over the release's time.
+// 171350572, step 252: an effect alone on a plain list made an override moved about the plain
+// level, and the list's end dropped it to what lay below. 1561698695, step 64: a paused cue an
+// edit shortened below its played time stayed part-way out, and the wait of the go lit it at once.
 TEST (StageSequence, seedsThatLongerRunsFound)
 {
     for (const auto seed : { 1450242799u, 2808620263u, 2947348758u, 1260772692u, 3196572801u, 4038713143u,
                               1486804328u, 173485233u, 1503784702u, 1653059389u, 3344281730u, 66172503u,
                               1720552332u, 4236336188u, 1724830747u, 1629782271u,
-                              4151727886u, 3033093723u, 82370007u, 710704185u, 1365296043u, 2407944376u })
+                              4151727886u, 3033093723u, 82370007u, 710704185u, 1365296043u, 2407944376u,
+                              1152525453u, 171350572u, 1561698695u })
     {
         SCOPED_TRACE (seed);
         playSeeds ({ seed });
