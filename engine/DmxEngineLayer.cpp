@@ -962,8 +962,20 @@ void DmxEngineLayer::pause()
 
 void DmxEngineLayer::finishAllFades()
 {
+    DrivenChannelSet stoppedThere;
     for (auto& fade : fades)
+    {
         fade.finishNow();
+        if (fade.stoppedLit)
+            stoppedThere.add (fade.channel);
+    }
+    // A fade stops where the stage showed it: the fades summed with it on its channel stand at
+    // that frame too, or they alone would move the sum on by a frame (towards a start that what
+    // lies below may have left).
+    if (! stoppedThere.isEmpty())
+        for (auto& fade : fades)
+            if (! fade.stoppedLit && stoppedThere.contains (fade.channel))
+                fade.backToShown();
 }
 
 // An override that stood still goes on with its fades cut: one that has gone back to its start
