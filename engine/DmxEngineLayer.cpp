@@ -1621,6 +1621,13 @@ void DmxEngineLayer::writeFadeLevel (const ChannelFade& fade, int v)
 
 void DmxEngineLayer::tickFades (uint64_t step)
 {
+    // What the last merge showed, for an override whose fade starts the next merge moves.
+    if (crossfade.load())
+    {
+        shownBeforeTick = writtenThisTick;
+        writtenThisTick.forEach ([&] (int c) { sumBeforeTick[(size_t) c] = fadeSum[(size_t) c]; });
+        tickedSinceMerge = true;
+    }
     writtenThisTick.clear();
 
     // A fade without fade-out that has reached its level keeps it only while it is summed with the
@@ -1810,7 +1817,7 @@ void DmxEngineLayer::channelsOfFades (DrivenChannelSet& running, DrivenChannelSe
         }
 }
 
-void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels, bool wentOn)
+void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels, bool wentOn, bool afterTick)
 {
     // Several fades of a channel are summed on levels cut from the start they share. All going
     // out, they go on as one, from the level they show to the new start over the longest time they
@@ -1848,7 +1855,12 @@ void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels, bool went
         const int64_t step = newest.clockUs - newest.shownClock();
         const bool hasFine = newest.fineChannel >= 0 && newest.fineChannel < maxOutputChannels;
         const int start = newStartOf (c) * 256 + (hasFine ? newStartOf (newest.fineChannel) : 0);
-        const int shown = shownSum (ofChannel);
+        int shown = shownSum (ofChannel);
+        // The tick just made took them on towards the start they had, which what lies below has
+        // left: they go to the new one from the level the last frame showed, one way.
+        if (afterTick && shownBeforeTick.contains (c)
+            && std::abs (shown - start) > std::abs (sumBeforeTick[(size_t) c] - start))
+            shown = sumBeforeTick[(size_t) c];
         // Below may have moved far while the list stood still: the little a fade-out had left
         // takes that way no faster than its fade-out would take the whole range.
         if (wentOn)
