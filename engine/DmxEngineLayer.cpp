@@ -982,8 +982,20 @@ void DmxEngineLayer::pause()
 
 void DmxEngineLayer::finishAllFades()
 {
+    DrivenChannelSet stoppedThere;
     for (auto& fade : fades)
+    {
         fade.finishNow();
+        if (fade.stoppedLit)
+            stoppedThere.add (fade.channel);
+    }
+    // A fade stops where the stage showed it: the fades summed with it on its channel stand at
+    // that frame too, or they alone would move the sum on by a frame (towards a start that what
+    // lies below may have left).
+    if (! stoppedThere.isEmpty())
+        for (auto& fade : fades)
+            if (! fade.stoppedLit && stoppedThere.contains (fade.channel))
+                fade.backToShown();
 }
 
 // An override that stood still goes on with its fades cut: one that has gone back to its start
@@ -1629,6 +1641,13 @@ void DmxEngineLayer::writeFadeLevel (const ChannelFade& fade, int v)
 
 void DmxEngineLayer::tickFades (uint64_t step)
 {
+    // What the last merge showed, for an override whose fade starts the next merge moves.
+    if (crossfade.load())
+    {
+        shownBeforeTick = writtenThisTick;
+        writtenThisTick.forEach ([&] (int c) { sumBeforeTick[(size_t) c] = fadeSum[(size_t) c]; });
+        tickedSinceMerge = true;
+    }
     writtenThisTick.clear();
 
     // A fade without fade-out that has reached its level keeps it only while it is summed with the
@@ -1818,7 +1837,7 @@ void DmxEngineLayer::channelsOfFades (DrivenChannelSet& running, DrivenChannelSe
         }
 }
 
-void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels, bool wentOn)
+void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels, bool wentOn, bool afterTick)
 {
     // Several fades of a channel are summed on levels cut from the start they share. All going
     // out, they go on as one, from the level they show to the new start over the longest time they
@@ -1868,7 +1887,12 @@ void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels, bool went
         const int fine = newest != nullptr ? newest->fineChannel : -1;
         const bool hasFine = fine >= 0 && fine < maxOutputChannels;
         const int start = newStartOf (c) * 256 + (hasFine ? newStartOf (fine) : 0);
-        const int shown = newest != nullptr ? shownSum (ofChannel) : baseLevel[(size_t) c] * 256;
+        int shown = newest != nullptr ? shownSum (ofChannel) : baseLevel[(size_t) c] * 256;
+        // The tick just made took them on towards the start they had, which what lies below has
+        // left: they go to the new one from the level the last frame showed, one way.
+        if (newest != nullptr && afterTick && shownBeforeTick.contains (c)
+            && std::abs (shown - start) > std::abs (sumBeforeTick[(size_t) c] - start))
+            shown = sumBeforeTick[(size_t) c];
         // Below may have moved far while the list stood still: the little a fade-out had left
         // takes that way no faster than its fade-out would take the whole range.
         if (wentOn)

@@ -190,6 +190,7 @@ public:
     template <typename Below>
     void takeFadeStartsFromBelow (Below&& below)
     {
+        const bool afterTick = std::exchange (tickedSinceMerge, false);
         followingBelow.forEach ([&] (int c) { baseLevel[(size_t) c] = (uint8_t) below (c); });
         // Nothing taken from below: nothing can follow it, and the fades need no walk this frame.
         if (fadeStartTaken.isEmpty() && fadeStartPending.isEmpty())
@@ -226,7 +227,7 @@ public:
             }
         });
         if (! moved.isEmpty())
-            moveFadeStarts (moved, wentOn);
+            moveFadeStarts (moved, wentOn, afterTick);
     }
 
     // Tells layers apart in the merge's bookkeeping, where an address could be reused.
@@ -286,7 +287,8 @@ private:
     // The fades of the channels start at their newFadeStart levels; their level this frame follows.
     // Going on from standing still, a lone fade going out goes on from where it stands too, and so
     // does a level held at its start with no fade (an effect alone moves it).
-    void moveFadeStarts (const DrivenChannelSet& channels, bool wentOn = false);
+    // afterTick: the layer ticked since the last merge, which showed the levels of shownBeforeTick.
+    void moveFadeStarts (const DrivenChannelSet& channels, bool wentOn = false, bool afterTick = false);
     void addChannelFade (int channel, int fineChannel, int start, int target,
                          int fadeInMs, int holdMs, int fadeOutMs, int64_t startClockUs);
 
@@ -317,6 +319,11 @@ private:
     DrivenChannelSet heldWithoutFade;
     // The 16-bit level the fades of each channel in writtenThisTick sum to.
     std::array<uint16_t, 4096> fadeSum {};
+    // The sums the last merge showed, of the channels in shownBeforeTick, kept as a tick writes
+    // new ones; tickedSinceMerge until the next merge takes the fade starts from below.
+    std::array<uint16_t, 4096> sumBeforeTick {};
+    DrivenChannelSet shownBeforeTick;
+    bool tickedSinceMerge = false;
     CuelistData cuelist;
     OscillatorBank oscillators;
     std::unique_ptr<LayerMasterFade> masterFade;

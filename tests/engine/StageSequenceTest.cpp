@@ -2585,13 +2585,15 @@ TEST (StageSequence, layersPlayedInRandomOrderKeepTheStageRight)
 // 171350572, step 252: an effect alone on a plain list made an override moved about the plain
 // level, and the list's end dropped it to what lay below. 1561698695, step 64: a paused cue an
 // edit shortened below its played time stayed part-way out, and the wait of the go lit it at once.
+// 3467244169, step 87: an edit that showed an override's cue at once stopped its fade of a channel where the stage showed it, while the older cue's fade summed with it moved on a frame, and the channel rose.
 TEST (StageSequence, seedsThatLongerRunsFound)
 {
     for (const auto seed : { 1450242799u, 2808620263u, 2947348758u, 1260772692u, 3196572801u, 4038713143u,
                               1486804328u, 173485233u, 1503784702u, 1653059389u, 3344281730u, 66172503u,
                               1720552332u, 4236336188u, 1724830747u, 1629782271u,
                               4151727886u, 3033093723u, 82370007u, 710704185u, 1365296043u, 2407944376u,
-                              1152525453u, 171350572u, 1561698695u })
+                              1152525453u, 171350572u, 1561698695u,
+                              3467244169u })
     {
         SCOPED_TRACE (seed);
         playSeeds ({ seed });
