@@ -1156,7 +1156,9 @@ void DmxEngineLayer::letGo (int releasedCue)
         for (auto& fade : fades)
         {
             const int left = fade.holdWhereItIs();
-            if (left > 0)
+            // One that holds no level over its start has nothing to take out: its time is not
+            // the time of another fade of the channel, which may have no fade-out.
+            if (left > 0 && fade.targetLevel != fade.startLevel)
                 heldByRelease.emplace_back (fade.channel, fade.fineChannel);
             longest = std::max (longest, left);
         }

@@ -1,0 +1,56 @@
+// An override cue list that runs on after something stopped it short (a release, a go): its
+// channels move no faster than its cues' fades, from where the stage shows them.
+#include "CueListEdgesFixture.h"
+
+using namespace cuelistedges;
+
+namespace
+{
+class OverrideRunMoves : public CueListEdges
+{
+protected:
+    OverrideRunMoves()
+    {
+        engine.setCategory (dim, AttributeCategory::dimmer);
+        engine.setCategory (marker, AttributeCategory::dimmer);
+        engine.restoreDefaultLevels();
+        engine.mergeLayers();
+    }
+};
+} // namespace
+
+// Cue B brings the marker in without fade-out while cue A, which holds the marker at 0, goes out
+// in step with it, both in their last frames. The override is let go there and played again by a go
+// (at once or a frame later) from its first cue, which does not drive the marker. A's fade-out,
+// nearly over, held nothing on the marker: the marker keeps the level B gave it, as a level
+// without fade-out does until the list stops, and does not go out over what was left of A's.
+TEST_F (OverrideRunMoves, aLevelWithoutFadeOutIsNotTakenOutOverTheTimeLeftOfAnotherCuesFade)
+{
+    for (const int framesLetGo : { 0, 1 })
+    {
+        SCOPED_TRACE ("frames between the release and the go: " + std::to_string (framesLetGo));
+        auto cues = std::vector<CueData> { cueOf ({ { dim, 50 } }, 0, 200, 500),
+                                           cueOf ({ { dim, 200 }, { marker, 0 } }, 0, 200, 500),
+                                           cueOf ({ { marker, 200 } }, 1000, 1000, 0) };
+        auto* layer = engine.loadCuelist (1, listOf (cues));
+        engine.playCuelist (1, false, true, 65535);
+        // The first cue and cue A (8 frames each), then cue B 925 ms in: A's level of the marker
+        // goes out in step with B's fade-in, 75 ms left.
+        frames (53);
+        ASSERT_EQ (layer->getCurrentCue(), 2);
+        const int held = out (marker);
+        ASSERT_GT (held, 170);
+        ASSERT_LT (held, 200);
+
+        engine.releaseCuelist (1, false, true);
+        frames (framesLetGo);
+        const int shownAtGo = out (marker);
+        layer->go();
+        ASSERT_EQ (layer->getCurrentCue(), 0);
+
+        // Until cue A, which puts the marker at 0 at once, comes in again.
+        expectOneWay (marker, 7, 10, "the marker cue B gave without fade-out");
+        EXPECT_EQ (out (marker), shownAtGo);
+        unloadAndRestore();
+    }
+}
