@@ -188,6 +188,17 @@ void DmxEngineLayer::rebaseFades()
         int64_t goingOutMs = 0, goingOutClock = 0, leadUs = 0;
         bool restHolds = false;
         const bool ranBack = ! newest.noFadeOut && t >= b + newest.fadeOutMs;
+        // The longest time the older fades of the channel had left to go out.
+        const auto olderLeftMs = [&] {
+            int64_t left = 0;
+            for (size_t i = 1; i < ofChannel.size(); ++i)
+            {
+                const auto* o = ofChannel[i];
+                if (! o->noFadeOut)
+                    left = std::max<int64_t> (left, (int64_t) o->fadeInMs + o->holdMs + o->fadeOutMs - o->shownClock() / 1000);
+            }
+            return left;
+        };
         if (t < newest.fadeInMs)
         {
             // Comes in from the new start over what is left of its fade-in.
@@ -203,12 +214,7 @@ void DmxEngineLayer::rebaseFades()
             // Holds its level for the rest of its hold, or shows its start once it has run back
             // there (with no fade-out, at the end of its hold).
             newestLevel = ranBack ? start : newest.targetLevel;
-            for (size_t i = 1; i < ofChannel.size(); ++i)
-            {
-                const auto* o = ofChannel[i];
-                if (! o->noFadeOut)
-                    goingOutMs = std::max<int64_t> (goingOutMs, (int64_t) o->fadeInMs + o->holdMs + o->fadeOutMs - o->shownClock() / 1000);
-            }
+            goingOutMs = olderLeftMs();
             // With nothing older going out, what the mix adds holds as long as the level does.
             restHolds = goingOutMs == 0 && ! ranBack;
         }
@@ -220,6 +226,9 @@ void DmxEngineLayer::rebaseFades()
             newest.targetLevel = newestLevel;
             newest.fadeOutMs = (int32_t) goingOutMs;
             newest.clockUs = b * 1000;
+            // What the older fades add goes out over the time they had left, not over the
+            // newest's alone, which may be all but over.
+            goingOutMs = std::max (goingOutMs, olderLeftMs());
         }
         newest.startLevel = start;
         newest.shownClockUs = -1;

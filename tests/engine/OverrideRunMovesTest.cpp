@@ -54,3 +54,29 @@ TEST_F (OverrideRunMoves, aLevelWithoutFadeOutIsNotTakenOutOverTheTimeLeftOfAnot
         unloadAndRestore();
     }
 }
+
+// A plain list let go goes out on its dimmer: cue B's fade, cut by the release, is all but back
+// at its start, while cue A's, which B took over, has most of its fade-out left. Raised again as
+// an override from its first cue, which does not drive the dimmer, the list takes the dimmer on
+// out from where it stands over the time A's fade had left, not in B's last frame.
+TEST_F (OverrideRunMoves, whatOlderFadesAddGoesOnOutOverTheirTimeWhenAListLetGoIsRaisedAsAnOverride)
+{
+    auto cues = std::vector<CueData> { cueOf ({ { other, 100 } }, 0, 100, 0),
+                                       cueOf ({ { dim, 200 } }, 0, 200, 500),
+                                       cueOf ({ { dim, 50 } }, 1000, 250, 250) };
+    auto* layer = engine.loadCuelist (1, listOf (cues));
+    engine.playCuelist (1, false, false, 65535);
+    frames (20); // the first cue (4 frames), cue A (8), cue B 200 ms in
+    ASSERT_EQ (layer->getCurrentCue(), 2);
+
+    engine.releaseCuelist (1, false, false);
+    frames (9); // B's fade, cut where it stood, has one frame of its fade-out left
+    const int before = out (dim);
+    ASSERT_GT (before, 60);
+    engine.playCuelist (1, false, true, 65535);
+    ASSERT_EQ (layer->getCurrentCue(), 0);
+
+    // Until cue A, which puts the dimmer at 200 at once, comes in again.
+    expectOneWay (dim, 3, 10, "the dimmer going out");
+    EXPECT_GT (out (dim), before / 2);
+}
