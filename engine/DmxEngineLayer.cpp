@@ -1809,7 +1809,7 @@ void DmxEngineLayer::channelsOfFades (DrivenChannelSet& running, DrivenChannelSe
         }
 }
 
-void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels, bool wentOn)
+void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels, bool wentOn, const DrivenChannelSet* justTaken)
 {
     // Several fades of a channel are summed on levels cut from the start they share. All going
     // out, they go on as one, from the level they show to the new start over the longest time they
@@ -1822,7 +1822,26 @@ void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels, bool went
     channels.forEach ([&] (int c) {
         ofChannel.clear();
         fades.forEachOfChannel (c, [&] (ChannelFade& fade) { ofChannel.push_back (&fade); });
-        if (ofChannel.empty() || (ofChannel.size() < 2 && ! wentOn))
+        // A lone fade going out whose start the first merge since the layer took it moves farther
+        // than the cue that plays would fade it in the time left (a layer that came below as the
+        // list came on top) goes there no faster than that cue's fade-out.
+        int64_t cueOutMs = 0;
+        if (ofChannel.size() == 1 && ! wentOn && justTaken != nullptr && justTaken->contains (c)
+            && currentCue >= 0 && (size_t) currentCue < cuelist.cues.size())
+        {
+            const auto& f = *ofChannel.front();
+            const int64_t t = f.shownClock() / 1000, b = (int64_t) f.fadeInMs + f.holdMs;
+            const bool fine = f.fineChannel >= 0 && f.fineChannel < maxOutputChannels;
+            const int to = newStartOf (c) * 256 + (fine ? newStartOf (f.fineChannel) : 0);
+            const int64_t left = b + f.fadeOutMs - t;
+            const int64_t need = (int64_t) timingFor (cuelist.cues[(size_t) currentCue].timings,
+                                                      engine != nullptr ? engine->getCategory (c) : AttributeCategory::none)
+                                     .fadeOutMs
+                                 * std::abs (f.shownValue() - to) / 65535;
+            if (! f.noFadeOut && t >= b && left > 0 && need > left)
+                cueOutMs = need;
+        }
+        if (ofChannel.empty() || (ofChannel.size() < 2 && ! wentOn && cueOutMs == 0))
             return;
         int64_t leftMs = 0, fadeOutMs = 0;
         for (const auto* fade : ofChannel)
@@ -1852,6 +1871,7 @@ void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels, bool went
         // takes that way no faster than its fade-out would take the whole range.
         if (wentOn)
             leftMs = std::max (leftMs, fadeOutMs * std::abs (shown - start) / 65535);
+        leftMs = std::max (leftMs, cueOutMs);
         ChannelFade one (c, newest.fineChannel, start, shown, 0, 0, (int) leftMs, 0, newest.paused);
         one.shownClockUs = 0;
         one.clockUs = step;

@@ -208,6 +208,7 @@ public:
         if (still && ! fadeStartsPending && running.isEmpty())
             return;
         DrivenChannelSet follow = fadeStartPending;
+        const DrivenChannelSet justTaken = fadeStartPending;
         fadeStartTaken.forEach ([&] (int c) {
             if (drivenChannels.contains (c) && ! comingIn.contains (c)
                 && (! still || running.contains (c)))
@@ -226,7 +227,7 @@ public:
             }
         });
         if (! moved.isEmpty())
-            moveFadeStarts (moved, wentOn);
+            moveFadeStarts (moved, wentOn, &justTaken);
     }
 
     // Tells layers apart in the merge's bookkeeping, where an address could be reused.
@@ -285,7 +286,7 @@ private:
     void channelsOfFades (DrivenChannelSet& running, DrivenChannelSet& comingIn) const;
     // The fades of the channels start at their newFadeStart levels; their level this frame follows.
     // Going on from standing still, a lone fade going out goes on from where it stands too.
-    void moveFadeStarts (const DrivenChannelSet& channels, bool wentOn = false);
+    void moveFadeStarts (const DrivenChannelSet& channels, bool wentOn = false, const DrivenChannelSet* justTaken = nullptr);
     void addChannelFade (int channel, int fineChannel, int start, int target,
                          int fadeInMs, int holdMs, int fadeOutMs, int64_t startClockUs);
 

@@ -2582,13 +2582,15 @@ TEST (StageSequence, layersPlayedInRandomOrderKeepTheStageRight)
 // a released override played again took a level without fade-out out over what was left of
 // another cue's fade of its channel, which held nothing there. 3455516855, step 103: a plain list
 // let go and raised as an override took what an older fade added out over the newest's last frame.
+// 4135335767, step 232: the same raised on top of a look went to the look's red in what was left of
+// the plain list's fade-out.
 TEST (StageSequence, seedsThatLongerRunsFound)
 {
     for (const auto seed : { 1450242799u, 2808620263u, 2947348758u, 1260772692u, 3196572801u, 4038713143u,
                               1486804328u, 173485233u, 1503784702u, 1653059389u, 3344281730u, 66172503u,
                               1720552332u, 4236336188u, 1724830747u, 1629782271u,
                               4151727886u, 3033093723u, 82370007u, 710704185u, 2675602288u,
-                              3455516855u })
+                              3455516855u, 4135335767u })
     {
         SCOPED_TRACE (seed);
         playSeeds ({ seed });
