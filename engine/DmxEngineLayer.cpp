@@ -206,6 +206,17 @@ void DmxEngineLayer::rebaseFades()
         int64_t goingOutMs = 0, goingOutClock = 0, leadUs = 0;
         bool restHolds = false;
         const bool ranBack = ! newest.noFadeOut && t >= b + newest.fadeOutMs;
+        // The longest time the older fades of the channel had left to go out.
+        const auto olderLeftMs = [&] {
+            int64_t left = 0;
+            for (size_t i = 1; i < ofChannel.size(); ++i)
+            {
+                const auto* o = ofChannel[i];
+                if (! o->noFadeOut)
+                    left = std::max<int64_t> (left, (int64_t) o->fadeInMs + o->holdMs + o->fadeOutMs - o->shownClock() / 1000);
+            }
+            return left;
+        };
         if (t < newest.fadeInMs)
         {
             // Comes in from the new start over what is left of its fade-in.
@@ -221,12 +232,7 @@ void DmxEngineLayer::rebaseFades()
             // Holds its level for the rest of its hold, or shows its start once it has run back
             // there (with no fade-out, at the end of its hold).
             newestLevel = ranBack ? start : newest.targetLevel;
-            for (size_t i = 1; i < ofChannel.size(); ++i)
-            {
-                const auto* o = ofChannel[i];
-                if (! o->noFadeOut)
-                    goingOutMs = std::max<int64_t> (goingOutMs, (int64_t) o->fadeInMs + o->holdMs + o->fadeOutMs - o->shownClock() / 1000);
-            }
+            goingOutMs = olderLeftMs();
             // With nothing older going out, what the mix adds holds as long as the level does.
             restHolds = goingOutMs == 0 && ! ranBack;
         }
@@ -238,6 +244,9 @@ void DmxEngineLayer::rebaseFades()
             newest.targetLevel = newestLevel;
             newest.fadeOutMs = (int32_t) goingOutMs;
             newest.clockUs = b * 1000;
+            // What the older fades add goes out over the time they had left, not over the
+            // newest's alone, which may be all but over.
+            goingOutMs = std::max (goingOutMs, olderLeftMs());
         }
         newest.startLevel = start;
         newest.shownClockUs = -1;
@@ -1188,7 +1197,9 @@ void DmxEngineLayer::letGo (int releasedCue)
         for (auto& fade : fades)
         {
             const int left = fade.holdWhereItIs();
-            if (left > 0)
+            // One that holds no level over its start has nothing to take out: its time is not
+            // the time of another fade of the channel, which may have no fade-out.
+            if (left > 0 && fade.targetLevel != fade.startLevel)
                 heldByRelease.emplace_back (fade.channel, fade.fineChannel);
             longest = std::max (longest, left);
         }
@@ -1837,7 +1848,8 @@ void DmxEngineLayer::channelsOfFades (DrivenChannelSet& running, DrivenChannelSe
         }
 }
 
-void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels, bool wentOn, bool afterTick)
+void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels, bool wentOn, bool afterTick,
+                                     const DrivenChannelSet* justTaken)
 {
     // Several fades of a channel are summed on levels cut from the start they share. All going
     // out, they go on as one, from the level they show to the new start over the longest time they
@@ -1847,6 +1859,13 @@ void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels, bool went
     DrivenChannelSet kept;
     const auto newStartOf = [&] (int c) { return (int) (channels.contains (c) ? newFadeStart : overrideFadeStart)[(size_t) c]; };
     std::vector<ChannelFade*> ofChannel; // newest first; one buffer for every channel of the frame
+    const auto playingCueFadeOutMs = [&] (int c) -> int64_t {
+        if (currentCue < 0 || (size_t) currentCue >= cuelist.cues.size())
+            return 0;
+        return timingFor (cuelist.cues[(size_t) currentCue].timings,
+                          engine != nullptr ? engine->getCategory (c) : AttributeCategory::none)
+            .fadeOutMs;
+    };
     channels.forEach ([&] (int c) {
         ofChannel.clear();
         fades.forEachOfChannel (c, [&] (ChannelFade& fade) { ofChannel.push_back (&fade); });
@@ -1855,13 +1874,26 @@ void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels, bool went
         // A list that ended in the frame has let go of it.
         const bool heldAtStart = ofChannel.empty() && wentOn && state != layerIdle && heldAtFadeStart.contains (c)
                                  && baseLevel[(size_t) c] == overrideFadeStart[(size_t) c];
-        if ((ofChannel.empty() && ! heldAtStart) || (ofChannel.size() < 2 && ! wentOn))
+        // A lone fade going out whose start the first merge since the layer took it moves farther
+        // than the cue that plays would fade it in the time left (a layer that came below as the
+        // list came on top) goes there no faster than that cue's fade-out.
+        int64_t cueOutMs = 0;
+        if (ofChannel.size() == 1 && ! wentOn && justTaken != nullptr && justTaken->contains (c))
+        {
+            const auto& f = *ofChannel.front();
+            const int64_t t = f.shownClock() / 1000, b = (int64_t) f.fadeInMs + f.holdMs;
+            const bool fine = f.fineChannel >= 0 && f.fineChannel < maxOutputChannels;
+            const int to = newStartOf (c) * 256 + (fine ? newStartOf (f.fineChannel) : 0);
+            const int64_t left = b + f.fadeOutMs - t;
+            const int64_t need = playingCueFadeOutMs (c) * std::abs (f.shownValue() - to) / 65535;
+            if (! f.noFadeOut && t >= b && left > 0 && need > left)
+                cueOutMs = need;
+        }
+        if ((ofChannel.empty() && ! heldAtStart) || (ofChannel.size() < 2 && ! wentOn && cueOutMs == 0))
             return;
         int64_t leftMs = 0, fadeOutMs = 0;
-        if (heldAtStart && currentCue >= 0 && (size_t) currentCue < cuelist.cues.size())
-            fadeOutMs = timingFor (cuelist.cues[(size_t) currentCue].timings,
-                                   engine != nullptr ? engine->getCategory (c) : AttributeCategory::none)
-                            .fadeOutMs;
+        if (heldAtStart)
+            fadeOutMs = playingCueFadeOutMs (c);
         for (const auto* fade : ofChannel)
         {
             const int64_t t = fade->shownClock() / 1000, b = (int64_t) fade->fadeInMs + fade->holdMs;
@@ -1899,6 +1931,7 @@ void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels, bool went
             leftMs = std::max (leftMs, fadeOutMs * std::abs (shown - start) / 65535);
         if (heldAtStart && leftMs <= 0)
             return;
+        leftMs = std::max (leftMs, cueOutMs);
         ChannelFade one (c, fine, start, shown, 0, 0, (int) leftMs, 0, newest != nullptr && newest->paused);
         one.shownClockUs = 0;
         one.clockUs = step;

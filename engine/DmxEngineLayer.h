@@ -209,6 +209,7 @@ public:
         if (still && ! fadeStartsPending && running.isEmpty())
             return;
         DrivenChannelSet follow = fadeStartPending;
+        const DrivenChannelSet justTaken = fadeStartPending;
         fadeStartTaken.forEach ([&] (int c) {
             if (drivenChannels.contains (c) && ! comingIn.contains (c)
                 && (! still || running.contains (c)))
@@ -227,7 +228,7 @@ public:
             }
         });
         if (! moved.isEmpty())
-            moveFadeStarts (moved, wentOn, afterTick);
+            moveFadeStarts (moved, wentOn, afterTick, &justTaken);
     }
 
     // Tells layers apart in the merge's bookkeeping, where an address could be reused.
@@ -288,7 +289,9 @@ private:
     // Going on from standing still, a lone fade going out goes on from where it stands too, and so
     // does a level held at its start with no fade (an effect alone moves it).
     // afterTick: the layer ticked since the last merge, which showed the levels of shownBeforeTick.
-    void moveFadeStarts (const DrivenChannelSet& channels, bool wentOn = false, bool afterTick = false);
+    // justTaken: the channels the layer took since the last merge.
+    void moveFadeStarts (const DrivenChannelSet& channels, bool wentOn = false, bool afterTick = false,
+                         const DrivenChannelSet* justTaken = nullptr);
     void addChannelFade (int channel, int fineChannel, int start, int target,
                          int fadeInMs, int holdMs, int fadeOutMs, int64_t startClockUs);
 
