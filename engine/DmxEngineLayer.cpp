@@ -891,6 +891,10 @@ void DmxEngineLayer::goOnOutOfRelease()
         heldWithoutFade.remove (fine);
         if (level != start)
             goingOut.emplace_back (c, hasFine ? fine : -1, start, level, 0, 0, releaseHeldMs, 0, false);
+        // Already at its fade start and moved by an effect alone: held there as before the
+        // release, it moves about what lies below as that changes, not about a level gone since.
+        else if (ofChannel.empty() && oscillators.find (c) != nullptr)
+            heldAtFadeStart.add (c);
     }
     if (! held.empty())
         fades.visitAndDrop ([&] (const ChannelFade& fade) {
