@@ -1,0 +1,67 @@
+// An override let go, made plain on its way out and played again: what its release still took
+// back to the stage below goes to the defaults with the plain list, not to a stage since gone.
+#include "CueListEdgesFixture.h"
+
+using namespace cuelistedges;
+
+namespace
+{
+class MarkerEdges3 : public CueListEdges
+{
+protected:
+    static constexpr int lower = 1, upper = 2;
+
+    MarkerEdges3()
+    {
+        engine.setCategory (marker, AttributeCategory::dimmer);
+        engine.setCategory (other, AttributeCategory::dimmer);
+        engine.restoreDefaultLevels();
+        engine.mergeLayers();
+    }
+
+    // Runs frames and fails when the layer's own level of the channel rises.
+    void expectNeverRises (const DmxEngineLayer& layer, int channel, int frameCount)
+    {
+        int last = layer.fullLevel (channel);
+        for (int i = 0; i < frameCount; ++i)
+        {
+            engine.mergeLayers();
+            const int now = layer.fullLevel (channel);
+            EXPECT_LE (now, last) << "frame " << i;
+            last = now;
+        }
+    }
+};
+} // namespace
+
+// The override held the marker dark over a list below; let go, its cue edited so that it drives
+// the marker no more, Override unticked and the fader thrown to 0 and raised again while the list
+// below fades out: the plain list plays its cue, and the marker it still held goes down to dark,
+// never up towards the level the list below had when the release was made plain.
+TEST_F (MarkerEdges3, anOverrideLetGoMadePlainAndPlayedAgainTakesWhatItHeldToTheDefaults)
+{
+    engine.loadCuelist (lower, listOf ({ cueOf ({ { marker, 200 } }, 0, 60000, 1500) }));
+    engine.playCuelist (lower, false, false, 65535);
+    frames (2);
+    auto* layer = engine.loadCuelist (upper, listOf ({ cueOf ({ { marker, 0 }, { other, 100 } }, 0, 60000, 1000) }));
+    engine.playCuelist (upper, false, true, 65535);
+    frames (4);
+    ASSERT_EQ (out (marker), 0);
+
+    // Let go: its master fades out over a second while it holds its levels.
+    engine.releaseCuelist (upper, false, true);
+    engine.updateCuelist (upper, listOf ({ cueOf ({ { other, 100 } }, 0, 60000, 1000) }));
+    frames (20);
+    engine.releaseCuelist (lower, false, false);
+    frames (2);
+    ASSERT_EQ (layer->getState(), layerFadingOut);
+    ASSERT_GT (out (marker), 100);
+
+    faderToZero (upper, false); // Override unticked meanwhile
+    frames (2);
+    engine.playCuelist (upper, false, false, 65535);
+    ASSERT_EQ (layer->getState(), layerRunning);
+    expectNeverRises (*layer, marker, 80);
+    EXPECT_EQ (out (marker), 0);
+    EXPECT_EQ (out (other), 100);
+}
