@@ -261,11 +261,18 @@ void DmxEngineLayer::rebaseFades()
         drivenChannels.forEach ([&] (int c) {
             if (seen.contains (c) || ! fadeStartTaken.contains (c))
                 return;
-            baseLevel[(size_t) c] = (uint8_t) (((int64_t) baseLevel[(size_t) c] * master
+            const int own = baseLevel[(size_t) c];
+            baseLevel[(size_t) c] = (uint8_t) (((int64_t) own * master
                                                 + (int64_t) overrideFadeStart[(size_t) c] * (65535 - master)) / 65535);
+            // An intensity the release takes out shows what lies below through a plain layer, the
+            // highest showing: it keeps its own level where that is lower, and goes out to dark,
+            // not to what lay below when the release was made plain, which may go meanwhile.
+            const bool throughBelow = releasing && isHtpChannel (c);
+            if (throughBelow)
+                baseLevel[(size_t) c] = (uint8_t) std::min<int> (own, baseLevel[(size_t) c]);
             if (releaseLeftMs <= 0 || ! heldWithoutFade.contains (c))
                 return;
-            const int below = overrideFadeStart[(size_t) c];
+            const int below = throughBelow ? fadeStart (c) : overrideFadeStart[(size_t) c];
             if (baseLevel[(size_t) c] != below)
                 goingOut.emplace_back (c, -1, below * 256, baseLevel[(size_t) c] * 256, 0, 0, (int) releaseLeftMs, 0, false);
             lettingGo.add (c);
@@ -763,18 +770,6 @@ void DmxEngineLayer::go()
     // Go on a list that waits for a trigger starts the cue it waits for, as the trigger would.
     if (state == layerWaitingForTrigger)
         triggerFired = true;
-    // Played again as a plain list, the intensity its release (an override's, made plain) still
-    // takes back to what lay below then goes on out to dark, as a plain list's release does: what
-    // lies below shows through it as highest, and what lay below then may have gone since.
-    if (state == layerFadingOut && ! crossfade.load() && ! lettingGo.isEmpty())
-        for (const auto takenBack = lettingGo; auto& fade : fades)
-            if (takenBack.contains (fade.channel) && isHtpChannel (fade.channel))
-            {
-                const bool hasFine = fade.fineChannel >= 0 && fade.fineChannel < maxOutputChannels;
-                shareFadeStart (fade, fadeStart (fade.channel) * 256 + (hasFine ? fadeStart (fade.fineChannel) : 0));
-                lettingGo.remove (fade.channel);
-                lettingGo.remove (fade.fineChannel);
-            }
     switch (state)
     {
         case layerIdle:
@@ -1701,22 +1696,6 @@ void DmxEngineLayer::letGoOfChannelsRunBack (DrivenChannelSet& ranBack, const Dr
     });
 }
 
-// A plain layer's fades of a channel sum from the start they share: what a release made plain
-// still takes back below goes on out from where it stands to that start instead.
-void DmxEngineLayer::shareFadeStart (ChannelFade& older, int start)
-{
-    if (crossfade.load() || older.startLevel == start)
-        return;
-    const int64_t holdEndMs = (int64_t) older.fadeInMs + older.holdMs;
-    const int64_t leftMs = holdEndMs + older.fadeOutMs - older.clockUs / 1000;
-    if (! older.isFinished() && ! older.noFadeOut && older.clockUs > holdEndMs * 1000)
-    {
-        older.stopAt (holdEndMs * 1000);
-        older.fadeOutMs = (int32_t) std::max<int64_t> (0, leftMs);
-    }
-    older.startLevel = start;
-}
-
 //==============================================================================
 void DmxEngineLayer::addChannelFade (int channel, int fineChannel, int start, int target,
                                      int fadeInMs, int holdMs, int fadeOutMs, int64_t startClockUs)
@@ -1725,7 +1704,20 @@ void DmxEngineLayer::addChannelFade (int channel, int fineChannel, int start, in
     // A list that is paused or waits for a trigger holds a new fade still until it goes on.
     const bool still = state == layerPaused || state == layerWaitingForTrigger;
     bool handedOver = false;
-    const auto shareStart = [&] (ChannelFade& older) { shareFadeStart (older, start); };
+    // A plain layer's fades of a channel sum from the start they share: what a release made plain
+    // still takes back below goes on out from where it stands to where the new fade starts instead.
+    const auto shareStart = [&] (ChannelFade& older) {
+        if (crossfade.load() || older.startLevel == start)
+            return;
+        const int64_t holdEndMs = (int64_t) older.fadeInMs + older.holdMs;
+        const int64_t leftMs = holdEndMs + older.fadeOutMs - older.clockUs / 1000;
+        if (! older.isFinished() && ! older.noFadeOut && older.clockUs > holdEndMs * 1000)
+        {
+            older.stopAt (holdEndMs * 1000);
+            older.fadeOutMs = (int32_t) std::max<int64_t> (0, leftMs);
+        }
+        older.startLevel = start;
+    };
     // A 16-bit fade also takes over the 8-bit fades of its two channels (what an override's
     // release held, going out as a plain list): left on, they would add on top of it.
     fades.forEachOfChannel (channel, [&] (ChannelFade& older) {

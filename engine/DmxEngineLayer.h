@@ -286,7 +286,6 @@ private:
     // The fades of the channels start at their newFadeStart levels; their level this frame follows.
     // Going on from standing still, a lone fade going out goes on from where it stands too.
     void moveFadeStarts (const DrivenChannelSet& channels, bool wentOn = false);
-    void shareFadeStart (ChannelFade& older, int start);
     void addChannelFade (int channel, int fineChannel, int start, int target,
                          int fadeInMs, int holdMs, int fadeOutMs, int64_t startClockUs);
 

@@ -1,5 +1,5 @@
-// An override let go, made plain on its way out and played again: what its release still took
-// back to the stage below goes to the defaults with the plain list, not to a stage since gone.
+// An override let go, made plain on its way out and played again: the intensity its release
+// still took back to the stage below goes to dark with the plain list, not to a stage since gone.
 #include "CueListEdgesFixture.h"
 
 using namespace cuelistedges;
@@ -36,9 +36,10 @@ protected:
 
 // The override held the marker dark over a list below; let go, its cue edited so that it drives
 // the marker no more, Override unticked and the fader thrown to 0 and raised again while the list
-// below fades out: the plain list plays its cue, and the marker it still held goes down to dark,
-// never up towards the level the list below had when the release was made plain.
-TEST_F (MarkerEdges3, anOverrideLetGoMadePlainAndPlayedAgainTakesWhatItHeldToTheDefaults)
+// below fades out. Its own level of the marker never rises: made plain, it holds its own dark
+// level, not the stage's mix over the list below, and the plain list's cue then plays, with the
+// marker dark, never going up towards the level the list below had when the release was made plain.
+TEST_F (MarkerEdges3, anOverrideLetGoMadePlainAndPlayedAgainTakesTheIntensityItHeldToDark)
 {
     engine.loadCuelist (lower, listOf ({ cueOf ({ { marker, 200 } }, 0, 60000, 1500) }));
     engine.playCuelist (lower, false, false, 65535);
@@ -56,9 +57,11 @@ TEST_F (MarkerEdges3, anOverrideLetGoMadePlainAndPlayedAgainTakesWhatItHeldToThe
     frames (2);
     ASSERT_EQ (layer->getState(), layerFadingOut);
     ASSERT_GT (out (marker), 100);
+    ASSERT_EQ (layer->fullLevel (marker), 0);
 
     faderToZero (upper, false); // Override unticked meanwhile
-    frames (2);
+    EXPECT_EQ (layer->fullLevel (marker), 0);
+    expectNeverRises (*layer, marker, 2);
     engine.playCuelist (upper, false, false, 65535);
     ASSERT_EQ (layer->getState(), layerRunning);
     expectNeverRises (*layer, marker, 80);
