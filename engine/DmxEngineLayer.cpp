@@ -888,17 +888,25 @@ void DmxEngineLayer::keepShownLevelsAtMaster (int shownMaster, int newMaster)
     const auto scaled = [&] (int64_t level, int64_t start) {
         return (int) ((level * shownMaster + start * (newMaster - shownMaster)) / newMaster);
     };
+    // What the stage showed was mixed over what lay below in the last merge, which a start kept
+    // (paused, or under a fade still coming in) may no longer be.
+    const auto belowShown = [&] (int c, int fine, int start, bool wide) {
+        const bool hasFine = fine >= 0 && fine < maxOutputChannels;
+        if (shownMaster <= 0 || ! mergedBelow.contains (c) || (hasFine && ! mergedBelow.contains (fine)))
+            return start;
+        return wide ? belowInMerge[(size_t) c] * 256 + (hasFine ? belowInMerge[(size_t) fine] : 0) : (int) belowInMerge[(size_t) c];
+    };
     DrivenChannelSet withFades;
     for (auto& fade : fades)
         if (fadeStartTaken.contains (fade.channel))
         {
-            fade.targetLevel = scaled (fade.targetLevel, fade.startLevel);
+            fade.targetLevel = scaled (fade.targetLevel, belowShown (fade.channel, fade.fineChannel, fade.startLevel, true));
             withFades.add (fade.channel);
             withFades.add (fade.fineChannel);
         }
     drivenChannels.forEach ([&] (int c) {
         if (! withFades.contains (c) && fadeStartTaken.contains (c))
-            baseLevel[(size_t) c] = (uint8_t) scaled (baseLevel[(size_t) c], overrideFadeStart[(size_t) c]);
+            baseLevel[(size_t) c] = (uint8_t) scaled (baseLevel[(size_t) c], belowShown (c, -1, overrideFadeStart[(size_t) c], false));
     });
     // The level each channel's fades show, written again from the new targets.
     withFades.forEach ([&] (int c) { writtenThisTick.remove (c); });
@@ -1277,6 +1285,7 @@ void DmxEngineLayer::leaveMergeIfStopped()
         return;
     drivenChannels.clear();
     fadeStartTaken.clear();
+    mergedBelow.clear();
     fadeStartPending.clear();
     fadeStartsPending = false;
     heldAtFadeStart.clear();

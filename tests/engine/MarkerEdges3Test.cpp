@@ -68,3 +68,32 @@ TEST_F (MarkerEdges3, anOverrideLetGoMadePlainAndPlayedAgainTakesTheIntensityItH
     EXPECT_EQ (out (marker), 0);
     EXPECT_EQ (out (other), 100);
 }
+
+// An override at half over a list below, paused: its start stays where the list below stood as it
+// took the marker. The list below goes dark meanwhile; the override is let go and raised again at
+// full before the next frame. The stage stays as it showed, mixed over what lay below then (dark),
+// and its cue comes in from there, one way: the override's own level is not raised as if the list
+// below still stood.
+TEST_F (MarkerEdges3, anOverridePausedLetGoAndRaisedAgainKeepsTheStageOverWhatLayBelowThen)
+{
+    engine.loadCuelist (lower, listOf ({ cueOf ({ { marker, 200 } }, 0, 60000, 500) }));
+    engine.playCuelist (lower, false, false, 65535);
+    frames (2);
+    auto* layer = engine.loadCuelist (upper, listOf ({ cueOf ({ { marker, 100 } }, 1000, 60000, 1000) }));
+    engine.playCuelist (upper, false, true, 32768);
+    frames (44);
+    ASSERT_NEAR (out (marker), 150, 1);
+    layer->pause();
+    engine.releaseCuelist (lower, false, false);
+    frames (40);
+    ASSERT_EQ (engine.getCuelistLayer (lower)->getState(), layerIdle);
+    ASSERT_NEAR (out (marker), 50, 1);
+
+    // Let go and raised again before the next frame.
+    engine.releaseCuelist (upper, false, true);
+    ASSERT_EQ (layer->getState(), layerFadingOut);
+    engine.playCuelist (upper, false, true, 65535);
+    EXPECT_LE (layer->fullLevel (marker), 100);
+    expectOneWay (marker, 48, 6, "the cue coming in again from the stage");
+    EXPECT_EQ (out (marker), 100);
+}

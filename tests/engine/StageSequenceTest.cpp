@@ -2582,13 +2582,15 @@ TEST (StageSequence, layersPlayedInRandomOrderKeepTheStageRight)
 // 3500203369, step 111, and 3399336734, step 42: an override let go, made plain by its fader
 // and raised again took a marker its cues no longer drive up towards what lay below long before;
 // 2657247488, step 48: made so at master 0, it took the stage's mix of a marker it held dark.
+// 3536466979, step 75, and 3830981247, step 238: an override let go and raised again at once to a
+// higher master mixed its levels over a start kept since a list below went dark, and jumped up.
 TEST (StageSequence, seedsThatLongerRunsFound)
 {
     for (const auto seed : { 1450242799u, 2808620263u, 2947348758u, 1260772692u, 3196572801u, 4038713143u,
                               1486804328u, 173485233u, 1503784702u, 1653059389u, 3344281730u, 66172503u,
                               1720552332u, 4236336188u, 1724830747u, 1629782271u,
                               4151727886u, 3033093723u, 82370007u, 710704185u,
-                              3500203369u, 3399336734u, 2657247488u })
+                              3500203369u, 3399336734u, 2657247488u, 3536466979u, 3830981247u })
     {
         SCOPED_TRACE (seed);
         playSeeds ({ seed });
