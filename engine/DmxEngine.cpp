@@ -809,6 +809,7 @@ void DmxEngine::mergePasses (const std::vector<DmxEngineLayer*>& snapshot, bool 
                 const bool htp = isHtp ((size_t) c);
                 const int64_t own = layer->fullLevel (c);
                 const int64_t below = levelBelowCrossfade ((size_t) c, htp);
+                layer->noteBelowInMerge (c, (int) below);
                 output[(size_t) c] = (uint8_t) ((own * m + below * (65535 - m)) / 65535);
                 touched[(size_t) c] = touchedByCrossfade;
             });

@@ -288,11 +288,18 @@ void DmxEngineLayer::rebaseFades()
         drivenChannels.forEach ([&] (int c) {
             if (seen.contains (c) || ! fadeStartTaken.contains (c))
                 return;
-            baseLevel[(size_t) c] = (uint8_t) (((int64_t) baseLevel[(size_t) c] * master
+            const int own = baseLevel[(size_t) c];
+            baseLevel[(size_t) c] = (uint8_t) (((int64_t) own * master
                                                 + (int64_t) overrideFadeStart[(size_t) c] * (65535 - master)) / 65535);
+            // An intensity the release takes out shows what lies below through a plain layer, the
+            // highest showing: it keeps its own level where that is lower, and goes out to dark,
+            // not to what lay below when the release was made plain, which may go meanwhile.
+            const bool throughBelow = releasing && isHtpChannel (c);
+            if (throughBelow)
+                baseLevel[(size_t) c] = (uint8_t) std::min<int> (own, baseLevel[(size_t) c]);
             if (releaseLeftMs <= 0 || ! heldWithoutFade.contains (c) || ! goesOnWithRelease (c))
                 return;
-            const int below = overrideFadeStart[(size_t) c];
+            const int below = throughBelow ? fadeStart (c) : overrideFadeStart[(size_t) c];
             if (baseLevel[(size_t) c] != below)
                 goingOut.emplace_back (c, -1, below * 256, baseLevel[(size_t) c] * 256, 0, 0, (int) releaseLeftMs, 0, false);
             lettingGo.add (c);
@@ -914,17 +921,25 @@ void DmxEngineLayer::keepShownLevelsAtMaster (int shownMaster, int newMaster)
     const auto scaled = [&] (int64_t level, int64_t start) {
         return (int) ((level * shownMaster + start * (newMaster - shownMaster)) / newMaster);
     };
+    // What the stage showed was mixed over what lay below in the last merge, which a start kept
+    // (paused, or under a fade still coming in) may no longer be.
+    const auto belowShown = [&] (int c, int fine, int start, bool wide) {
+        const bool hasFine = fine >= 0 && fine < maxOutputChannels;
+        if (shownMaster <= 0 || ! mergedBelow.contains (c) || (hasFine && ! mergedBelow.contains (fine)))
+            return start;
+        return wide ? belowInMerge[(size_t) c] * 256 + (hasFine ? belowInMerge[(size_t) fine] : 0) : (int) belowInMerge[(size_t) c];
+    };
     DrivenChannelSet withFades;
     for (auto& fade : fades)
         if (fadeStartTaken.contains (fade.channel))
         {
-            fade.targetLevel = scaled (fade.targetLevel, fade.startLevel);
+            fade.targetLevel = scaled (fade.targetLevel, belowShown (fade.channel, fade.fineChannel, fade.startLevel, true));
             withFades.add (fade.channel);
             withFades.add (fade.fineChannel);
         }
     drivenChannels.forEach ([&] (int c) {
         if (! withFades.contains (c) && fadeStartTaken.contains (c))
-            baseLevel[(size_t) c] = (uint8_t) scaled (baseLevel[(size_t) c], overrideFadeStart[(size_t) c]);
+            baseLevel[(size_t) c] = (uint8_t) scaled (baseLevel[(size_t) c], belowShown (c, -1, overrideFadeStart[(size_t) c], false));
     });
     // The level each channel's fades show, written again from the new targets.
     withFades.forEach ([&] (int c) { writtenThisTick.remove (c); });
@@ -1317,6 +1332,7 @@ void DmxEngineLayer::leaveMergeIfStopped()
         return;
     drivenChannels.clear();
     fadeStartTaken.clear();
+    mergedBelow.clear();
     fadeStartPending.clear();
     fadeStartsPending = false;
     heldAtFadeStart.clear();

@@ -231,6 +231,14 @@ public:
             moveFadeStarts (moved, wentOn, afterTick, &justTaken);
     }
 
+    // The merge notes what lay below each channel an override mixes over; the caller holds the
+    // engine layer lock.
+    void noteBelowInMerge (int channel, int level)
+    {
+        belowInMerge[(size_t) channel] = (uint8_t) level;
+        mergedBelow.add (channel);
+    }
+
     // Tells layers apart in the merge's bookkeeping, where an address could be reused.
     uint64_t getMergeSerial() const { return mergeSerial; }
 
@@ -306,6 +314,9 @@ private:
     DrivenChannelSet fadeStartTaken;
     std::array<uint8_t, 4096> overrideFadeStart {};
     std::array<uint8_t, 4096> newFadeStart {};
+    // What lay below the channels an override mixed over, as its last merge showed them.
+    std::array<uint8_t, 4096> belowInMerge {};
+    DrivenChannelSet mergedBelow;
     // Starts taken from the held level since the last merge, which takes them from below.
     DrivenChannelSet fadeStartPending;
     bool fadeStartsPending = false;
