@@ -2578,13 +2578,17 @@ TEST (StageSequence, layersPlayedInRandomOrderKeepTheStageRight)
 // the one it plays, and previous went to the cue before that. 82370007, step 97: a released override
 // whose master ran out to 0 while a fade made after the release still had time went on fading out
 // for good at master 0, no longer ticked. 710704185, step 7: a release made plain where the stage
-// showed just what lay below kept the layer's own level there for a frame.
+// showed just what lay below kept the layer's own level there for a frame. 84087886, step 127
+// (also 3802539615, 1855689924): an override let go in the last frame of a hand-over held the fade
+// coming in where the stage showed it, but dropped the one going out, its clock a frame ahead and
+// past its end, to its start.
 TEST (StageSequence, seedsThatLongerRunsFound)
 {
     for (const auto seed : { 1450242799u, 2808620263u, 2947348758u, 1260772692u, 3196572801u, 4038713143u,
                               1486804328u, 173485233u, 1503784702u, 1653059389u, 3344281730u, 66172503u,
                               1720552332u, 4236336188u, 1724830747u, 1629782271u,
-                              4151727886u, 3033093723u, 82370007u, 710704185u })
+                              4151727886u, 3033093723u, 82370007u, 710704185u, 84087886u, 3802539615u,
+                              1855689924u })
     {
         SCOPED_TRACE (seed);
         playSeeds ({ seed });
