@@ -289,12 +289,14 @@ void DmxEngineLayer::rebaseFades()
 }
 
 // The level a channel's fades (newest first) show, summed as the tick sums them (oldest first).
-int DmxEngineLayer::shownSum (const std::vector<ChannelFade*>& ofChannel)
+int DmxEngineLayer::shownSum (const std::vector<ChannelFade*>& ofChannel, bool standing)
 {
     int shown = 0;
     for (auto it = ofChannel.rbegin(); it != ofChannel.rend(); ++it)
-        shown = it == ofChannel.rbegin() ? (*it)->shownValue()
-                                         : std::clamp (shown + (*it)->shownValue() - (*it)->startLevel, 0, 65535);
+    {
+        const int v = standing ? (*it)->standingValue() : (*it)->shownValue();
+        shown = it == ofChannel.rbegin() ? v : std::clamp (shown + v - (*it)->startLevel, 0, 65535);
+    }
     return shown;
 }
 
@@ -1836,7 +1838,8 @@ void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels, bool went
         const int64_t step = newest.clockUs - newest.shownClock();
         const bool hasFine = newest.fineChannel >= 0 && newest.fineChannel < maxOutputChannels;
         const int start = newStartOf (c) * 256 + (hasFine ? newStartOf (newest.fineChannel) : 0);
-        const int shown = shownSum (ofChannel);
+        // A step's cut without fade-out time is still lit where it stood: it goes out from there too.
+        const int shown = shownSum (ofChannel, true);
         // Below may have moved far while the list stood still: the little a fade-out had left
         // takes that way no faster than its fade-out would take the whole range.
         if (wentOn)
@@ -1885,7 +1888,7 @@ void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels, bool went
     coarseChannels.forEach ([&] (int c) { writtenThisTick.remove (c); });
     for (const auto& fade : fades)
         if (coarseChannels.contains (fade.channel))
-            writeFadeLevel (fade, fade.shownValue());
+            writeFadeLevel (fade, fade.standingValue());
     changed();
 }
 

@@ -2581,14 +2581,16 @@ TEST (StageSequence, layersPlayedInRandomOrderKeepTheStageRight)
 // showed just what lay below kept the layer's own level there for a frame. 84087886, step 127
 // (also 3802539615, 1855689924): an override let go in the last frame of a hand-over held the fade
 // coming in where the stage showed it, but dropped the one going out, its clock a frame ahead and
-// past its end, to its start.
+// past its end, to its start. 1014825081, step 42 (also 1383863228): a go after a step stopped a
+// fade without fade-out time where it stood, and a list below stopping before the next frame
+// moved the override's starts, summing that fade as back at its start.
 TEST (StageSequence, seedsThatLongerRunsFound)
 {
     for (const auto seed : { 1450242799u, 2808620263u, 2947348758u, 1260772692u, 3196572801u, 4038713143u,
                               1486804328u, 173485233u, 1503784702u, 1653059389u, 3344281730u, 66172503u,
                               1720552332u, 4236336188u, 1724830747u, 1629782271u,
                               4151727886u, 3033093723u, 82370007u, 710704185u, 84087886u, 3802539615u,
-                              1855689924u })
+                              1855689924u, 1014825081u, 1383863228u })
     {
         SCOPED_TRACE (seed);
         playSeeds ({ seed });
