@@ -52,11 +52,14 @@ int ChannelFade::finishNow()
 
 int ChannelFade::holdWhereItIs()
 {
-    // One that has gone back to its start level (cut by a hand-over) stays there.
-    if (! noFadeOut && isFinished())
+    // One that has gone back to its start level (cut by a hand-over) stays there. One untouched
+    // since the last frame, which still showed it on its way back, is held where it showed, though
+    // its clock ran on past its end.
+    const int64_t b = (int64_t) fadeInMs + holdMs;
+    const bool untouchedSinceShown = lastAdvanceUs >= 0 && shownClockUs >= 0;
+    if (! noFadeOut && (untouchedSinceShown ? shownClock() : clockUs) / 1000 >= b + fadeOutMs)
         return 0;
     const int64_t t = clockUs / 1000;
-    const int64_t b = (int64_t) fadeInMs + holdMs;
     const int64_t left = noFadeOut ? 0 : (t <= b ? fadeOutMs : std::max<int64_t> (0, b + fadeOutMs - t));
     stopAt (b * 1000);
     fadeOutMs = 0;

@@ -30,6 +30,9 @@ struct ChannelFade
     bool isFinished() const;
     // The level last written to the stage (the present one before the first).
     int shownValue() const;
+    // The level the stage shows of it: one stopped where it stood is still lit there until a frame
+    // has shown it go, though with no fade-out time its clock reads as back at its start.
+    int standingValue() const { return stoppedLit ? targetLevel : shownValue(); }
     bool endedLongAgo() const;
     // Moves the clock by one frame step unless paused.
     void advance (uint64_t stepMicros);

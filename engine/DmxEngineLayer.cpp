@@ -323,12 +323,14 @@ void DmxEngineLayer::rebaseFades()
 }
 
 // The level a channel's fades (newest first) show, summed as the tick sums them (oldest first).
-int DmxEngineLayer::shownSum (const std::vector<ChannelFade*>& ofChannel)
+int DmxEngineLayer::shownSum (const std::vector<ChannelFade*>& ofChannel, bool standing)
 {
     int shown = 0;
     for (auto it = ofChannel.rbegin(); it != ofChannel.rend(); ++it)
-        shown = it == ofChannel.rbegin() ? (*it)->shownValue()
-                                         : std::clamp (shown + (*it)->shownValue() - (*it)->startLevel, 0, 65535);
+    {
+        const int v = standing ? (*it)->standingValue() : (*it)->shownValue();
+        shown = it == ofChannel.rbegin() ? v : std::clamp (shown + v - (*it)->startLevel, 0, 65535);
+    }
     return shown;
 }
 
@@ -1939,7 +1941,8 @@ void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels, bool went
         const int fine = newest != nullptr ? newest->fineChannel : -1;
         const bool hasFine = fine >= 0 && fine < maxOutputChannels;
         const int start = newStartOf (c) * 256 + (hasFine ? newStartOf (fine) : 0);
-        int shown = newest != nullptr ? shownSum (ofChannel) : baseLevel[(size_t) c] * 256;
+        // A step's cut without fade-out time is still lit where it stood: it goes out from there too.
+        int shown = newest != nullptr ? shownSum (ofChannel, true) : baseLevel[(size_t) c] * 256;
         // The tick just made took them on towards the start they had, which what lies below has
         // left: they go to the new one from the level the last frame showed, one way.
         if (newest != nullptr && afterTick && shownBeforeTick.contains (c)
@@ -1996,7 +1999,7 @@ void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels, bool went
     coarseChannels.forEach ([&] (int c) { writtenThisTick.remove (c); });
     for (const auto& fade : fades)
         if (coarseChannels.contains (fade.channel))
-            writeFadeLevel (fade, fade.shownValue());
+            writeFadeLevel (fade, fade.standingValue());
     changed();
 }
 

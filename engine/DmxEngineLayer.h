@@ -289,7 +289,8 @@ private:
     int fadeStart (int channel);
     int heldFadeLevel (int channel, int fineChannel) const;
     void rebaseFades();
-    static int shownSum (const std::vector<ChannelFade*>& ofChannel);
+    // standing: one a step stopped where it stood counts lit there (ChannelFade::standingValue).
+    static int shownSum (const std::vector<ChannelFade*>& ofChannel, bool standing = false);
     // The channels (coarse and fine) a fade that is not paused drives, and those a fade still
     // comes in on.
     void channelsOfFades (DrivenChannelSet& running, DrivenChannelSet& comingIn) const;

@@ -2589,6 +2589,7 @@ TEST (StageSequence, layersPlayedInRandomOrderKeepTheStageRight)
 // 2675602288, step 209: a released override played again took a level without fade-out out over what was left of another cue's fade of its channel, which held nothing there. 3455516855, step 103: a plain list let go and raised as an override took what an older fade added out over the newest's last frame. 4135335767, step 232: the same raised on top of a look went to the look's red in what was left of the plain list's fade-out.
 // 3744198498, step 205: an override let go and played again in one frame kept a channel an effect alone held at a start that had gone, so the next cue faded it up from what lay below, at once.
 // 3500203369, step 111, and 3399336734, step 42: an override let go, made plain by its fader and raised again took a marker its cues no longer drive up towards what lay below long before; 2657247488, step 48: made so at master 0, it took the stage's mix of a marker it held dark. 3536466979, step 75, and 3830981247, step 238: an override let go and raised again at once to a higher master mixed its levels over a start kept since a list below went dark, and jumped up.
+// 84087886, step 127 (also 3802539615, 1855689924): an override let go in the last frame of a hand-over held the fade coming in where the stage showed it, but dropped the one going out, its clock a frame ahead and past its end, to its start. 1014825081, step 42 (also 1383863228): a go after a step stopped a fade without fade-out time where it stood, and a list below stopping before the next frame moved the override's starts, summing that fade as back at its start.
 TEST (StageSequence, seedsThatLongerRunsFound)
 {
     for (const auto seed : { 1450242799u, 2808620263u, 2947348758u, 1260772692u, 3196572801u, 4038713143u,
@@ -2599,7 +2600,8 @@ TEST (StageSequence, seedsThatLongerRunsFound)
                               3467244169u,
                               2675602288u, 3455516855u, 4135335767u,
                               3744198498u,
-                              3500203369u, 3399336734u, 2657247488u, 3536466979u, 3830981247u })
+                              3500203369u, 3399336734u, 2657247488u, 3536466979u, 3830981247u,
+                              84087886u, 3802539615u, 1855689924u, 1014825081u, 1383863228u })
     {
         SCOPED_TRACE (seed);
         playSeeds ({ seed });
