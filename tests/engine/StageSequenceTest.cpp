@@ -2581,12 +2581,15 @@ TEST (StageSequence, layersPlayedInRandomOrderKeepTheStageRight)
 // showed just what lay below kept the layer's own level there for a frame. 3467244169, step 87: an
 // edit that showed an override's cue at once stopped its fade of a channel where the stage showed
 // it, while the older cue's fade summed with it moved on a frame, and the channel rose.
+// 2419246409, step 41 (3790199645, step 155 alike): an override going on from paused through a
+// stall went out from the level the stall's ticks made towards a start what lies below had left.
 TEST (StageSequence, seedsThatLongerRunsFound)
 {
     for (const auto seed : { 1450242799u, 2808620263u, 2947348758u, 1260772692u, 3196572801u, 4038713143u,
                               1486804328u, 173485233u, 1503784702u, 1653059389u, 3344281730u, 66172503u,
                               1720552332u, 4236336188u, 1724830747u, 1629782271u,
-                              4151727886u, 3033093723u, 82370007u, 710704185u, 3467244169u })
+                              4151727886u, 3033093723u, 82370007u, 710704185u, 3467244169u,
+                              2419246409u, 3790199645u })
     {
         SCOPED_TRACE (seed);
         playSeeds ({ seed });
