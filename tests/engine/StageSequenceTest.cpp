@@ -96,6 +96,7 @@ struct Playback
     // The list's levels at the last frame, and what the step that paused it must leave.
     std::array<int, rigChannels + 1> levelsAtFrame {};
     int stateAtFrame = layerIdle, cueAtFrame = 0, nextAtFrame = 0;
+    bool crossfadeAtFrame = false; // the layer was an override in the last frame
     // The cue clock the last frame left, and whether a release (which puts the clock back) came since.
     int64_t clockAtFrame = 0;
     bool releasedSinceFrame = false;
@@ -428,6 +429,7 @@ public:
         p.releasedAtUs.reset();
         p.raiseWatched = p.watchFollowed = false;
         p.stateAtFrame = layerIdle;
+        p.crossfadeAtFrame = false;
         // A load puts the list at its first cue, not started.
         p.atPosition = p.mayStartTriggered = true;
         p.afterRemovedEnding.reset();
@@ -576,7 +578,12 @@ public:
             // it had before its release" and "its cues fade from where the stage stands".
             const bool takenBack = layerOf (p).isCrossfade() && p.stateAtFrame == layerFadingOut && layerOf (p).getMaster() > p.masterBefore
                                 && stageBefore && v <= (*stageBefore)[(size_t) p.list->markerChannel (m)];
-            if (v > 0 && rises && (id < 0 || id != p.currentId) && ! fromBelow && ! takenBack)
+            // An override let go and made plain since the last frame goes on out as the override's
+            // release, from where the stage showed it mixed. Manual: "a cue list that plays when you
+            // change this lets go the way it plays" and "its cues fade from where the stage stands".
+            const bool releaseMadePlain = ! layerOf (p).isCrossfade() && p.crossfadeAtFrame && stateOf (p) == layerFadingOut
+                                       && stageBefore && v <= (*stageBefore)[(size_t) p.list->markerChannel (m)];
+            if (v > 0 && rises && (id < 0 || id != p.currentId) && ! fromBelow && ! takenBack && ! releaseMadePlain)
                 fail (nameOf (p) + ": the marker of cue " + std::to_string (id) + " rose from "
                       + std::to_string (p.lastMarker[(size_t) m]) + " to " + std::to_string (v) + " while cue "
                       + std::to_string (p.currentId) + " plays");
@@ -1348,6 +1355,7 @@ public:
                     if (drivenByOthers (p, c))
                         p.levelsAtFrame[(size_t) c] = -1;
             p.stateAtFrame = stateOf (p);
+            p.crossfadeAtFrame = layerOf (p).isCrossfade();
             p.cueAtFrame = layerOf (p).getCurrentCue();
             p.nextAtFrame = layerOf (p).getNextCue();
             p.clockAtFrame = layerOf (p).getCueClock();
@@ -2583,13 +2591,15 @@ TEST (StageSequence, layersPlayedInRandomOrderKeepTheStageRight)
 // it, while the older cue's fade summed with it moved on a frame, and the channel rose.
 // 2419246409, step 41 (3790199645, step 155 alike): an override going on from paused through a
 // stall went out from the level the stall's ticks made towards a start what lies below had left.
+// 3706736537, step 32 (2033364460, step 247 alike): an override let go and made plain in one frame
+// holds, as its own, what the stage showed of it mixed over what lay below, and goes out from there.
 TEST (StageSequence, seedsThatLongerRunsFound)
 {
     for (const auto seed : { 1450242799u, 2808620263u, 2947348758u, 1260772692u, 3196572801u, 4038713143u,
                               1486804328u, 173485233u, 1503784702u, 1653059389u, 3344281730u, 66172503u,
                               1720552332u, 4236336188u, 1724830747u, 1629782271u,
                               4151727886u, 3033093723u, 82370007u, 710704185u, 3467244169u,
-                              2419246409u, 3790199645u })
+                              2419246409u, 3790199645u, 3706736537u, 2033364460u })
     {
         SCOPED_TRACE (seed);
         playSeeds ({ seed });
