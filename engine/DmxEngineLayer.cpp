@@ -1674,8 +1674,9 @@ void DmxEngineLayer::writeFadeLevel (const ChannelFade& fade, int v)
 
 void DmxEngineLayer::tickFades (uint64_t step)
 {
-    // What the last merge showed, for an override whose fade starts the next merge moves.
-    if (crossfade.load())
+    // What the last merge showed, for an override whose fade starts the next merge moves; a
+    // stall's further ticks before that merge leave it as the stage last showed it.
+    if (crossfade.load() && ! tickedSinceMerge)
     {
         shownBeforeTick = writtenThisTick;
         writtenThisTick.forEach ([&] (int c) { sumBeforeTick[(size_t) c] = fadeSum[(size_t) c]; });

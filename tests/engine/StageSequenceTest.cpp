@@ -96,6 +96,7 @@ struct Playback
     // The list's levels at the last frame, and what the step that paused it must leave.
     std::array<int, rigChannels + 1> levelsAtFrame {};
     int stateAtFrame = layerIdle, cueAtFrame = 0, nextAtFrame = 0;
+    bool crossfadeAtFrame = false; // the layer was an override in the last frame
     // The cue clock the last frame left, and whether a release (which puts the clock back) came since.
     int64_t clockAtFrame = 0;
     bool releasedSinceFrame = false;
@@ -428,6 +429,7 @@ public:
         p.releasedAtUs.reset();
         p.raiseWatched = p.watchFollowed = false;
         p.stateAtFrame = layerIdle;
+        p.crossfadeAtFrame = false;
         // A load puts the list at its first cue, not started.
         p.atPosition = p.mayStartTriggered = true;
         p.afterRemovedEnding.reset();
@@ -576,7 +578,12 @@ public:
             // it had before its release" and "its cues fade from where the stage stands".
             const bool takenBack = layerOf (p).isCrossfade() && p.stateAtFrame == layerFadingOut && layerOf (p).getMaster() > p.masterBefore
                                 && stageBefore && v <= (*stageBefore)[(size_t) p.list->markerChannel (m)];
-            if (v > 0 && rises && (id < 0 || id != p.currentId) && ! fromBelow && ! takenBack)
+            // An override let go and made plain since the last frame goes on out as the override's
+            // release, from where the stage showed it mixed. Manual: "a cue list that plays when you
+            // change this lets go the way it plays" and "its cues fade from where the stage stands".
+            const bool releaseMadePlain = ! layerOf (p).isCrossfade() && p.crossfadeAtFrame && stateOf (p) == layerFadingOut
+                                       && stageBefore && v <= (*stageBefore)[(size_t) p.list->markerChannel (m)];
+            if (v > 0 && rises && (id < 0 || id != p.currentId) && ! fromBelow && ! takenBack && ! releaseMadePlain)
                 fail (nameOf (p) + ": the marker of cue " + std::to_string (id) + " rose from "
                       + std::to_string (p.lastMarker[(size_t) m]) + " to " + std::to_string (v) + " while cue "
                       + std::to_string (p.currentId) + " plays");
@@ -1348,6 +1355,7 @@ public:
                     if (drivenByOthers (p, c))
                         p.levelsAtFrame[(size_t) c] = -1;
             p.stateAtFrame = stateOf (p);
+            p.crossfadeAtFrame = layerOf (p).isCrossfade();
             p.cueAtFrame = layerOf (p).getCurrentCue();
             p.nextAtFrame = layerOf (p).getNextCue();
             p.clockAtFrame = layerOf (p).getCueClock();
@@ -2590,6 +2598,7 @@ TEST (StageSequence, layersPlayedInRandomOrderKeepTheStageRight)
 // 3744198498, step 205: an override let go and played again in one frame kept a channel an effect alone held at a start that had gone, so the next cue faded it up from what lay below, at once.
 // 3500203369, step 111, and 3399336734, step 42: an override let go, made plain by its fader and raised again took a marker its cues no longer drive up towards what lay below long before; 2657247488, step 48: made so at master 0, it took the stage's mix of a marker it held dark. 3536466979, step 75, and 3830981247, step 238: an override let go and raised again at once to a higher master mixed its levels over a start kept since a list below went dark, and jumped up.
 // 84087886, step 127 (also 3802539615, 1855689924): an override let go in the last frame of a hand-over held the fade coming in where the stage showed it, but dropped the one going out, its clock a frame ahead and past its end, to its start. 1014825081, step 42 (also 1383863228): a go after a step stopped a fade without fade-out time where it stood, and a list below stopping before the next frame moved the override's starts, summing that fade as back at its start.
+// 2419246409, step 41 (3790199645, step 155 alike): an override going on from paused through a stall went out from the level the stall's ticks made towards a start what lies below had left. 3706736537, step 32 (2033364460, step 247 alike): an override let go and made plain in one frame holds, as its own, what the stage showed of it mixed over what lay below, and goes out from there.
 TEST (StageSequence, seedsThatLongerRunsFound)
 {
     for (const auto seed : { 1450242799u, 2808620263u, 2947348758u, 1260772692u, 3196572801u, 4038713143u,
@@ -2601,7 +2610,8 @@ TEST (StageSequence, seedsThatLongerRunsFound)
                               2675602288u, 3455516855u, 4135335767u,
                               3744198498u,
                               3500203369u, 3399336734u, 2657247488u, 3536466979u, 3830981247u,
-                              84087886u, 3802539615u, 1855689924u, 1014825081u, 1383863228u })
+                              84087886u, 3802539615u, 1855689924u, 1014825081u, 1383863228u,
+                              2419246409u, 3790199645u, 3706736537u, 2033364460u })
     {
         SCOPED_TRACE (seed);
         playSeeds ({ seed });
