@@ -987,6 +987,8 @@ public:
     std::string stepsBeforeFrame;
     // A look played since the last frame may have lit the stage and stopped again before it.
     std::array<bool, 2> lookPlayed {};
+    // A look stopped at once since the last frame: its master went to 0 whatever it is now.
+    std::array<bool, 2> lookStoppedAtOnce {};
     std::array<int, 2> lookMasterAtFrame {};
     int grandMasterAtFrame = 255;
     std::optional<std::array<uint8_t, maxOutputChannels>> lastOutput;
@@ -1135,7 +1137,12 @@ public:
         const bool takes = std::find (before.begin(), before.end(), lookRole + index) == before.end();
         if ((lookJumped && index == 0) || (! isIntensity (c) && ((takes && ! layer.isCrossfade()) || lookPlayed[(size_t) index])))
             return unbounded;
-        return 255 * std::abs ((layer.isStopped() ? 0 : layer.getMaster()) - lookMasterAtFrame[(size_t) index]) / 65535 + 1;
+        const int master = layer.isStopped() ? 0 : layer.getMaster(), atFrame = lookMasterAtFrame[(size_t) index];
+        // Stopped at once and played again: its master went down to 0 and up again. Manual: "stops
+        // what it plays at once and loads it afresh: the stage lets go of it as a release does".
+        if (lookStoppedAtOnce[(size_t) index])
+            return 255 * (atFrame + master) / 65535 + 1;
+        return 255 * std::abs (master - atFrame) / 65535 + 1;
     }
 
     // A layer the steps since the last frame or the frame itself brought on top of the others: a
@@ -1250,6 +1257,7 @@ public:
         stageJumped = programmerJumped = lookJumped = false;
         stalledUs = 0;
         lookPlayed = {};
+        lookStoppedAtOnce = {};
         // A stopped look lights nothing, whatever master it keeps.
         lookMasterAtFrame = { look().isStopped() ? 0 : look().getMaster(), below().isStopped() ? 0 : below().getMaster() };
         grandMasterAtFrame = DmxEngine::getGrandMaster();
@@ -2014,6 +2022,7 @@ public:
             {
                 engine.releaseLook (key, false, key == lookKey && lookOverride, true);
                 engine.getLookLayer (key)->setStopped (true);
+                lookStoppedAtOnce[key == lookKey ? 0 : 1] = true;
             }
         }
         clearProgrammer();
@@ -2361,6 +2370,7 @@ public:
             { "look long press", 1, [] (StageSequence& t) {
                 t.engine.releaseLook (lookKey, false, t.lookOverride, true);
                 t.look().setStopped (true);
+                t.lookStoppedAtOnce[0] = true;
             } },
             { "programmer set", 2, [] (StageSequence& t) {
                 const int c = t.chance (40) ? dimA : t.chance (50) ? pan : spare;
@@ -2611,7 +2621,8 @@ TEST (StageSequence, seedsThatLongerRunsFound)
                               3744198498u,
                               3500203369u, 3399336734u, 2657247488u, 3536466979u, 3830981247u,
                               84087886u, 3802539615u, 1855689924u, 1014825081u, 1383863228u,
-                              2419246409u, 3790199645u, 3706736537u, 2033364460u })
+                              2419246409u, 3790199645u, 3706736537u, 2033364460u,
+                              4068548531u })
     {
         SCOPED_TRACE (seed);
         playSeeds ({ seed });
