@@ -659,6 +659,10 @@ void DmxEngineLayer::updateCuelist (const CuelistData& data)
     // whose cue the edit took away stays at the cue now at its place.
     if (! currentCuePlayed)
     {
+        // A paused list whose cue the edit took away stands at another cue: what its fades still
+        // show goes out from where it stands at the go, as after a step.
+        if (current < 0 && state == layerPaused)
+            cutFadesOnGo = true;
         currentCue = current >= 0 ? current : std::clamp (currentCue, 0, std::max (0, count - 1));
         nextCueIndex = next >= 0 ? next : nextCueIndex;
         if (nextCueIndex >= count)
