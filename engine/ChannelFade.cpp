@@ -55,6 +55,15 @@ int ChannelFade::holdWhereItIs()
     // One that has gone back to its start level (cut by a hand-over) stays there. One untouched
     // since the last frame, which still showed it on its way back, is held where it showed, though
     // its clock ran on past its end.
+    // One a step stopped where it stood is lit there until a frame shows it go, also without
+    // fade-out time (its clock then reads as back at its start): it is held there.
+    if (stoppedLit)
+    {
+        const int left = noFadeOut ? 0 : fadeOutMs;
+        fadeOutMs = 0;
+        noFadeOut = true;
+        return left;
+    }
     const int64_t b = (int64_t) fadeInMs + holdMs;
     const bool untouchedSinceShown = lastAdvanceUs >= 0 && shownClockUs >= 0;
     if (! noFadeOut && (untouchedSinceShown ? shownClock() : clockUs) / 1000 >= b + fadeOutMs)
