@@ -573,15 +573,17 @@ public:
             // there. Manual: "An override cue list does the same: its cues fade from where the
             // stage stands".
             const bool fromBelow = (p.fadesFromBelow || layerOf (p).isCrossfade()) && drivenByOthers (p, p.list->markerChannel (m));
-            // An override played again within its release holds what it held as the stage showed
-            // it mixed. Manual: "A cue list let go this way that plays again ... plays at the level
-            // it had before its release" and "its cues fade from where the stage stands".
+            // An override played again within its release (also one let go since the last frame)
+            // holds what it held as the stage showed it mixed. Manual: "A cue list let go this way
+            // that plays again ... plays at the level it had before its release" and "its cues
+            // fade from where the stage stands".
             // The stage is measured as it went out, dimmed by the grand master; the layer's level is
             // not. Manual: "the *grand master* (dims the stage: it scales every dimmer and every
             // colour channel that mixes".
             const int c = p.list->markerChannel (m);
             const bool underStageBefore = stageBefore && (engine.isHtpChannel (c) ? v * gmOfStageBefore / 255 : v) <= (*stageBefore)[(size_t) c];
-            const bool takenBack = layerOf (p).isCrossfade() && p.stateAtFrame == layerFadingOut && layerOf (p).getMaster() > p.masterBefore
+            const bool takenBack = layerOf (p).isCrossfade() && (p.stateAtFrame == layerFadingOut || p.releasedSinceFrame)
+                                && layerOf (p).getMaster() > p.masterBefore
                                 && underStageBefore;
             // An override let go and made plain since the last frame goes on out as the override's
             // release, from where the stage showed it mixed. Manual: "a cue list that plays when you
@@ -2621,7 +2623,8 @@ TEST (StageSequence, seedsThatLongerRunsFound)
                               3500203369u, 3399336734u, 2657247488u, 3536466979u, 3830981247u,
                               84087886u, 3802539615u, 1855689924u, 1014825081u, 1383863228u,
                               2419246409u, 3790199645u, 3706736537u, 2033364460u,
-                              3293598260u, 3464682187u, 1455820785u, 2783404961u, 218976711u })
+                              3293598260u, 3464682187u, 1455820785u, 2783404961u, 218976711u,
+                              2096131037u, 196083685u })
     {
         SCOPED_TRACE (seed);
         playSeeds ({ seed });
