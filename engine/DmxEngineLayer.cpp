@@ -168,8 +168,9 @@ void DmxEngineLayer::rebaseFades()
         int shown = shownSum (ofChannel);
 
         // An override mixes its level over what lies below (where its fades start) at its master,
-        // which a release is taking down; as a plain layer it shows the level itself.
-        if (! crossfade.load() && master < 65535)
+        // which a release is taking down; as a plain layer it shows the level itself. One the merge
+        // leaves out (stopped at master 0) showed nothing of its own, and its start may be long gone.
+        if (! crossfade.load() && master < 65535 && ! stopped)
             shown = (int) (((int64_t) shown * master + (int64_t) newest.startLevel * (65535 - master)) / 65535);
 
         const bool hasFine = newest.fineChannel >= 0 && newest.fineChannel < maxOutputChannels;

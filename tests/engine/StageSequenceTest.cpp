@@ -573,16 +573,23 @@ public:
             // there. Manual: "An override cue list does the same: its cues fade from where the
             // stage stands".
             const bool fromBelow = (p.fadesFromBelow || layerOf (p).isCrossfade()) && drivenByOthers (p, p.list->markerChannel (m));
-            // An override played again within its release holds what it held as the stage showed
-            // it mixed. Manual: "A cue list let go this way that plays again ... plays at the level
-            // it had before its release" and "its cues fade from where the stage stands".
-            const bool takenBack = layerOf (p).isCrossfade() && p.stateAtFrame == layerFadingOut && layerOf (p).getMaster() > p.masterBefore
-                                && stageBefore && v <= (*stageBefore)[(size_t) p.list->markerChannel (m)];
+            // An override played again within its release (also one let go since the last frame)
+            // holds what it held as the stage showed it mixed. Manual: "A cue list let go this way
+            // that plays again ... plays at the level it had before its release" and "its cues
+            // fade from where the stage stands".
+            // The stage is measured as it went out, dimmed by the grand master; the layer's level is
+            // not. Manual: "the *grand master* (dims the stage: it scales every dimmer and every
+            // colour channel that mixes".
+            const int c = p.list->markerChannel (m);
+            const bool underStageBefore = stageBefore && (engine.isHtpChannel (c) ? v * gmOfStageBefore / 255 : v) <= (*stageBefore)[(size_t) c];
+            const bool takenBack = layerOf (p).isCrossfade() && (p.stateAtFrame == layerFadingOut || p.releasedSinceFrame)
+                                && layerOf (p).getMaster() > p.masterBefore
+                                && underStageBefore;
             // An override let go and made plain since the last frame goes on out as the override's
             // release, from where the stage showed it mixed. Manual: "a cue list that plays when you
             // change this lets go the way it plays" and "its cues fade from where the stage stands".
             const bool releaseMadePlain = ! layerOf (p).isCrossfade() && p.crossfadeAtFrame && stateOf (p) == layerFadingOut
-                                       && stageBefore && v <= (*stageBefore)[(size_t) p.list->markerChannel (m)];
+                                       && underStageBefore;
             if (v > 0 && rises && (id < 0 || id != p.currentId) && ! fromBelow && ! takenBack && ! releaseMadePlain)
                 fail (nameOf (p) + ": the marker of cue " + std::to_string (id) + " rose from "
                       + std::to_string (p.lastMarker[(size_t) m]) + " to " + std::to_string (v) + " while cue "
@@ -994,6 +1001,8 @@ public:
     std::optional<std::array<uint8_t, maxOutputChannels>> lastOutput;
     // The stage of the frame before the one being checked.
     std::optional<std::array<uint8_t, maxOutputChannels>> stageBefore;
+    // The grand master the two went out at.
+    int gmOfLastOutput = 255, gmOfStageBefore = 255;
     int64_t stepAtLastFrameUs = 0;
     // The layers by their place in the rig (a reload gives an element a new layer): the three
     // lists, the look, the look below, the programmer.
@@ -1240,6 +1249,7 @@ public:
         }
         // What the next frame is measured from.
         lastOutput = output;
+        gmOfLastOutput = DmxEngine::getGrandMaster();
         stepAtLastFrameUs = (int64_t) DmxEngine::getLayerStep().micros;
         stepsBeforeFrame.clear();
         onTopSinceLastFrame.clear();
@@ -1341,6 +1351,7 @@ public:
         for (size_t i = 0; i < lists.size(); ++i)
             checkStart (lists[i], before[i], tickedUs);
         stageBefore = lastOutput;
+        gmOfStageBefore = gmOfLastOutput;
         for (auto& p : lists)
             p.masterBefore = p.masterAtFrame;
         // Before a list that ended forgets what it was given.
@@ -2623,7 +2634,8 @@ TEST (StageSequence, seedsThatLongerRunsFound)
                               84087886u, 3802539615u, 1855689924u, 1014825081u, 1383863228u,
                               2419246409u, 3790199645u, 3706736537u, 2033364460u,
                               4068548531u, 652261398u,
-                              3427360997u, 3961382944u })
+                              3427360997u, 3961382944u,
+                              3293598260u, 3464682187u, 1455820785u, 2783404961u, 218976711u, 2096131037u, 196083685u })
     {
         SCOPED_TRACE (seed);
         playSeeds ({ seed });
