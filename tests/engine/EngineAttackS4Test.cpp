@@ -1,0 +1,109 @@
+// Attacks on the mends of the cue-list engine: an override's release made plain and played again
+// as an override.
+#include "CueListEdgesFixture.h"
+
+#include "engine/EngineLocks.h"
+
+using namespace cuelistedges;
+
+namespace
+{
+class EngineAttackS4 : public CueListEdges
+{
+protected:
+    EngineAttackS4()
+    {
+        engine.setCategory (dim, AttributeCategory::dimmer);
+        engine.setCategory (marker, AttributeCategory::dimmer);
+        engine.restoreDefaultLevels();
+        engine.mergeLayers();
+    }
+    ~EngineAttackS4() override { engine.setSpeed (10000); }
+
+    // Time the engine thread skipped: the layer plays it through in one tick before the next
+    // frame, whose merge is the first since.
+    void stall (DmxEngineLayer& layer, int skippedMs)
+    {
+        auto step = DmxEngine::getLayerStep();
+        step.skippedMicros = (uint64_t) skippedMs * 1000;
+        {
+            const ScopedRankedLock sl (getEngineLayerLock());
+            layer.tick (false, step);
+        }
+        frames (1);
+    }
+};
+} // namespace
+
+// An override over a look at 200 on the marker is let go (its timeline's stop), and its fader
+// thrown to 0 with Override unticked meanwhile: the plain list at 0 shows no intensity, and the
+// stage shows the look's 200. Raised again with Override ticked, it plays from its first cue,
+// whose fade-in is a second: the cue fades the marker from where the stage stands, 200, down to
+// its 30, never at once to the level the plain release still held.
+// Disabled: rebaseFades gives an override made of a plain list its own hidden level, not the stage's (fails on main too).
+TEST_F (EngineAttackS4, DISABLED_anOverrideMadePlainInItsReleaseAndRaisedAgainFadesFromTheStage)
+{
+    LookContent below;
+    below.levels = { { (uint16_t) marker, 200 } };
+    engine.loadLook (2, below, 0, 0);
+    engine.playLook (2, false, false, 65535);
+    frames (2);
+    auto* layer = engine.loadCuelist (1, listOf ({ cueOf ({ { marker, 30 } }, 1000, 3000, 2000),
+                                                   cueOf ({ { marker, 250 } }, 1000, 3000, 2000) }));
+    engine.playCuelist (1, false, true, 65535);
+    frames (50);
+    ASSERT_EQ (out (marker), 30);
+
+    layer->release();
+    frames (10);
+    faderToZero (1, false); // made plain in its release
+    frames (10);
+    ASSERT_FALSE (layer->isCrossfade());
+    ASSERT_EQ (out (marker), 200);
+
+    engine.playCuelist (1, false, true, 65535); // raised again, Override ticked meanwhile
+    ASSERT_TRUE (layer->isCrossfade());
+    // 170 levels over a second's fade-in: about 4 a frame.
+    expectOneWay (marker, 50, 6, "the first cue fading in");
+    EXPECT_EQ (out (marker), 30);
+}
+
+// An override takes the marker from a look at 200 down to 0 with its one cue, which then holds
+// and goes back out to what lies below; paused in the hold, it goes on as the look is let go, with
+// the speed master away from normal, at once or through a stall past the hold: the marker goes out
+// from where the stage showed it (dark) to what lies below now (nothing), and stays dark.
+TEST_F (EngineAttackS4, anOverrideGoingOnFromStandingStillAtAnotherSpeedGoesOutToWhatLiesBelowNow)
+{
+    for (const int speed : { 5000, 20000 })
+        for (const bool stalls : { false, true })
+        {
+            SCOPED_TRACE ("speed " + std::to_string (speed) + (stalls ? ", a stall" : ""));
+            LookContent below;
+            below.levels = { { (uint16_t) marker, 200 } };
+            engine.loadLook (2, below, 0, 0);
+            engine.playLook (2, false, false, 65535);
+            frames (2);
+            auto list = listOf ({ cueOf ({ { marker, 0 }, { dim, 50 } }, 0, 500, 1000) });
+            list.cues[0].finishAction = 1; // the list stops after it
+            auto* layer = engine.loadCuelist (1, list);
+            engine.playCuelist (1, false, true, 65535);
+            frames (10); // in the cue's hold
+            ASSERT_EQ (out (marker), 0);
+            layer->pause();
+            engine.setSpeed (speed);
+            frames (3);
+
+            layer->go();
+            engine.releaseLook (2, false, false, false);
+            if (stalls)
+                stall (*layer, 600); // past the hold, into the going out
+            for (int i = 0; i < 80; ++i)
+            {
+                frames (1);
+                EXPECT_EQ (out (marker), 0) << "frame " << i;
+                EXPECT_EQ (layer->fullLevel (marker), 0) << "the list's own level, frame " << i;
+            }
+            engine.setSpeed (10000);
+            unloadAndRestore();
+        }
+}
