@@ -799,6 +799,9 @@ void DmxEngine::mergePasses (const std::vector<DmxEngineLayer*>& snapshot, bool 
     markContinuingFades (snapshot);
     for (auto* layer : snapshot)
     {
+        // One left out shows nothing this frame: the levels it last showed are no longer the stage's.
+        if (layer->isCrossfade() && (layer->isStopped() || layer->isBlind()))
+            layer->leftOutOfMerge();
         if (layer->isCrossfade() && ! layer->isStopped() && ! layer->isBlind())
         {
             const int64_t m = std::clamp (layer->getMaster(), 0, 65535);
