@@ -799,9 +799,6 @@ void DmxEngine::mergePasses (const std::vector<DmxEngineLayer*>& snapshot, bool 
     markContinuingFades (snapshot);
     for (auto* layer : snapshot)
     {
-        // One left out shows nothing this frame: the levels it last showed are no longer the stage's.
-        if (layer->isCrossfade() && (layer->isStopped() || layer->isBlind()))
-            layer->leftOutOfMerge();
         if (layer->isCrossfade() && ! layer->isStopped() && ! layer->isBlind())
         {
             const int64_t m = std::clamp (layer->getMaster(), 0, 65535);
@@ -817,6 +814,10 @@ void DmxEngine::mergePasses (const std::vector<DmxEngineLayer*>& snapshot, bool 
                 touched[(size_t) c] = touchedByCrossfade;
             });
         }
+        // One left out (plain, stopped or blind) shows no override levels this frame: those it
+        // showed before are no longer the stage's.
+        else if (live)
+            layer->leftOutOfMerge();
         if (stopsAtZero (*layer))
             layer->setStopped (true);
     }

@@ -235,7 +235,8 @@ public:
     // has no frame of it to go back to. The caller holds the engine layer lock.
     void leftOutOfMerge()
     {
-        shownBeforeTick.clear();
+        if (! shownBeforeTick.isEmpty())
+            shownBeforeTick.clear();
         tickedSinceMerge = true;
     }
 
