@@ -814,6 +814,10 @@ void DmxEngine::mergePasses (const std::vector<DmxEngineLayer*>& snapshot, bool 
                 touched[(size_t) c] = touchedByCrossfade;
             });
         }
+        // One left out (plain, stopped or blind) shows no override levels this frame: those it
+        // showed before are no longer the stage's.
+        else if (live)
+            layer->leftOutOfMerge();
         if (stopsAtZero (*layer))
             layer->setStopped (true);
     }

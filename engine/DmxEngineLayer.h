@@ -231,6 +231,15 @@ public:
             moveFadeStarts (moved, wentOn, afterTick, &justTaken);
     }
 
+    // A merge that leaves the layer out shows none of its levels: the next merge that takes it
+    // has no frame of it to go back to. The caller holds the engine layer lock.
+    void leftOutOfMerge()
+    {
+        if (! shownBeforeTick.isEmpty())
+            shownBeforeTick.clear();
+        tickedSinceMerge = true;
+    }
+
     // The merge notes what lay below each channel an override mixes over; the caller holds the
     // engine layer lock.
     void noteBelowInMerge (int channel, int level)

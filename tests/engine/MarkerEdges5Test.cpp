@@ -64,3 +64,44 @@ TEST_F (MarkerEdges5, aCueCutShortLeavesAChannelTwoCuesFadeTogetherWhereTheStage
         unloadAndRestore();
     }
 }
+
+// An override takes the marker from a look at 200 down to 0 with its one cue and is going back
+// out to the look when it is made blind, which leaves it out of the merge, and fades on there until
+// it is paused. The look is let go, and the list is shown again and goes on in one step: the marker
+// goes out from where its fades stand to what lies below now (nothing), not from the level a
+// frame before it was left out showed.
+TEST_F (MarkerEdges5, anOverrideLeftOutOfTheMergeGoesOnFromWhereItsFadesStand)
+{
+    LookContent below;
+    below.levels = { { (uint16_t) marker, 200 } };
+    engine.loadLook (2, below, 0, 0);
+    engine.playLook (2, false, false, 65535);
+    frames (2);
+
+    auto list = listOf ({ cueOf ({ { marker, 0 }, { dim, 50 } }, 0, 500, 1000) });
+    list.cues[0].finishAction = 1; // the list stops after it
+    auto* layer = engine.loadCuelist (1, list);
+    engine.playCuelist (1, false, true, 65535);
+    frames (30); // a quarter into the going out
+    ASSERT_GT (out (marker), 30);
+    ASSERT_LT (out (marker), 70);
+    {
+        const ScopedRankedLock sl (getEngineLayerLock());
+        layer->setBlind (true);
+    }
+    frames (10); // halfway through the going out, left out of the merge
+    layer->pause();
+    frames (2);
+    const int standing = layer->fullLevel (marker);
+    ASSERT_GT (standing, 90);
+
+    engine.releaseLook (2, false, false, false);
+    {
+        const ScopedRankedLock sl (getEngineLayerLock());
+        layer->setBlind (false);
+    }
+    layer->go();
+    // From where its fades stood, one way to dark, a few levels a frame.
+    expectOneWayOf ([&] { return layer->fullLevel (marker); }, 30, 12, "the list's own marker");
+    EXPECT_EQ (layer->fullLevel (marker), 0);
+}

@@ -2620,6 +2620,7 @@ TEST (StageSequence, layersPlayedInRandomOrderKeepTheStageRight)
 // 3500203369, step 111, and 3399336734, step 42: an override let go, made plain by its fader and raised again took a marker its cues no longer drive up towards what lay below long before; 2657247488, step 48: made so at master 0, it took the stage's mix of a marker it held dark. 3536466979, step 75, and 3830981247, step 238: an override let go and raised again at once to a higher master mixed its levels over a start kept since a list below went dark, and jumped up.
 // 84087886, step 127 (also 3802539615, 1855689924): an override let go in the last frame of a hand-over held the fade coming in where the stage showed it, but dropped the one going out, its clock a frame ahead and past its end, to its start. 1014825081, step 42 (also 1383863228): a go after a step stopped a fade without fade-out time where it stood, and a list below stopping before the next frame moved the override's starts, summing that fade as back at its start.
 // 2419246409, step 41 (3790199645, step 155 alike): an override going on from paused through a stall went out from the level the stall's ticks made towards a start what lies below had left. 3706736537, step 32 (2033364460, step 247 alike): an override let go and made plain in one frame holds, as its own, what the stage showed of it mixed over what lay below, and goes out from there.
+// 2004867187, step 195 (1745036843, step 104 alike): an override the merge had left out (its fader at 0) came back on going out from levels a frame long before it was left out showed.
 TEST (StageSequence, seedsThatLongerRunsFound)
 {
     for (const auto seed : { 1450242799u, 2808620263u, 2947348758u, 1260772692u, 3196572801u, 4038713143u,
@@ -2635,7 +2636,8 @@ TEST (StageSequence, seedsThatLongerRunsFound)
                               2419246409u, 3790199645u, 3706736537u, 2033364460u,
                               4068548531u, 652261398u,
                               3427360997u, 3961382944u,
-                              3293598260u, 3464682187u, 1455820785u, 2783404961u, 218976711u, 2096131037u, 196083685u })
+                              3293598260u, 3464682187u, 1455820785u, 2783404961u, 218976711u, 2096131037u, 196083685u,
+                              2004867187u, 1745036843u })
     {
         SCOPED_TRACE (seed);
         playSeeds ({ seed });
