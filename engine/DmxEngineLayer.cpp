@@ -1517,14 +1517,16 @@ void DmxEngineLayer::advance (bool exportMode, uint64_t step, int64_t masterStep
                 waitLitAtItsEnd();
             else
             {
+                const auto fadesBefore = fades.size();
                 startNextCue();
                 // The moment a cue of no time shown paused held its look is over as the next cue
                 // starts: what that cue does not take goes out from there now, not a frame later.
+                // The next cue's own fades (added after) keep their times.
                 if (momentSpentOnStart)
-                    for (auto& fade : fades)
-                        if (const int64_t endUs = ((int64_t) fade.fadeInMs + fade.holdMs) * 1000;
-                            ! fade.noFadeOut && fade.clockUs < endUs && fade.clockUs >= endUs - 1000)
-                            fade.stopAt (endUs);
+                    for (auto fade = fades.begin(); fade != fades.begin() + (std::ptrdiff_t) std::min (fadesBefore, fades.size()); ++fade)
+                        if (const int64_t endUs = ((int64_t) fade->fadeInMs + fade->holdMs) * 1000;
+                            ! fade->noFadeOut && fade->clockUs < endUs && fade->clockUs >= endUs - 1000)
+                            fade->stopAt (endUs);
                 // One that starts past its end (after cues without time) waits in this frame, not
                 // a frame later after one frame dark.
                 if (remaining <= 0 && ! endsList (exportMode) && cueHasTriggers (nextCueIndex))
