@@ -827,6 +827,7 @@ void DmxEngineLayer::go()
             }
             setFadesPaused (false, false);
             goesOnFromStill = crossfade.load();
+            momentSpentOnStart = std::exchange (shownForAMoment, false);
             break;
         case layerRunning:
         case layerFadingOutLastCue:
@@ -1056,6 +1057,7 @@ void DmxEngineLayer::positionAt (int cueIndex)
     remaining = 0;
     currentCuePlayed = false;
     triggerFired = false;
+    shownForAMoment = false;
 }
 
 void DmxEngineLayer::previousCue (bool keepRunning)
@@ -1154,6 +1156,7 @@ void DmxEngineLayer::showCuePausedAt (int cueIndex)
     const auto& cue = cuelist.cues[(size_t) cueIndex];
     remaining = cueDuration (cue);
     showCueAtOnce (cue, 0);
+    shownForAMoment = remaining == 0;
     currentCuePlayed = true;
     nextCueIndex = cueIndex + 1 < (int) cuelist.cues.size() ? cueIndex + 1 : 0;
 }
@@ -1514,7 +1517,16 @@ void DmxEngineLayer::advance (bool exportMode, uint64_t step, int64_t masterStep
                 waitLitAtItsEnd();
             else
             {
+                const auto fadesBefore = fades.size();
                 startNextCue();
+                // The moment a cue of no time shown paused held its look is over as the next cue
+                // starts: what that cue does not take goes out from there now, not a frame later.
+                // The next cue's own fades (added after) keep their times.
+                if (momentSpentOnStart)
+                    for (auto fade = fades.begin(); fade != fades.begin() + (std::ptrdiff_t) std::min (fadesBefore, fades.size()); ++fade)
+                        if (const int64_t endUs = ((int64_t) fade->fadeInMs + fade->holdMs) * 1000;
+                            ! fade->noFadeOut && fade->clockUs < endUs && fade->clockUs >= endUs - 1000)
+                            fade->stopAt (endUs);
                 // One that starts past its end (after cues without time) waits in this frame, not
                 // a frame later after one frame dark.
                 if (remaining <= 0 && ! endsList (exportMode) && cueHasTriggers (nextCueIndex))
@@ -1538,6 +1550,7 @@ void DmxEngineLayer::advance (bool exportMode, uint64_t step, int64_t masterStep
     else if (state == layerFadingOut && crossfade.load() && masterFade == nullptr && master == 0)
         stopInternal();
 
+    momentSpentOnStart = false;
     shownCueClock = cueClock;
     if (state == layerRunning || state == layerFadingOutLastCue)
     {

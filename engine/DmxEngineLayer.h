@@ -371,6 +371,8 @@ private:
     bool triggerFired = false;
     bool currentCuePlayed = false; // the cue at currentCue started since the position was set
     bool cutFadesOnGo = false; // the fades stand where a step or a wait left them, until a go
+    // A cue of no time shown paused holds its look a moment; the frame the list goes on spends it.
+    bool shownForAMoment = false, momentSpentOnStart = false;
     // An override that stood still (paused, waiting) and goes on: what lies below may have moved
     // while its stage held, and the next merge takes its fades there from where they stand.
     bool goesOnFromStill = false;

@@ -44,3 +44,26 @@ TEST_F (StageEdges2, aPausedListsRemovedCueGoesOutAsTheGoBringsTheNextIn)
     EXPECT_EQ (out (dim), 0);
     EXPECT_GT (out (other), 0);
 }
+
+// A jump shows the last cue, of no times, at once and the list waits on it; the go plays on to the
+// first cue. The level that cue does not set goes out with the cue of no times, in the frame the
+// first cue starts, not a frame later.
+TEST_F (StageEdges2, aCueOfNoTimesShownAtOnceGoesOutInTheFrameTheNextCueStarts)
+{
+    auto list = listOf ({ cueOf ({ { dim, 204 } }, 500, 1250, 500), cueOf ({ { dim, 100 } }, 500, 500, 500),
+                          cueOf ({ { dim, 182 }, { other, 215 } }, 0, 0, 0) });
+    auto* layer = engine.loadCuelist (1, CuelistData (list));
+    engine.playCuelist (1, false, false, 65535);
+    frames (4);
+    layer->jumpToCue (2, false);
+    frames (1);
+    ASSERT_EQ (layer->getState(), layerPaused);
+    ASSERT_EQ (out (other), 215);
+
+    layer->go();
+    frames (1);
+    EXPECT_EQ (out (other), 0);
+    EXPECT_GE (out (dim), 182); // the first cue comes in from where the shown cue left it
+    frames (1);
+    EXPECT_EQ (out (other), 0);
+}
