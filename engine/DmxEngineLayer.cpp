@@ -1766,6 +1766,7 @@ void DmxEngineLayer::letGoOfChannelsRunBack (DrivenChannelSet& ranBack, const Dr
         stillDriven.add (channel);
         stillDriven.add (osc.getFineChannel());
     });
+    DrivenChannelSet leftToBelow;
     lettingGo.forEach ([&] (int c) {
         if (stillDriven.contains (c))
         {
@@ -1775,9 +1776,28 @@ void DmxEngineLayer::letGoOfChannelsRunBack (DrivenChannelSet& ranBack, const Dr
                 heldAtFadeStart.add (c);
             return;
         }
-        followingBelow.add (c);
         lettingGo.remove (c);
+        // A plain layer is merged at its own level, which would hold what lay below when the
+        // release was made plain: back there, it leaves the channel to what lies below now.
+        if (! crossfade.load())
+        {
+            leftToBelow.add (c);
+            return;
+        }
+        followingBelow.add (c);
     });
+    if (leftToBelow.isEmpty())
+        return;
+    leftToBelow.forEach ([&] (int c) {
+        drivenChannels.remove (c);
+        fadeStartTaken.remove (c);
+        fadeStartPending.remove (c);
+        heldAtFadeStart.remove (c);
+        heldWithoutFade.remove (c);
+    });
+    if (engine != nullptr)
+        engine->restoreDefaultLevels (leftToBelow);
+    changed();
 }
 
 //==============================================================================

@@ -100,6 +100,8 @@ struct Playback
     // The cue clock the last frame left, and whether a release (which puts the clock back) came since.
     int64_t clockAtFrame = 0;
     bool releasedSinceFrame = false;
+    // The master a release since the last frame took the list down from.
+    int masterReleasedFrom = 0;
     std::optional<std::array<int, rigChannels + 1>> stillAfterPause;
     // A step showed an edit or a cue at once: its stage may change in that step.
     bool stageMayChange = false;
@@ -573,8 +575,9 @@ public:
             // there. Manual: "An override cue list does the same: its cues fade from where the
             // stage stands".
             const bool fromBelow = (p.fadesFromBelow || layerOf (p).isCrossfade()) && drivenByOthers (p, p.list->markerChannel (m));
-            // An override played again within its release (also one let go since the last frame)
-            // holds what it held as the stage showed it mixed. Manual: "A cue list let go this way
+            // An override played again within its release (also one let go since the last frame,
+            // and one let go again since from the master it played again at) holds what it held
+            // as the stage showed it mixed. Manual: "A cue list let go this way
             // that plays again ... plays at the level it had before its release" and "its cues
             // fade from where the stage stands".
             // The stage is measured as it went out, dimmed by the grand master; the layer's level is
@@ -583,7 +586,7 @@ public:
             const int c = p.list->markerChannel (m);
             const bool underStageBefore = stageBefore && (engine.isHtpChannel (c) ? v * gmOfStageBefore / 255 : v) <= (*stageBefore)[(size_t) c];
             const bool takenBack = layerOf (p).isCrossfade() && (p.stateAtFrame == layerFadingOut || p.releasedSinceFrame)
-                                && layerOf (p).getMaster() > p.masterBefore
+                                && std::max (layerOf (p).getMaster(), p.masterReleasedFrom) > p.masterBefore
                                 && underStageBefore;
             // An override let go and made plain since the last frame goes on out as the override's
             // release, from where the stage showed it mixed. Manual: "a cue list that plays when you
@@ -1379,6 +1382,7 @@ public:
             p.nextAtFrame = layerOf (p).getNextCue();
             p.clockAtFrame = layerOf (p).getCueClock();
             p.releasedSinceFrame = false;
+            p.masterReleasedFrom = 0;
         }
         checkStage (output);
         if (frameNumber % buttonTickFrames == 0)
@@ -1464,6 +1468,7 @@ public:
             p.atPosition = true;
         framesSinceStep = 0;
         p.releasedSinceFrame = true;
+        p.masterReleasedFrom = std::max (p.masterReleasedFrom, layerOf (p).getMaster());
         if (plays (p) && ! p.releasedAtUs)
             p.releasedAtUs = elapsedUs;
     }
@@ -2638,7 +2643,8 @@ TEST (StageSequence, seedsThatLongerRunsFound)
                               3058771283u,
                               3427360997u, 3961382944u,
                               3293598260u, 3464682187u, 1455820785u, 2783404961u, 218976711u, 2096131037u, 196083685u,
-                              2004867187u, 1745036843u })
+                              2004867187u, 1745036843u,
+                              2624565300u, 1466595790u })
     {
         SCOPED_TRACE (seed);
         playSeeds ({ seed });
