@@ -2600,51 +2600,76 @@ TEST (StageSequence, layersPlayedInRandomOrderKeepTheStageRight)
 // at once before a jump that plays on; master 0 and back after a hand-over), kept as more seeds.
 // Later: 1503784702, step 35, an override's cue faded back to a level a list below had left;
 // 1653059389, step 90, a plain list turned into an override by its release held its levels;
-// 3344281730, step 195, a pause took back a fade cut by an edit, which then added to the new
-// one; 66172503, step 191, the same with a fade handed over; 1720552332, step 87, a fade stopped
-// twice before a frame drifted towards its start; 4236336188, step 121, the starts of several
-// fades of an override's channel moved under the levels cut from them. 1724830747, step 288: a
-// fade without fade-out cut at its end came back lit at a later hand-over and added to the cue
-// that took its channel. 1629782271, step 33: an override paused with 84 ms of a fade-out left
-// went on to what lay 200 below in those 84 ms. 4151727886, step 283: a paused override let go and
-// raised plain went out from the start it kept while paused, not from the level the stage showed.
-// 3033093723, step 194: an ending list whose every cue an edit removed took a cue added later for
-// the one it plays, and previous went to the cue before that. 82370007, step 97: a released override
-// whose master ran out to 0 while a fade made after the release still had time went on fading out
-// for good at master 0, no longer ticked. 710704185, step 7: a release made plain where the stage
-// showed just what lay below kept the layer's own level there for a frame. 1365296043, step 249, and
-// 2407944376, step 78: an override's channel only an effect held went on from standing still at
-// once to what lay below now. 1152525453, step 300:
-// a release made plain in its frame took a level without fade-out out over the release's time.
-// 171350572, step 252: an effect alone on a plain list made an override moved about the plain
-// level, and the list's end dropped it to what lay below. 1561698695, step 64: a paused cue an
-// edit shortened below its played time stayed part-way out, and the wait of the go lit it at once.
-// 3467244169, step 87: an edit that showed an override's cue at once stopped its fade of a channel where the stage showed it, while the older cue's fade summed with it moved on a frame, and the channel rose.
-// 2675602288, step 209: a released override played again took a level without fade-out out over what was left of another cue's fade of its channel, which held nothing there. 3455516855, step 103: a plain list let go and raised as an override took what an older fade added out over the newest's last frame. 4135335767, step 232: the same raised on top of a look went to the look's red in what was left of the plain list's fade-out.
-// 3744198498, step 205: an override let go and played again in one frame kept a channel an effect alone held at a start that had gone, so the next cue faded it up from what lay below, at once.
-// 3500203369, step 111, and 3399336734, step 42: an override let go, made plain by its fader and raised again took a marker its cues no longer drive up towards what lay below long before; 2657247488, step 48: made so at master 0, it took the stage's mix of a marker it held dark. 3536466979, step 75, and 3830981247, step 238: an override let go and raised again at once to a higher master mixed its levels over a start kept since a list below went dark, and jumped up.
-// 84087886, step 127 (also 3802539615, 1855689924): an override let go in the last frame of a hand-over held the fade coming in where the stage showed it, but dropped the one going out, its clock a frame ahead and past its end, to its start. 1014825081, step 42 (also 1383863228): a go after a step stopped a fade without fade-out time where it stood, and a list below stopping before the next frame moved the override's starts, summing that fade as back at its start.
-// 2419246409, step 41 (3790199645, step 155 alike): an override going on from paused through a stall went out from the level the stall's ticks made towards a start what lies below had left. 3706736537, step 32 (2033364460, step 247 alike): an override let go and made plain in one frame holds, as its own, what the stage showed of it mixed over what lay below, and goes out from there.
-// 2004867187, step 195 (1745036843, step 104 alike): an override the merge had left out (its fader at 0) came back on going out from levels a frame long before it was left out showed.
+// 3344281730, step 195, a pause took back a fade cut by an edit, which then added to the new one;
+// 66172503, step 191, the same with a fade handed over; 1720552332, step 87, a fade stopped twice
+// before a frame drifted towards its start; 4236336188, step 121, the starts of several fades of an
+// override's channel moved under the levels cut from them. 1724830747, step 288: a fade without
+// fade-out cut at its end came back lit at a later hand-over and added to the cue that took its
+// channel. 1629782271, step 33: an override paused with 84 ms of a fade-out left went on to what
+// lay 200 below in those 84 ms. 4151727886, step 283: a paused override let go and raised plain
+// went out from the start it kept while paused, not from the level the stage showed. 3033093723,
+// step 194: an ending list whose every cue an edit removed took a cue added later for the one it
+// plays, and previous went to the cue before that. 82370007, step 97: a released override whose
+// master ran out to 0 while a fade made after the release still had time went on fading out for
+// good at master 0, no longer ticked. 710704185, step 7: a release made plain where the stage
+// showed just what lay below kept the layer's own level there for a frame. 1365296043, step 249,
+// and 2407944376, step 78: an override's channel only an effect held went on from standing still at
+// once to what lay below now. 1152525453, step 300: a release made plain in its frame took a level
+// without fade-out out over the release's time. 171350572, step 252: an effect alone on a plain
+// list made an override moved about the plain level, and the list's end dropped it to what lay
+// below. 1561698695, step 64: a paused cue an edit shortened below its played time stayed part-way
+// out, and the wait of the go lit it at once. 3467244169, step 87: an edit that showed an
+// override's cue at once stopped its fade of a channel where the stage showed it, while the older
+// cue's fade summed with it moved on a frame, and the channel rose. 2675602288, step 209: a
+// released override played again took a level without fade-out out over what was left of another
+// cue's fade of its channel, which held nothing there. 3455516855, step 103: a plain list let go
+// and raised as an override took what an older fade added out over the newest's last frame.
+// 4135335767, step 232: the same raised on top of a look went to the look's red in what was left of
+// the plain list's fade-out. 3744198498, step 205: an override let go and played again in one frame
+// kept a channel an effect alone held at a start that had gone, so the next cue faded it up from
+// what lay below, at once. 3500203369, step 111, and 3399336734, step 42: an override let go, made
+// plain by its fader and raised again took a marker its cues no longer drive up towards what lay
+// below long before; 2657247488, step 48: made so at master 0, it took the stage's mix of a marker
+// it held dark. 3536466979, step 75, and 3830981247, step 238: an override let go and raised again
+// at once to a higher master mixed its levels over a start kept since a list below went dark, and
+// jumped up. 84087886, step 127 (also 3802539615, 1855689924): an override let go in the last frame
+// of a hand-over held the fade coming in where the stage showed it, but dropped the one going out,
+// its clock a frame ahead and past its end, to its start. 1014825081, step 42 (also 1383863228): a
+// go after a step stopped a fade without fade-out time where it stood, and a list below stopping
+// before the next frame moved the override's starts, summing that fade as back at its start.
+// 2419246409, step 41 (3790199645, step 155 alike): an override going on from paused through a
+// stall went out from the level the stall's ticks made towards a start what lies below had left.
+// 3706736537, step 32 (2033364460, step 247 alike): an override let go and made plain in one frame
+// holds, as its own, what the stage showed of it mixed over what lay below, and goes out from
+// there. 2004867187, step 195 (1745036843, step 104 alike): an override the merge had left out (its
+// fader at 0) came back on going out from levels a frame long before it was left out showed.
+// 4068548531, step 48: a look stopped at once and played again before a frame let the stage go to
+// the programmer below, which the check took for a look that never moved. 652261398, step 114: a
+// paused list whose cue an edit removed kept that cue's fades, which ran out their hold a frame
+// after the go brought the next cue in. 3427360997, step 158 (3961382944 alike): an override let go
+// in the step that stopped its fades where they stood dropped a level without fade-out that still
+// stood lit. 3293598260, step 159 (3464682187, 1455820785 alike): an override whose fader was down,
+// made plain and raised, mixed its levels over a start it took from a look long gone. 2783404961,
+// step 186 (218976711 alike): the check measured the layer's level against a stage the grand master
+// dimmed. 2096131037, step 54 (196083685 alike): an override let go and played again between two
+// frames holds what the stage showed, as one played again within its release. 3058771283, step 84:
+// a cue of no time shown paused stayed lit in the frame the next cue started after the go, and went
+// out a frame late. 2624565300, step 238: a position that an override's release made plain took
+// back below kept what lay below then, after it had gone. 1466595790, step 198: an override played
+// again within its release and let go again before a frame keeps what it held as the stage showed
+// it.
 TEST (StageSequence, seedsThatLongerRunsFound)
 {
     for (const auto seed : { 1450242799u, 2808620263u, 2947348758u, 1260772692u, 3196572801u, 4038713143u,
                               1486804328u, 173485233u, 1503784702u, 1653059389u, 3344281730u, 66172503u,
-                              1720552332u, 4236336188u, 1724830747u, 1629782271u,
-                              4151727886u, 3033093723u, 82370007u, 710704185u, 1365296043u, 2407944376u,
-                              1152525453u, 171350572u, 1561698695u,
-                              3467244169u,
-                              2675602288u, 3455516855u, 4135335767u,
-                              3744198498u,
-                              3500203369u, 3399336734u, 2657247488u, 3536466979u, 3830981247u,
-                              84087886u, 3802539615u, 1855689924u, 1014825081u, 1383863228u,
-                              2419246409u, 3790199645u, 3706736537u, 2033364460u,
-                              4068548531u, 652261398u,
-                              3058771283u,
-                              3427360997u, 3961382944u,
-                              3293598260u, 3464682187u, 1455820785u, 2783404961u, 218976711u, 2096131037u, 196083685u,
-                              2004867187u, 1745036843u,
-                              2624565300u, 1466595790u })
+                              1720552332u, 4236336188u, 1724830747u, 1629782271u, 4151727886u, 3033093723u,
+                              82370007u, 710704185u, 1365296043u, 2407944376u, 1152525453u, 171350572u,
+                              1561698695u, 3467244169u, 2675602288u, 3455516855u, 4135335767u, 3744198498u,
+                              3500203369u, 3399336734u, 2657247488u, 3536466979u, 3830981247u, 84087886u,
+                              3802539615u, 1855689924u, 1014825081u, 1383863228u, 2419246409u, 3790199645u,
+                              3706736537u, 2033364460u, 4068548531u, 652261398u, 3058771283u, 3427360997u,
+                              3961382944u, 3293598260u, 3464682187u, 1455820785u, 2783404961u, 218976711u,
+                              2096131037u, 196083685u, 2004867187u, 1745036843u, 2624565300u, 1466595790u })
     {
         SCOPED_TRACE (seed);
         playSeeds ({ seed });
