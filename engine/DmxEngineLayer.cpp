@@ -167,14 +167,16 @@ void DmxEngineLayer::rebaseFades()
 
         int shown = shownSum (ofChannel);
 
-        // An override mixes its level over what lies below (where its fades start) at its master,
-        // which a release is taking down; as a plain layer it shows the level itself. One the merge
-        // leaves out (stopped at master 0) showed nothing of its own, and its start may be long gone.
-        if (! crossfade.load() && master < 65535 && ! stopped)
-            shown = (int) (((int64_t) shown * master + (int64_t) newest.startLevel * (65535 - master)) / 65535);
-
         const bool hasFine = newest.fineChannel >= 0 && newest.fineChannel < maxOutputChannels;
         const int start = fadeStart (c) * 256 + (hasFine ? fadeStart (newest.fineChannel) : 0);
+
+        // An override mixes its level over what lies below (where its fades start) at its master,
+        // which a release is taking down; as a plain layer it shows the level itself. One the merge
+        // leaves out (stopped at master 0) showed nothing of its own, and its start may be long gone:
+        // it goes on from where the fades now start, as if it had shown nothing, not from its own level.
+        if (! crossfade.load() && master < 65535)
+            shown = stopped ? start
+                            : (int) (((int64_t) shown * master + (int64_t) newest.startLevel * (65535 - master)) / 65535);
 
         // Held by the release (every fade of it stopped where it stood): kept, it would stay until
         // the list stops and drop then.

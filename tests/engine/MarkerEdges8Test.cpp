@@ -49,3 +49,22 @@ TEST_F (MarkerEdges8, anOverrideWhoseFaderWasDownRaisedAsAPlainListKeepsItsCuesL
         EXPECT_EQ (out (marker), 0) << "frame " << i << " after the raise";
     }
 }
+
+// An override takes the pan from its default 128 towards 65 with its cue's fade-in, and its fader
+// goes to 0 late in the fade-in: the stage shows the default again. Override is unticked and the
+// fader raised: the pan goes on from 128 towards 65 over the fade-in left, not at once from the
+// level the list reached while its fader was up, which the stage no longer shows.
+TEST_F (MarkerEdges8, anOverrideWhoseFaderWasDownRaisedAsAPlainListGoesOnFromTheStage)
+{
+    engine.loadCuelist (1, listOf ({ cueOf ({ { pan, 65 } }, 1000, 1000, 1000) }));
+    engine.playCuelist (1, false, true, 65535);
+    frames (30);
+    ASSERT_LT (out (pan), 100);
+    engine.playCuelist (1, false, true, 0);
+    frames (3);
+    ASSERT_EQ (out (pan), panDefault) << "the fader down shows the default again";
+
+    engine.playCuelist (1, false, false, 32768);
+    expectOneWay (pan, 20, 10, "the pan after the raise");
+    EXPECT_EQ (out (pan), 65);
+}
