@@ -2657,7 +2657,8 @@ TEST (StageSequence, layersPlayedInRandomOrderKeepTheStageRight)
 // out a frame late. 2624565300, step 238: a position that an override's release made plain took
 // back below kept what lay below then, after it had gone. 1466595790, step 198: an override played
 // again within its release and let go again before a frame keeps what it held as the stage showed
-// it.
+// it. 56690918, step 213: an override whose fader was down, made plain and raised, took its own
+// level, which the stage had not shown, for what it showed, and the stage jumped to it.
 TEST (StageSequence, seedsThatLongerRunsFound)
 {
     for (const auto seed : { 1450242799u, 2808620263u, 2947348758u, 1260772692u, 3196572801u, 4038713143u,
