@@ -737,6 +737,8 @@ void DmxEngineLayer::updateCuelist (const CuelistData& data)
     cueClock = start + elapsed;
     remaining = duration - elapsed;
     showCueAtOnce (cue, elapsed);
+    // Shown anew where it stands: a wait an earlier edit left it in no longer cuts it at the go.
+    cutFadesOnGo = false;
     // No merge here: it would tick every layer an extra time; the engine thread's next frame shows the change.
 }
 

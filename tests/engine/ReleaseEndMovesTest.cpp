@@ -121,3 +121,37 @@ TEST_F (ReleaseEndMoves, aPausedCueShortenedBelowItsPlayedTimeShowsLitAtTheEditN
     EXPECT_EQ (layer->getState(), layerWaitingForTrigger);
     EXPECT_EQ (out (pan), 60);
 }
+
+// The same paused cue A, shortened below its played time, then given its long hold back by a
+// second edit before the go: it stands inside its hold again, so the go plays on its own fades
+// from there; the dimmer holds until its hold ends, and never starts going out at the go as the
+// wait the first edit showed would have it.
+TEST_F (ReleaseEndMoves, aPausedCueLengthenedAgainAfterAnEditShortenedItPlaysOnFromWhereItStands)
+{
+    auto cues = std::vector<CueData> { cueOf ({ { dim, 200 }, { pan, 60 } }, 0, 1500, 1000),
+                                       cueOf ({ { dim, 100 } }, 0, 500, 500) };
+    cues[1].triggers.push_back (keyTrigger());
+    auto* layer = engine.loadCuelist (1, listOf (cues));
+    engine.playCuelist (1, false, false, 65535);
+    frames (25); // 600 ms into cue A's hold
+    layer->pause();
+    frames (2);
+    ASSERT_EQ (out (dim), 200);
+
+    cues[0] = cueOf ({ { dim, 200 }, { pan, 60 } }, 0, 400, 0);
+    engine.updateCuelist (1, listOf (cues));
+    frames (2);
+    cues[0] = cueOf ({ { dim, 200 }, { pan, 60 } }, 0, 1500, 1000);
+    engine.updateCuelist (1, listOf (cues));
+    frames (2);
+    EXPECT_EQ (layer->getState(), layerPaused);
+    ASSERT_EQ (out (dim), 200);
+
+    layer->go();
+    for (int i = 0; i < 20; ++i)
+    {
+        frames (1);
+        EXPECT_EQ (out (dim), 200) << "frame " << i << " after the go";
+    }
+    EXPECT_EQ (layer->getState(), layerRunning);
+}

@@ -2659,6 +2659,8 @@ TEST (StageSequence, layersPlayedInRandomOrderKeepTheStageRight)
 // again within its release and let go again before a frame keeps what it held as the stage showed
 // it. 56690918, step 213: an override whose fader was down, made plain and raised, took its own
 // level, which the stage had not shown, for what it showed, and the stage jumped to it.
+// 3128249567, step 120: a paused cue an edit shortened below its played time and a later edit
+// lengthened again went out at the go, as the wait the first edit showed, and moved while waiting.
 TEST (StageSequence, seedsThatLongerRunsFound)
 {
     for (const auto seed : { 1450242799u, 2808620263u, 2947348758u, 1260772692u, 3196572801u, 4038713143u,
@@ -2671,7 +2673,7 @@ TEST (StageSequence, seedsThatLongerRunsFound)
                               3706736537u, 2033364460u, 4068548531u, 652261398u, 3058771283u, 3427360997u,
                               3961382944u, 3293598260u, 3464682187u, 1455820785u, 2783404961u, 218976711u,
                               2096131037u, 196083685u, 2004867187u, 1745036843u, 2624565300u, 1466595790u,
-                              56690918u })
+                              56690918u, 3128249567u })
     {
         SCOPED_TRACE (seed);
         playSeeds ({ seed });
