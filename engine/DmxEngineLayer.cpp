@@ -941,11 +941,15 @@ void DmxEngineLayer::keepShownLevelsAtMaster (int shownMaster, int newMaster)
             return start;
         return wide ? belowInMerge[(size_t) c] * 256 + (hasFine ? belowInMerge[(size_t) fine] : 0) : (int) belowInMerge[(size_t) c];
     };
+    // A channel's oldest fade carries its level whole and the newer ones add their moves to it,
+    // so what lay below is mixed into the oldest alone; the newer ones scale their moves.
     DrivenChannelSet withFades;
     for (auto& fade : fades)
         if (fadeStartTaken.contains (fade.channel))
         {
-            fade.targetLevel = scaled (fade.targetLevel, belowShown (fade.channel, fade.fineChannel, fade.startLevel, true));
+            const bool oldest = ! withFades.contains (fade.channel);
+            const int start = oldest ? belowShown (fade.channel, fade.fineChannel, fade.startLevel, true) : fade.startLevel;
+            fade.targetLevel = scaled (fade.targetLevel, start);
             withFades.add (fade.channel);
             withFades.add (fade.fineChannel);
         }
