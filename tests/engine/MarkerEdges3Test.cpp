@@ -97,3 +97,33 @@ TEST_F (MarkerEdges3, anOverridePausedLetGoAndRaisedAgainKeepsTheStageOverWhatLa
     expectOneWay (marker, 48, 6, "the cue coming in again from the stage");
     EXPECT_EQ (out (marker), 100);
 }
+
+// An override at a quarter took the marker dark over a list below still dark there; its second cue
+// brings the marker up while the first cue's fade of it goes out, neither with a fade-out. Paused
+// there, its start stays dark while the list below comes up to 200. Let go and raised again at full
+// before the next frame, the stage stays as it showed: what lay below is mixed into the marker
+// once, not once per fade of it, so the layer holds nothing above its cues and what lay below, and
+// its first cue takes the marker down from there one way.
+TEST_F (MarkerEdges3, anOverrideWithTwoFadesOfAChannelRaisedAgainCountsWhatLayBelowOnce)
+{
+    engine.loadCuelist (lower, listOf ({ cueOf ({ { marker, 0 } }, 0, 2000, 0), cueOf ({ { marker, 200 } }, 500, 60000, 0) }));
+    engine.playCuelist (lower, false, false, 65535);
+    frames (2);
+    auto* layer = engine.loadCuelist (upper, listOf ({ cueOf ({ { marker, 0 } }, 500, 0, -1), cueOf ({ { marker, 100 } }, 2000, 60000, -1) }));
+    engine.playCuelist (upper, false, true, 16384);
+    frames (40);
+    layer->pause();
+    ASSERT_EQ (layer->getFadeCount(), 2);
+    frames (80);
+    const int shown = out (marker);
+    ASSERT_NEAR (shown, 155, 1); // a quarter of its own 23 over three quarters of 200
+
+    // Let go and raised again before the next frame.
+    engine.releaseCuelist (upper, false, true);
+    ASSERT_EQ (layer->getState(), layerFadingOut);
+    engine.playCuelist (upper, false, true, 65535);
+    EXPECT_NEAR (layer->fullLevel (marker), shown, 1);
+    EXPECT_LE (layer->fullLevel (marker), 200);
+    expectOneWay (marker, 21, 8, "the first cue taking the marker down from the stage");
+    EXPECT_EQ (out (marker), 0);
+}
