@@ -45,6 +45,16 @@ int ChannelFade::finishNow()
     // One that has gone back to its start level (no fade-out, its time over) stays there.
     if (t > b || (! noFadeOut && isFinished()))
         return 0;
+    // One stopped before the stage showed any of its fade-in stands at its start: without
+    // fade-out it would keep that start as a level of its own for good, which an override's start
+    // (what lies below) may leave. It is back at its start, and follows it as one run out does.
+    if (noFadeOut && fadeInMs > 0 && shownClock() == 0)
+    {
+        stopAt (b * 1000);
+        noFadeOut = false;
+        fadeOutMs = 0;
+        return (int) (b - t);
+    }
     stopAt (b * 1000);
     stoppedLit = true;
     return (int) (b - t);
