@@ -42,12 +42,15 @@ int ChannelFade::finishNow()
 {
     const int64_t t = clockUs / 1000;
     const int64_t b = (int64_t) fadeInMs + holdMs;
-    // One that has gone back to its start level (no fade-out, its time over) stays there.
-    if (t > b || (! noFadeOut && isFinished()))
+    // One that has gone back to its start level (no fade-out, its time over) stays there. The
+    // clock runs a frame ahead of the stage: one untouched since the last frame, which still
+    // showed it coming in or holding, stops where it showed, though its clock has passed its hold.
+    const bool untouchedSinceShown = lastAdvanceUs >= 0 && shownClockUs >= 0;
+    if ((untouchedSinceShown ? shownClock() : clockUs) / 1000 > b || (! noFadeOut && isFinished()))
         return 0;
     stopAt (b * 1000);
     stoppedLit = true;
-    return (int) (b - t);
+    return (int) std::max<int64_t> (0, b - t);
 }
 
 int ChannelFade::holdWhereItIs()
