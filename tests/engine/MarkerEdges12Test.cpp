@@ -70,3 +70,53 @@ TEST_F (MarkerEdges12, aFadeTheStageShowedComingInStopsWhereItShowedThoughItsClo
             unloadAndRestore();
         }
 }
+
+// An override over a list that lights the marker at 200: its first cue holds the marker dark, its
+// second brings the marker in over a second with no fade-out, from what lies below (200) to 200, so
+// the way up is the first cue's fade going back there. Cut a third of the way in (the marker at
+// about 67), with the list below let go in the same moment: the second cue stands a third of the
+// way from what lies below now (0) to its 200, and the first cue's fade goes back to that 0, not to
+// the 200 that has gone; the marker does not go on up.
+TEST_F (MarkerEdges12, anOverrideCueCutPartWayInStandsThatFarFromWhatLiesBelowNow)
+{
+    static constexpr int lower = 2;
+    struct Case
+    {
+        const char* name;
+        std::function<void (DmxEngine&, DmxEngineLayer&)> cut;
+    };
+    const auto overrideList = [] (int secondInMs, int secondHoldMs) {
+        return listOf ({ cueOf ({ { marker, 0 } }, 0, 200, 0), cueOf ({ { marker, 200 } }, secondInMs, secondHoldMs, -1),
+                         cueOf ({ { pan, 60 } }, 0, 60000, 0) });
+    };
+    const Case cases[] = {
+        { "next, playing on", [] (DmxEngine&, DmxEngineLayer& layer) { layer.nextCue (true); } },
+        { "paused, next, go", [] (DmxEngine&, DmxEngineLayer& layer) {
+              layer.pause();
+              layer.nextCue (false);
+              layer.go();
+          } },
+        { "its time edited to have passed", [&] (DmxEngine& e, DmxEngineLayer&) { e.updateCuelist (key, overrideList (0, 100)); } },
+    };
+    for (const auto& c : cases)
+    {
+        engine.loadCuelist (lower, listOf ({ cueOf ({ { marker, 200 } }, 0, 60000, 0) }));
+        engine.playCuelist (lower, false, false, 65535);
+        auto* layer = engine.loadCuelist (key, overrideList (1000, 60000));
+        engine.playCuelist (key, false, true, 65535);
+        frames (8 + 14); // the first cue's 200 ms, then a third of the second's fade-in
+        const int cutAt = out (marker);
+        ASSERT_GT (cutAt, 50) << c.name;
+        ASSERT_LT (cutAt, 80) << c.name;
+
+        c.cut (engine, *layer);
+        engine.releaseCuelist (lower, false, false);
+        for (int i = 0; i < 60; ++i)
+        {
+            frames (1);
+            EXPECT_LE (out (marker), cutAt) << c.name << ": frame " << i;
+        }
+        EXPECT_GT (out (marker), 50) << c.name;
+        unloadAndRestore();
+    }
+}
