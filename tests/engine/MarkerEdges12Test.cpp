@@ -1,6 +1,8 @@
-// A fade's clock runs a frame ahead of the stage: a cue's fade that the last frame showed still
-// coming in, whose clock has passed the end of its fade-in since, stops where the stage showed it
-// when the list lets go, steps on or is edited, and never goes on up.
+// A cue cut where the stage stands stays there. A fade's clock runs a frame ahead of the stage: a
+// fade that the last frame showed still coming in, whose clock has passed the end of its fade-in
+// since, stops where the stage showed it when the list lets go, steps on or is edited, and never
+// goes on up. An override's cue cut part-way in stands that far between what lies below, as it
+// moves, and its level; the older cue's fade goes back to what lies below now.
 #include "CueListEdgesFixture.h"
 
 #include <functional>
