@@ -42,26 +42,42 @@ int ChannelFade::finishNow()
 {
     const int64_t t = clockUs / 1000;
     const int64_t b = (int64_t) fadeInMs + holdMs;
-    // One that has gone back to its start level (no fade-out, its time over) stays there.
-    if (t > b || (! noFadeOut && isFinished()))
+    // One that has gone back to its start level (no fade-out, its time over) stays there. The
+    // clock runs a frame ahead of the stage: one untouched since the last frame, which still
+    // showed it coming in or holding, stops where it showed, though its clock has passed its hold.
+    const bool untouchedSinceShown = lastAdvanceUs >= 0 && shownClockUs >= 0;
+    if ((untouchedSinceShown ? shownClock() : clockUs) / 1000 > b || (! noFadeOut && isFinished()))
         return 0;
-    // One stopped before the stage showed any of its fade-in stands at its start: without
-    // fade-out it would keep that start as a level of its own for good, which an override's start
-    // (what lies below) may leave. It is back at its start, and follows it as one run out does.
-    if (noFadeOut && fadeInMs > 0 && shownClock() == 0)
-    {
-        stopAt (b * 1000);
-        noFadeOut = false;
-        fadeOutMs = 0;
-        return (int) (b - t);
-    }
+    const int64_t shownMs = (shownClockUs >= 0 ? std::min (shownClockUs, clockUs) : clockUs) / 1000;
+    const int towards = targetLevel;
     stopAt (b * 1000);
     stoppedLit = true;
-    return (int) (b - t);
+    // Part-way in, it stands between its start and its level: a start that follows what lies
+    // below keeps it as far between them, as its fade would have been there.
+    if (shownMs < fadeInMs)
+    {
+        stoppedTowards = towards;
+        stoppedReached = (int32_t) (shownMs * 65535 / fadeInMs);
+        stoppedLevel = targetLevel;
+    }
+    return (int) std::max<int64_t> (0, b - t);
+}
+
+void ChannelFade::followStart (int newStart)
+{
+    if (stoppedTowards >= 0 && targetLevel == stoppedLevel)
+    {
+        targetLevel = (int32_t) (newStart + (int64_t) stoppedReached * (stoppedTowards - newStart) / 65535);
+        stoppedLevel = targetLevel;
+    }
+    else
+        stoppedTowards = -1;
 }
 
 int ChannelFade::holdWhereItIs()
 {
+    // Held for good where it stands, as the stage shows it.
+    stoppedTowards = -1;
     // One that has gone back to its start level (cut by a hand-over) stays there. One untouched
     // since the last frame, which still showed it on its way back, is held where it showed, though
     // its clock ran on past its end.
@@ -113,6 +129,7 @@ void ChannelFade::handOver (int newFadeOutMs, int64_t newStartUs)
     {
         stopAt (handOverUs);
     }
+    stoppedTowards = -1;
     fadeOutMs = std::max (0, newFadeOutMs);
     noFadeOut = false;
 }
@@ -130,6 +147,7 @@ bool ChannelFade::endedLongAgo() const
 void ChannelFade::stopAt (int64_t newClockUs)
 {
     targetLevel = shownValue();
+    stoppedTowards = -1;
     clockUs = newClockUs;
     // The level on stage is where it now stands: a second stop before the next frame keeps it,
     // and a pause does not take the clock back.

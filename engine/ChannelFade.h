@@ -41,6 +41,9 @@ struct ChannelFade
     int64_t shownClock() const { return shownClockUs >= 0 ? std::min (shownClockUs, clockUs) : clockUs; }
     // Keeps the level last shown as the target, with the clock moved to newClockUs.
     void stopAt (int64_t newClockUs);
+    // The start moved to newStart under a fade finishNow stopped part-way in: it stands as far
+    // between the new start and the level it was going to as it stood between the old ones.
+    void followStart (int newStart);
     // Puts the clock back to the level last written to the stage, so a pause between frames
     // shows that level and not the next frame's.
     // A fade cut or handed over since that level keeps its clock.
@@ -71,4 +74,9 @@ struct ChannelFade
     bool noFadeOut = false;
     // Stopped where it stood by finishNow and not advanced since: still lit on stage.
     bool stoppedLit = false;
+    // Stopped part-way in by finishNow: the level it was going to (-1: none), how far it had come
+    // (of 65535), and the target the stop left, while nothing else has set another.
+    int32_t stoppedTowards = -1;
+    int32_t stoppedReached = 0;
+    int32_t stoppedLevel = 0;
 };

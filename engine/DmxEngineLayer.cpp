@@ -93,6 +93,9 @@ void DmxEngineLayer::rebaseFades()
 {
     // What a release holds is re-based here with the rest.
     const auto releaseHeld = std::exchange (heldByRelease, {});
+    // Their starts change meaning: a fade stopped part-way in holds its level as it shows.
+    for (auto& fade : fades)
+        fade.stoppedTowards = -1;
     std::vector<int> channels;
     DrivenChannelSet seen;
     for (const auto& fade : fades)
@@ -1966,6 +1969,14 @@ void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels, bool went
         for (const auto* fade : ofChannel)
         {
             const int64_t t = fade->shownClock() / 1000, b = (int64_t) fade->fadeInMs + fade->holdMs;
+            // The newest stopped part-way in for good stands between the start and its level: the
+            // start moves under every fade of the channel, and the older ones go back to it.
+            if (fade == ofChannel.front() && fade->noFadeOut && fade->stoppedTowards >= 0
+                && fade->targetLevel == fade->stoppedLevel && ! wentOn && cueOutMs == 0
+                && std::all_of (ofChannel.begin() + 1, ofChannel.end(), [] (const ChannelFade* o) {
+                       return ! o->noFadeOut && o->shownClock() / 1000 >= (int64_t) o->fadeInMs + o->holdMs;
+                   }))
+                return;
             // One at the end of its hold (where a step's cut leaves it) goes out from there.
             if (fade->noFadeOut || t < b)
             {
@@ -2029,6 +2040,7 @@ void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels, bool went
             fade.startLevel = (fade.startLevel & 0xFF00) + newFadeStart[(size_t) fade.fineChannel];
         if (! coarse && ! fine)
             continue;
+        fade.followStart (fade.startLevel);
         withFades.add (coarse ? fade.channel : -1);
         withFades.add (fine ? fade.fineChannel : -1);
         coarseChannels.add (fade.channel);
