@@ -1,5 +1,6 @@
 // An override's fades at the edges of what they hold: going on from standing still while the
-// stage below changed, with a merge that ticks nothing before its first frame.
+// stage below changed, with a merge that ticks nothing before its first frame; levels a release
+// of no time holds when the list plays again before its next frame.
 #include "CueListEdgesFixture.h"
 
 #include <functional>
@@ -11,6 +12,14 @@ namespace
 class OverrideHeldEdges : public CueListEdges
 {
 protected:
+    OverrideHeldEdges()
+    {
+        engine.setCategory (dim, AttributeCategory::dimmer);
+        engine.setCategory (other, AttributeCategory::dimmer);
+        engine.restoreDefaultLevels();
+        engine.mergeLayers();
+    }
+
     static constexpr int lower = 1, upper = 2, lookKey = 3, aside = 4;
 };
 } // namespace
@@ -54,6 +63,56 @@ TEST_F (OverrideHeldEdges, goingOnFromStillTakesBelowAtItsFadeOutThoughAMergeWit
         // 1,000 ms over the whole range: 7 levels in a frame of 25 ms, and one for rounding.
         expectOneWay (pan, 20, 8, what);
         EXPECT_EQ (out (pan), panDefault);
+        unloadAndRestore();
+    }
+}
+
+// A look holds the other dimmer at 60; an override's second cue takes it to 200, with no fade-out
+// time (as every time of the list). The list is let go while that cue plays: its release has no
+// time, so its master takes the cue out at its next frame. Played again before that frame (a go,
+// the fader raised, or a go after an edit that removed the cue), from its first cue, which does
+// not drive the dimmer: the level the release held goes at once, as it would with a frame
+// between, and the dimmer shows the look below, not 200 for as long as the list plays.
+TEST_F (OverrideHeldEdges, aLevelAReleaseOfNoTimeHeldGoesWhenTheListPlaysAgainBeforeItsFrame)
+{
+    const auto first = cueOf ({ { dim, 100 } }, 0, 400, 0);
+    const auto second = cueOf ({ { dim, 150 }, { other, 200 } }, 0, 1500, 0);
+    const std::vector<std::pair<const char*, std::function<void (DmxEngineLayer&)>>> playedAgain {
+        { "let go, then a go", [this] (DmxEngineLayer& layer) {
+              engine.releaseCuelist (upper, false, true);
+              layer.go();
+          } },
+        { "let go, then the fader raised", [this] (DmxEngineLayer&) {
+              engine.releaseCuelist (upper, false, true);
+              engine.playCuelist (upper, false, true, 65535);
+          } },
+        { "its cue removed by an edit, then a go", [this, first] (DmxEngineLayer& layer) {
+              engine.updateCuelist (upper, listOf ({ first }));
+              layer.go();
+          } },
+    };
+    for (const auto& [what, playAgain] : playedAgain)
+    {
+        SCOPED_TRACE (what);
+        LookContent look;
+        look.levels = { { (uint16_t) other, 60 } };
+        engine.loadLook (lookKey, look, 0, 0);
+        engine.playLook (lookKey, false, false, 65535);
+        auto* layer = engine.loadCuelist (upper, listOf ({ first, second }));
+        engine.playCuelist (upper, false, true, 65535);
+        frames (26); // the first cue (16 frames), the second 250 ms in
+        ASSERT_EQ (layer->getCurrentCue(), 1);
+        ASSERT_EQ (out (other), 200);
+
+        playAgain (*layer);
+        for (int i = 0; i < 12; ++i)
+        {
+            frames (1);
+            ASSERT_EQ (layer->getState(), layerRunning) << "frame " << i;
+            ASSERT_EQ (layer->getCurrentCue(), 0) << "frame " << i;
+            EXPECT_EQ (out (other), 60) << "frame " << i;
+            EXPECT_EQ (out (dim), 100) << "frame " << i;
+        }
         unloadAndRestore();
     }
 }
