@@ -869,13 +869,12 @@ void DmxEngineLayer::takeBackReleasedMaster (bool liftStop)
 }
 
 // The fades the release stopped on their way out go on out from where the stage shows them, over
-// the time the release gave them: no cue holds them any more, and kept for good they would drop
-// at once when the list stops. Several of a channel go as one, from the level they sum to, so a
-// start the next merge moves takes them all one way. A cue that takes the channel takes it over.
+// the time the release gave them (none: at once): no cue holds them any more, and kept for good
+// they would drop at once when the list stops. Several of a channel go as one, from the level
+// they sum to, so a start the next merge moves takes them all one way. A cue that takes the
+// channel takes it over.
 void DmxEngineLayer::goOnOutOfRelease()
 {
-    if (releaseHeldMs <= 0)
-        return;
     std::vector<const ChannelFade*> held;
     std::vector<ChannelFade> goingOut;
     DrivenChannelSet done;
@@ -1234,13 +1233,18 @@ void DmxEngineLayer::letGo (int releasedCue)
         // keep the fade-out that release gave them.
         int longest = releaseHeldMs;
         heldByRelease.clear();
+        // Lit levels whose cue gives them no fade-out time, held here on their way out.
+        std::vector<std::pair<int, int>> heldWithNoTime;
         for (auto& fade : fades)
         {
+            const bool ownLevel = fade.noFadeOut;
             const int left = fade.holdWhereItIs();
             // One that holds no level over its start has nothing to take out: its time is not
             // the time of another fade of the channel, which may have no fade-out.
             if (left > 0 && fade.targetLevel != fade.startLevel)
                 heldByRelease.emplace_back (fade.channel, fade.fineChannel);
+            else if (! ownLevel && fade.noFadeOut && fade.targetLevel != fade.startLevel)
+                heldWithNoTime.emplace_back (fade.channel, fade.fineChannel);
             longest = std::max (longest, left);
         }
         // A level an effect alone holds at its fade start stays where it shows, as the levels the
@@ -1261,6 +1265,10 @@ void DmxEngineLayer::letGo (int releasedCue)
                                                         engine != nullptr ? engine->getCategory (c) : AttributeCategory::none)
                                                  .fadeOutMs);
         });
+        // A release of no time takes them out at its next frame, with its master: played again
+        // before that frame, they go out at once as well, not held for good.
+        if (longest == 0)
+            heldByRelease.insert (heldByRelease.end(), heldWithNoTime.begin(), heldWithNoTime.end());
         releaseHeldMs = longest;
         const int before = masterBeforeRelease >= 0 ? masterBeforeRelease
                          : masterFade != nullptr    ? (int) masterFade->toLevel
