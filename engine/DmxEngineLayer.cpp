@@ -105,6 +105,50 @@ void DmxEngineLayer::rebaseFades()
             channels.push_back (fade.channel);
         }
 
+    // A plain list let go and raised again as an override holds what its release takes out as the
+    // stage showed it. At master 0 (its fader down) that intensity showed nothing, and shows nothing
+    // as the override's, whatever master it now plays at. A level the stage did not show at all
+    // (below a higher intensity, a position another layer set since) is no level of the override's:
+    // it follows what lies below, where the stage stands, and a cue that takes it fades it from
+    // there. A level a cue holds without fade-out is the list's own, and stays as it was.
+    DrivenChannelSet notShown;
+    if (crossfade.load() && engine != nullptr && state == layerFadingOut && ! additive.load() && ! isBlind())
+    {
+        const int64_t shownMaster = stopped ? 0 : master;
+        DrivenChannelSet ownHeld = heldWithoutFade;
+        for (const auto& fade : fades)
+            if (fade.noFadeOut)
+                ownHeld.add (fade.channel);
+        const auto goesOut = [&] (int c) {
+            return isUsedChannel (c) && ! ownHeld.contains (c) && oscillators.find (c) == nullptr;
+        };
+        if (shownMaster == 0)
+            for (auto& fade : fades)
+                if (goesOut (fade.channel) && isHtpChannel (fade.channel))
+                    fade.targetLevel = fade.startLevel;
+        for (const int c : channels)
+        {
+            if (! goesOut (c))
+                continue;
+            const int own = baseLevel[(size_t) c];
+            const int stage = engine->getHeldLayerLevel (c);
+            if (isHtpChannel (c) ? shownMaster * own / 65535 >= stage : own == stage)
+                continue;
+            notShown.add (c);
+            fades.forEachOfChannel (c, [&] (ChannelFade& fade) {
+                if (fade.fineChannel >= 0 && fade.fineChannel < maxOutputChannels)
+                    notShown.add (fade.fineChannel);
+            });
+        }
+        notShown.forEach ([&] (int c) {
+            lettingGo.remove (c);
+            fadeStartTaken.remove (c);
+            fadeStartPending.remove (c);
+            heldAtFadeStart.remove (c);
+            followingBelow.add (c);
+        });
+    }
+
     // What the stage holds of a playing list's channels is its own level, which goes back to the
     // defaults as a plain list lets go (a level without fade-out when it stops): an override made
     // of it fades from there and back there. A look keeps what it left, and has no fades.
@@ -166,6 +210,11 @@ void DmxEngineLayer::rebaseFades()
     {
         std::vector<ChannelFade*> ofChannel; // newest first
         fades.forEachOfChannel (c, [&] (ChannelFade& fade) { ofChannel.push_back (&fade); });
+        if (notShown.contains (c))
+        {
+            older.insert (older.end(), ofChannel.begin(), ofChannel.end());
+            continue;
+        }
         auto& newest = *ofChannel.front();
 
         int shown = shownSum (ofChannel);

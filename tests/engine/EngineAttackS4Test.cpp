@@ -40,8 +40,7 @@ protected:
 // stage shows the look's 200. Raised again with Override ticked, it plays from its first cue,
 // whose fade-in is a second: the cue fades the marker from where the stage stands, 200, down to
 // its 30, never at once to the level the plain release still held.
-// Disabled: rebaseFades gives an override made of a plain list its own hidden level, not the stage's (fails on main too).
-TEST_F (EngineAttackS4, DISABLED_anOverrideMadePlainInItsReleaseAndRaisedAgainFadesFromTheStage)
+TEST_F (EngineAttackS4, anOverrideMadePlainInItsReleaseAndRaisedAgainFadesFromTheStage)
 {
     LookContent below;
     below.levels = { { (uint16_t) marker, 200 } };
@@ -66,6 +65,64 @@ TEST_F (EngineAttackS4, DISABLED_anOverrideMadePlainInItsReleaseAndRaisedAgainFa
     // 170 levels over a second's fade-in: about 4 a frame.
     expectOneWay (marker, 50, 6, "the first cue fading in");
     EXPECT_EQ (out (marker), 30);
+}
+
+// A plain list let go, and raised again as an override from its first cue, which drives neither
+// the dimmer nor pan: what its release held there that the stage did not show (taken out by its
+// fader, below a higher intensity, a position a later look set) is no level of the override's. The
+// stage stays where it stands, on the look's level (dark for a look at 0), as the cue plays.
+TEST_F (EngineAttackS4, aPlainListLetGoAndRaisedAsAnOverrideTakesUpNoLevelTheStageDidNotShow)
+{
+    struct Case
+    {
+        const char* what;
+        int channel, listLevel, listOutMs, lookLevel;
+        bool lookFirst, faderToZero;
+    };
+    const Case cases[] = {
+        { "an intensity its fader took down under a look", dim, 200, 1000, 118, false, true },
+        { "an intensity its fader took down, dark below", dim, 200, 1000, 0, false, true },
+        { "an intensity below a higher look's", dim, 80, 1000, 150, true, false },
+        { "a position a later look set", pan, 200, 1000, 60, false, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        LookContent look;
+        look.levels = { { (uint16_t) c.channel, (uint8_t) c.lookLevel } };
+        engine.loadLook (2, look, 0, 0);
+        if (c.lookFirst)
+            engine.playLook (2, false, false, 65535);
+        auto* layer = engine.loadCuelist (1, listOf ({ cueOf ({ { marker, 50 } }, 0, 500, 1000),
+                                                       cueOf ({ { c.channel, c.listLevel } }, 0, 400, c.listOutMs) }));
+        engine.playCuelist (1, false, false, 65535);
+        frames (25); // the first cue (20 frames), then the second holding
+        ASSERT_EQ (layer->getCurrentCue(), 1);
+        if (! c.lookFirst)
+            engine.playLook (2, false, false, 65535);
+        frames (1);
+
+        if (c.faderToZero)
+            faderToZero (1, false);
+        else
+            engine.releaseCuelist (1, false, false);
+        frames (20);
+        ASSERT_EQ (layer->getState(), layerFadingOut);
+        ASSERT_EQ (out (c.channel), c.lookLevel);
+
+        engine.playCuelist (1, false, true, 65535);
+        ASSERT_EQ (layer->getCurrentCue(), 0);
+        for (int i = 0; i < 15; ++i)
+        {
+            frames (1);
+            if (out (c.channel) != c.lookLevel)
+            {
+                ADD_FAILURE() << "frame " << i << " shows " << out (c.channel) << ", not the look's " << c.lookLevel;
+                break;
+            }
+        }
+        unloadAndRestore();
+    }
 }
 
 // An override takes the marker from a look at 200 down to 0 with its one cue, which then holds

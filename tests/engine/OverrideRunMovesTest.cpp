@@ -81,10 +81,10 @@ TEST_F (OverrideRunMoves, whatOlderFadesAddGoesOnOutOverTheirTimeWhenAListLetGoI
     EXPECT_GT (out (dim), before / 2);
 }
 
-// A plain list let go by its fader thrown to 0 takes its dimmer out under a look played over it.
-// Raised again as an override from its first cue, which does not drive the dimmer, it comes on
-// top of the look: its dimmer, nearly out, goes on to the look's level below it, no faster than
-// the cue that plays would fade it, not in what was left of the plain list's fade-out.
+// A plain list let go takes its dimmer out. A look comes on as the list is raised again as an
+// override from its first cue, which does not drive the dimmer: the override comes on top of the
+// look, and its dimmer, nearly out, goes on to the look's level below it, no faster than the cue that
+// plays would fade it, not in what was left of the plain list's fade-out.
 TEST_F (OverrideRunMoves, aFadeGoingOutTakesTheLevelThatCameBelowItNoFasterThanTheCueThatPlays)
 {
     auto cues = std::vector<CueData> { cueOf ({ { marker, 50 } }, 0, 100, 1000),
@@ -93,22 +93,20 @@ TEST_F (OverrideRunMoves, aFadeGoingOutTakesTheLevelThatCameBelowItNoFasterThanT
     engine.playCuelist (1, false, false, 65535);
     frames (10); // the first cue (4 frames), then cue A holding
     ASSERT_EQ (layer->getCurrentCue(), 1);
+
+    engine.releaseCuelist (1, false, false);
+    frames (36); // A's dimmer goes out over its 1000 ms: 100 ms are left
+    const int before = out (dim);
+    ASSERT_LT (before, 60);
     LookContent look;
     look.levels = { { (uint16_t) dim, 118 } };
     engine.loadLook (2, look, 0, 0);
     engine.playLook (2, false, false, 65535);
-    frames (1);
-
-    faderToZero (1, false);
-    frames (36); // A's dimmer goes out over its 1000 ms: 100 ms are left
-    ASSERT_EQ (out (dim), 118);
     engine.playCuelist (1, false, true, 65535);
     ASSERT_EQ (layer->getCurrentCue(), 0);
-    frames (1);
-    const int raised = out (dim);
-    ASSERT_LT (raised, 60);
 
     // Until cue A, which puts the dimmer at 200 at once, comes in again.
-    expectOneWay (dim, 2, 10, "the dimmer going to the look's level");
+    expectOneWay (dim, 3, 10, "the dimmer going to the look's level");
+    EXPECT_GT (out (dim), before);
     EXPECT_LT (out (dim), 118);
 }
