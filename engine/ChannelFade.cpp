@@ -48,6 +48,16 @@ int ChannelFade::finishNow()
     const bool untouchedSinceShown = lastAdvanceUs >= 0 && shownClockUs >= 0;
     if ((untouchedSinceShown ? shownClock() : clockUs) / 1000 > b || (! noFadeOut && isFinished()))
         return 0;
+    // One stopped before the stage showed any of its fade-in stands at its start: without
+    // fade-out it would keep that start as a level of its own for good, which an override's start
+    // (what lies below) may leave. It is back at its start, and follows it as one run out does.
+    if (noFadeOut && fadeInMs > 0 && shownClock() == 0)
+    {
+        stopAt (b * 1000);
+        noFadeOut = false;
+        fadeOutMs = 0;
+        return (int) std::max<int64_t> (0, b - t);
+    }
     const int64_t shownMs = (shownClockUs >= 0 ? std::min (shownClockUs, clockUs) : clockUs) / 1000;
     const int towards = targetLevel;
     stopAt (b * 1000);
