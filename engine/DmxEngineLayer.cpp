@@ -995,9 +995,12 @@ void DmxEngineLayer::pause()
             // moved the cue clock since. One an edit put within a frame of the list's start
             // leaves the fades where they are too, in step with it.
             const int64_t frameStep = cueClockAfterFrame - shownCueClock;
-            // A release since the frame put the cue clock back to the first cue: the fades it
-            // left running still stand a frame ahead of the stage, and go back alone.
-            const bool clockPutBack = releasedSinceFrame && cueClock < frameStep;
+            // A release since the frame put the cue clock back to the first cue, or a step put it
+            // at the start of a later cue no frame has shown: it stays there, and the fades left
+            // running still stand a frame ahead of the stage and go back alone. Taken back, the
+            // clock would play part of the cue before again, with its fades already at their end.
+            const bool clockPutBack = (releasedSinceFrame && cueClock < frameStep)
+                                   || (positionedSinceFrame && cueClock >= frameStep);
             if (! inTick && cueClockAfterFrame >= 0 && frameStep >= 0 && (cueClock >= frameStep || clockPutBack))
             {
                 // A fade an edit put on stage since has not been shown: it stands where the
@@ -1062,6 +1065,7 @@ void DmxEngineLayer::positionAt (int cueIndex)
 {
     nextCueIndex = cueIndex;
     cueClock = cueStarts[(size_t) cueIndex];
+    positionedSinceFrame = true;
     remaining = 0;
     currentCuePlayed = false;
     triggerFired = false;
@@ -1567,6 +1571,7 @@ void DmxEngineLayer::advance (bool exportMode, uint64_t step, int64_t masterStep
     }
     cueClockAfterFrame = cueClock;
     releasedSinceFrame = false;
+    positionedSinceFrame = false;
 }
 
 // The cue at currentCue ends the list: its finish action stops it, or it is the last of an export.
