@@ -108,6 +108,11 @@ void DmxEngineLayer::rebaseFades()
     if (crossfade.load() && engine != nullptr && state != layerIdle)
     {
         engine->restoreDefaultLevels (drivenChannels);
+        // Starts an earlier life as an override took are long gone: taken afresh from there.
+        drivenChannels.forEach ([&] (int c) {
+            fadeStartTaken.remove (c);
+            mergedBelow.remove (c);
+        });
         // A level it holds without a fade is its own too: its start is what lies below, so a
         // later cue takes it from the level shown, not from a start taken from that level.
         heldWithoutFade.forEach ([&] (int c) { fadeStart (c); });

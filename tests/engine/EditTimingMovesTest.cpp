@@ -47,3 +47,39 @@ TEST_F (EditTimingMoves, aPauseRightAfterAStepThatPlaysOnStandsAtTheNextCue)
     }
     EXPECT_EQ (layer->getCurrentCue(), 1);
 }
+
+// The override took the pan over a list below at 60. Thrown to 0 and raised with Override unticked,
+// it plays plain; the list below goes meanwhile. Its cues all deleted, it lets go as a plain list
+// does, and the fader raised with Override ticked again, once low and at once to full before a frame,
+// makes it an override over what lies below now: the pan moves one way from where it stood to the
+// default below, never towards the 60 long gone.
+TEST_F (EditTimingMoves, aPlainListMadeAnOverrideAgainTakesItsStartsFromBelowNow)
+{
+    engine.loadCuelist (lower, listOf ({ cueOf ({ { pan, 60 } }, 0, 60000, 0) }));
+    engine.playCuelist (lower, false, false, 65535);
+    frames (2);
+    auto* layer = engine.loadCuelist (upper, listOf ({ cueOf ({ { pan, 200 } }, 0, 60000, 1000) }));
+    engine.playCuelist (upper, false, true, 65535);
+    frames (4);
+    ASSERT_EQ (out (pan), 200);
+
+    engine.playCuelist (upper, false, true, 0);
+    engine.playCuelist (upper, false, false, 65535);
+    engine.releaseCuelist (lower, false, false);
+    frames (4);
+    ASSERT_EQ (engine.getCuelistLayer (lower)->getState(), layerIdle);
+
+    engine.updateCuelist (upper, listOf ({}));
+    frames (10);
+    ASSERT_EQ (layer->getState(), layerFadingOut);
+    const int stood = out (pan);
+
+    engine.playCuelist (upper, false, true, 13107);
+    engine.playCuelist (upper, false, true, 65535);
+    for (int i = 0; i < 60; ++i)
+    {
+        frames (1);
+        EXPECT_LE (out (pan), std::max (stood, panDefault)) << "frame " << i;
+        EXPECT_GE (out (pan), std::min (stood, panDefault)) << "frame " << i;
+    }
+}
