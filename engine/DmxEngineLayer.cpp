@@ -2012,11 +2012,23 @@ void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels, bool went
         if (heldAtStart && leftMs <= 0)
             return;
         leftMs = std::max (leftMs, cueOutMs);
-        ChannelFade one (c, fine, start, shown, 0, 0, (int) leftMs, 0, newest != nullptr && newest->paused);
+        // A step's cut without fade-out time goes at the next frame as the list goes on, as it
+        // would have: the lit part it adds stays apart, stopped where it stood, and the others go
+        // on as one without it. Standing still, the list holds it with the rest.
+        const int lit = newest != nullptr && ! newest->paused ? shownSum (ofChannel, true) - shownSum (ofChannel) : 0;
+        ChannelFade one (c, fine, start, shown - lit, 0, 0, (int) leftMs, 0, newest != nullptr && newest->paused);
         one.shownClockUs = 0;
         one.clockUs = step;
         one.lastAdvanceUs = step;
         goingOut.push_back (one);
+        if (lit != 0)
+        {
+            ChannelFade cut (c, fine, start, start + lit, 0, 0, 0, 0, false);
+            cut.shownClockUs = 0;
+            cut.lastAdvanceUs = -1;
+            cut.stoppedLit = true;
+            goingOut.push_back (cut);
+        }
         older.insert (older.end(), ofChannel.begin(), ofChannel.end());
     });
     if (! older.empty())

@@ -83,3 +83,35 @@ TEST_F (EditTimingMoves, aPlainListMadeAnOverrideAgainTakesItsStartsFromBelowNow
         EXPECT_GE (out (pan), std::min (stood, panDefault)) << "frame " << i;
     }
 }
+
+// The override's second cue brings the dimmer on up over 250 ms with no fade-out, the first cue's
+// dimmer going out under it. Next plays on from the third cue, which leaves the dimmer, and the list
+// below goes before the next frame, which moves the override's starts. The second cue's part goes at
+// once as the third cue starts; the first cue's part goes on out over the time it had left, no faster.
+TEST_F (EditTimingMoves, aLevelWithoutFadeOutAStepCutGoesAtOnceWhenWhatLiesBelowMoves)
+{
+    engine.loadCuelist (lower, listOf ({ cueOf ({ { dim, 100 } }, 0, 60000, 0) }));
+    engine.playCuelist (lower, false, false, 65535);
+    frames (2);
+    auto* layer = engine.loadCuelist (upper, listOf ({ cueOf ({ { dim, 200 } }, 500, 0, 250),
+                                                        cueOf ({ { dim, 240 } }, 250, 0, 0),
+                                                        cueOf ({ { other, 100 } }, 1000, 60000, 0) }));
+    engine.playCuelist (upper, false, true, 65535);
+    frames (27); // 500 ms, then 150 ms into the second cue
+    ASSERT_EQ (layer->getCurrentCue(), 1);
+    // 150 ms into the second cue: its part adds 84 (100 on to 240), the first cue's stands at 140
+    // (200 on its way back to the 100 below, over the second cue's 250 ms).
+    ASSERT_EQ (out (dim), 224);
+
+    layer->nextCue (true);
+    // Let go twice: the list below stops at once, before the next frame.
+    engine.releaseCuelist (lower, false, false);
+    engine.releaseCuelist (lower, false, false);
+    ASSERT_EQ (engine.getCuelistLayer (lower)->getState(), layerIdle);
+    frames (1);
+    ASSERT_EQ (layer->getCurrentCue(), 2);
+    EXPECT_LE (out (dim), 140) << "the second cue's level without fade-out did not go as the third cue started";
+    // The first cue's 140 goes to nothing below over the 100 ms it had left: 35 a frame of 25 ms.
+    expectOneWay (dim, 12, 36, "the first cue's part going out");
+    EXPECT_EQ (out (dim), 0);
+}
