@@ -155,6 +155,11 @@ void DmxEngineLayer::rebaseFades()
     if (crossfade.load() && engine != nullptr && state != layerIdle)
     {
         engine->restoreDefaultLevels (drivenChannels);
+        // Starts an earlier life as an override took are long gone: taken afresh from there.
+        drivenChannels.forEach ([&] (int c) {
+            fadeStartTaken.remove (c);
+            mergedBelow.remove (c);
+        });
         // A level it holds without a fade is its own too: its start is what lies below, so a
         // later cue takes it from the level shown, not from a start taken from that level.
         heldWithoutFade.forEach ([&] (int c) { fadeStart (c); });
@@ -1046,9 +1051,12 @@ void DmxEngineLayer::pause()
             // moved the cue clock since. One an edit put within a frame of the list's start
             // leaves the fades where they are too, in step with it.
             const int64_t frameStep = cueClockAfterFrame - shownCueClock;
-            // A release since the frame put the cue clock back to the first cue: the fades it
-            // left running still stand a frame ahead of the stage, and go back alone.
-            const bool clockPutBack = releasedSinceFrame && cueClock < frameStep;
+            // A release since the frame put the cue clock back to the first cue, or a step put it
+            // at the start of a later cue no frame has shown: it stays there, and the fades left
+            // running still stand a frame ahead of the stage and go back alone. Taken back, the
+            // clock would play part of the cue before again, with its fades already at their end.
+            const bool clockPutBack = (releasedSinceFrame && cueClock < frameStep)
+                                   || (positionedSinceFrame && cueClock >= frameStep);
             if (! inTick && cueClockAfterFrame >= 0 && frameStep >= 0 && (cueClock >= frameStep || clockPutBack))
             {
                 // A fade an edit put on stage since has not been shown: it stands where the
@@ -1113,6 +1121,7 @@ void DmxEngineLayer::positionAt (int cueIndex)
 {
     nextCueIndex = cueIndex;
     cueClock = cueStarts[(size_t) cueIndex];
+    positionedSinceFrame = true;
     remaining = 0;
     currentCuePlayed = false;
     triggerFired = false;
@@ -1627,6 +1636,7 @@ void DmxEngineLayer::advance (bool exportMode, uint64_t step, int64_t masterStep
     }
     cueClockAfterFrame = cueClock;
     releasedSinceFrame = false;
+    positionedSinceFrame = false;
 }
 
 // The cue at currentCue ends the list: its finish action stops it, or it is the last of an export.
@@ -2070,11 +2080,23 @@ void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels, bool went
         if (heldAtStart && leftMs <= 0)
             return;
         leftMs = std::max (leftMs, cueOutMs);
-        ChannelFade one (c, fine, start, shown, 0, 0, (int) leftMs, 0, newest != nullptr && newest->paused);
+        // A step's cut without fade-out time goes at the next frame as the list goes on, as it
+        // would have: the lit part it adds stays apart, stopped where it stood, and the others go
+        // on as one without it. Standing still, the list holds it with the rest.
+        const int lit = newest != nullptr && ! newest->paused ? shownSum (ofChannel, true) - shownSum (ofChannel) : 0;
+        ChannelFade one (c, fine, start, shown - lit, 0, 0, (int) leftMs, 0, newest != nullptr && newest->paused);
         one.shownClockUs = 0;
         one.clockUs = step;
         one.lastAdvanceUs = step;
         goingOut.push_back (one);
+        if (lit != 0)
+        {
+            ChannelFade cut (c, fine, start, start + lit, 0, 0, 0, 0, false);
+            cut.shownClockUs = 0;
+            cut.lastAdvanceUs = -1;
+            cut.stoppedLit = true;
+            goingOut.push_back (cut);
+        }
         older.insert (older.end(), ofChannel.begin(), ofChannel.end());
     });
     if (! older.empty())

@@ -367,6 +367,7 @@ private:
     // The cue clock of the frame last shown, and where that frame's step left it.
     int64_t shownCueClock = 0, cueClockAfterFrame = -1;
     bool releasedSinceFrame = false; // release() put the cue clock back since the last frame
+    bool positionedSinceFrame = false; // a step put the cue clock at a cue's start since the last frame
     int64_t remaining = 7'766'279'631'452'241'920LL;
     std::atomic<int64_t> totalLength { 0 };
     bool stopped = true;
