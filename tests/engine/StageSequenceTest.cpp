@@ -1796,6 +1796,17 @@ public:
         return -1;
     }
 
+    // An edit that removed the cue that plays (or every cue) let the list go, from the master it had.
+    // Manual: "an edit that removes the cue that plays ends it as a release does".
+    void noteReleaseByEdit (Playback& p, int stateBefore, int masterBefore)
+    {
+        const auto letGo = [] (int state) { return state == layerIdle || state == layerFadingOut; };
+        if (letGo (stateBefore) || ! letGo (stateOf (p)))
+            return;
+        p.releasedSinceFrame = true;
+        p.masterReleasedFrom = std::max (p.masterReleasedFrom, masterBefore);
+    }
+
     // After an update of an ending list: where the cue after the one that ends is, when the edit
     // removed the cue that ends (or, removed before, the cue that came after it).
     void followRemovedEnding (Playback& p, const CuelistData& old, int oldCurrent)
@@ -1826,7 +1837,9 @@ public:
     {
         const auto old = layerOf (p).getCuelistData();
         const int oldCurrent = layerOf (p).getCurrentCue();
+        const int stateBefore = stateOf (p), masterBefore = layerOf (p).getMaster();
         engine.updateCuelist (p.key, dataOf (*p.list));
+        noteReleaseByEdit (p, stateBefore, masterBefore);
         followRemovedEnding (p, old, oldCurrent);
         p.jumpedAll = true; // the playing cue shows at once
         gave (p);
@@ -1860,7 +1873,9 @@ public:
     {
         const auto old = editorLayer->getCuelistData();
         const int oldCurrent = editorLayer->getCurrentCue();
+        const int stateBefore = stateOf (editor()), masterBefore = editorLayer->getMaster();
         editorLayer->updateCuelist (dataOf (working));
+        noteReleaseByEdit (editor(), stateBefore, masterBefore);
         followRemovedEnding (editor(), old, oldCurrent);
         editor().jumpedAll = true; // the playing cue shows at once
         gave (editor());
