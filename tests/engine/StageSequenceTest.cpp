@@ -91,6 +91,9 @@ struct Playback
     // cues it passed through (loads without a frame between hand it on more than once).
     std::map<int, std::set<int>> markerGivenOnSince;
     std::array<int, markerCount> lastMarker {};
+    // The highest level another layer gave each marker below the list after a step since the last
+    // frame (-1: none); a merge between frames may have moved the list's fades of it there.
+    std::array<int, markerCount> markerBelowSinceFrame { -1, -1, -1, -1, -1, -1, -1 };
     // A paused or waiting list's levels in the last frame; invalid after any other step.
     std::optional<std::array<int, rigChannels + 1>> heldWhileStill;
     // The list's levels at the last frame, and what the step that paused it must leave.
@@ -425,6 +428,7 @@ public:
         p.currentId = p.previousId = -1;
         p.currentSinceFrame.clear();
         p.markerGivenOnSince.clear();
+        p.markerBelowSinceFrame.fill (-1);
         p.lastMarker = {};
         p.heldWhileStill.reset();
         p.stillAfterPause.reset();
@@ -574,7 +578,11 @@ public:
             // Where another layer drives the marker, an override's fade of it starts and follows
             // there. Manual: "An override cue list does the same: its cues fade from where the
             // stage stands".
-            const bool fromBelow = (p.fadesFromBelow || layerOf (p).isCrossfade()) && drivenByOthers (p, p.list->markerChannel (m));
+            // A merge between frames (a step) counts too: a cue fading the channel back took it towards
+            // what lay below then. Manual: "A cue that fades a channel back takes it to what lies below
+            // it as it fades".
+            const bool fromBelow = (p.fadesFromBelow || layerOf (p).isCrossfade())
+                                && (drivenByOthers (p, p.list->markerChannel (m)) || v <= p.markerBelowSinceFrame[(size_t) m]);
             // An override played again within its release (also one let go since the last frame,
             // and one let go again since from the master it played again at) holds what it held
             // as the stage showed it mixed. Manual: "A cue list let go this way
@@ -603,7 +611,12 @@ public:
         {
             p.currentSinceFrame.clear();
             p.markerGivenOnSince.clear();
+            p.markerBelowSinceFrame.fill (-1);
         }
+        else if (p.fadesFromBelow || layerOf (p).isCrossfade())
+            for (int m = 0; m < markerCount; ++m)
+                if (const int c = p.list->markerChannel (m); drivenByOthers (p, c))
+                    p.markerBelowSinceFrame[(size_t) m] = std::max (p.markerBelowSinceFrame[(size_t) m], (int) engine.getStageLevels()[(size_t) c]);
         const int state = stateOf (p);
         // A release puts the list at its first cue, and a go from idle starts there.
         if (state == layerIdle || state == layerFadingOut)
