@@ -581,8 +581,8 @@ public:
             // A merge between frames (a step) counts too: a cue fading the channel back took it towards
             // what lay below then. Manual: "A cue that fades a channel back takes it to what lies below
             // it as it fades".
-            const bool fromBelow = (p.fadesFromBelow || layerOf (p).isCrossfade())
-                                && (drivenByOthers (p, p.list->markerChannel (m)) || v <= p.markerBelowSinceFrame[(size_t) m]);
+            const bool fromBelow = ((p.fadesFromBelow || layerOf (p).isCrossfade()) && drivenByOthers (p, p.list->markerChannel (m)))
+                                || (layerOf (p).isCrossfade() && v <= p.markerBelowSinceFrame[(size_t) m]);
             // An override played again within its release (also one let go since the last frame,
             // and one let go again since from the master it played again at) holds what it held
             // as the stage showed it mixed. Manual: "A cue list let go this way
@@ -613,7 +613,7 @@ public:
             p.markerGivenOnSince.clear();
             p.markerBelowSinceFrame.fill (-1);
         }
-        else if (p.fadesFromBelow || layerOf (p).isCrossfade())
+        else if (layerOf (p).isCrossfade())
             for (int m = 0; m < markerCount; ++m)
                 if (const int c = p.list->markerChannel (m); drivenByOthers (p, c))
                     p.markerBelowSinceFrame[(size_t) m] = std::max (p.markerBelowSinceFrame[(size_t) m], (int) engine.getStageLevels()[(size_t) c]);
