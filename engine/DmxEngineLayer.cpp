@@ -245,6 +245,11 @@ void DmxEngineLayer::rebaseFades()
             // a paused override keeps the start it took, though what lay below may have gone since.
             if (engine != nullptr && ! stopped && ! isBlind())
                 shown = engine->getHeldLayerLevel (c) * 256 + (hasFine ? engine->getHeldLayerLevel (newest.fineChannel) : 0);
+            // An intensity shows what lies below through a plain layer, the highest showing: as one
+            // held without a fade, it keeps its own level where the stage's mix is higher and goes
+            // out to dark, not to what lay below when the release was made plain.
+            if (isHtpChannel (c))
+                shown = std::min (shown, shownSum (ofChannel));
             if (shown != start)
                 goingOut.emplace_back (c, hasFine ? newest.fineChannel : -1, start, shown, 0, 0, (int) releaseLeftMs, 0, false);
             else

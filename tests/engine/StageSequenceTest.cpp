@@ -614,9 +614,21 @@ public:
             p.markerBelowSinceFrame.fill (-1);
         }
         else if (layerOf (p).isCrossfade())
+        {
+            const auto stage = engine.getStageLevels();
             for (int m = 0; m < markerCount; ++m)
                 if (const int c = p.list->markerChannel (m); drivenByOthers (p, c))
-                    p.markerBelowSinceFrame[(size_t) m] = std::max (p.markerBelowSinceFrame[(size_t) m], (int) engine.getStageLevels()[(size_t) c]);
+                {
+                    auto& below = p.markerBelowSinceFrame[(size_t) m];
+                    below = std::max (below, (int) stage[(size_t) c]);
+                    // Another override may lie under it (an edit brings the list's playing cue to the
+                    // top). Manual: "the level crossfades every channel of the look ... between what
+                    // the looks and cue lists below it give and the look's own values".
+                    for (const auto* other : liveDrivers (c))
+                        if (other != &layerOf (p) && other->isCrossfade())
+                            below = std::max (below, fullLevelOf (*other, c));
+                }
+        }
         const int state = stateOf (p);
         // A release puts the list at its first cue, and a go from idle starts there.
         if (state == layerIdle || state == layerFadingOut)
