@@ -93,6 +93,7 @@ void DmxEngineLayer::rebaseFades()
 {
     // What a release holds is re-based here with the rest.
     const auto releaseHeld = std::exchange (heldByRelease, {});
+    const auto releaseStopped = std::exchange (stoppedByRelease, {});
     std::vector<int> channels;
     DrivenChannelSet seen;
     for (const auto& fade : fades)
@@ -151,9 +152,10 @@ void DmxEngineLayer::rebaseFades()
     const bool releasing = ! crossfade.load() && state == layerFadingOut && masterFade != nullptr && masterFade->toLevel == 0;
     const int64_t releaseLeftMs = releasing ? masterFade->delayMs + masterFade->durationMs - masterFade->clockMs : 0;
     // In the frame the release starts its master has mixed nothing yet: a level its cue gives no
-    // fade-out is the list's own, and holds until the list stops, as a plain list's does.
+    // fade-out is the list's own, and holds until the list stops, as a plain list's does. One the
+    // release stopped on its way out goes on out, though it held nothing over its start.
     const auto goesOnWithRelease = [&] (int c) {
-        return master < 65535
+        return master < 65535 || releaseStopped.contains (c)
             || std::any_of (releaseHeld.begin(), releaseHeld.end(), [c] (const auto& held) { return held.first == c || held.second == c; });
     };
 
@@ -859,6 +861,7 @@ void DmxEngineLayer::takeBackReleasedMaster (bool liftStop)
         goOnOutOfRelease();
     }
     heldByRelease.clear();
+    stoppedByRelease.clear();
     master = before;
     if (liftStop)
         stopped = false;
@@ -1231,9 +1234,15 @@ void DmxEngineLayer::letGo (int releasedCue)
         // keep the fade-out that release gave them.
         int longest = releaseHeldMs;
         heldByRelease.clear();
+        stoppedByRelease.clear();
         for (auto& fade : fades)
         {
             const int left = fade.holdWhereItIs();
+            if (left > 0)
+            {
+                stoppedByRelease.add (fade.channel);
+                stoppedByRelease.add (fade.fineChannel);
+            }
             // One that holds no level over its start has nothing to take out: its time is not
             // the time of another fade of the channel, which may have no fade-out.
             if (left > 0 && fade.targetLevel != fade.startLevel)
@@ -1309,6 +1318,7 @@ void DmxEngineLayer::stopInternal()
     heldWithoutFade.clear();
     releaseHeldMs = 0;
     heldByRelease.clear();
+    stoppedByRelease.clear();
     if (engine != nullptr)
         drivenChannels.forEach ([&] (int c) { baseLevel[(size_t) c] = engine->getDefaultLevel (c); });
     stopMutedMaster = crossfade.load() && ! stopped;

@@ -382,6 +382,9 @@ private:
     // The channels (coarse, fine or -1) of the fades an override's release stopped on their way
     // out, until it stops or plays again.
     std::vector<std::pair<int, int>> heldByRelease;
+    // The channels of every fade the release stopped with time left, one holding nothing over
+    // its start too: made plain, such a fade holds a level of its own that goes on out.
+    DrivenChannelSet stoppedByRelease;
     bool stopMutedMaster = false; // an override's stop set its master to 0 for its last frame
     bool stopGoingOut = false; // stopped: its defaults go out in the next merge, then it leaves
     bool effectOffsetClear = true; // no oscillator wrote effectOffset since its last clearing

@@ -1,0 +1,68 @@
+// Lists going out: what an override's release holds goes on out the way the stage showed it,
+// whatever came and went between two frames and whatever mode the release goes on in.
+#include "CueListEdgesFixture.h"
+
+using namespace cuelistedges;
+
+namespace
+{
+class FadeOutMoves : public CueListEdges
+{
+protected:
+    static constexpr int lower = 1, upper = 2, side = 3;
+
+    FadeOutMoves()
+    {
+        engine.setCategory (other, AttributeCategory::dimmer);
+        engine.restoreDefaultLevels();
+        engine.mergeLayers();
+    }
+
+    // Frames from a level the stage last showed: the channel moves one way, no further in a
+    // frame than maxStep.
+    void expectOneWayFrom (int shown, int channel, int frameCount, int maxStep, const std::string& what)
+    {
+        int last = shown, way = 0;
+        for (int i = 0; i < frameCount; ++i)
+        {
+            engine.mergeLayers();
+            const int now = out (channel);
+            EXPECT_LE (std::abs (now - last), maxStep) << what << ": frame " << i << " moved " << last << " -> " << now;
+            if (now != last)
+            {
+                const int sign = now > last ? 1 : -1;
+                EXPECT_TRUE (way == 0 || way == sign) << what << ": frame " << i << " turned at " << last << " -> " << now;
+                way = sign;
+            }
+            last = now;
+        }
+    }
+};
+} // namespace
+
+// The override took the dimmer at 200 over a list below at 200: its fade holds nothing over its
+// start. Its cues deleted and saved, it lets go; raised again without Override in the same moment,
+// its release goes on plain, and the dimmer is its own 200. The list below stops at once: the
+// dimmer goes out over the release's time as the other channels do, not held until the list ends
+// and dropped then.
+TEST_F (FadeOutMoves, aFadeAReleaseStoppedOverItsOwnStartGoesOutWhenTheReleaseIsMadePlain)
+{
+    engine.loadCuelist (lower, listOf ({ cueOf ({ { dim, 200 } }, 0, 60000, 0) }));
+    engine.playCuelist (lower, false, false, 65535);
+    frames (2);
+    ASSERT_EQ (out (dim), 200);
+    auto* layer = engine.loadCuelist (upper, listOf ({ cueOf ({ { dim, 200 }, { other, 100 } }, 0, 1000, 500) }));
+    engine.playCuelist (upper, false, true, 65535);
+    frames (4);
+    ASSERT_EQ (out (dim), 200);
+
+    engine.updateCuelist (upper, listOf ({}));
+    ASSERT_EQ (layer->getState(), layerFadingOut);
+    engine.playCuelist (upper, false, false, 65535);
+    ASSERT_FALSE (layer->isCrossfade());
+    engine.releaseCuelist (lower, false, false);
+
+    expectOneWayFrom (200, dim, 40, 20, "the dimmer");
+    EXPECT_EQ (layer->getState(), layerIdle);
+    EXPECT_EQ (out (dim), 0);
+}
