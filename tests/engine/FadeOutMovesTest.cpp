@@ -66,3 +66,34 @@ TEST_F (FadeOutMoves, aFadeAReleaseStoppedOverItsOwnStartGoesOutWhenTheReleaseIs
     EXPECT_EQ (layer->getState(), layerIdle);
     EXPECT_EQ (out (dim), 0);
 }
+
+// An override's pan goes back from 200 to what lies below. Between two frames a value is set below
+// it, another list is stopped (its stop merges without a frame), the override is let go and the
+// value below is taken back: the stage never showed that value, and the release holds the pan
+// where the last frame showed it, not at a level mixed over the value that came and went.
+TEST_F (FadeOutMoves, aLevelBelowThatCameAndWentBetweenFramesLeavesNoMarkOnARelease)
+{
+    auto& below = addLayer(); // a programmer below the lists
+    engine.loadCuelist (side, listOf ({ cueOf ({ { other, 100 } }, 0, 60000, 0) }));
+    engine.playCuelist (side, false, false, 65535);
+    auto list = listOf ({ cueOf ({ { pan, 200 } }, 0, 500, 1000) });
+    list.cues[0].finishAction = 1; // the list ends with it
+    auto* layer = engine.loadCuelist (upper, list);
+    engine.playCuelist (upper, false, true, 65535);
+    frames (36); // 400 ms into its fade back
+    const int shown = out (pan);
+    ASSERT_GT (shown, 150);
+    ASSERT_LT (shown, 190);
+
+    below.setChannelValue (pan, 20);
+    engine.releaseCuelist (side, false, false);
+    engine.releaseCuelist (side, false, false); // released twice: stopped at once
+    engine.releaseCuelist (upper, false, true);
+    ASSERT_EQ (layer->getState(), layerFadingOut);
+    below.stop();
+    below.clear();
+
+    expectOneWayFrom (shown, pan, 40, 6, "the pan");
+    EXPECT_EQ (layer->getState(), layerIdle);
+    EXPECT_EQ (out (pan), panDefault);
+}
