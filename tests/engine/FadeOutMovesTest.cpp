@@ -41,10 +41,10 @@ protected:
 } // namespace
 
 // The override took the dimmer at 200 over a list below at 200: its fade holds nothing over its
-// start. Its cues deleted and saved, it lets go; raised again without Override in the same moment,
-// its release goes on plain, and the dimmer is its own 200. The list below stops at once: the
-// dimmer goes out over the release's time as the other channels do, not held until the list ends
-// and dropped then.
+// start. Let go, its cue edited so that it drives the dimmer no more and raised again without
+// Override in the same moment: its release goes on plain, and the dimmer is its own 200 that no
+// cue takes any more. The list below stops at once: the dimmer goes out over the release's time as
+// its cue's fade-out would take it, not held while the list plays on.
 TEST_F (FadeOutMoves, aFadeAReleaseStoppedOverItsOwnStartGoesOutWhenTheReleaseIsMadePlain)
 {
     engine.loadCuelist (lower, listOf ({ cueOf ({ { dim, 200 } }, 0, 60000, 0) }));
@@ -56,15 +56,40 @@ TEST_F (FadeOutMoves, aFadeAReleaseStoppedOverItsOwnStartGoesOutWhenTheReleaseIs
     frames (4);
     ASSERT_EQ (out (dim), 200);
 
-    engine.updateCuelist (upper, listOf ({}));
+    engine.releaseCuelist (upper, false, true);
     ASSERT_EQ (layer->getState(), layerFadingOut);
+    engine.updateCuelist (upper, listOf ({ cueOf ({ { other, 100 } }, 0, 60000, 500) }));
     engine.playCuelist (upper, false, false, 65535);
     ASSERT_FALSE (layer->isCrossfade());
+    ASSERT_EQ (layer->getState(), layerRunning);
     engine.releaseCuelist (lower, false, false);
 
     expectOneWayFrom (200, dim, 40, 20, "the dimmer");
-    EXPECT_EQ (layer->getState(), layerIdle);
     EXPECT_EQ (out (dim), 0);
+}
+
+// An override at half let go by an edit that deleted its cues, its fader raised again without
+// Override: with nothing to play it goes on letting go as the override it played as, its levels
+// mixed over what lies below as its master goes down, not taken out as a plain list's own levels
+// faster than that. The list below goes out slowly meanwhile.
+TEST_F (FadeOutMoves, aListLetGoWithNothingToPlayGoesOnLettingGoTheWayItPlayed)
+{
+    engine.loadCuelist (lower, listOf ({ cueOf ({ { dim, 200 } }, 0, 60000, 2000) }));
+    engine.playCuelist (lower, false, false, 65535);
+    frames (2);
+    auto* layer = engine.loadCuelist (upper, listOf ({ cueOf ({ { dim, 200 }, { other, 100 } }, 0, 60000, 200) }));
+    engine.playCuelist (upper, false, true, 32768);
+    frames (4);
+    ASSERT_EQ (out (dim), 200);
+
+    engine.updateCuelist (upper, listOf ({}));
+    ASSERT_EQ (layer->getState(), layerFadingOut);
+    engine.playCuelist (upper, false, false, 65535);
+    EXPECT_TRUE (layer->isCrossfade());
+    engine.releaseCuelist (lower, false, false);
+
+    expectOneWayFrom (200, dim, 20, 10, "the dimmer");
+    EXPECT_EQ (layer->getState(), layerIdle);
 }
 
 // An override's pan goes back from 200 to what lies below. Between two frames a value is set below
