@@ -734,7 +734,7 @@ void DmxEngine::merge (bool tickLayers)
         return;
 
     outputChanged = true;
-    mergePasses (snapshot, true);
+    mergePasses (snapshot, true, tickLayers);
 
     mergeFinalPass (gm);
     // A list that stopped has brought its defaults out in this frame: from now on it leaves
@@ -747,7 +747,7 @@ void DmxEngine::merge (bool tickLayers)
         std::swap (lastCrossfadeLayers, crossfadeLayers);
 }
 
-void DmxEngine::mergePasses (const std::vector<DmxEngineLayer*>& snapshot, bool live)
+void DmxEngine::mergePasses (const std::vector<DmxEngineLayer*>& snapshot, bool live, bool ticked)
 {
     const auto used = (size_t) usedChannelCount();
     std::fill_n (output.begin(), used, 0);
@@ -804,7 +804,7 @@ void DmxEngine::mergePasses (const std::vector<DmxEngineLayer*>& snapshot, bool 
             const int64_t m = std::clamp (layer->getMaster(), 0, 65535);
             layer->takeFadeStartsFromBelow ([&] (int c) {
                 return levelBelowCrossfade ((size_t) c, isHtp ((size_t) c));
-            });
+            }, ticked);
             layer->forEachDrivenChannel ([&] (int c) {
                 const bool htp = isHtp ((size_t) c);
                 const int64_t own = layer->fullLevel (c);

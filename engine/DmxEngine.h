@@ -230,8 +230,9 @@ private:
     bool canKeepLastFrame (uint64_t version, unsigned gm, bool exporting) const;
     void merge (bool tickLayers);
     // Merges the layers of snapshot into the output before inversion and masters, marking
-    // what they touch; live: a layer pulled to 0 stops (a plain cue list that plays runs on).
-    void mergePasses (const std::vector<DmxEngineLayer*>& snapshot, bool live);
+    // what they touch; live: a layer pulled to 0 stops (a plain cue list that plays runs on);
+    // ticked: a frame's merge, whose output goes on stage.
+    void mergePasses (const std::vector<DmxEngineLayer*>& snapshot, bool live, bool ticked = false);
     void sendFrame (uint32_t frameTimeMicros, bool exporting);
     void mergeFinalPass (unsigned gm);
     void markContinuingFades (const std::vector<DmxEngineLayer*>& snapshot);

@@ -96,6 +96,7 @@ void DmxEngineLayer::rebaseFades()
     // Their starts change meaning: a fade stopped part-way in holds its level as it shows.
     for (auto& fade : fades)
         fade.stoppedTowards = -1;
+    const auto releaseStopped = std::exchange (stoppedByRelease, {});
     std::vector<int> channels;
     DrivenChannelSet seen;
     for (const auto& fade : fades)
@@ -203,9 +204,10 @@ void DmxEngineLayer::rebaseFades()
     const bool releasing = ! crossfade.load() && state == layerFadingOut && masterFade != nullptr && masterFade->toLevel == 0;
     const int64_t releaseLeftMs = releasing ? masterFade->delayMs + masterFade->durationMs - masterFade->clockMs : 0;
     // In the frame the release starts its master has mixed nothing yet: a level its cue gives no
-    // fade-out is the list's own, and holds until the list stops, as a plain list's does.
+    // fade-out is the list's own, and holds until the list stops, as a plain list's does. One the
+    // release stopped on its way out goes on out, though it held nothing over its start.
     const auto goesOnWithRelease = [&] (int c) {
-        return master < 65535
+        return master < 65535 || releaseStopped.contains (c)
             || std::any_of (releaseHeld.begin(), releaseHeld.end(), [c] (const auto& held) { return held.first == c || held.second == c; });
     };
 
@@ -921,6 +923,7 @@ void DmxEngineLayer::takeBackReleasedMaster (bool liftStop)
         goOnOutOfRelease();
     }
     heldByRelease.clear();
+    stoppedByRelease.clear();
     master = before;
     if (liftStop)
         stopped = false;
@@ -1298,10 +1301,16 @@ void DmxEngineLayer::letGo (int releasedCue)
         heldByRelease.clear();
         // Lit levels whose cue gives them no fade-out time, held here on their way out.
         std::vector<std::pair<int, int>> heldWithNoTime;
+        stoppedByRelease.clear();
         for (auto& fade : fades)
         {
             const bool ownLevel = fade.noFadeOut;
             const int left = fade.holdWhereItIs();
+            if (left > 0)
+            {
+                stoppedByRelease.add (fade.channel);
+                stoppedByRelease.add (fade.fineChannel);
+            }
             // One that holds no level over its start has nothing to take out: its time is not
             // the time of another fade of the channel, which may have no fade-out.
             if (left > 0 && fade.targetLevel != fade.startLevel)
@@ -1383,6 +1392,7 @@ void DmxEngineLayer::stopInternal()
     heldWithoutFade.clear();
     releaseHeldMs = 0;
     heldByRelease.clear();
+    stoppedByRelease.clear();
     if (engine != nullptr)
         drivenChannels.forEach ([&] (int c) { baseLevel[(size_t) c] = engine->getDefaultLevel (c); });
     stopMutedMaster = crossfade.load() && ! stopped;

@@ -187,11 +187,16 @@ public:
     // in the same step counts. The caller (the merge) holds the engine layer lock.
     // A channel its cues have let go of shows what lies below in its last merge, so that is what
     // the stage holds once the layer has left it (leaveMergeIfStopped).
+    // A merge that ticks nothing (a stop's, between frames) goes on no stage: the starts wait for
+    // the next frame, so what lay below for no frame (set and taken back in between) leaves no
+    // mark on levels a release or a step then holds.
     template <typename Below>
-    void takeFadeStartsFromBelow (Below&& below)
+    void takeFadeStartsFromBelow (Below&& below, bool ticked)
     {
-        const bool afterTick = std::exchange (tickedSinceMerge, false);
         followingBelow.forEach ([&] (int c) { baseLevel[(size_t) c] = (uint8_t) below (c); });
+        if (! ticked)
+            return;
+        const bool afterTick = std::exchange (tickedSinceMerge, false);
         // Nothing taken from below: nothing can follow it, and the fades need no walk this frame.
         if (fadeStartTaken.isEmpty() && fadeStartPending.isEmpty())
         {
@@ -388,6 +393,9 @@ private:
     // The channels (coarse, fine or -1) of the fades an override's release stopped on their way
     // out, until it stops or plays again.
     std::vector<std::pair<int, int>> heldByRelease;
+    // The channels of every fade the release stopped with time left, one holding nothing over
+    // its start too: made plain, such a fade holds a level of its own that goes on out.
+    DrivenChannelSet stoppedByRelease;
     bool stopMutedMaster = false; // an override's stop set its master to 0 for its last frame
     bool stopGoingOut = false; // stopped: its defaults go out in the next merge, then it leaves
     bool effectOffsetClear = true; // no oscillator wrote effectOffset since its last clearing

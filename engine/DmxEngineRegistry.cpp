@@ -88,8 +88,10 @@ bool DmxEngine::playCuelist (int key, bool additive, bool crossfade, int master)
     {
         case layerIdle:
         case layerFadingOut:
-            // Not on stage, or let go: from the first cue.
-            takeSettings();
+            // Not on stage, or let go: from the first cue. One let go with nothing to play goes
+            // on letting go the way it plays; it takes the settings when it starts again.
+            if (layer->getState() == layerIdle || ! data->cues.empty())
+                takeSettings();
             if (incoming)
                 layer->loadCuelist (std::move (*incoming));
             else
