@@ -666,6 +666,7 @@ void DmxEngineLayer::updateCuelist (const CuelistData& data)
     const Lock sl (getEngineLayerLock());
     const int currentId = cueIdAt (currentCue);
     const int nextId = cueIdAt (nextCueIndex);
+    const int oldCurrent = currentCue;
     const bool currentListed = currentCue >= 0 && (size_t) currentCue < cueStarts.size();
     const int64_t oldStart = currentListed ? cueStarts[(size_t) currentCue] : 0;
     std::swap (cuelist, incoming);
@@ -754,6 +755,8 @@ void DmxEngineLayer::updateCuelist (const CuelistData& data)
     currentCue = current;
     nextCueIndex = current + 1 < count ? current + 1 : 0;
     const auto& cue = cuelist.cues[(size_t) current];
+    // The cue as it played until this edit.
+    const auto* before = oldCurrent >= 0 && (size_t) oldCurrent < incoming.cues.size() ? &incoming.cues[(size_t) oldCurrent] : nullptr;
     const auto start = cueStarts[(size_t) current];
     const auto duration = cueDuration (cue);
     const auto elapsed = std::max<int64_t> (0, cueClock - oldStart);
@@ -772,6 +775,8 @@ void DmxEngineLayer::updateCuelist (const CuelistData& data)
         cueClock = start + duration;
         remaining = 0;
         showCueAtOnce (cue, duration);
+        if (before != nullptr)
+            goOutOverNewTimes (cue, *before, duration);
         // Shown for a moment that has passed: when the trigger or a go comes, it goes out from
         // there as the next cue comes in, and never adds to it.
         cutFadesOnGo = true;
@@ -801,6 +806,8 @@ void DmxEngineLayer::updateCuelist (const CuelistData& data)
     cueClock = start + elapsed;
     remaining = duration - elapsed;
     showCueAtOnce (cue, elapsed);
+    if (before != nullptr)
+        goOutOverNewTimes (cue, *before, elapsed);
     // Shown anew where it stands: a wait an earlier edit left it in no longer cuts it at the go.
     cutFadesOnGo = false;
     // No merge here: it would tick every layer an extra time; the engine thread's next frame shows the change.
@@ -837,6 +844,44 @@ void DmxEngineLayer::showCueAtOnce (const CueData& cue, int64_t elapsedUs, bool 
         applyLook (look, false, timings, 0, pastMs);
     else
         applyLookInPlace (look, false, timings, 0, pastMs);
+}
+
+// The cue that plays takes its new fade-out too: a channel whose new fade-in and hold it has
+// passed, and whose fade-out the edit changed, goes out from where it stands over its new
+// fade-out, less what it spent going out already (with none, it keeps its level), not over the
+// fade-out its old times gave it. One its new times have taken back already goes on as it goes.
+void DmxEngineLayer::goOutOverNewTimes (const CueData& cue, const CueData& before, int64_t elapsedUs)
+{
+    if (cue.timings.empty() || before.timings.empty())
+        return;
+    const int64_t elapsedMs = elapsedUs / 1000;
+    for (const auto& level : cue.levels)
+    {
+        const auto category = engine != nullptr ? engine->getCategory (level.channel) : AttributeCategory::none;
+        const auto& t = timingFor (cue.timings, category);
+        // Shown at once for the rest of its time (showCueAtOnce), or going out as it was.
+        if ((int64_t) t.fadeInMs + t.holdMs >= elapsedMs || t.fadeOutMs == timingFor (before.timings, category).fadeOutMs)
+            continue;
+        // Its own fade is the channel's newest: the cue took the channel over from the older ones.
+        ChannelFade* own = nullptr;
+        fades.forEachOfChannel (level.channel, [&] (ChannelFade& fade) {
+            if (own == nullptr)
+                own = &fade;
+        });
+        if (own == nullptr)
+            continue;
+        // By the level the stage shows (the clock may run a frame ahead of it); one the edit's cut
+        // stopped where it stood is lit there.
+        const int64_t holdEndMs = (int64_t) own->fadeInMs + own->holdMs;
+        const bool held = own->noFadeOut || own->stoppedLit;
+        const int64_t spentMs = held ? 0 : std::max<int64_t> (0, own->shownClock() / 1000 - holdEndMs);
+        if ((! held && own->shownClock() / 1000 >= holdEndMs + own->fadeOutMs) || (t.fadeOutMs >= 0 && spentMs >= t.fadeOutMs))
+            continue;
+        if (! own->stoppedLit)
+            own->stopAt (holdEndMs * 1000);
+        own->noFadeOut = t.fadeOutMs < 0;
+        own->fadeOutMs = own->noFadeOut ? 0 : (int32_t) (t.fadeOutMs - spentMs);
+    }
 }
 
 int DmxEngineLayer::cueIdAt (int index) const

@@ -278,6 +278,7 @@ private:
     void startNextCue();
     bool endsList (bool exportMode) const;
     void showCueAtOnce (const CueData& cue, int64_t elapsedUs, bool comesToTop = true);
+    void goOutOverNewTimes (const CueData& cue, const CueData& before, int64_t elapsedUs);
     // The id of the cue at index, 0 for none; where the cue of that id stands now, -1 for nowhere.
     int cueIdAt (int index) const;
     int placeOfCue (int cueId, int oldIndex) const;

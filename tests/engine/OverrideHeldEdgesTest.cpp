@@ -1,6 +1,7 @@
-// An override's fades at the edges of what they hold: going on from standing still while the
-// stage below changed, with a merge that ticks nothing before its first frame; levels a release
-// of no time holds when the list plays again before its next frame.
+// Cue list fades at the edges of what they hold: an override going on from standing still while
+// the stage below changed, with a merge that ticks nothing before its first frame; levels a
+// release of no time holds when the list plays again before its next frame; the playing cue's
+// level whose fade-out an edit changed once its new hold has passed.
 #include "CueListEdgesFixture.h"
 
 #include <functional>
@@ -113,6 +114,57 @@ TEST_F (OverrideHeldEdges, aLevelAReleaseOfNoTimeHeldGoesWhenTheListPlaysAgainBe
             EXPECT_EQ (out (other), 60) << "frame " << i;
             EXPECT_EQ (out (dim), 100) << "frame " << i;
         }
+        unloadAndRestore();
+    }
+}
+
+// A plain list's cue holds the pan at 60 for a second with no fade-out time, its dimmer for two.
+// 700 ms in, an edit gives the pan 500 ms of hold and a fade-out of 750 ms (or No fade out): the
+// cue takes its new times from where it is. Past its new hold, the pan goes out from where it
+// stands over its new fade-out (or keeps its level), not at once at the end of its old hold.
+TEST_F (OverrideHeldEdges, anEditedFadeOutOfThePlayingCueTakesALevelPastItsNewHoldOut)
+{
+    const auto cueWithPanTimes = [] (int holdMs, int outMs) {
+        auto cue = cueOf ({ { dim, 100 }, { pan, 60 } }, 0, 2000, 0);
+        cue.timings[(size_t) storedNumber (AttributeCategory::position)] = { 0, 0, holdMs, outMs, 1 };
+        return cue;
+    };
+    struct Case
+    {
+        const char* what;
+        bool paused;
+        int newOutMs;
+    };
+    for (const auto& c : { Case { "playing, a fade-out of 750 ms", false, 750 },
+                           Case { "paused, a fade-out of 750 ms", true, 750 },
+                           Case { "playing, No fade out", false, -1 } })
+    {
+        SCOPED_TRACE (c.what);
+        auto* layer = engine.loadCuelist (lower, listOf ({ cueWithPanTimes (1000, 0), cueOf ({ { dim, 50 } }, 0, 60000, 0) }));
+        engine.playCuelist (lower, false, false, 65535);
+        frames (29); // 700 ms into the cue
+        ASSERT_EQ (out (pan), 60);
+        if (c.paused)
+            layer->pause();
+        engine.updateCuelist (lower, listOf ({ cueWithPanTimes (500, c.newOutMs), cueOf ({ { dim, 50 } }, 0, 60000, 0) }));
+        if (c.paused)
+            layer->go();
+
+        if (c.newOutMs < 0)
+        {
+            for (int i = 0; i < 40; ++i)
+            {
+                frames (1);
+                EXPECT_EQ (out (pan), 60) << "frame " << i;
+            }
+        }
+        else
+        {
+            // 68 levels over 750 ms: 2.3 in a frame of 25 ms, and one for rounding.
+            expectOneWay (pan, 40, 4, c.what);
+            EXPECT_EQ (out (pan), panDefault);
+        }
+        EXPECT_EQ (layer->getCurrentCue(), 0);
         unloadAndRestore();
     }
 }
