@@ -209,11 +209,6 @@ public:
         // it shows, but for a fade that runs on while it waits. Several fades of a channel are
         // summed from the start they share (moveFadeStarts).
         const bool still = state == layerPaused || state == layerWaitingForTrigger;
-        // Gone on from standing still, it shows what it showed until its first frame: a merge
-        // before that (one that ticks nothing) leaves its starts, so the first frame takes what
-        // lies below then as one move from where it stood still.
-        if (! still && goesOnFromStill && ! afterTick)
-            return;
         DrivenChannelSet running, comingIn;
         channelsOfFades (running, comingIn);
         if (still && ! fadeStartsPending && running.isEmpty())

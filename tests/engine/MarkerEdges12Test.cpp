@@ -42,13 +42,14 @@ TEST_F (MarkerEdges12, aFadeTheStageShowedComingInStopsWhereItShowedThoughItsClo
     struct Case
     {
         const char* name;
-        std::function<void (DmxEngine&, DmxEngineLayer&)> cut;
+        std::function<void (DmxEngine&, DmxEngineLayer&, int markerOutMs)> cut;
     };
     const Case cases[] = {
-        { "released", [] (DmxEngine& e, DmxEngineLayer&) { e.releaseCuelist (key, false, false); } },
-        { "next, playing on", [] (DmxEngine&, DmxEngineLayer& layer) { layer.nextCue (true); } },
-        { "playing cue edited", [] (DmxEngine& e, DmxEngineLayer&) { e.updateCuelist (key, markerComingIn (500)); } },
-        { "every cue removed", [] (DmxEngine& e, DmxEngineLayer&) { e.updateCuelist (key, listOf ({})); } },
+        { "released", [] (DmxEngine& e, DmxEngineLayer&, int) { e.releaseCuelist (key, false, false); } },
+        { "next, playing on", [] (DmxEngine&, DmxEngineLayer& layer, int) { layer.nextCue (true); } },
+        // The edit keeps the cue's times: one that gave it a fade-out would take it out over that.
+        { "playing cue edited", [] (DmxEngine& e, DmxEngineLayer&, int outMs) { e.updateCuelist (key, markerComingIn (outMs)); } },
+        { "every cue removed", [] (DmxEngine& e, DmxEngineLayer&, int) { e.updateCuelist (key, listOf ({})); } },
     };
     for (const int markerOutMs : { 500, -1 })
         for (const auto& c : cases)
@@ -59,7 +60,7 @@ TEST_F (MarkerEdges12, aFadeTheStageShowedComingInStopsWhereItShowedThoughItsClo
             frames (4);
             ASSERT_EQ (out (marker), 166) << what;
 
-            c.cut (engine, *layer);
+            c.cut (engine, *layer, markerOutMs);
             int last = out (marker);
             for (int i = 0; i < 30; ++i)
             {
