@@ -1975,10 +1975,20 @@ void DmxEngineLayer::addChannelFade (int channel, int fineChannel, int start, in
         handedOver = true;
     });
     if (fineChannel >= 0 && fineChannel < maxOutputChannels)
+    {
+        bool fineApart = false;
         fades.forEachOfChannel (fineChannel, [&] (ChannelFade& older) {
-            if (older.fineChannel < 0)
-                older.handOver (fadeInMs, startClockUs);
+            if (older.fineChannel >= 0)
+                return;
+            older.handOver (fadeInMs, startClockUs);
+            fineApart = true;
         });
+        // An 8-bit fade of the fine channel writes it apart from the 16-bit fade, which writes it
+        // too while it runs: once that ends the fine level would jump, also in a paused list. The
+        // pair's 8-bit fades, handed over alike, go out as one 16-bit fade from where they stand.
+        if (fineApart)
+            joinEightBitFades (channel, fineChannel, start, fadeInMs, startClockUs, still);
+    }
     // A level the layer holds with no fade left (a cue without fade-out, cues ago) goes from where
     // it stands to the new level over the new fade, as a fade still there would hand over.
     if (! handedOver && heldWithoutFade.contains (channel) && drivenChannels.contains (channel))
@@ -2000,6 +2010,32 @@ void DmxEngineLayer::addChannelFade (int channel, int fineChannel, int start, in
             baseLevel[(size_t) fineChannel] = (uint8_t) (shown & 0xFF);
     }
     changed();
+}
+
+void DmxEngineLayer::joinEightBitFades (int channel, int fineChannel, int start, int fadeOutMs,
+                                        int64_t startClockUs, bool still)
+{
+    // Each goes from where it stands to its start over the same time: together, one fade from
+    // their sum, the fine channel's share a fine level of the pair.
+    int64_t level = start;
+    const auto share = [] (const ChannelFade& fade) {
+        return fade.isFinished() ? 0 : (int64_t) fade.targetLevel - fade.startLevel;
+    };
+    fades.forEachOfChannel (channel, [&] (ChannelFade& fade) {
+        if (fade.fineChannel < 0)
+            level += share (fade);
+    });
+    fades.forEachOfChannel (fineChannel, [&] (ChannelFade& fade) {
+        if (fade.fineChannel < 0)
+            level += share (fade) / 256;
+    });
+    fades.visitAndDrop ([&] (const ChannelFade& fade) {
+        return fade.fineChannel >= 0 || (fade.channel != channel && fade.channel != fineChannel);
+    });
+    level = std::clamp<int64_t> (level, 0, 65535);
+    if (level != start)
+        fades.add ({ channel, fineChannel, start, (int) level, 0, 0, std::max (0, fadeOutMs),
+                     std::max<int64_t> (0, startClockUs), still });
 }
 
 // The 16-bit level the layer holds on a channel (and its fine channel): what its fades wrote last,

@@ -303,6 +303,9 @@ private:
     void writeFadeLevel (const ChannelFade& fade, int v);
     int fadeStart (int channel);
     int heldFadeLevel (int channel, int fineChannel) const;
+    // Puts the 8-bit fades of a 16-bit pair, handed over to a fade of the pair starting at start,
+    // in one 16-bit fade going out there.
+    void joinEightBitFades (int channel, int fineChannel, int start, int fadeOutMs, int64_t startClockUs, bool still);
     void rebaseFades();
     // standing: one a step stopped where it stood counts lit there (ChannelFade::standingValue).
     static int shownSum (const std::vector<ChannelFade*>& ofChannel, bool standing = false);

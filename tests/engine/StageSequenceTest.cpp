@@ -150,6 +150,8 @@ struct Playback
     // drives it (-1 while one does), and whether a cue without fade-out held it since the rest.
     std::array<int64_t, rigChannels> runningSinceLetGoUs {};
     std::array<bool, rigChannels> heldForGood {};
+    // The cue time at which the list last went on from standing still (paused, waiting).
+    std::optional<int64_t> wentOnFromStillUs;
 };
 
 const HalvixEventKbd triggerKey (KeyStroke ('g'), true);
@@ -1121,6 +1123,15 @@ public:
         return snaps;
     }
 
+    static int64_t longestFadeOutUs (const Playback& p)
+    {
+        int64_t longest = 0;
+        for (const auto& cue : p.list->cues)
+            for (const auto& t : cue.times)
+                longest = std::max<int64_t> (longest, t.out);
+        return longest * 1000;
+    }
+
     // How far a list may move channel c in this frame.
     int listMove (const Playback& p, int c, const BeforeFrame& before, const std::array<bool, 3>& snaps) const
     {
@@ -1154,6 +1165,13 @@ public:
         // Two fades at a time: one going out as the next comes in.
         if (const int shortest = p.shortestFadeMs[(size_t) kind]; shortest > 0)
             move += (2 * span * step + shortest * 1000 - 1) / (shortest * 1000);
+        // Gone on from standing still, an override takes what lies below now, however far that
+        // moved meanwhile, at most as fast as its fade-out would take the whole range. Manual: "A cue
+        // that fades a channel back takes it to what lies below it as it fades, not to what lay there
+        // when the cue list took the channel".
+        if (const int shortest = p.shortestFadeMs[(size_t) kind];
+            override && shortest > 0 && p.wentOnFromStillUs && elapsedUs - *p.wentOnFromStillUs <= longestFadeOutUs (p) + 2 * step)
+            move += (255 * step + shortest * 1000 - 1) / (shortest * 1000);
         // A master fade in the frame (an override's release) mixes the list's levels with what
         // lies below; a plain list's master scales its intensity.
         if (override || isIntensity (c))
@@ -1382,6 +1400,13 @@ public:
         gmOfStageBefore = gmOfLastOutput;
         for (auto& p : lists)
             p.masterBefore = p.masterAtFrame;
+        for (size_t i = 0; i < lists.size(); ++i)
+        {
+            auto& p = lists[i];
+            const auto stands = [] (int st) { return st == layerPaused || st == layerWaitingForTrigger; };
+            if (stands (p.stateAtFrame) && ! stands (before[i].state) && before[i].state != layerIdle)
+                p.wentOnFromStillUs = elapsedUs;
+        }
         // Before a list that ended forgets what it was given.
         checkMoves (output, before);
         for (auto& p : lists)
