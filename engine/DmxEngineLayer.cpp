@@ -1350,11 +1350,20 @@ void DmxEngineLayer::letGo (int releasedCue)
         for (auto& fade : fades)
         {
             const bool ownLevel = fade.noFadeOut;
+            const int wholeOutMs = fade.noFadeOut ? 0 : fade.fadeOutMs;
             const int left = fade.holdWhereItIs();
             if (left > 0)
             {
                 stoppedByRelease.add (fade.channel);
                 stoppedByRelease.add (fade.fineChannel);
+            }
+            // What lies below may have gone far from the start the fade goes back to (it stays as
+            // it showed while the list stood still): the little a fade-out had left takes the
+            // stage there no faster than that fade-out would take the whole range.
+            if (left > 0 && mergedBelow.contains (fade.channel))
+            {
+                const int64_t away = std::abs ((int) baseLevel[(size_t) fade.channel] - (int) belowInMerge[(size_t) fade.channel]);
+                longest = std::max (longest, (int) ((int64_t) wholeOutMs * away * std::clamp (master, 0, 65535) / (255 * 65535)));
             }
             // One that holds no level over its start has nothing to take out: its time is not
             // the time of another fade of the channel, which may have no fade-out.
