@@ -100,6 +100,7 @@ struct Playback
     std::array<int, rigChannels + 1> levelsAtFrame {};
     int stateAtFrame = layerIdle, cueAtFrame = 0, nextAtFrame = 0;
     bool crossfadeAtFrame = false; // the layer was an override in the last frame
+    bool effectsAtFrame = false; // the layer ran effects in the last frame
     // The cue clock the last frame left, and whether a release (which puts the clock back) came since.
     int64_t clockAtFrame = 0;
     bool releasedSinceFrame = false;
@@ -1176,8 +1177,9 @@ public:
         // lies below; a plain list's master scales its intensity.
         if (override || isIntensity (c))
             move += (override ? span : 255) * std::abs (layer.getMaster() - before.master) / 65535 + 1;
-        // One the list ran before the frame, which its stop takes away. Manual: an effect "moves channels by itself".
-        if ((hasEffects (p) || before.effects) && (c == dimA || c == pan))
+        // One the list ran before the frame, which its stop takes away, also one the last frame
+        // showed that a step since took away (a go, a jump to a cue without it). Manual: an effect "moves channels by itself".
+        if ((hasEffects (p) || before.effects || p.effectsAtFrame) && (c == dimA || c == pan))
             move += 2 * effectSize;
         return (int) std::min<int64_t> (move, unbounded);
     }
@@ -1428,6 +1430,7 @@ public:
                         p.levelsAtFrame[(size_t) c] = -1;
             p.stateAtFrame = stateOf (p);
             p.crossfadeAtFrame = layerOf (p).isCrossfade();
+            p.effectsAtFrame = layerOf (p).getOscillatorCount() != 0;
             p.cueAtFrame = layerOf (p).getCurrentCue();
             p.nextAtFrame = layerOf (p).getNextCue();
             p.clockAtFrame = layerOf (p).getCueClock();
