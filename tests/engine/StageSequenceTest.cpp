@@ -1175,8 +1175,12 @@ public:
             move += (255 * step + shortest * 1000 - 1) / (shortest * 1000);
         // A master fade in the frame (an override's release) mixes the list's levels with what
         // lies below; a plain list's master scales its intensity.
+        // An override whose release ends in the frame shows it at master 0; the master it had comes
+        // back after. One that ends by its cues never faded its master: what it still holds goes then.
+        // Manual: "Releasing such a look or cue list fades all its channels back to what lies below it".
+        const bool overrideEnded = override && before.state == layerFadingOut && layer.getState() == layerIdle;
         if (override || isIntensity (c))
-            move += (override ? span : 255) * std::abs (layer.getMaster() - before.master) / 65535 + 1;
+            move += (override ? span : 255) * std::abs ((overrideEnded ? 0 : layer.getMaster()) - before.master) / 65535 + 1;
         // One the list ran before the frame, which its stop takes away, also one the last frame
         // showed that a step since took away (a go, a jump to a cue without it). Manual: an effect "moves channels by itself".
         if ((hasEffects (p) || before.effects || p.effectsAtFrame) && (c == dimA || c == pan))
