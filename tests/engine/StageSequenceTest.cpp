@@ -2733,6 +2733,47 @@ TEST (StageSequence, layersPlayedInRandomOrderKeepTheStageRight)
 // level, which the stage had not shown, for what it showed, and the stage jumped to it.
 // 3128249567, step 120: a paused cue an edit shortened below its played time and a later edit
 // lengthened again went out at the go, as the wait the first edit showed, and moved while waiting.
+// 1483240021, step 157: an override with two fades of a channel, let go and raised again at once to
+// a higher master, mixed what lay below into each fade and held the channel at full. 1004680838,
+// step 82 (223242507, step 96 alike): an override let go by an edit that removed its playing cue
+// and raised again by its fader holds what the stage showed, as one played again within any
+// release. 430267699, step 203: an override paused at the very start of a cue without fade-out and
+// stepped past kept what lay below then as a level of its own, and the older cue's fade rose back
+// to it after the list below had gone. 1370804249, step 206 (1084979392, 2856330655 alike): a list
+// let go a frame after its fade's clock passed the end of its fade-in, while the stage still showed
+// it coming in, let that fade run on up to its level before it went out. 4234056727, step 156
+// (3772467291, 15935110, 3833862965 alike): an override's cue stopped part-way in by a step that
+// plays on held the level it had reached over what lay below then, and the older cue's fade went
+// back up to what lay below long before. 3992059690, step 151: a merge between frames moved an
+// override's fade back to what lay below then, which the check did not count. 3364334730, step 146:
+// an edit brought an override's playing cue above another override, and the check measured what lay
+// below without overrides. 3417848918, step 40: an override let go and made plain before a frame
+// took the stage's mix for an intensity its release held in a stopped fade. 1575606463, step 205: a
+// pause right after a Next that played on took the cue clock a frame back into the cue before, and
+// a marker without fade-out went dark before the next cue started. 3875370023, step 96: a list let
+// go plain and made an override again kept the fade starts of its earlier life as an override, and
+// its tilt headed for a level long gone. 3918213294, step 90: a look let go between frames moved an
+// override's starts just after a Next had cut a red without fade-out, which then went out over an
+// older fade's last 90 ms instead of at once. 2755598524, step 227 (2130808201, step 260, and
+// 2666400377, step 40, alike): an override let go by an edit that deleted its cues and raised again
+// without Override went on plain, holding a marker until it ended. 1914605888, step 26 (825449699,
+// step 300 alike): a level set and cleared between two frames, seen by another list's stop, was
+// frozen into an override's release, and the stage jumped at the next frame. 2521412905, step 72:
+// an override gone on from paused had its fade starts taken in a merge that ticked nothing, and
+// went on to what lay below in the few ms of fade-out it had left. 1489924270, step 163: an
+// override let go by a release of no time and played again before that release's next frame kept
+// the levels the release held for good. 1381809991, step 218: an edit that gave the playing cue's
+// position a fade-out past its new hold left the level to the old fade-out of 0, and the pan
+// dropped back at once. 2639670660, step 288: a paused list's fine tilt jumped when a 16-bit fade
+// cut back to its start left beside it an 8-bit fade that a release made plain had put on the fine
+// channel. 787087878, step 300: an override gone on from paused takes a red a look put below
+// meanwhile at its fade-out's rate over the whole range, more than the check allowed. 2049799174,
+// step 23: an override paused 20 ms before the end of a fade back to what lay below, while the list
+// below rose far, was let go over those 20 ms and jumped to what lay below now. 3244357855, step
+// 153: a list fading out with an effect, played again into a cue without it before a frame, dropped
+// the effect at once, which the check counted only for an effect running at the frame. 3348207211,
+// step 231: an override whose release ended in a frame from a low master was measured at the master
+// it got back afterwards, not at 0.
 TEST (StageSequence, seedsThatLongerRunsFound)
 {
     for (const auto seed : { 1450242799u, 2808620263u, 2947348758u, 1260772692u, 3196572801u, 4038713143u,
@@ -2745,7 +2786,12 @@ TEST (StageSequence, seedsThatLongerRunsFound)
                               3706736537u, 2033364460u, 4068548531u, 652261398u, 3058771283u, 3427360997u,
                               3961382944u, 3293598260u, 3464682187u, 1455820785u, 2783404961u, 218976711u,
                               2096131037u, 196083685u, 2004867187u, 1745036843u, 2624565300u, 1466595790u,
-                              56690918u, 3128249567u })
+                              56690918u, 3128249567u, 1483240021u, 1004680838u, 223242507u, 430267699u,
+                              1370804249u, 1084979392u, 2856330655u, 4234056727u, 3772467291u, 15935110u,
+                              3833862965u, 3992059690u, 3364334730u, 3417848918u, 1575606463u, 3875370023u,
+                              3918213294u, 2755598524u, 2130808201u, 1914605888u, 825449699u, 2521412905u,
+                              1489924270u, 1381809991u, 2639670660u, 787087878u, 2666400377u, 2049799174u,
+                              3244357855u, 3348207211u })
     {
         SCOPED_TRACE (seed);
         playSeeds ({ seed });
