@@ -234,8 +234,16 @@ void DmxEngineLayer::rebaseFades()
         // leaves out (stopped at master 0) showed nothing of its own, and its start may be long gone:
         // it goes on from where the fades now start, as if it had shown nothing, not from its own level.
         if (! crossfade.load() && master < 65535)
+        {
+            const int own = shown;
             shown = stopped ? start
                             : (int) (((int64_t) shown * master + (int64_t) newest.startLevel * (65535 - master)) / 65535);
+            // An intensity a release made plain takes out shows what lies below through the plain
+            // layer, the highest showing: it keeps its own level where the mix is higher, as one
+            // the release holds does, so a list below let go meanwhile leaves it dark.
+            if (releasing && isHtpChannel (c))
+                shown = std::min (shown, own);
+        }
 
         // Held by the release (every fade of it stopped where it stood): kept, it would stay until
         // the list stops and drop then.
