@@ -994,7 +994,18 @@ void DmxEngineLayer::goOnOutOfRelease()
     std::vector<ChannelFade> goingOut;
     DrivenChannelSet done;
     std::vector<ChannelFade*> ofChannel; // newest first
-    for (const auto& [c, fine] : heldByRelease)
+    // A channel the release stopped holding nothing over its start goes on out as well: that start
+    // may have gone while the list stood still, and the level kept there would stay for good. One
+    // a cue lit without fade-out keeps that level, as such a level does until the list stops.
+    auto walked = heldByRelease;
+    DrivenChannelSet litOwn;
+    for (const auto& fade : fades)
+        if (fade.targetLevel != fade.startLevel)
+            litOwn.add (fade.channel);
+    for (const auto& fade : fades)
+        if (stoppedByRelease.contains (fade.channel) && ! litOwn.contains (fade.channel))
+            walked.emplace_back (fade.channel, fade.fineChannel);
+    for (const auto& [c, fine] : walked)
     {
         if (done.contains (c))
             continue;
@@ -1025,7 +1036,9 @@ void DmxEngineLayer::goOnOutOfRelease()
         }
         heldWithoutFade.remove (c);
         heldWithoutFade.remove (fine);
-        if (level != start)
+        // A start kept while the list stood still moves to what lies below now: the fade takes
+        // the level there, though it stands at that start yet.
+        if (level != start || ! ofChannel.empty())
             goingOut.emplace_back (c, hasFine ? fine : -1, start, level, 0, 0, releaseHeldMs, 0, false);
         // Already at its fade start and moved by an effect alone: held there as before the
         // release, it moves about what lies below as that changes, not about a level gone since.

@@ -1,0 +1,60 @@
+// An override's release stops its fades where they stand, also one that holds nothing over its
+// start: whatever comes next (a go, a raise without Override), such a level goes on out, not
+// held for good as the list's own and dropped when the list ends.
+#include "CueListEdgesFixture.h"
+
+using namespace cuelistedges;
+
+namespace
+{
+class ReleaseStoppedEdges : public CueListEdges
+{
+protected:
+    static constexpr int lower = 1, upper = 2;
+
+    ReleaseStoppedEdges()
+    {
+        engine.setCategory (other, AttributeCategory::dimmer);
+        engine.restoreDefaultLevels();
+        engine.mergeLayers();
+    }
+};
+} // namespace
+
+// The override's second cue takes the dimmer to 121 over a list below at 121: its fade holds
+// nothing over its start. Paused, the override keeps that start while the list below fades the
+// dimmer out, so the stage holds 121. Let go, and played again before a frame from its first cue
+// (no dimmer), the dimmer is no cue's level: it goes to what lies below over the release's time,
+// not held at 121 until the list ends and dropped then. Whether the pause stood at the fade's
+// hold or on its way back (to the same start), the same.
+TEST_F (ReleaseStoppedEdges, aLevelHeldOverItsOwnStartGoesOutWhenTheReleaseIsPlayedAgain)
+{
+    for (const int holdMs : { 1, 60000 })
+    {
+        SCOPED_TRACE ("hold " + std::to_string (holdMs));
+        auto* below = engine.loadCuelist (lower, listOf ({ cueOf ({ { dim, 121 } }, 0, 60000, 0),
+                                                           cueOf ({ { dim, 0 } }, 500, 60000, 0) }));
+        engine.playCuelist (lower, false, false, 65535);
+        frames (2);
+        auto* layer = engine.loadCuelist (upper, listOf ({ cueOf ({ { other, 100 } }, 0, 60000, 0),
+                                                           cueOf ({ { dim, 121 }, { other, 50 } }, 0, holdMs, 1250) }));
+        engine.playCuelist (upper, false, true, 65535);
+        frames (2);
+        layer->nextCue (true);
+        frames (4);
+        layer->pause();
+        below->nextCue (true);
+        frames (30);
+        ASSERT_EQ (out (dim), 121);
+
+        engine.releaseCuelist (upper, false, true);
+        ASSERT_EQ (layer->getState(), layerFadingOut);
+        engine.playCuelist (upper, false, true, 65535);
+        ASSERT_EQ (layer->getState(), layerRunning);
+        ASSERT_EQ (layer->getCurrentCue(), 0);
+
+        expectOneWay (dim, 80, 10, "the dimmer");
+        EXPECT_EQ (out (dim), 0);
+        unloadAndRestore();
+    }
+}
