@@ -1012,9 +1012,11 @@ void DmxEngineLayer::goOnOutOfRelease()
         done.add (c);
         ofChannel.clear();
         bool allHeld = true;
+        // An older fade the release found run out (back at its start, a cue's Out 0) adds nothing:
+        // it goes with the held ones instead of keeping them lit for good.
         fades.forEachOfChannel (c, [&] (ChannelFade& fade) {
             ofChannel.push_back (&fade);
-            allHeld = allHeld && fade.noFadeOut;
+            allHeld = allHeld && (fade.noFadeOut || fade.isFinished());
         });
         const bool hasFine = fine >= 0 && fine < maxOutputChannels;
         int start = 0, level = 0;
