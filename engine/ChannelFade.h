@@ -74,6 +74,8 @@ struct ChannelFade
     bool noFadeOut = false;
     // Stopped where it stood by finishNow and not advanced since: still lit on stage.
     bool stoppedLit = false;
+    // Held by an override's release with no fade-out of its cue's to cut: a level of the list's own.
+    bool ownWhenReleased = false;
     // Stopped part-way in by finishNow: the level it was going to (-1: none), how far it had come
     // (of 65535), and the target the stop left, while nothing else has set another.
     int32_t stoppedTowards = -1;

@@ -250,6 +250,25 @@ void DmxEngineLayer::rebaseFades()
         if (releaseLeftMs > 0 && goesOnWithRelease (c)
             && std::all_of (ofChannel.begin(), ofChannel.end(), [] (const ChannelFade* f) { return f->noFadeOut; }))
         {
+            // Before its master mixed anything, a level its cue gives no fade-out stays the list's
+            // own beside fades the release stopped on their way out: only what those add goes on out.
+            std::vector<ChannelFade*> own;
+            if (master == 65535 && ! stopped)
+                for (auto* f : ofChannel)
+                    if (f->ownWhenReleased)
+                        own.push_back (f);
+            if (! own.empty() && own.size() < ofChannel.size())
+            {
+                for (auto* f : ofChannel)
+                    if (f->ownWhenReleased)
+                        f->startLevel = start;
+                    else
+                        older.push_back (f);
+                const int rest = std::clamp (shown - shownSum (own) + start, 0, 65535);
+                if (rest != start)
+                    goingOut.emplace_back (c, hasFine ? newest.fineChannel : -1, start, rest, 0, 0, (int) releaseLeftMs, 0, false);
+                continue;
+            }
             older.insert (older.end(), ofChannel.begin(), ofChannel.end());
             // From the level the stage shows, as the last merge mixed it over what lay below then:
             // a paused override keeps the start it took, though what lay below may have gone since.
@@ -1373,6 +1392,7 @@ void DmxEngineLayer::letGo (int releasedCue)
         for (auto& fade : fades)
         {
             const bool ownLevel = fade.noFadeOut;
+            fade.ownWhenReleased = ownLevel;
             const int wholeOutMs = fade.noFadeOut ? 0 : fade.fadeOutMs;
             const int left = fade.holdWhereItIs();
             if (left > 0)

@@ -1,0 +1,66 @@
+// An override's release made plain in the frame it starts, on a channel where a cue without fade-out
+// comes in over the cue before it going out: the level of the cue without fade-out is the list's own.
+#include "CueListEdgesFixture.h"
+
+using namespace cuelistedges;
+
+namespace
+{
+class RaisedPlainEdges : public CueListEdges
+{
+};
+} // namespace
+
+// An override list: cue A puts the pan at 40, cue B (No fade out on its position) takes it to 90 over
+// a second, A going out meanwhile. Half-way, the list is let go, and in the same frame its fader
+// either goes to 0 with Override unticked, or is raised plain and paused by the remote's Next (then
+// let go later). Made plain, what A still adds goes on out over the time the release gave it; B's
+// level, which its cue gives no fade-out, holds until the list stops, as a plain list's does, and
+// goes back to the default then, never part of the way over what was left of A's fade-out.
+TEST_F (RaisedPlainEdges, aLevelWithoutFadeOutBesideAFadeTheReleaseStoppedHoldsUntilTheListStops)
+{
+    for (const bool raisedAndPaused : { false, true })
+    {
+        SCOPED_TRACE (raisedAndPaused ? "raised plain, paused by Next, let go later" : "fader thrown to 0");
+        auto cues = std::vector<CueData> { cueOf ({ { pan, 40 } }, 0, 100, 1000), cueOf ({ { pan, 90 } }, 1000, 0, 1000) };
+        cues[1].timings[(size_t) storedNumber (AttributeCategory::position)] = { 0, 1000, 0, -1, 1 };
+        auto* layer = engine.loadCuelist (1, listOf (cues));
+        engine.playCuelist (1, false, true, 65535);
+        frames (24);
+        ASSERT_EQ (layer->getState(), layerRunning);
+        const int mixed = out (pan);
+        ASSERT_GT (mixed, 40);
+        ASSERT_LT (mixed, 90);
+        // B half-way in from the default: about 109; A adds the rest down to the mix.
+        const int ownLevel = 111;
+
+        layer->release();
+        if (raisedAndPaused)
+        {
+            engine.playCuelist (1, false, false, 65535);
+            layer->nextCue (false);
+            ASSERT_EQ (layer->getState(), layerPaused);
+            frames (20);
+            EXPECT_EQ (out (pan), mixed);
+            engine.releaseCuelist (1, false, false);
+        }
+        else
+        {
+            faderToZero (1, false);
+        }
+        ASSERT_FALSE (layer->isCrossfade());
+        int last = out (pan);
+        for (int i = 0; i < 200 && layer->getState() != layerIdle; ++i)
+        {
+            frames (1);
+            if (layer->getState() == layerIdle)
+                break;
+            EXPECT_GE (out (pan), last) << "frame " << i;
+            EXPECT_LE (out (pan), ownLevel) << "frame " << i;
+            last = out (pan);
+        }
+        EXPECT_EQ (layer->getState(), layerIdle);
+        EXPECT_EQ (out (pan), panDefault);
+        unloadAndRestore();
+    }
+}
