@@ -2782,6 +2782,10 @@ TEST (StageSequence, layersPlayedInRandomOrderKeepTheStageRight)
 // 169064217, step 117: an override let go and played again before a frame kept a level its release
 // held for good where an older fade of the channel, cut by an edit, had run out beside it, and
 // dropped it at once at the next release.
+// 2335991684, step 194: an override let go and raised plain in the same frame, whose channel held a
+// cue's level without fade-out beside an older fade the release stopped, sent the cue's own level
+// out too over the release's time left, and let go later, the tilt went to its default in three
+// frames.
 TEST (StageSequence, seedsThatLongerRunsFound)
 {
     for (const auto seed : { 1450242799u, 2808620263u, 2947348758u, 1260772692u, 3196572801u, 4038713143u,
@@ -2799,7 +2803,8 @@ TEST (StageSequence, seedsThatLongerRunsFound)
                               3833862965u, 3992059690u, 3364334730u, 3417848918u, 1575606463u, 3875370023u,
                               3918213294u, 2755598524u, 2130808201u, 1914605888u, 825449699u, 2521412905u,
                               1489924270u, 1381809991u, 2639670660u, 787087878u, 2666400377u, 2049799174u,
-                              3244357855u, 3348207211u, 1313026299u, 1185239540u, 1332927960u, 169064217u })
+                              3244357855u, 3348207211u, 1313026299u, 1185239540u, 1332927960u, 169064217u,
+                              2335991684u })
     {
         SCOPED_TRACE (seed);
         playSeeds ({ seed });
