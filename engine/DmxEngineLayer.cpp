@@ -1360,11 +1360,11 @@ int DmxEngineLayer::release()
             cutFadesOnGo = false;
             setFadesPaused (false, false);
             setState (layerRunning);
-            letGo (releasedCue);
+            letGo (releasedCue, true);
             break;
         case layerRunning:
         case layerFadingOutLastCue:
-            letGo (releasedCue);
+            letGo (releasedCue, false);
             break;
         case layerFadingOut:
             stop();
@@ -1375,7 +1375,7 @@ int DmxEngineLayer::release()
     return 0;
 }
 
-void DmxEngineLayer::letGo (int releasedCue)
+void DmxEngineLayer::letGo (int releasedCue, bool fromStill)
 {
     if (crossfade.load())
     {
@@ -1416,6 +1416,12 @@ void DmxEngineLayer::letGo (int releasedCue)
                 heldWithNoTime.emplace_back (fade.channel, fade.fineChannel);
             longest = std::max (longest, left);
         }
+        // Standing still, its starts stayed where what lay below was as it stopped, though that has
+        // moved since; the next merge would take them to where it lies now. Played again before that
+        // merge, what the release holds would go out to the old start: it goes where the last merge
+        // left what lies below instead. The held levels stand for themselves: the stage stays.
+        if (fromStill || goesOnFromStill)
+            followLastMergeBelow();
         // A level an effect alone holds at its fade start stays where it shows, as the levels the
         // release holds do: moved with the start to what lies below now, it would jump there.
         DrivenChannelSet heldAtStart;
@@ -1457,6 +1463,28 @@ void DmxEngineLayer::letGo (int releasedCue)
         finishAllFades();
     }
     setState (layerFadingOut);
+}
+
+void DmxEngineLayer::followLastMergeBelow()
+{
+    // Only under fades: a level held at its start with no fade (an effect alone moves it) would
+    // jump with the start.
+    DrivenChannelSet withFades, moved;
+    for (const auto& fade : fades)
+    {
+        withFades.add (fade.channel);
+        withFades.add (fade.fineChannel);
+    }
+    fadeStartTaken.forEach ([&] (int c) {
+        if (withFades.contains (c) && drivenChannels.contains (c) && mergedBelow.contains (c) && ! fadeStartPending.contains (c)
+            && belowInMerge[(size_t) c] != overrideFadeStart[(size_t) c])
+        {
+            newFadeStart[(size_t) c] = belowInMerge[(size_t) c];
+            moved.add (c);
+        }
+    });
+    if (! moved.isEmpty())
+        moveFadeStarts (moved);
 }
 
 void DmxEngineLayer::stop()
