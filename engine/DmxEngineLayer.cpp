@@ -1421,7 +1421,15 @@ void DmxEngineLayer::letGo (int releasedCue, bool fromStill)
         // merge, what the release holds would go out to the old start: it goes where the last merge
         // left what lies below instead. The held levels stand for themselves: the stage stays.
         if (fromStill || goesOnFromStill)
+        {
             followLastMergeBelow();
+            // A stopped level that held nothing over the start it stood on may hold something over
+            // the start it has now: the release takes it out with the rest.
+            for (const auto& fade : fades)
+                if (stoppedByRelease.contains (fade.channel) && fade.targetLevel != fade.startLevel
+                    && std::find (heldByRelease.begin(), heldByRelease.end(), std::pair<int, int> (fade.channel, fade.fineChannel)) == heldByRelease.end())
+                    heldByRelease.emplace_back (fade.channel, fade.fineChannel);
+        }
         // A level an effect alone holds at its fade start stays where it shows, as the levels the
         // release holds do: moved with the start to what lies below now, it would jump there.
         DrivenChannelSet heldAtStart;
