@@ -227,7 +227,7 @@ void DmxEngineLayer::rebaseFades()
         int shown = shownSum (ofChannel);
 
         const bool hasFine = newest.fineChannel >= 0 && newest.fineChannel < maxOutputChannels;
-        const int start = fadeStart (c) * 256 + (hasFine ? fadeStart (newest.fineChannel) : 0);
+        int start = fadeStart (c) * 256 + (hasFine ? fadeStart (newest.fineChannel) : 0);
 
         // An override mixes its level over what lies below (where its fades start) at its master,
         // which a release is taking down; as a plain layer it shows the level itself. One the merge
@@ -247,7 +247,7 @@ void DmxEngineLayer::rebaseFades()
 
         // Held by the release (every fade of it stopped where it stood): kept, it would stay until
         // the list stops and drop then.
-        if (releaseLeftMs > 0 && goesOnWithRelease (c)
+        if (releasing && goesOnWithRelease (c)
             && std::all_of (ofChannel.begin(), ofChannel.end(), [] (const ChannelFade* f) { return f->noFadeOut; }))
         {
             // Before its master mixed anything, a level its cue gives no fade-out stays the list's
@@ -270,6 +270,14 @@ void DmxEngineLayer::rebaseFades()
                 continue;
             }
             older.insert (older.end(), ofChannel.begin(), ofChannel.end());
+            // A position goes back to what lay below, as one held without a fade does, and is let
+            // go there: not to the plain default, which the stage would show only to jump back
+            // below as the list stops.
+            if (engine != nullptr && engine->getCategory (c) == AttributeCategory::position && fadeStartTaken.contains (c))
+                start = overrideFadeStart[(size_t) c] * 256
+                        + (hasFine ? (fadeStartTaken.contains (newest.fineChannel) ? overrideFadeStart[(size_t) newest.fineChannel]
+                                                                                    : fadeStart (newest.fineChannel))
+                                   : 0);
             // From the level the stage shows, as the last merge mixed it over what lay below then:
             // a paused override keeps the start it took, though what lay below may have gone since.
             if (engine != nullptr && ! stopped && ! isBlind())
@@ -279,6 +287,9 @@ void DmxEngineLayer::rebaseFades()
             // out to dark, not to what lay below when the release was made plain.
             if (isHtpChannel (c))
                 shown = std::min (shown, shownSum (ofChannel));
+            // A release of no time has nothing left to take out: the stage shows what lies below.
+            if (releaseLeftMs <= 0)
+                shown = start;
             if (shown != start)
                 goingOut.emplace_back (c, hasFine ? newest.fineChannel : -1, start, shown, 0, 0, (int) releaseLeftMs, 0, false);
             else
@@ -391,10 +402,12 @@ void DmxEngineLayer::rebaseFades()
             const bool throughBelow = releasing && isHtpChannel (c);
             if (throughBelow)
                 baseLevel[(size_t) c] = (uint8_t) std::min<int> (own, baseLevel[(size_t) c]);
-            if (releaseLeftMs <= 0 || ! heldWithoutFade.contains (c) || ! goesOnWithRelease (c))
+            if (! releasing || ! heldWithoutFade.contains (c) || ! goesOnWithRelease (c))
                 return;
             const int below = throughBelow ? fadeStart (c) : overrideFadeStart[(size_t) c];
-            if (baseLevel[(size_t) c] != below)
+            if (releaseLeftMs <= 0)
+                baseLevel[(size_t) c] = (uint8_t) below;
+            else if (baseLevel[(size_t) c] != below)
                 goingOut.emplace_back (c, -1, below * 256, baseLevel[(size_t) c] * 256, 0, 0, (int) releaseLeftMs, 0, false);
             lettingGo.add (c);
         });
@@ -1521,6 +1534,19 @@ void DmxEngineLayer::stopInternal()
     fades.clear();
     cutFadesOnGo = false;
     followingBelow.clear();
+    // What a release made plain takes back below is left there as the list stops: its last frame
+    // shows what lies below, not the plain default once before it.
+    if (! crossfade.load() && ! lettingGo.isEmpty())
+    {
+        lettingGo.forEach ([&] (int c) {
+            drivenChannels.remove (c);
+            fadeStartTaken.remove (c);
+            fadeStartPending.remove (c);
+            heldAtFadeStart.remove (c);
+        });
+        if (engine != nullptr)
+            engine->restoreDefaultLevels (lettingGo);
+    }
     lettingGo.clear();
     heldWithoutFade.clear();
     releaseHeldMs = 0;
@@ -1886,13 +1912,18 @@ void DmxEngineLayer::writeFadeLevel (const ChannelFade& fade, int v)
         drivenChannels.add (f);
     heldAtFadeStart.remove (c);
     followingBelow.remove (c);
-    lettingGo.remove (c);
+    // What a release made plain takes back below stays let go as its own fade writes it; a cue
+    // of the list that takes the channel again makes it the list's own (addChannelFade).
+    const bool takenBack = ! crossfade.load();
+    if (! takenBack)
+        lettingGo.remove (c);
     heldWithoutFade.remove (c);
     if (hasFine)
     {
         heldAtFadeStart.remove (f);
         followingBelow.remove (f);
-        lettingGo.remove (f);
+        if (! takenBack)
+            lettingGo.remove (f);
     }
 
     int level;
@@ -2088,6 +2119,12 @@ void DmxEngineLayer::addChannelFade (int channel, int fineChannel, int start, in
     }
     const ChannelFade added { channel, fineChannel, start, target, fadeInMs, holdMs, fadeOutMs, startClockUs, still };
     fades.add (added);
+    // A plain list's cue that takes a channel its release made plain took back below drives it again.
+    if (! crossfade.load())
+    {
+        lettingGo.remove (channel);
+        lettingGo.remove (fineChannel);
+    }
     // A channel the layer takes up holds what its fade shows until the next tick writes it (a
     // layer at rest does not tick), not a level the layer left there long ago.
     if (! drivenChannels.contains (channel) && channel >= 0 && channel < maxOutputChannels)

@@ -1,0 +1,90 @@
+// An override's release made plain over a list below: a position it takes back goes to what lies
+// below and the list's end leaves it there, never by way of the plain default.
+#include "CueListEdgesFixture.h"
+
+using namespace cuelistedges;
+
+namespace
+{
+class PlainReleaseEdges : public CueListEdges
+{
+protected:
+    static constexpr int lower = 1, upper = 2;
+
+    PlainReleaseEdges()
+    {
+        engine.setCategory (panFine, AttributeCategory::position);
+        engine.setSubcategory (panFine, PositionSubcategory::panFine);
+        engine.restoreDefaultLevels();
+        engine.mergeLayers();
+    }
+};
+} // namespace
+
+// An override at 12 % holds the pan at 150 over a list below at 200: the stage shows 194. Let go,
+// Override unticked and its fader thrown to 0 (at once, or some frames into the release): the pan
+// goes back to the 200 below one way, and the frame the list stops (its release run out, or
+// stopped part of the way) shows 200 too, not the default 128 once before the list below shows.
+// A 16-bit pan does the same with its fine byte.
+TEST_F (PlainReleaseEdges, aPositionAReleaseMadePlainTakesBackEndsOnWhatLiesBelow)
+{
+    struct Case
+    {
+        const char* what;
+        int fadeOutMs;
+        int framesBeforeMadePlain;
+        int framesBeforeStop; // -1: the release runs out
+        bool sixteenBit = false;
+    };
+    const Case cases[] = {
+        { "made plain as it is let go", 1000, 0, -1 },
+        { "made plain as it is let go, no fade-out", 0, 0, -1 },
+        { "made plain part of the way out", 1000, 5, -1 },
+        { "made plain part of the way out, then stopped", 1000, 5, 10 },
+        { "16-bit, made plain as it is let go", 1000, 0, -1, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto withFine = [&] (std::vector<std::pair<int, int>> levels, int fine) {
+            if (c.sixteenBit)
+                levels.push_back ({ panFine, fine });
+            return levels;
+        };
+        const auto level = [&] { return out (pan) * 256 + (c.sixteenBit ? out (panFine) : 0); };
+        const int below = 200 * 256 + (c.sixteenBit ? 100 : 0);
+        engine.loadCuelist (lower, listOf ({ cueOf (withFine ({ { pan, 200 } }, 100), 0, 60000, 0) }));
+        engine.playCuelist (lower, false, false, 65535);
+        frames (2);
+        auto* layer = engine.loadCuelist (upper, listOf ({ cueOf (withFine ({ { pan, 150 } }, 0), 0, 60000, c.fadeOutMs) }));
+        engine.playCuelist (upper, false, true, 7864);
+        frames (4);
+        ASSERT_EQ (out (pan), 194);
+
+        engine.releaseCuelist (upper, false, true);
+        frames (c.framesBeforeMadePlain);
+        faderToZero (upper, false); // Override unticked meanwhile
+        ASSERT_FALSE (layer->isCrossfade());
+        std::string path = std::to_string (level());
+        bool oneWayToBelow = true;
+        for (int i = 0, last = level(); i < 60 && layer->getState() != layerIdle; ++i)
+        {
+            frames (1);
+            path += " " + std::to_string (level());
+            oneWayToBelow = oneWayToBelow && level() >= last && level() <= below;
+            last = level();
+            if (i + 1 == c.framesBeforeStop)
+            {
+                layer->stop();
+                path += " stop " + std::to_string (level());
+                oneWayToBelow = oneWayToBelow && level() == below;
+            }
+        }
+        EXPECT_TRUE (oneWayToBelow) << "the pan: " << path;
+        EXPECT_EQ (layer->getState(), layerIdle);
+        EXPECT_EQ (level(), below) << "the pan: " << path;
+        frames (1);
+        EXPECT_EQ (level(), below);
+        unloadAndRestore();
+    }
+}
