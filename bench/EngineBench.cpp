@@ -64,13 +64,18 @@ std::vector<CueTiming> slowTimings()
 
 struct Layers
 {
-    Layers (DmxEngine& e, int count, bool fading) : engine (e)
+    Layers (DmxEngine& e, int count, bool fading, bool overrides = false) : engine (e)
     {
         for (int i = 0; i < count; ++i)
         {
             auto layer = std::make_unique<DmxEngineLayer> (&engine);
             engine.addLayer (layer.get());
             layer->setStopped (false);
+            if (overrides)
+            {
+                layer->setCrossfade (true);
+                layer->setMaster (32768);
+            }
             const auto look = fullLook (10 + i % 200);
             if (fading)
                 layer->applyLook (look, true, slowTimings(), 0, 0);
@@ -117,6 +122,37 @@ void benchMerge (DmxEngine& engine)
                            fading ? "every channel fading" : "static levels");
             printFigure (label, microsPerMerge (engine, iterations));
         }
+}
+
+// Overrides mix every channel over what a plain layer leaves below; with the patch naming pan,
+// tilt and dimmer channels coarse and fine in turn, their fades pair them into 16-bit levels,
+// which mix as one.
+void benchOverrideMerge (DmxEngine& engine)
+{
+    std::printf ("Merge per frame, overrides at half master over a plain layer, every channel fading:\n");
+    for (bool pairs : { false, true })
+    {
+        for (int c = 0; c < usedChannelCount(); ++c)
+        {
+            const bool fine = pairs && (c / (highestAttributeCategory + 1)) % 2 == 1;
+            const auto category = engine.getCategory (c);
+            if (category == AttributeCategory::position)
+                engine.setSubcategory (c, fine ? PositionSubcategory::panFine : PositionSubcategory::pan);
+            else if (category == AttributeCategory::dimmer)
+                engine.setSubcategory (c, fine ? DimmerSubcategory::fine : DimmerSubcategory::coarse);
+        }
+        for (int count : { 1, 8, 32 })
+        {
+            Layers below (engine, 1, true);
+            Layers layers (engine, count, true, true);
+            char label[80];
+            std::snprintf (label, sizeof label, "%3d override%s, %s", count, count == 1 ? " " : "s",
+                           pairs ? "16-bit pairs" : "8-bit channels");
+            printFigure (label, microsPerMerge (engine, std::max (5, 2000 / count)));
+        }
+    }
+    for (int c = 0; c < usedChannelCount(); ++c)
+        engine.setSubcategory (c, 0);
 }
 
 void benchFadesAndOscillators (DmxEngine& engine)
@@ -401,6 +437,7 @@ int main()
         DmxEngine engine (DmxEngine::StartMode::manualFrames);
         patchAllChannels (engine);
         benchMerge (engine);
+        benchOverrideMerge (engine);
         benchFadesAndOscillators (engine);
         benchOscillatorLook (engine);
         benchCueStarts (engine);

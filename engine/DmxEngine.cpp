@@ -807,6 +807,24 @@ void DmxEngine::mergePasses (const std::vector<DmxEngineLayer*>& snapshot, bool 
             }, ticked);
             layer->forEachDrivenChannel ([&] (int c) {
                 const bool htp = isHtp ((size_t) c);
+                // A 16-bit pair mixes as one level over what lies below, at its coarse channel:
+                // mixed byte by byte, a carry between the two would be lost and the pair turn.
+                if (const int f = fineMixedWith (*layer, c); f >= 0)
+                {
+                    const int64_t own = layer->fullLevel (c) * 256 + layer->fullLevel (f);
+                    const int belowCoarse = levelBelowCrossfade ((size_t) c, htp);
+                    const int belowFine = levelBelowCrossfade ((size_t) f, htp);
+                    layer->noteBelowInMerge (c, belowCoarse);
+                    layer->noteBelowInMerge (f, belowFine);
+                    const int64_t below = belowCoarse * 256 + belowFine;
+                    const auto mixed = (int) ((own * m + below * (65535 - m)) / 65535);
+                    output[(size_t) c] = (uint8_t) (mixed >> 8);
+                    output[(size_t) f] = (uint8_t) (mixed & 0xFF);
+                    touched[(size_t) c] = touched[(size_t) f] = touchedByCrossfade;
+                    return;
+                }
+                if (const int paired = layer->coarseOfPair (c); paired >= 0 && fineMixedWith (*layer, paired) == c)
+                    return;
                 const int64_t own = layer->fullLevel (c);
                 const int64_t below = levelBelowCrossfade ((size_t) c, htp);
                 layer->noteBelowInMerge (c, (int) below);
@@ -919,6 +937,29 @@ void DmxEngine::markContinuingFades (const std::vector<DmxEngineLayer*>& snapsho
         crossfadeLayers.push_back (serial);
         if (std::find (lastCrossfadeLayers.begin(), lastCrossfadeLayers.end(), serial) != lastCrossfadeLayers.end())
             layer->forEachDrivenChannel ([&] (int c) { fadeGoesOn[(size_t) c] = 1; });
+    }
+}
+
+int DmxEngine::fineMixedWith (const DmxEngineLayer& layer, int channel) const
+{
+    const int f = layer.fineOfPair (channel);
+    return f >= 0 && isFinePartOf ((size_t) channel, (size_t) f) ? f : -1;
+}
+
+bool DmxEngine::isFinePartOf (size_t coarse, size_t fine) const
+{
+    if (category[coarse] != category[fine])
+        return false;
+    const auto c = subcategory[coarse], f = subcategory[fine];
+    switch (category[coarse])
+    {
+        case AttributeCategory::position:
+            return (c == PositionSubcategory::pan && f == PositionSubcategory::panFine)
+                || (c == PositionSubcategory::tilt && f == PositionSubcategory::tiltFine);
+        case AttributeCategory::dimmer:
+            return c == DimmerSubcategory::coarse && f == DimmerSubcategory::fine;
+        default:
+            return false;
     }
 }
 

@@ -141,6 +141,10 @@ public:
     void setSubcategory (int channel, int value);
     AttributeCategory getCategory (int channel) const;
     int getSubcategory (int channel) const;
+    // The fine channel an override mixes with this coarse one as one 16-bit level, or -1: a pair
+    // its fades or effects write, which the patch names coarse and fine of one attribute. The
+    // caller holds the engine layer lock.
+    int fineMixedWith (const DmxEngineLayer& layer, int channel) const;
     // Also the held level, through the channel's inversion: set an inversion before the default.
     void setDefaultLevel (int channel, uint8_t level);
     uint8_t getDefaultLevel (int channel) const;
@@ -237,6 +241,7 @@ private:
     void mergeFinalPass (unsigned gm);
     void markContinuingFades (const std::vector<DmxEngineLayer*>& snapshot);
     int levelBelowCrossfade (size_t channel, bool htp);
+    bool isFinePartOf (size_t coarse, size_t fine) const;
     // A plain layer's level v over what the layers before it left (pass 2's rule).
     void mergePlainLevel (size_t channel, int v, bool htp, bool additive)
     {

@@ -521,6 +521,8 @@ void DmxEngineLayer::clear()
     drivenChannels.clear();
     heldWithoutFade.clear();
     oscillators.clear();
+    pairedCoarse.clear();
+    pairedFine.clear();
     changed();
 }
 
@@ -1117,8 +1119,23 @@ void DmxEngineLayer::keepShownLevelsAtMaster (int shownMaster, int newMaster)
             withFades.add (fade.channel);
             withFades.add (fade.fineChannel);
         }
+    // A 16-bit pair the merge mixes as one is scaled as one, at its coarse channel.
+    const auto heldPair = [&] (int c) {
+        const int f = engine != nullptr ? engine->fineMixedWith (*this, c) : -1;
+        return f >= 0 && ! withFades.contains (f) && fadeStartTaken.contains (f) ? f : -1;
+    };
     drivenChannels.forEach ([&] (int c) {
-        if (! withFades.contains (c) && fadeStartTaken.contains (c))
+        if (withFades.contains (c) || ! fadeStartTaken.contains (c))
+            return;
+        if (const int f = heldPair (c); f >= 0)
+        {
+            const int start = overrideFadeStart[(size_t) c] * 256 + overrideFadeStart[(size_t) f];
+            const int level = scaled (baseLevel[(size_t) c] * 256 + baseLevel[(size_t) f], belowShown (c, f, start, true));
+            baseLevel[(size_t) c] = (uint8_t) (level >> 8);
+            baseLevel[(size_t) f] = (uint8_t) (level & 0xFF);
+        }
+        else if (const int paired = coarseOfPair (c); paired < 0 || withFades.contains (paired)
+                 || ! fadeStartTaken.contains (paired) || heldPair (paired) != c)
             baseLevel[(size_t) c] = (uint8_t) scaled (baseLevel[(size_t) c], belowShown (c, -1, overrideFadeStart[(size_t) c], false));
     });
     // The level each channel's fades show, written again from the new targets.
@@ -1869,6 +1886,7 @@ void DmxEngineLayer::tickOscillators (double frames)
             baseLevel[(size_t) fine] = 0;
             effectOffset[(size_t) fine] = (int16_t) (v & 0xFF);
             driveByEffect (fine);
+            pairChannels (channel, fine);
         }
     });
 }
@@ -1944,7 +1962,32 @@ void DmxEngineLayer::writeFadeLevel (const ChannelFade& fade, int v)
     fadeSum[(size_t) c] = (uint16_t) level;
     baseLevel[(size_t) c] = (uint8_t) (level >> 8);
     if (hasFine)
+    {
         baseLevel[(size_t) f] = (uint8_t) (level & 0xFF);
+        pairChannels (c, f);
+    }
+}
+
+// The merge mixes a pair the layer writes as one 16-bit level over what lies below, so that a
+// carry between its two channels is not lost.
+void DmxEngineLayer::pairChannels (int coarse, int fine)
+{
+    if ((pairedCoarse.contains (coarse) && pairPartner[(size_t) coarse] == fine) || coarse == fine)
+        return;
+    // A channel is in one pair at most: the pairs it was in before are undone.
+    for (const int c : { coarse, fine })
+    {
+        if (pairedCoarse.contains (c))
+            pairedFine.remove (pairPartner[(size_t) c]);
+        if (pairedFine.contains (c))
+            pairedCoarse.remove (pairPartner[(size_t) c]);
+        pairedCoarse.remove (c);
+        pairedFine.remove (c);
+    }
+    pairedCoarse.add (coarse);
+    pairedFine.add (fine);
+    pairPartner[(size_t) coarse] = (int16_t) fine;
+    pairPartner[(size_t) fine] = (int16_t) coarse;
 }
 
 void DmxEngineLayer::tickFades (uint64_t step)

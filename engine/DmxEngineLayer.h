@@ -253,6 +253,23 @@ public:
         mergedBelow.add (channel);
     }
 
+    // The fine channel a 16-bit fade or effect of the layer wrote with this coarse one, while the
+    // layer drives both, or -1 (and the other way round); the caller holds the engine layer lock.
+    int fineOfPair (int channel) const
+    {
+        if (! pairedCoarse.contains (channel))
+            return -1;
+        const int f = pairPartner[(size_t) channel];
+        return drivenChannels.contains (f) ? f : -1;
+    }
+    int coarseOfPair (int channel) const
+    {
+        if (! pairedFine.contains (channel))
+            return -1;
+        const int c = pairPartner[(size_t) channel];
+        return drivenChannels.contains (c) ? c : -1;
+    }
+
     // Tells layers apart in the merge's bookkeeping, where an address could be reused.
     uint64_t getMergeSerial() const { return mergeSerial; }
 
@@ -304,6 +321,7 @@ private:
     void driveByEffect (int channel);
     // v: the fade's level to add to what the channel's fades before it wrote this tick.
     void writeFadeLevel (const ChannelFade& fade, int v);
+    void pairChannels (int coarse, int fine);
     int fadeStart (int channel);
     int heldFadeLevel (int channel, int fineChannel) const;
     // Puts the 8-bit fades of a 16-bit pair, handed over to a fade of the pair starting at start,
@@ -339,6 +357,9 @@ private:
     // What lay below the channels an override mixed over, as its last merge showed them.
     std::array<uint8_t, 4096> belowInMerge {};
     DrivenChannelSet mergedBelow;
+    // The 16-bit pairs the layer's fades and effects wrote (fineOfPair): their coarse and fine
+    // channels, and each one's partner.
+    DrivenChannelSet pairedCoarse, pairedFine;
     // Starts taken from the held level since the last merge, which takes them from below.
     DrivenChannelSet fadeStartPending;
     bool fadeStartsPending = false;
@@ -404,6 +425,8 @@ private:
     bool subscribedToEvents = false;
     float effectSpeed = 1.0f;
     float effectPhase = 0.0f;
+    // Each paired channel's partner in its pair (pairedCoarse, pairedFine).
+    std::array<int16_t, 4096> pairPartner {};
 
     JUCE_DECLARE_NON_COPYABLE (DmxEngineLayer)
 };

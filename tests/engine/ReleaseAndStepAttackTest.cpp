@@ -91,7 +91,7 @@ TEST_F (ReleaseAndStepAttack, aLevelAnEffectHoldsAtItsStartGoesDownWithTheReleas
 // An override with a 16-bit pan is let go; made plain with nothing to play a quarter of the way
 // out (or left an override), the pan goes on back to its default one way, never turning between
 // its coarse and fine parts.
-TEST_F (ReleaseAndStepAttack, DISABLED_a16BitLevelAReleaseHeldGoesOnBackOneWay)
+TEST_F (ReleaseAndStepAttack, a16BitLevelAReleaseHeldGoesOnBackOneWay)
 {
     engine.setCategory (panFine, AttributeCategory::position);
     engine.setSubcategory (panFine, PositionSubcategory::panFine);
@@ -171,4 +171,29 @@ TEST_F (ReleaseAndStepAttack, aReleaseMadePlainWhereTheStageShowsWhatLiesBelowKe
         frames (1);
     }
     EXPECT_EQ (out (pan), panDefault);
+}
+
+// An override at a low master holds a 16-bit pan, its fade in done; let go and played again at
+// once at full, the stage shows the pan as it did, and it goes on one way to its cue's level.
+TEST_F (ReleaseAndStepAttack, a16BitLevelAnOverrideLetGoHoldsShowsAsItDidWhenPlayedAgainAtOnce)
+{
+    engine.setCategory (panFine, AttributeCategory::position);
+    engine.setSubcategory (panFine, PositionSubcategory::panFine);
+    engine.restoreDefaultLevels();
+    frames (1);
+    const auto panLevel = [&] { return out (pan) * 256 + out (panFine); };
+    engine.loadCuelist (1, listOf ({ cueOf ({ { pan, 40 }, { panFine, 250 } }, 2000, 4000, 4000) }));
+    engine.playCuelist (1, false, true, 16384);
+    frames (100);
+    engine.releaseCuelist (1, false, true);
+    frames (3);
+    const int shown = panLevel();
+    ASSERT_GT (shown, 40 * 256 + 250);
+    ASSERT_LT (shown, panDefault * 256);
+
+    engine.playCuelist (1, false, true, 65535);
+    frames (1);
+    EXPECT_EQ (panLevel(), shown);
+    expectOneWayOf (panLevel, 120, 4 * 256, "the 16-bit pan");
+    EXPECT_EQ (panLevel(), 40 * 256 + 250);
 }
