@@ -889,9 +889,10 @@ void DmxEngineLayer::showCueAtOnce (const CueData& cue, int64_t elapsedUs, bool 
 }
 
 // The cue that plays takes its new fade-out too: a channel whose new fade-in and hold it has
-// passed, and whose fade-out the edit changed, goes out from where it stands over its new
-// fade-out, less what it spent going out already (with none, it keeps its level), not over the
-// fade-out its old times gave it. One its new times have taken back already goes on as it goes.
+// passed, and whose fade-out the edit changed, goes out from where it stands at the pace of its
+// new fade-out (with none, it keeps its level), not by the fade-out its old times gave it. The
+// share of the way it went out already is the share of the new fade-out it has spent: counting
+// the old fade-out's milliseconds against the new one would cut a shorter one to nothing.
 void DmxEngineLayer::goOutOverNewTimes (const CueData& cue, const CueData& before, int64_t elapsedUs)
 {
     if (cue.timings.empty() || before.timings.empty())
@@ -917,12 +918,15 @@ void DmxEngineLayer::goOutOverNewTimes (const CueData& cue, const CueData& befor
         const int64_t holdEndMs = (int64_t) own->fadeInMs + own->holdMs;
         const bool held = own->noFadeOut || own->stoppedLit;
         const int64_t spentMs = held ? 0 : std::max<int64_t> (0, own->shownClock() / 1000 - holdEndMs);
-        if ((! held && own->shownClock() / 1000 >= holdEndMs + own->fadeOutMs) || (t.fadeOutMs >= 0 && spentMs >= t.fadeOutMs))
+        // A new fade-out of no time leaves it going as it goes.
+        if ((! held && own->shownClock() / 1000 >= holdEndMs + own->fadeOutMs) || t.fadeOutMs == 0)
             continue;
+        const int64_t oldOutMs = own->fadeOutMs;
         if (! own->stoppedLit)
             own->stopAt (holdEndMs * 1000);
         own->noFadeOut = t.fadeOutMs < 0;
-        own->fadeOutMs = own->noFadeOut ? 0 : (int32_t) (t.fadeOutMs - spentMs);
+        own->fadeOutMs = own->noFadeOut ? 0
+                                        : (int32_t) (spentMs > 0 ? (int64_t) t.fadeOutMs * (oldOutMs - spentMs) / oldOutMs : t.fadeOutMs);
     }
 }
 
