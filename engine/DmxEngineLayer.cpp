@@ -1079,7 +1079,19 @@ void DmxEngineLayer::goOnOutOfRelease()
         // A start kept while the list stood still moves to what lies below now: the fade takes
         // the level there, though it stands at that start yet.
         if (level != start || ! ofChannel.empty())
+        {
             goingOut.emplace_back (c, hasFine ? fine : -1, start, level, 0, 0, releaseHeldMs, 0, false);
+            // The next merge moves that start also under a cue that comes in before it: kept
+            // there, the cue would fade from a level below long gone (a release of no time shows
+            // the start at once).
+            if (fadeStartTaken.contains (c))
+            {
+                fadeStartPending.add (c);
+                if (hasFine && fadeStartTaken.contains (fine))
+                    fadeStartPending.add (fine);
+                fadeStartsPending = true;
+            }
+        }
         // Already at its fade start and moved by an effect alone: held there as before the
         // release, it moves about what lies below as that changes, not about a level gone since.
         else if (ofChannel.empty() && oscillators.find (c) != nullptr)
