@@ -2786,6 +2786,13 @@ TEST (StageSequence, layersPlayedInRandomOrderKeepTheStageRight)
 // cue's level without fade-out beside an older fade the release stopped, sent the cue's own level
 // out too over the release's time left, and let go later, the tilt went to its default in three
 // frames.
+// 2852063367, step 100 (544709981, step 188 alike): an override paused part-way through a fade to
+// dark, let go and played again before a frame after the list below had gone, sent the marker it
+// held back up to what lay below when it paused. 3958712115, step 219: an override whose cue came
+// in from a list below that had since gone was let go with no time and played again before a frame,
+// and went back to that gone level at once. 4207785635, step 115 (1748519767, step 285 alike): an
+// edit that shortened the playing cue's fade-out while a level was going out counted the time spent
+// going out against the new fade-out, and the dimmer dropped 125 to 1 in one frame.
 TEST (StageSequence, seedsThatLongerRunsFound)
 {
     for (const auto seed : { 1450242799u, 2808620263u, 2947348758u, 1260772692u, 3196572801u, 4038713143u,
@@ -2804,7 +2811,7 @@ TEST (StageSequence, seedsThatLongerRunsFound)
                               3918213294u, 2755598524u, 2130808201u, 1914605888u, 825449699u, 2521412905u,
                               1489924270u, 1381809991u, 2639670660u, 787087878u, 2666400377u, 2049799174u,
                               3244357855u, 3348207211u, 1313026299u, 1185239540u, 1332927960u, 169064217u,
-                              2335991684u })
+                              2335991684u, 2852063367u, 544709981u, 3958712115u, 4207785635u, 1748519767u })
     {
         SCOPED_TRACE (seed);
         playSeeds ({ seed });
