@@ -2733,6 +2733,26 @@ TEST (StageSequence, layersPlayedInRandomOrderKeepTheStageRight)
 // level, which the stage had not shown, for what it showed, and the stage jumped to it.
 // 3128249567, step 120: a paused cue an edit shortened below its played time and a later edit
 // lengthened again went out at the go, as the wait the first edit showed, and moved while waiting.
+TEST (StageSequence, seedsThatLongerRunsFound)
+{
+    for (const auto seed : { 1450242799u, 2808620263u, 2947348758u, 1260772692u, 3196572801u, 4038713143u,
+                              1486804328u, 173485233u, 1503784702u, 1653059389u, 3344281730u, 66172503u,
+                              1720552332u, 4236336188u, 1724830747u, 1629782271u, 4151727886u, 3033093723u,
+                              82370007u, 710704185u, 1365296043u, 2407944376u, 1152525453u, 171350572u,
+                              1561698695u, 3467244169u, 2675602288u, 3455516855u, 4135335767u, 3744198498u,
+                              3500203369u, 3399336734u, 2657247488u, 3536466979u, 3830981247u, 84087886u,
+                              3802539615u, 1855689924u, 1014825081u, 1383863228u, 2419246409u, 3790199645u,
+                              3706736537u, 2033364460u, 4068548531u, 652261398u, 3058771283u, 3427360997u,
+                              3961382944u, 3293598260u, 3464682187u, 1455820785u, 2783404961u, 218976711u,
+                              2096131037u, 196083685u, 2004867187u, 1745036843u, 2624565300u, 1466595790u,
+                              56690918u, 3128249567u })
+    {
+        SCOPED_TRACE (seed);
+        playSeeds ({ seed });
+    }
+}
+
+// Seeds the runs after those found, kept apart so each test stays short under the thread checker.
 // 1483240021, step 157: an override with two fades of a channel, let go and raised again at once to
 // a higher master, mixed what lay below into each fade and held the channel at full. 1004680838,
 // step 82 (223242507, step 96 alike): an override let go by an edit that removed its playing cue
@@ -2793,25 +2813,15 @@ TEST (StageSequence, layersPlayedInRandomOrderKeepTheStageRight)
 // and went back to that gone level at once. 4207785635, step 115 (1748519767, step 285 alike): an
 // edit that shortened the playing cue's fade-out while a level was going out counted the time spent
 // going out against the new fade-out, and the dimmer dropped 125 to 1 in one frame.
-TEST (StageSequence, seedsThatLongerRunsFound)
+TEST (StageSequence, seedsThatLaterRunsFound)
 {
-    for (const auto seed : { 1450242799u, 2808620263u, 2947348758u, 1260772692u, 3196572801u, 4038713143u,
-                              1486804328u, 173485233u, 1503784702u, 1653059389u, 3344281730u, 66172503u,
-                              1720552332u, 4236336188u, 1724830747u, 1629782271u, 4151727886u, 3033093723u,
-                              82370007u, 710704185u, 1365296043u, 2407944376u, 1152525453u, 171350572u,
-                              1561698695u, 3467244169u, 2675602288u, 3455516855u, 4135335767u, 3744198498u,
-                              3500203369u, 3399336734u, 2657247488u, 3536466979u, 3830981247u, 84087886u,
-                              3802539615u, 1855689924u, 1014825081u, 1383863228u, 2419246409u, 3790199645u,
-                              3706736537u, 2033364460u, 4068548531u, 652261398u, 3058771283u, 3427360997u,
-                              3961382944u, 3293598260u, 3464682187u, 1455820785u, 2783404961u, 218976711u,
-                              2096131037u, 196083685u, 2004867187u, 1745036843u, 2624565300u, 1466595790u,
-                              56690918u, 3128249567u, 1483240021u, 1004680838u, 223242507u, 430267699u,
-                              1370804249u, 1084979392u, 2856330655u, 4234056727u, 3772467291u, 15935110u,
-                              3833862965u, 3992059690u, 3364334730u, 3417848918u, 1575606463u, 3875370023u,
-                              3918213294u, 2755598524u, 2130808201u, 1914605888u, 825449699u, 2521412905u,
-                              1489924270u, 1381809991u, 2639670660u, 787087878u, 2666400377u, 2049799174u,
-                              3244357855u, 3348207211u, 1313026299u, 1185239540u, 1332927960u, 169064217u,
-                              2335991684u, 2852063367u, 544709981u, 3958712115u, 4207785635u, 1748519767u })
+    for (const auto seed : { 1483240021u, 1004680838u, 223242507u, 430267699u, 1370804249u, 1084979392u,
+                              2856330655u, 4234056727u, 3772467291u, 15935110u, 3833862965u, 3992059690u,
+                              3364334730u, 3417848918u, 1575606463u, 3875370023u, 3918213294u, 2755598524u,
+                              2130808201u, 1914605888u, 825449699u, 2521412905u, 1489924270u, 1381809991u,
+                              2639670660u, 787087878u, 2666400377u, 2049799174u, 3244357855u, 3348207211u,
+                              1313026299u, 1185239540u, 1332927960u, 169064217u, 2335991684u, 2852063367u,
+                              544709981u, 3958712115u, 4207785635u, 1748519767u })
     {
         SCOPED_TRACE (seed);
         playSeeds ({ seed });
