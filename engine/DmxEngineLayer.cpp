@@ -830,6 +830,18 @@ void DmxEngineLayer::updateCuelist (const CuelistData& data)
         setFadesPaused (false, false);
         setState (layerRunning);
     }
+    // A paused one shows the cue at the end of its new time, as a wait does: its old fades,
+    // stopped at their old hold's end, would go out by their old times at the next frame.
+    if (elapsed >= duration && state == layerPaused)
+    {
+        cueClock = start + duration;
+        remaining = 0;
+        showCueAtOnce (cue, duration);
+        if (before != nullptr)
+            goOutOverNewTimes (cue, *before, duration);
+        cutFadesOnGo = true;
+        return;
+    }
     if (elapsed >= duration)
     {
         // Its fades stop where they stand, so the next cue takes them out from there
