@@ -1418,11 +1418,11 @@ int DmxEngineLayer::release()
             cutFadesOnGo = false;
             setFadesPaused (false, false);
             setState (layerRunning);
-            letGo (releasedCue, true);
+            letGo (releasedCue);
             break;
         case layerRunning:
         case layerFadingOutLastCue:
-            letGo (releasedCue, false);
+            letGo (releasedCue);
             break;
         case layerFadingOut:
             stop();
@@ -1433,7 +1433,7 @@ int DmxEngineLayer::release()
     return 0;
 }
 
-void DmxEngineLayer::letGo (int releasedCue, bool fromStill)
+void DmxEngineLayer::letGo (int releasedCue)
 {
     if (crossfade.load())
     {
@@ -1473,20 +1473,6 @@ void DmxEngineLayer::letGo (int releasedCue, bool fromStill)
             else if (! ownLevel && fade.noFadeOut && fade.targetLevel != fade.startLevel)
                 heldWithNoTime.emplace_back (fade.channel, fade.fineChannel);
             longest = std::max (longest, left);
-        }
-        // Standing still, its starts stayed where what lay below was as it stopped, though that has
-        // moved since; the next merge would take them to where it lies now. Played again before that
-        // merge, what the release holds would go out to the old start: it goes where the last merge
-        // left what lies below instead. The held levels stand for themselves: the stage stays.
-        if (fromStill || goesOnFromStill)
-        {
-            followLastMergeBelow();
-            // A stopped level that held nothing over the start it stood on may hold something over
-            // the start it has now: the release takes it out with the rest.
-            for (const auto& fade : fades)
-                if (stoppedByRelease.contains (fade.channel) && fade.targetLevel != fade.startLevel
-                    && std::find (heldByRelease.begin(), heldByRelease.end(), std::pair<int, int> (fade.channel, fade.fineChannel)) == heldByRelease.end())
-                    heldByRelease.emplace_back (fade.channel, fade.fineChannel);
         }
         // A level an effect alone holds at its fade start stays where it shows, as the levels the
         // release holds do: moved with the start to what lies below now, it would jump there.
@@ -1529,28 +1515,6 @@ void DmxEngineLayer::letGo (int releasedCue, bool fromStill)
         finishAllFades();
     }
     setState (layerFadingOut);
-}
-
-void DmxEngineLayer::followLastMergeBelow()
-{
-    // Only under fades: a level held at its start with no fade (an effect alone moves it) would
-    // jump with the start.
-    DrivenChannelSet withFades, moved;
-    for (const auto& fade : fades)
-    {
-        withFades.add (fade.channel);
-        withFades.add (fade.fineChannel);
-    }
-    fadeStartTaken.forEach ([&] (int c) {
-        if (withFades.contains (c) && drivenChannels.contains (c) && mergedBelow.contains (c) && ! fadeStartPending.contains (c)
-            && belowInMerge[(size_t) c] != overrideFadeStart[(size_t) c])
-        {
-            newFadeStart[(size_t) c] = belowInMerge[(size_t) c];
-            moved.add (c);
-        }
-    });
-    if (! moved.isEmpty())
-        moveFadeStarts (moved);
 }
 
 void DmxEngineLayer::stop()

@@ -300,10 +300,7 @@ private:
     void playFromCue (int cueIndex, bool startNow);
     void showCuePausedAt (int cueIndex);
     void holdAtCue (int cueIndex);
-    // fromStill: the list stood paused or waiting, its fade starts where they were as it stopped.
-    void letGo (int releasedCue, bool fromStill);
-    // The fade starts of the channels the last merge mixed over go to what lay below in it.
-    void followLastMergeBelow();
+    void letGo (int releasedCue);
     void takeBackReleasedMaster (bool liftStop);
     void goOnOutOfRelease();
     void keepShownLevelsAtMaster (int shownMaster, int newMaster);
