@@ -153,6 +153,8 @@ struct Playback
     std::array<bool, rigChannels> heldForGood {};
     // The cue time at which the list last went on from standing still (paused, waiting).
     std::optional<int64_t> wentOnFromStillUs;
+    // An override's release made plain goes on out as a plain list.
+    bool releaseMadePlain = false;
 };
 
 const HalvixEventKbd triggerKey (KeyStroke ('g'), true);
@@ -1173,6 +1175,13 @@ public:
         if (const int shortest = p.shortestFadeMs[(size_t) kind];
             override && shortest > 0 && p.wentOnFromStillUs && elapsedUs - *p.wentOnFromStillUs <= longestFadeOutUs (p) + 2 * step)
             move += (255 * step + shortest * 1000 - 1) / (shortest * 1000);
+        // So does an override's release made plain, for what lies below moved since the release
+        // began: it goes on out as the override's release would, to what lies below now. Manual: "a
+        // cue list that plays when you change this lets go the way it plays" and "A cue that fades a
+        // channel back takes it to what lies below it as it fades".
+        if (const int shortest = p.shortestFadeMs[(size_t) kind];
+            ! override && shortest > 0 && before.state == layerFadingOut && (p.releaseMadePlain || p.crossfadeAtFrame))
+            move += (255 * step + shortest * 1000 - 1) / (shortest * 1000);
         // A master fade in the frame (an override's release) mixes the list's levels with what
         // lies below; a plain list's master scales its intensity.
         // An override whose release ends in the frame shows it at master 0; the master it had comes
@@ -1432,6 +1441,7 @@ public:
                 for (int c = 0; c < rigChannels; ++c)
                     if (drivenByOthers (p, c))
                         p.levelsAtFrame[(size_t) c] = -1;
+            p.releaseMadePlain = stateOf (p) == layerFadingOut && ! layerOf (p).isCrossfade() && (p.crossfadeAtFrame || p.releaseMadePlain);
             p.stateAtFrame = stateOf (p);
             p.crossfadeAtFrame = layerOf (p).isCrossfade();
             p.effectsAtFrame = layerOf (p).getOscillatorCount() != 0;
