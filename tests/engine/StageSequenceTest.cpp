@@ -2823,6 +2823,11 @@ TEST (StageSequence, seedsThatLongerRunsFound)
 // and went back to that gone level at once. 4207785635, step 115 (1748519767, step 285 alike): an
 // edit that shortened the playing cue's fade-out while a level was going out counted the time spent
 // going out against the new fade-out, and the dimmer dropped 125 to 1 in one frame.
+// 2613991968, step 48: a paused override whose playing cue an edit gave times already behind it
+// kept its fades at their old hold with their old fade-out of 0; the next frame took them back to
+// their starts and an older cue's marker showed through. 4039783150, step 235: an override let go
+// while the list below it went, then made plain, went on out to what lay below now over its
+// release's time left, faster than the check allowed from its cues' times.
 TEST (StageSequence, seedsThatLaterRunsFound)
 {
     for (const auto seed : { 1483240021u, 1004680838u, 223242507u, 430267699u, 1370804249u, 1084979392u,
@@ -2831,7 +2836,8 @@ TEST (StageSequence, seedsThatLaterRunsFound)
                               2130808201u, 1914605888u, 825449699u, 2521412905u, 1489924270u, 1381809991u,
                               2639670660u, 787087878u, 2666400377u, 2049799174u, 3244357855u, 3348207211u,
                               1313026299u, 1185239540u, 1332927960u, 169064217u, 2335991684u, 2852063367u,
-                              544709981u, 3958712115u, 4207785635u, 1748519767u })
+                              544709981u, 3958712115u, 4207785635u, 1748519767u, 2613991968u,
+                              4039783150u })
     {
         SCOPED_TRACE (seed);
         playSeeds ({ seed });
