@@ -20,11 +20,8 @@ class CueListEdgesAttack : public CueListEdges
 protected:
     CueListEdgesAttack()
     {
-        engine.setCategory (dim, AttributeCategory::dimmer);
-        engine.setCategory (panFine, AttributeCategory::position);
-        engine.setSubcategory (panFine, PositionSubcategory::panFine);
-        engine.restoreDefaultLevels();
-        engine.mergeLayers();
+        usePanFine();
+        useDimmers ({ dim });
     }
 
     // A fader's plain list raised and lowered to 0 at once: the fader's play at 0 and its release,

@@ -1,12 +1,15 @@
 // Cue lists at the edges of their life on a manual-frame engine: cues of given levels and times,
-// lists of them, a key trigger, and a fixture whose pan has a default away from 0.
+// lists of them, a key trigger, and a fixture whose pan has a default away from 0. A test adds
+// the dimmers and fine channels it needs in its fixture's constructor.
 #pragma once
 
 #include "EngineFixture.h"
 
+#include "engine/EngineLocks.h"
 #include "events/HalvixEvent.h"
 
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +20,10 @@ inline constexpr int dim = 0, other = 1, pan = 2, marker = 3;
 inline constexpr int panDefault = 128;
 // The fine part of pan, where a test sets it up as one.
 inline constexpr int panFine = 9;
+// A 16-bit tilt, where a test sets it up as one.
+inline constexpr int tilt = 4, tiltFine = 5;
+// Keys of a list below and of one above it.
+inline constexpr int lower = 1, upper = 2;
 
 inline CueData cueOf (std::vector<std::pair<int, int>> levels, int inMs, int holdMs, int outMs)
 {
@@ -69,10 +76,42 @@ protected:
         engine.setCategory (pan, AttributeCategory::position);
         engine.setSubcategory (pan, PositionSubcategory::pan);
         engine.setDefaultLevel (pan, panDefault);
+        showDefaults();
+    }
+    ~CueListEdges() override { engine.unloadAll(); }
+
+    // Makes the channels dimmers, then shows every channel at its default.
+    void useDimmers (std::initializer_list<int> channels)
+    {
+        for (int channel : channels)
+            engine.setCategory (channel, AttributeCategory::dimmer);
+        showDefaults();
+    }
+
+    // Makes panFine the fine part of pan; the stage shows it from the next useDimmers or showDefaults.
+    void usePanFine()
+    {
+        engine.setCategory (panFine, AttributeCategory::position);
+        engine.setSubcategory (panFine, PositionSubcategory::panFine);
+    }
+
+    // Makes tilt and tiltFine a 16-bit tilt whose default is half way; the stage shows it from the
+    // next useDimmers or showDefaults.
+    void useTilt16()
+    {
+        engine.setCategory (tilt, AttributeCategory::position);
+        engine.setSubcategory (tilt, PositionSubcategory::tilt);
+        engine.setDefaultLevel (tilt, 128);
+        engine.setCategory (tiltFine, AttributeCategory::position);
+        engine.setSubcategory (tiltFine, PositionSubcategory::tiltFine);
+    }
+
+    // Every channel at its default, on the stage.
+    void showDefaults()
+    {
         engine.restoreDefaultLevels();
         engine.mergeLayers();
     }
-    ~CueListEdges() override { engine.unloadAll(); }
 
     void frames (int n)
     {
@@ -88,12 +127,24 @@ protected:
             engine.releaseCuelist (key, false, override);
     }
 
+    // Time the engine thread skipped: the layer plays it through in one tick before the next
+    // frame, whose merge is the first since.
+    void stall (DmxEngineLayer& layer, int skippedMs)
+    {
+        auto step = DmxEngine::getLayerStep();
+        step.skippedMicros = (uint64_t) skippedMs * 1000;
+        {
+            const ScopedRankedLock sl (getEngineLayerLock());
+            layer.tick (false, step);
+        }
+        frames (1);
+    }
+
     // Between the cases of a table: nothing loaded, every channel at its default.
     void unloadAndRestore()
     {
         engine.unloadAll();
-        engine.restoreDefaultLevels();
-        frames (1);
+        showDefaults();
     }
 
     // Runs frames and fails when the channel moves the other way than from..to, or further in

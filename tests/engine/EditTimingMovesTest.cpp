@@ -10,8 +10,6 @@ namespace
 class EditTimingMoves : public CueListEdges
 {
 protected:
-    static constexpr int lower = 1, upper = 2;
-
     ~EditTimingMoves() override { DmxEngine::setFrameRate (40.0); }
 };
 } // namespace

@@ -2,8 +2,6 @@
 // as an override.
 #include "CueListEdgesFixture.h"
 
-#include "engine/EngineLocks.h"
-
 using namespace cuelistedges;
 
 namespace
@@ -11,27 +9,8 @@ namespace
 class EngineAttackS4 : public CueListEdges
 {
 protected:
-    EngineAttackS4()
-    {
-        engine.setCategory (dim, AttributeCategory::dimmer);
-        engine.setCategory (marker, AttributeCategory::dimmer);
-        engine.restoreDefaultLevels();
-        engine.mergeLayers();
-    }
+    EngineAttackS4() { useDimmers ({ dim, marker }); }
     ~EngineAttackS4() override { engine.setSpeed (10000); }
-
-    // Time the engine thread skipped: the layer plays it through in one tick before the next
-    // frame, whose merge is the first since.
-    void stall (DmxEngineLayer& layer, int skippedMs)
-    {
-        auto step = DmxEngine::getLayerStep();
-        step.skippedMicros = (uint64_t) skippedMs * 1000;
-        {
-            const ScopedRankedLock sl (getEngineLayerLock());
-            layer.tick (false, step);
-        }
-        frames (1);
-    }
 };
 } // namespace
 

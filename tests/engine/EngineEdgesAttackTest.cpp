@@ -18,12 +18,8 @@ class EngineEdgesAttack : public CueListEdges
 protected:
     EngineEdgesAttack()
     {
-        engine.setCategory (dim, AttributeCategory::dimmer);
-        engine.setCategory (marker, AttributeCategory::dimmer);
-        engine.setCategory (panFine, AttributeCategory::position);
-        engine.setSubcategory (panFine, PositionSubcategory::panFine);
-        engine.restoreDefaultLevels();
-        engine.mergeLayers();
+        usePanFine();
+        useDimmers ({ dim, marker });
     }
 
     int panLevel() const { return out (pan) * 256 + out (panFine); }

@@ -9,14 +9,9 @@ namespace
 class FadeOutMoves : public CueListEdges
 {
 protected:
-    static constexpr int lower = 1, upper = 2, side = 3;
+    static constexpr int side = 3;
 
-    FadeOutMoves()
-    {
-        engine.setCategory (other, AttributeCategory::dimmer);
-        engine.restoreDefaultLevels();
-        engine.mergeLayers();
-    }
+    FadeOutMoves() { useDimmers ({ other }); }
 
     // Frames from a level the stage last showed: the channel moves one way, no further in a
     // frame than maxStep.

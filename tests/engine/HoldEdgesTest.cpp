@@ -9,12 +9,7 @@ namespace
 class HoldEdges : public CueListEdges
 {
 protected:
-    HoldEdges()
-    {
-        engine.setCategory (dim, AttributeCategory::dimmer);
-        engine.restoreDefaultLevels();
-        engine.mergeLayers();
-    }
+    HoldEdges() { useDimmers ({ dim }); }
 
     // A layer below that lights the dimmer.
     void lightBelow (int level) { addLayer().setChannelValue (dim, level); }

@@ -9,15 +9,7 @@ namespace
 class MarkerEdges10 : public CueListEdges
 {
 protected:
-    static constexpr int lower = 1, upper = 2;
-
-    MarkerEdges10()
-    {
-        engine.setCategory (marker, AttributeCategory::dimmer);
-        engine.setCategory (other, AttributeCategory::dimmer);
-        engine.restoreDefaultLevels();
-        engine.mergeLayers();
-    }
+    MarkerEdges10() { useDimmers ({ marker, other }); }
 };
 } // namespace
 

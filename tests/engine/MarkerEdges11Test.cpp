@@ -9,8 +9,6 @@ namespace
 {
 class MarkerEdges11 : public CueListEdges
 {
-protected:
-    static constexpr int lower = 1, upper = 2;
 };
 } // namespace
 

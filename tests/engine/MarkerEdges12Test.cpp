@@ -16,12 +16,7 @@ class MarkerEdges12 : public CueListEdges
 protected:
     static constexpr int key = 1;
 
-    MarkerEdges12()
-    {
-        engine.setCategory (marker, AttributeCategory::dimmer);
-        engine.restoreDefaultLevels();
-        engine.mergeLayers();
-    }
+    MarkerEdges12() { useDimmers ({ marker }); }
 
     // The marker comes in over 90 ms (dimmer times), the cue holds the rest a minute; the second
     // cue leaves the marker.

@@ -9,14 +9,7 @@ namespace
 class MarkerEdges13 : public CueListEdges
 {
 protected:
-    static constexpr int lower = 1, upper = 2;
-
-    MarkerEdges13()
-    {
-        engine.setCategory (marker, AttributeCategory::dimmer);
-        engine.restoreDefaultLevels();
-        engine.mergeLayers();
-    }
+    MarkerEdges13() { useDimmers ({ marker }); }
 };
 } // namespace
 

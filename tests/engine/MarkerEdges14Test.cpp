@@ -9,14 +9,7 @@ namespace
 class MarkerEdges14 : public CueListEdges
 {
 protected:
-    static constexpr int lower = 1, upper = 2;
-
-    MarkerEdges14()
-    {
-        engine.setCategory (marker, AttributeCategory::dimmer);
-        engine.restoreDefaultLevels();
-        engine.mergeLayers();
-    }
+    MarkerEdges14() { useDimmers ({ marker }); }
 };
 } // namespace
 

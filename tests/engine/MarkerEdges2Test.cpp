@@ -7,8 +7,6 @@ namespace
 {
 class MarkerEdges2 : public CueListEdges
 {
-protected:
-    static constexpr int lower = 1, upper = 2;
 };
 } // namespace
 

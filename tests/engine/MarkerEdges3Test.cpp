@@ -9,15 +9,7 @@ namespace
 class MarkerEdges3 : public CueListEdges
 {
 protected:
-    static constexpr int lower = 1, upper = 2;
-
-    MarkerEdges3()
-    {
-        engine.setCategory (marker, AttributeCategory::dimmer);
-        engine.setCategory (other, AttributeCategory::dimmer);
-        engine.restoreDefaultLevels();
-        engine.mergeLayers();
-    }
+    MarkerEdges3() { useDimmers ({ marker, other }); }
 
     // Runs frames and fails when the layer's own level of the channel rises.
     void expectNeverRises (const DmxEngineLayer& layer, int channel, int frameCount)

@@ -8,8 +8,6 @@ namespace
 {
 class MarkerEdges4 : public CueListEdges
 {
-protected:
-    static constexpr int lower = 1, upper = 2;
 };
 } // namespace
 

@@ -8,13 +8,7 @@ namespace
 class MarkerEdges5 : public CueListEdges
 {
 protected:
-    MarkerEdges5()
-    {
-        engine.setCategory (dim, AttributeCategory::dimmer);
-        engine.setCategory (marker, AttributeCategory::dimmer);
-        engine.restoreDefaultLevels();
-        engine.mergeLayers();
-    }
+    MarkerEdges5() { useDimmers ({ dim, marker }); }
 };
 } // namespace
 

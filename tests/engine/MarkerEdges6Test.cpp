@@ -1,8 +1,6 @@
 // An override that goes on from standing still when the engine stalls before its next frame.
 #include "CueListEdgesFixture.h"
 
-#include "engine/EngineLocks.h"
-
 using namespace cuelistedges;
 
 namespace
@@ -10,26 +8,7 @@ namespace
 class MarkerEdges6 : public CueListEdges
 {
 protected:
-    MarkerEdges6()
-    {
-        engine.setCategory (dim, AttributeCategory::dimmer);
-        engine.setCategory (marker, AttributeCategory::dimmer);
-        engine.restoreDefaultLevels();
-        engine.mergeLayers();
-    }
-
-    // Time the engine thread skipped: the layer plays it through in one tick before the next
-    // frame, whose merge is the first since.
-    void stall (DmxEngineLayer& layer, int skippedMs)
-    {
-        auto step = DmxEngine::getLayerStep();
-        step.skippedMicros = (uint64_t) skippedMs * 1000;
-        {
-            const ScopedRankedLock sl (getEngineLayerLock());
-            layer.tick (false, step);
-        }
-        frames (1);
-    }
+    MarkerEdges6() { useDimmers ({ dim, marker }); }
 };
 } // namespace
 

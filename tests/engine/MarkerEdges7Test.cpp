@@ -8,13 +8,7 @@ namespace
 class MarkerEdges7 : public CueListEdges
 {
 protected:
-    MarkerEdges7()
-    {
-        engine.setCategory (dim, AttributeCategory::dimmer);
-        engine.setCategory (marker, AttributeCategory::dimmer);
-        engine.restoreDefaultLevels();
-        engine.mergeLayers();
-    }
+    MarkerEdges7() { useDimmers ({ dim, marker }); }
 };
 } // namespace
 

@@ -8,13 +8,7 @@ namespace
 class MarkerEdges8 : public CueListEdges
 {
 protected:
-    MarkerEdges8()
-    {
-        engine.setCategory (dim, AttributeCategory::dimmer);
-        engine.setCategory (marker, AttributeCategory::dimmer);
-        engine.restoreDefaultLevels();
-        engine.mergeLayers();
-    }
+    MarkerEdges8() { useDimmers ({ dim, marker }); }
 };
 } // namespace
 

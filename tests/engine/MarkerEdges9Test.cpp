@@ -9,14 +9,7 @@ namespace
 class MarkerEdges9 : public CueListEdges
 {
 protected:
-    static constexpr int lower = 1, upper = 2;
-
-    MarkerEdges9()
-    {
-        engine.setCategory (other, AttributeCategory::dimmer);
-        engine.restoreDefaultLevels();
-        engine.mergeLayers();
-    }
+    MarkerEdges9() { useDimmers ({ other }); }
 };
 } // namespace
 

@@ -9,8 +9,6 @@ namespace
 class MarkerEdges : public CueListEdges
 {
 protected:
-    static constexpr int lower = 1, upper = 2;
-
     // A plain list below that holds the marker at 200 until it is let go.
     void playLowerAt200()
     {

@@ -10,12 +10,7 @@ namespace
 class OverrideEdges : public CueListEdges
 {
 protected:
-    OverrideEdges()
-    {
-        engine.setCategory (dim, AttributeCategory::dimmer);
-        engine.restoreDefaultLevels();
-        engine.mergeLayers();
-    }
+    OverrideEdges() { useDimmers ({ dim }); }
 };
 } // namespace
 

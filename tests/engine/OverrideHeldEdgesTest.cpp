@@ -13,15 +13,9 @@ namespace
 class OverrideHeldEdges : public CueListEdges
 {
 protected:
-    OverrideHeldEdges()
-    {
-        engine.setCategory (dim, AttributeCategory::dimmer);
-        engine.setCategory (other, AttributeCategory::dimmer);
-        engine.restoreDefaultLevels();
-        engine.mergeLayers();
-    }
+    OverrideHeldEdges() { useDimmers ({ dim, other }); }
 
-    static constexpr int lower = 1, upper = 2, lookKey = 3, aside = 4;
+    static constexpr int lookKey = 3, aside = 4;
 };
 } // namespace
 

@@ -9,12 +9,7 @@ namespace
 class OverrideHold : public CueListEdges
 {
 protected:
-    OverrideHold()
-    {
-        engine.setCategory (dim, AttributeCategory::dimmer);
-        engine.restoreDefaultLevels();
-        engine.mergeLayers();
-    }
+    OverrideHold() { useDimmers ({ dim }); }
 };
 } // namespace
 

@@ -12,12 +12,7 @@ namespace
 class OverrideReleaseEnd : public CueListEdges
 {
 protected:
-    OverrideReleaseEnd()
-    {
-        engine.setCategory (dim, AttributeCategory::dimmer);
-        engine.restoreDefaultLevels();
-        engine.mergeLayers();
-    }
+    OverrideReleaseEnd() { useDimmers ({ dim }); }
 };
 
 struct GoBetweenReleases

@@ -9,13 +9,7 @@ namespace
 class OverrideRunMoves : public CueListEdges
 {
 protected:
-    OverrideRunMoves()
-    {
-        engine.setCategory (dim, AttributeCategory::dimmer);
-        engine.setCategory (marker, AttributeCategory::dimmer);
-        engine.restoreDefaultLevels();
-        engine.mergeLayers();
-    }
+    OverrideRunMoves() { useDimmers ({ dim, marker }); }
 };
 } // namespace
 

@@ -6,21 +6,13 @@ using namespace cuelistedges;
 
 namespace
 {
-constexpr int tilt = 4, tiltFine = 5;
-
 class PausedEdges : public CueListEdges
 {
 protected:
     PausedEdges()
     {
-        engine.setCategory (dim, AttributeCategory::dimmer);
-        engine.setCategory (tilt, AttributeCategory::position);
-        engine.setSubcategory (tilt, PositionSubcategory::tilt);
-        engine.setDefaultLevel (tilt, 128);
-        engine.setCategory (tiltFine, AttributeCategory::position);
-        engine.setSubcategory (tiltFine, PositionSubcategory::tiltFine);
-        engine.restoreDefaultLevels();
-        engine.mergeLayers();
+        useTilt16();
+        useDimmers ({ dim });
     }
 
     int tilt16() const { return out (tilt) * 256 + out (tiltFine); }

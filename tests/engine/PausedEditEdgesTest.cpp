@@ -9,12 +9,7 @@ namespace
 class PausedEditEdges : public CueListEdges
 {
 protected:
-    PausedEditEdges()
-    {
-        engine.setCategory (marker, AttributeCategory::dimmer);
-        engine.restoreDefaultLevels();
-        engine.mergeLayers();
-    }
+    PausedEditEdges() { useDimmers ({ marker }); }
 
     static CuelistData twoCues (int secondInMs, int secondOutMs)
     {

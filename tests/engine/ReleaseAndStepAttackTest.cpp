@@ -11,13 +11,7 @@ namespace
 class ReleaseAndStepAttack : public CueListEdges
 {
 protected:
-    ReleaseAndStepAttack()
-    {
-        engine.setCategory (dim, AttributeCategory::dimmer);
-        engine.setCategory (marker, AttributeCategory::dimmer);
-        engine.restoreDefaultLevels();
-        engine.mergeLayers();
-    }
+    ReleaseAndStepAttack() { useDimmers ({ dim, marker }); }
 };
 } // namespace
 

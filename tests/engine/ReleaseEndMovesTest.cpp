@@ -12,12 +12,7 @@ namespace
 class ReleaseEndMoves : public CueListEdges
 {
 protected:
-    ReleaseEndMoves()
-    {
-        engine.setCategory (dim, AttributeCategory::dimmer);
-        engine.restoreDefaultLevels();
-        engine.mergeLayers();
-    }
+    ReleaseEndMoves() { useDimmers ({ dim }); }
 };
 } // namespace
 

@@ -9,12 +9,7 @@ namespace
 class ReleaseLevelsEdges : public CueListEdges
 {
 protected:
-    ReleaseLevelsEdges()
-    {
-        engine.setCategory (dim, AttributeCategory::dimmer);
-        engine.restoreDefaultLevels();
-        engine.mergeLayers();
-    }
+    ReleaseLevelsEdges() { useDimmers ({ dim }); }
 };
 } // namespace
 

@@ -10,12 +10,7 @@ namespace
 class ReleaseMadePlain : public CueListEdges
 {
 protected:
-    ReleaseMadePlain()
-    {
-        engine.setCategory (dim, AttributeCategory::dimmer);
-        engine.restoreDefaultLevels();
-        engine.mergeLayers();
-    }
+    ReleaseMadePlain() { useDimmers ({ dim }); }
 };
 } // namespace
 

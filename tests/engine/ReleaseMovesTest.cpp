@@ -9,13 +9,7 @@ namespace
 class ReleaseMoves : public CueListEdges
 {
 protected:
-    ReleaseMoves()
-    {
-        engine.setCategory (dim, AttributeCategory::dimmer);
-        engine.setCategory (marker, AttributeCategory::dimmer);
-        engine.restoreDefaultLevels();
-        engine.mergeLayers();
-    }
+    ReleaseMoves() { useDimmers ({ dim, marker }); }
 };
 } // namespace
 

@@ -10,14 +10,7 @@ namespace
 class ReleaseStoppedEdges : public CueListEdges
 {
 protected:
-    static constexpr int lower = 1, upper = 2;
-
-    ReleaseStoppedEdges()
-    {
-        engine.setCategory (other, AttributeCategory::dimmer);
-        engine.restoreDefaultLevels();
-        engine.mergeLayers();
-    }
+    ReleaseStoppedEdges() { useDimmers ({ other }); }
 };
 } // namespace
 

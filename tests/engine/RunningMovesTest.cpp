@@ -9,12 +9,7 @@ namespace
 class RunningMoves : public CueListEdges
 {
 protected:
-    RunningMoves()
-    {
-        engine.setCategory (dim, AttributeCategory::dimmer);
-        engine.restoreDefaultLevels();
-        engine.mergeLayers();
-    }
+    RunningMoves() { useDimmers ({ dim }); }
 };
 } // namespace
 

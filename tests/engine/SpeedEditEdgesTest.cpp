@@ -10,15 +10,7 @@ namespace
 class SpeedEditEdges : public CueListEdges
 {
 protected:
-    static constexpr int lower = 1, upper = 2;
-
-    SpeedEditEdges()
-    {
-        engine.setCategory (marker, AttributeCategory::dimmer);
-        engine.setCategory (other, AttributeCategory::dimmer);
-        engine.restoreDefaultLevels();
-        engine.mergeLayers();
-    }
+    SpeedEditEdges() { useDimmers ({ marker, other }); }
 };
 } // namespace
 

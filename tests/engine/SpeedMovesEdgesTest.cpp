@@ -7,8 +7,6 @@ namespace
 {
 class SpeedMovesEdges : public CueListEdges
 {
-protected:
-    static constexpr int lower = 1;
 };
 } // namespace
 

@@ -9,12 +9,7 @@ namespace
 class StageEdges2 : public CueListEdges
 {
 protected:
-    StageEdges2()
-    {
-        engine.setCategory (dim, AttributeCategory::dimmer);
-        engine.restoreDefaultLevels();
-        engine.mergeLayers();
-    }
+    StageEdges2() { useDimmers ({ dim }); }
 };
 } // namespace
 

@@ -9,13 +9,7 @@ namespace
 class StageEdges : public CueListEdges
 {
 protected:
-    StageEdges()
-    {
-        engine.setCategory (dim, AttributeCategory::dimmer);
-        engine.setCategory (other, AttributeCategory::dimmer);
-        engine.restoreDefaultLevels();
-        engine.mergeLayers();
-    }
+    StageEdges() { useDimmers ({ dim, other }); }
 };
 } // namespace
 

@@ -10,15 +10,10 @@ namespace
 class TiltMoves : public CueListEdges
 {
 protected:
-    static constexpr int lower = 1, upper = 2;
-
     TiltMoves()
     {
-        engine.setCategory (other, AttributeCategory::dimmer);
-        engine.setCategory (panFine, AttributeCategory::position);
-        engine.setSubcategory (panFine, PositionSubcategory::panFine);
-        engine.restoreDefaultLevels();
-        engine.mergeLayers();
+        usePanFine();
+        useDimmers ({ other });
     }
 
     // A cue whose levels (of category) come in over 250 ms and go back over 1250 ms, while the
