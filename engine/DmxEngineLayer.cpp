@@ -1452,6 +1452,9 @@ void DmxEngineLayer::letGo (int releasedCue)
             const bool ownLevel = fade.noFadeOut;
             fade.ownWhenReleased = ownLevel;
             const int wholeOutMs = fade.noFadeOut ? 0 : fade.fadeOutMs;
+            // Cut by a step or a go with no fade-out, it was going out at the next frame: no level
+            // of the cue's, which the release would hold for good when played again.
+            const bool cutWithoutTime = fade.stoppedLit && ! fade.noFadeOut && fade.fadeOutMs == 0;
             const int left = fade.holdWhereItIs();
             if (left > 0)
             {
@@ -1468,7 +1471,7 @@ void DmxEngineLayer::letGo (int releasedCue)
             }
             // One that holds no level over its start has nothing to take out: its time is not
             // the time of another fade of the channel, which may have no fade-out.
-            if (left > 0 && fade.targetLevel != fade.startLevel)
+            if ((left > 0 || cutWithoutTime) && fade.targetLevel != fade.startLevel)
                 heldByRelease.emplace_back (fade.channel, fade.fineChannel);
             else if (! ownLevel && fade.noFadeOut && fade.targetLevel != fade.startLevel)
                 heldWithNoTime.emplace_back (fade.channel, fade.fineChannel);

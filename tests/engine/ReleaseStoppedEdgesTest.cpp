@@ -51,3 +51,34 @@ TEST_F (ReleaseStoppedEdges, aLevelHeldOverItsOwnStartGoesOutWhenTheReleaseIsPla
         unloadAndRestore();
     }
 }
+
+// A step leaves the override's second cue standing (the dimmer at 200, Out 0; its pan Out 500); the
+// go cuts it to go out at the next frame. Paused, let go and played again before that frame (from
+// the first cue, which does not drive the dimmer), the dimmer was on its way out, not a lit level
+// of the cue's: it goes, and is not held by the release for good.
+TEST_F (ReleaseStoppedEdges, aLevelAGoCutIsNotHeldForGoodByAReleasePlayedAgainBeforeAFrame)
+{
+    auto lit = cueOf ({ { dim, 200 }, { pan, 50 } }, 0, 60000, 0);
+    lit.timings[(size_t) storedNumber (AttributeCategory::position)].fadeOutMs = 500;
+    auto* layer = engine.loadCuelist (upper, listOf ({ cueOf ({ { other, 100 } }, 0, 60000, 500), lit,
+                                                       cueOf ({ { other, 50 } }, 0, 60000, 500) }));
+    engine.playCuelist (upper, false, true, 65535);
+    frames (2);
+    layer->nextCue (true);
+    frames (4);
+    ASSERT_EQ (layer->getCurrentCue(), 1);
+    ASSERT_EQ (out (dim), 200);
+
+    layer->pause();
+    layer->nextCue (false);
+    layer->go();
+    layer->pause();
+    engine.releaseCuelist (upper, false, true);
+    ASSERT_EQ (layer->getState(), layerFadingOut);
+    layer->go();
+    ASSERT_EQ (layer->getState(), layerRunning);
+
+    expectOneWay (dim, 40, 255, "the dimmer");
+    EXPECT_EQ (layer->getCurrentCue(), 0);
+    EXPECT_EQ (out (dim), 0);
+}
