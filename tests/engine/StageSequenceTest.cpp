@@ -155,6 +155,8 @@ struct Playback
     std::optional<int64_t> wentOnFromStillUs;
     // An override's release made plain goes on out as a plain list.
     bool releaseMadePlain = false;
+    // How far an override's release took its master down in its last frame, and that frame's step.
+    std::pair<int64_t, int64_t> releaseFall {};
 };
 
 const HalvixEventKbd triggerKey (KeyStroke ('g'), true);
@@ -1182,6 +1184,10 @@ public:
         if (const int shortest = p.shortestFadeMs[(size_t) kind];
             ! override && shortest > 0 && before.state == layerFadingOut && (p.releaseMadePlain || p.crossfadeAtFrame))
             move += (255 * step + shortest * 1000 - 1) / (shortest * 1000);
+        // It goes on out at the pace its release took as an override, also a channel its cues give
+        // no time. Manual: "a cue list that plays when you change this lets go the way it plays".
+        if (! override && before.state == layerFadingOut && (p.releaseMadePlain || p.crossfadeAtFrame) && p.releaseFall.second > 0)
+            move += span * p.releaseFall.first * step / (p.releaseFall.second * 65535) + 1;
         // A master fade in the frame (an override's release) mixes the list's levels with what
         // lies below; a plain list's master scales its intensity.
         // An override whose release ends in the frame shows it at master 0; the master it had comes
@@ -1332,8 +1338,14 @@ public:
         // A stopped look lights nothing, whatever master it keeps.
         lookMasterAtFrame = { look().isStopped() ? 0 : look().getMaster(), below().isStopped() ? 0 : below().getMaster() };
         grandMasterAtFrame = DmxEngine::getGrandMaster();
-        for (auto& p : lists)
+        for (size_t i = 0; i < lists.size(); ++i)
         {
+            auto& p = lists[i];
+            // The pace of an override's release (no fader moved meanwhile), which it keeps made plain.
+            if (layerOf (p).isCrossfade() && stateOf (p) == layerFadingOut && before[i].state == layerFadingOut && ! p.masterSet)
+                p.releaseFall = { std::max (0, before[i].master - layerOf (p).getMaster()), (int64_t) DmxEngine::getLayerStep().micros };
+            else if (layerOf (p).isCrossfade() || stateOf (p) != layerFadingOut)
+                p.releaseFall = {};
             p.jumpedAll = p.fadesCut = p.masterSet = p.played = false;
             p.startedInStep.clear();
             p.startedInFrame = -1;
