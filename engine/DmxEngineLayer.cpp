@@ -2009,9 +2009,13 @@ void DmxEngineLayer::tickFades (uint64_t step)
     DrivenChannelSet ranBack, heldThere;
     movedInTick.clear();
     fades.visitAndDrop ([&] (ChannelFade& fade) {
-        writeFadeLevel (fade, fade.value());
-        // A fade that moved in this frame (a list that came to a wait within it) follows below in it.
-        if (fade.shownClockUs != fade.clockUs)
+        const int stood = fade.standingValue();
+        const int level = fade.value();
+        writeFadeLevel (fade, level);
+        // A fade that moved in this frame (a list that came to a wait within it) follows below in it,
+        // as does one a cut sends back to its start at once, also in a list standing still (an
+        // edit of a paused list): that start was what lay below when it came in, which may have gone.
+        if (fade.shownClockUs != fade.clockUs || level != stood)
         {
             movedInTick.add (fade.channel);
             movedInTick.add (fade.fineChannel);
