@@ -236,6 +236,28 @@ public:
             moveFadeStarts (moved, wentOn, afterTick, &justTaken);
     }
 
+    // An override's release made plain takes channels back to what lay below it, which may move on
+    // the way (a list below let go or stopped before a frame showed it): they go to what lies below
+    // now (below (channel), -1 where nothing below drives it). The caller (a frame's merge of the
+    // plain layers) holds the engine layer lock.
+    template <typename Below>
+    void followBelowOnWayBack (Below&& below)
+    {
+        if (takenBackBelow.isEmpty() || crossfade.load() || state != layerFadingOut)
+            return;
+        DrivenChannelSet moved;
+        takenBackBelow.forEach ([&] (int c) {
+            const int level = lettingGo.contains (c) ? below (c) : -1;
+            if (level >= 0 && level != overrideFadeStart[(size_t) c])
+            {
+                newFadeStart[(size_t) c] = (uint8_t) level;
+                moved.add (c);
+            }
+        });
+        if (! moved.isEmpty())
+            goBackToMovedBelow (moved);
+    }
+
     // A merge that leaves the layer out shows none of its levels: the next merge that takes it
     // has no frame of it to go back to. The caller holds the engine layer lock.
     void leftOutOfMerge()
@@ -325,6 +347,10 @@ private:
     // in one 16-bit fade going out there.
     void joinEightBitFades (int channel, int fineChannel, int start, int fadeOutMs, int64_t startClockUs, bool still);
     void rebaseFades();
+    // followBelowOnWayBack: the channels go on from where they stand to their new start.
+    void goBackToMovedBelow (const DrivenChannelSet& moved);
+    // The fade-out the release cut on the channel's fades (0: none noted).
+    int fadeOutCutByRelease (int channel) const;
     // standing: one a step stopped where it stood counts lit there (ChannelFade::standingValue).
     static int shownSum (const std::vector<ChannelFade*>& ofChannel, bool standing = false);
     // The channels (coarse and fine) a fade that is not paused drives, and those a fade still
@@ -416,6 +442,10 @@ private:
     // The channels of every fade the release stopped with time left, one holding nothing over
     // its start too: made plain, such a fade holds a level of its own that goes on out.
     DrivenChannelSet stoppedByRelease;
+    // The whole fade-out of what the release stopped on each channel, until it stops or is let go again.
+    std::vector<std::pair<int, int>> releaseCutFadeOutMs;
+    // Made plain, the channels its release takes back to what lay below (overrideFadeStart).
+    DrivenChannelSet takenBackBelow;
     bool stopMutedMaster = false; // an override's stop set its master to 0 for its last frame
     bool stopGoingOut = false; // stopped: its defaults go out in the next merge, then it leaves
     bool effectOffsetClear = true; // no oscillator wrote effectOffset since its last clearing

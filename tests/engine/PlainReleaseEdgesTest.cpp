@@ -88,3 +88,70 @@ TEST_F (PlainReleaseEdges, aPositionAReleaseMadePlainTakesBackEndsOnWhatLiesBelo
         unloadAndRestore();
     }
 }
+
+// An override at 12 % late in its 2 s fade-out holds the pan near the 200 of a list below. It is
+// let go with 100 ms left and, before the next frame, what lies below moves: the list below let go
+// (its release of no time shows the pan's default from the next frame) or stopped at once. Made
+// plain then (Override unticked, its fader thrown to 0), it goes on from where the stage stood to
+// what lies below now, one way, no faster than its fade-out would take the whole range (4 a frame),
+// and its end leaves the pan there. Still an override, what lies below shows through it as it goes.
+TEST_F (PlainReleaseEdges, aReleaseMadePlainGoesToWhatLiesBelowNowThoughThatMovedBeforeAFrame)
+{
+    enum class Below { stays, letGo, stoppedAtOnce };
+    struct Case
+    {
+        const char* what;
+        Below below;
+        bool madePlain;
+        int end;
+    };
+    const Case cases[] = {
+        { "list below let go, made plain", Below::letGo, true, panDefault },
+        { "list below stopped at once, made plain", Below::stoppedAtOnce, true, panDefault },
+        { "list below still there, made plain", Below::stays, true, 200 },
+        { "list below let go, still an override", Below::letGo, false, panDefault },
+        { "list below stopped at once, still an override", Below::stoppedAtOnce, false, panDefault },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto* lowerList = engine.loadCuelist (lower, listOf ({ cueOf ({ { pan, 200 } }, 0, 60000, 0) }));
+        engine.playCuelist (lower, false, false, 65535);
+        frames (2);
+        auto* layer = engine.loadCuelist (upper, listOf ({ cueOf ({ { pan, 150 } }, 0, 0, 2000) }));
+        engine.playCuelist (upper, false, true, 7864);
+        frames (76);
+        const int stood = out (pan);
+        ASSERT_GE (stood, 198);
+
+        engine.releaseCuelist (upper, false, true);
+        if (c.below == Below::letGo)
+            engine.releaseCuelist (lower, false, false);
+        else if (c.below == Below::stoppedAtOnce)
+            lowerList->stop();
+        if (c.madePlain)
+        {
+            faderToZero (upper, false);
+            ASSERT_FALSE (layer->isCrossfade());
+        }
+        // Still an override, the list below's own step shows through it at once.
+        const int maxStep = c.madePlain ? 4 : 255;
+        std::string path = std::to_string (stood);
+        bool oneWay = true, withinStep = true;
+        for (int i = 0, last = stood; i < 60 && layer->getState() != layerIdle; ++i)
+        {
+            frames (1);
+            path += " " + std::to_string (out (pan));
+            oneWay = oneWay && (out (pan) - last) * (c.end - stood) >= 0 && std::abs (c.end - out (pan)) <= std::abs (c.end - last);
+            withinStep = withinStep && std::abs (out (pan) - last) <= maxStep;
+            last = out (pan);
+        }
+        EXPECT_TRUE (oneWay) << "the pan: " << path;
+        EXPECT_TRUE (withinStep) << "the pan: " << path;
+        EXPECT_EQ (layer->getState(), layerIdle);
+        EXPECT_EQ (out (pan), c.end) << "the pan: " << path;
+        frames (1);
+        EXPECT_EQ (out (pan), c.end);
+        unloadAndRestore();
+    }
+}
