@@ -1856,6 +1856,7 @@ void DmxEngineLayer::advance (bool exportMode, uint64_t step, int64_t masterStep
             else
             {
                 const auto fadesBefore = fades.size();
+                const bool ranOn = currentCuePlayed;
                 startNextCue();
                 // The moment a cue of no time shown paused held its look is over as the next cue
                 // starts: what that cue does not take goes out from there now, not a frame later.
@@ -1865,6 +1866,15 @@ void DmxEngineLayer::advance (bool exportMode, uint64_t step, int64_t masterStep
                         if (const int64_t endUs = ((int64_t) fade->fadeInMs + fade->holdMs) * 1000;
                             ! fade->noFadeOut && fade->clockUs < endUs && fade->clockUs >= endUs - 1000)
                             fade->stopAt (endUs);
+                // A cue of no length the list runs on to lasts no time: the cue after it starts in
+                // the same frame, as far into its times as the list ran past, not a frame later
+                // after one frame showing neither. At most once round a list of such cues alone.
+                // One a go starts the list at shows itself for the frame.
+                for (int started = 1; ranOn && started < count && remaining <= 0
+                                      && cueDuration (cuelist.cues[(size_t) currentCue]) == 0
+                                      && ! endsList (exportMode) && ! cueHasTriggers (nextCueIndex);
+                     ++started)
+                    startNextCue();
                 // One that starts past its end (after cues without time) waits in this frame, not
                 // a frame later after one frame dark.
                 if (remaining <= 0 && ! endsList (exportMode) && cueHasTriggers (nextCueIndex))

@@ -333,3 +333,59 @@ TEST_F (CueListEdges, anEndingListsNextIsTheCueAfterTheOneThatEndsAfterAnEdit)
     EXPECT_EQ (layer.getCurrentCue(), 1);
     EXPECT_EQ (out (other), 100);
 }
+
+// A cue of no length lasts no time: the list passes it in the frame it starts, and the frame shows
+// the cue after it, never a frame dark between two lit cues. A level it gives without fade-out
+// stays until a later cue takes it; a cue after it that waits for its trigger keeps it lit; a finish
+// action on it stops the list there; a list of such cues alone goes once round it a frame.
+TEST_F (CueListEdges, aCueOfNoLengthShowsTheCueAfterItInTheFrameItStarts)
+{
+    useDimmers ({ dim, other });
+    enum After { third, first, waits, stops, onlySnaps };
+    struct Case
+    {
+        const char* what;
+        After after;
+        bool noFadeOut;
+        std::vector<std::pair<int, int>> looks; // dimmer/other of the frames, each change once
+    };
+    const Case cases[] = {
+        { "between two cues", third, false, { { 200, 0 }, { 100, 0 }, { 200, 0 } } },
+        { "last, the list runs on from its first", first, false, { { 200, 0 } } },
+        { "with no fade-out", third, true, { { 200, 0 }, { 100, 200 }, { 200, 0 } } },
+        { "before a cue that waits for its trigger", waits, false, { { 200, 0 }, { 50, 200 } } },
+        { "stopping the list", stops, false, { { 200, 0 }, { 0, 0 } } },
+        { "in a list of cues of no length alone", onlySnaps, false, { { 0, 0 } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::vector<CueData> cues;
+        if (c.after != onlySnaps)
+            cues.push_back (cueOf ({ { dim, 200 }, { other, 0 } }, 0, 1000, 5000));
+        cues.push_back (cueOf ({ { dim, 50 }, { other, 200 } }, 0, 0, c.noFadeOut ? -1 : 0));
+        if (c.after != first)
+            cues.push_back (cueOf ({ { dim, 100 } }, 0, c.after == onlySnaps ? 0 : 1000, 0));
+        auto list = listOf (cues);
+        if (c.after == waits)
+            list.cues[2].triggers.push_back (keyTrigger());
+        if (c.after == stops)
+            list.cues[1].finishAction = 1;
+        auto* layer = engine.loadCuelist (1, list);
+        engine.playCuelist (1, false, false, 65535);
+        std::vector<std::pair<int, int>> looks;
+        for (int frame = 0; frame < 100; ++frame)
+        {
+            engine.mergeLayers();
+            const std::pair<int, int> look { out (dim), out (other) };
+            if (looks.empty() || looks.back() != look)
+                looks.push_back (look);
+        }
+        EXPECT_EQ (looks, c.looks);
+        if (c.after == waits)
+            EXPECT_EQ (layer->getState(), layerWaitingForTrigger);
+        if (c.after == stops)
+            EXPECT_EQ (layer->getState(), layerIdle);
+        unloadAndRestore();
+    }
+}

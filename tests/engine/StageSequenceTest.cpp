@@ -136,6 +136,7 @@ struct Playback
     // The master of the frame before the one being checked.
     int masterBefore = full;
     bool startedCueInFrame = false; // kept for the checks after the frame-to-frame one
+    std::set<int> passedInFrame; // ids of the cues of no length the frame ran on through first
     std::array<int, 3> shortestFadeMs {};
     std::array<bool, 3> fadeOfNoTime {}; // a fade-out of 0, or none
     // The list stands at a place a step, a release or a load left, whose cue has not started,
@@ -581,7 +582,7 @@ public:
                             // The frame in which a cue starts shows the cue before it where its
                             // time ends, its fade-in over. Manual: "A cue list plays its cues one
                             // after another, each with its own times."
-                            && ! (p.startedCueInFrame && id == p.previousId);
+                            && ! (p.startedCueInFrame && (id == p.previousId || p.passedInFrame.count (id) != 0));
             // Where another layer drives the marker, an override's fade of it starts and follows
             // there. Manual: "An override cue list does the same: its cues fade from where the
             // stage stands".
@@ -1095,6 +1096,10 @@ public:
         const auto starts = layer.getCueStarts();
         auto started = p.startedInStep;
         started.insert (p.startedInFrame);
+        // A cue of no length the frame passed came in without time, every kind of it. Manual: "A cue
+        // list plays its cues one after another, each with its own times."
+        if (! p.passedInFrame.empty())
+            snaps.fill (true);
         // A frame shows each fade where the step of the frame before it left it: after a change
         // of the speed or the frame rate, that step is the old one.
         const auto step = std::max ({ (int64_t) DmxEngine::getLayerStep().micros, stepAtLastFrameUs, stalledUs });
@@ -1388,6 +1393,17 @@ public:
         p.atPosition = false;
         p.startedInFrame = at;
         p.startedCueInFrame = true;
+        // The cues of no length between the one it stood at and the one it started passed in the
+        // same frame. Manual: "A cue list plays its cues one after another, each with its own times."
+        const int count = (int) data.cues.size();
+        for (int i = at; at >= 0 && at < count && (int) p.passedInFrame.size() < count;)
+        {
+            i = (i + count - 1) % count;
+            const auto& timings = data.cues[(size_t) i].timings;
+            if (i == before.cue || std::any_of (timings.begin(), timings.end(), [] (const CueTiming& t) { return t.fadeInMs + t.holdMs > 0; }))
+                break;
+            p.passedInFrame.insert (data.cues[(size_t) i].cueId);
+        }
     }
 
     void frame()
@@ -1397,7 +1413,10 @@ public:
         const int64_t tickedUs = beforeStall ? stallUs : 0;
         beforeStall.reset();
         for (auto& p : lists)
+        {
             p.startedCueInFrame = false;
+            p.passedInFrame.clear();
+        }
         driversBeforeMerge = driverRoles();
         engine.mergeLayers();
         ++frameNumber;
@@ -2310,8 +2329,11 @@ public:
                 // One that started the cue may wait at it at once for the trigger of the cue after
                 // it. Manual: "While it waits, the cue before it stays lit, also one without *In*
                 // and *Hold* time".
+                // One of no length passed on in the same frame. Manual: "A cue list plays its cues
+                // one after another, each with its own times."
                 if ((layer.getState() == layerWaitingForTrigger && ! p.startedCueInFrame) || at < 0 || at >= (int) now.cues.size()
-                    || now.cues[(size_t) at].cueId != data.cues[(size_t) waited].cueId)
+                    || (now.cues[(size_t) at].cueId != data.cues[(size_t) waited].cueId
+                        && p.passedInFrame.count (data.cues[(size_t) waited].cueId) == 0))
                     t.fail (t.nameOf (p) + ": a go on the list waiting for cue " + std::to_string (data.cues[(size_t) waited].cueId)
                             + " left it " + t.stateText (layer.getState()) + " at cue "
                             + (at >= 0 && at < (int) now.cues.size() ? std::to_string (now.cues[(size_t) at].cueId) : "none"));
