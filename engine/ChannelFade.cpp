@@ -157,7 +157,10 @@ bool ChannelFade::endedLongAgo() const
 void ChannelFade::stopAt (int64_t newClockUs)
 {
     targetLevel = shownValue();
-    stoppedTowards = -1;
+    // One stopped part-way in that stands where it stopped (a second stop before it moved) still
+    // stands as far between its start and the level it was going to.
+    if (targetLevel != stoppedLevel)
+        stoppedTowards = -1;
     clockUs = newClockUs;
     // The level on stage is where it now stands: a second stop before the next frame keeps it,
     // and a pause does not take the clock back.

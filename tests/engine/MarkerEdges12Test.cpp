@@ -74,7 +74,8 @@ TEST_F (MarkerEdges12, aFadeTheStageShowedComingInStopsWhereItShowedThoughItsClo
 // the way up is the first cue's fade going back there. Cut a third of the way in (the marker at
 // about 67), with the list below let go in the same moment: the second cue stands a third of the
 // way from what lies below now (0) to its 200, and the first cue's fade goes back to that 0, not to
-// the 200 that has gone; the marker does not go on up.
+// the 200 that has gone; the marker does not go on up. Cut again before a frame (a go after an
+// edit's cut), it stands that far still.
 TEST_F (MarkerEdges12, anOverrideCueCutPartWayInStandsThatFarFromWhatLiesBelowNow)
 {
     static constexpr int lower = 2;
@@ -95,6 +96,13 @@ TEST_F (MarkerEdges12, anOverrideCueCutPartWayInStandsThatFarFromWhatLiesBelowNo
               layer.go();
           } },
         { "its time edited to have passed", [&] (DmxEngine& e, DmxEngineLayer&) { e.updateCuelist (key, overrideList (0, 100)); } },
+        // Cut twice before a frame: the second cut finds it standing where the first left it.
+        { "edited, then paused, next, go", [&] (DmxEngine& e, DmxEngineLayer& layer) {
+              e.updateCuelist (key, overrideList (0, 100));
+              layer.pause();
+              layer.nextCue (false);
+              layer.go();
+          } },
     };
     for (const auto& c : cases)
     {
