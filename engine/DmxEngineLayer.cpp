@@ -280,7 +280,10 @@ void DmxEngineLayer::rebaseFades()
                                    : 0);
             // From the level the stage shows, as the last merge mixed it over what lay below then:
             // a paused override keeps the start it took, though what lay below may have gone since.
-            if (engine != nullptr && ! stopped && ! isBlind())
+            // An override no merge has mixed yet (made of a plain list since the last frame, whose
+            // held levels went back to the defaults then) shows its mix at its master, as above.
+            if (engine != nullptr && ! stopped && ! isBlind() && mergedBelow.contains (c)
+                && (! hasFine || mergedBelow.contains (newest.fineChannel)))
                 shown = engine->getHeldLayerLevel (c) * 256 + (hasFine ? engine->getHeldLayerLevel (newest.fineChannel) : 0);
             // An intensity shows what lies below through a plain layer, the highest showing: as one
             // held without a fade, it keeps its own level where the stage's mix is higher and goes
