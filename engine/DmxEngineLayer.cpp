@@ -133,7 +133,9 @@ void DmxEngineLayer::rebaseFades()
                 continue;
             const int own = baseLevel[(size_t) c];
             const int stage = engine->getHeldLayerLevel (c);
-            if (isHtpChannel (c) ? shownMaster * own / 65535 >= stage : own == stage)
+            // Held levels an earlier rebase put back to the defaults since the last merge tell
+            // nothing of what the stage shows.
+            if (heldLevelsReset.contains (c) || (isHtpChannel (c) ? shownMaster * own / 65535 >= stage : own == stage))
                 continue;
             notShown.add (c);
             fades.forEachOfChannel (c, [&] (ChannelFade& fade) {
@@ -160,6 +162,7 @@ void DmxEngineLayer::rebaseFades()
         drivenChannels.forEach ([&] (int c) {
             fadeStartTaken.remove (c);
             mergedBelow.remove (c);
+            heldLevelsReset.add (c);
         });
         // A level it holds without a fade is its own too: its start is what lies below, so a
         // later cue takes it from the level shown, not from a start taken from that level.
@@ -1586,6 +1589,8 @@ void DmxEngineLayer::stopInternal()
 void DmxEngineLayer::leaveMergeIfStopped()
 {
     const Lock sl (getEngineLayerLock());
+    // The merge has shown the stage again.
+    heldLevelsReset.clear();
     if (! followingBelow.isEmpty())
     {
         followingBelow.forEach ([&] (int c) {
