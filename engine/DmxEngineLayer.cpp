@@ -134,7 +134,9 @@ void DmxEngineLayer::rebaseFades()
                 continue;
             const int own = baseLevel[(size_t) c];
             const int stage = engine->getShownLayerLevel (c);
-            if (isHtpChannel (c) ? shownMaster * own / 65535 >= stage : own == stage)
+            // Held levels an earlier rebase put back to the defaults since the last merge tell
+            // nothing of what the stage shows.
+            if (heldLevelsReset.contains (c) || (isHtpChannel (c) ? shownMaster * own / 65535 >= stage : own == stage))
                 continue;
             notShown.add (c);
             fades.forEachOfChannel (c, [&] (ChannelFade& fade) {
@@ -161,6 +163,7 @@ void DmxEngineLayer::rebaseFades()
         drivenChannels.forEach ([&] (int c) {
             fadeStartTaken.remove (c);
             mergedBelow.remove (c);
+            heldLevelsReset.add (c);
         });
         // A level it holds without a fade is its own too: its start is what lies below, so a
         // later cue takes it from the level shown, not from a start taken from that level.
@@ -286,7 +289,10 @@ void DmxEngineLayer::rebaseFades()
             }
             // From the level the stage shows, as the last frame mixed it over what lay below then:
             // a paused override keeps the start it took, though what lay below may have gone since.
-            if (engine != nullptr && ! stopped && ! isBlind())
+            // An override no merge has mixed yet (made of a plain list since the last frame, whose
+            // held levels went back to the defaults then) shows its mix at its master, as above.
+            if (engine != nullptr && ! stopped && ! isBlind() && mergedBelow.contains (c)
+                && (! hasFine || mergedBelow.contains (newest.fineChannel)))
                 shown = engine->getShownLayerLevel (c) * 256 + (hasFine ? engine->getShownLayerLevel (newest.fineChannel) : 0);
             // An intensity shows what lies below through a plain layer, the highest showing: as one
             // held without a fade, it keeps its own level where the stage's mix is higher and goes
@@ -1658,6 +1664,8 @@ void DmxEngineLayer::stopInternal()
 void DmxEngineLayer::leaveMergeIfStopped()
 {
     const Lock sl (getEngineLayerLock());
+    // The merge has shown the stage again.
+    heldLevelsReset.clear();
     if (! followingBelow.isEmpty())
     {
         followingBelow.forEach ([&] (int c) {

@@ -380,6 +380,9 @@ private:
     // What lay below the channels an override mixed over, as its last merge showed them.
     std::array<uint8_t, 4096> belowInMerge {};
     DrivenChannelSet mergedBelow;
+    // Channels whose held stage levels a rebase to override put back to the defaults: until the
+    // next merge they are no level the stage showed.
+    DrivenChannelSet heldLevelsReset;
     // The 16-bit pairs the layer's fades and effects wrote (fineOfPair): their coarse and fine
     // channels, and each one's partner.
     DrivenChannelSet pairedCoarse, pairedFine;

@@ -64,3 +64,47 @@ TEST_F (RaisedPlainEdges, aLevelWithoutFadeOutBesideAFadeTheReleaseStoppedHoldsU
         unloadAndRestore();
     }
 }
+
+// A plain list holding the pan at 200 is let go by its fader, raised again with Override ticked at a
+// quarter, let go by its timeline's stop and raised plain at full, all before the next frame (then
+// maybe let go by its fader once more and raised as an override at full). The override it became
+// held the pan mixed at its level over the default below; made plain, that mix goes on out over the
+// release's time as the cue fades in again, never dropped to the default at once, and an override
+// made of it again takes it up from there.
+TEST_F (RaisedPlainEdges, aReleaseMadePlainBeforeItsOverrideWasEverShownGoesOnFromItsMix)
+{
+    for (const bool overrideAgain : { false, true })
+    {
+        SCOPED_TRACE (overrideAgain ? "then let go and raised as an override" : "raised plain");
+        auto* layer = engine.loadCuelist (1, listOf ({ cueOf ({ { pan, 200 } }, 1000, 10000, 1000) }));
+        engine.playCuelist (1, false, false, 65535);
+        frames (60);
+        ASSERT_EQ (out (pan), 200);
+        faderToZero (1, false);
+        frames (1);
+        const int quarter = 16384;
+        engine.playCuelist (1, false, true, quarter);
+        ASSERT_TRUE (layer->isCrossfade());
+        const int mixed = panDefault + (out (pan) - panDefault) * quarter / 65535;
+        layer->release();
+        engine.playCuelist (1, false, false, 65535);
+        ASSERT_FALSE (layer->isCrossfade());
+        if (overrideAgain)
+        {
+            faderToZero (1, false);
+            engine.playCuelist (1, false, true, 65535);
+            ASSERT_TRUE (layer->isCrossfade());
+        }
+        frames (1);
+        EXPECT_GE (out (pan), mixed - 1);
+        int last = out (pan);
+        for (int i = 0; i < 60; ++i)
+        {
+            frames (1);
+            EXPECT_GE (out (pan), last) << "frame " << i;
+            last = out (pan);
+        }
+        EXPECT_EQ (out (pan), 200);
+        unloadAndRestore();
+    }
+}

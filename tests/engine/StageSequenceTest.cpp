@@ -129,6 +129,8 @@ struct Playback
     // shown, loaded or stopped at once; its fades cut to go out from where they stand; its
     // master set by its fader or button; cues started in a step (a jump that plays on).
     bool jumpedAll = false, fadesCut = false, masterSet = false, played = false;
+    // Its master set while it played as an override: every channel it drove moved to the mix.
+    bool masterSetAsOverride = false;
     std::set<int> startedInStep;
     // The cue a frame started (-1: none), the master at the last frame, and for each kind of
     // time the shortest fade of the cues given since the rest and whether one was 0 (or none).
@@ -1153,6 +1155,9 @@ public:
         // the fader down"), or fades cut that go out over a fade-out of 0.
         if (p.jumpedAll || (p.masterSet && (override || isIntensity (c))) || (p.fadesCut && p.fadeOfNoTime[(size_t) kind]))
             return unbounded;
+        // Set as an override, then made plain, it goes on from that mix. Manual: "A fader is the override's level".
+        if (p.masterSetAsOverride)
+            return unbounded;
         // A level without fade-out holds until the list stops, and goes then. Manual: "A released
         // cue list instead fades every channel it drove ... back to its default over its cues'
         // fade-out times".
@@ -1351,7 +1356,7 @@ public:
                 p.releaseFall = { std::max (0, before[i].master - layerOf (p).getMaster()), (int64_t) DmxEngine::getLayerStep().micros };
             else if (layerOf (p).isCrossfade() || stateOf (p) != layerFadingOut)
                 p.releaseFall = {};
-            p.jumpedAll = p.fadesCut = p.masterSet = p.played = false;
+            p.jumpedAll = p.fadesCut = p.masterSet = p.masterSetAsOverride = p.played = false;
             p.startedInStep.clear();
             p.startedInFrame = -1;
             p.masterAtFrame = layerOf (p).getMaster();
@@ -1603,7 +1608,10 @@ public:
         // is set (override or not), also when a remote's run or step reached its cue list while
         // the fader was down".
         if (layer.getMaster() != masterBefore && (! layer.isCrossfade() || ! rested || master == 0 || before != layerIdle))
+        {
             p.masterSet = true;
+            p.masterSetAsOverride = p.masterSetAsOverride || layer.isCrossfade();
+        }
         p.fadesCut = p.fadesCut || rested;
         p.mayStartTriggered = p.mayStartTriggered || rested;
         p.fadesFromBelow = p.fadesFromBelow || p.override;
