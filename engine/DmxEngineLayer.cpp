@@ -384,8 +384,11 @@ void DmxEngineLayer::rebaseFades()
         const int rest = std::clamp (shown - newestLevel + start, 0, 65535);
         if (rest != start && restHolds)
         {
-            goingOut.emplace_back (c, newest.fineChannel, start, rest, 0, (int) std::max<int64_t> (0, b - t),
-                                   newest.noFadeOut ? 0 : newest.fadeOutMs, 0, newest.paused);
+            // On the newest's own clock, which may run ahead of the level shown (a frame, or more
+            // in a layer the merge left out): a frame behind it, the rest would lag its fade-out
+            // and the sum would dip past where both go.
+            goingOut.emplace_back (c, newest.fineChannel, start, rest, 0, (int) b,
+                                   newest.noFadeOut ? 0 : newest.fadeOutMs, newest.clockUs, newest.paused);
             goingOut.back().noFadeOut = newest.noFadeOut;
             goingOut.back().lastAdvanceUs = -1;
         }

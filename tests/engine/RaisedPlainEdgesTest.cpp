@@ -108,3 +108,33 @@ TEST_F (RaisedPlainEdges, aReleaseMadePlainBeforeItsOverrideWasEverShownGoesOnFr
         unloadAndRestore();
     }
 }
+
+// An override list plays on its fader at 0, which leaves it out of the stage; its cue's pan (In 0,
+// Hold 0) is on its way out as the fader is raised with Override unticked. Made plain, it goes on
+// from where the stage stood, as if it had shown nothing: what it mixed in goes out in step with the
+// cue's own fade, whose clock ran ahead of the frame shown. A step behind it, the sum dipped below
+// the default for the whole fade-out and came back up at its end.
+TEST_F (RaisedPlainEdges, aListAtRestRaisedPlainGoesOnFromTheStageInStepWithItsCue)
+{
+    useDimmers ({ dim });
+    auto cues = std::vector<CueData> { cueOf ({ { pan, 228 }, { dim, 200 } }, 0, 1000, 250) };
+    cues[0].timings[(size_t) storedNumber (AttributeCategory::position)] = { 0, 0, 0, 250, 1 };
+    auto* layer = engine.loadCuelist (upper, listOf (cues));
+    engine.playCuelist (upper, false, true, 0);
+    frames (2);
+    ASSERT_EQ (layer->getState(), layerRunning);
+    ASSERT_TRUE (layer->isStopped());
+    ASSERT_EQ (out (pan), panDefault);
+
+    engine.playCuelist (upper, false, false, 65535);
+    ASSERT_FALSE (layer->isCrossfade());
+    int last = out (pan);
+    for (int i = 0; i < 16; ++i)
+    {
+        frames (1);
+        EXPECT_GE (out (pan), panDefault) << "frame " << i;
+        EXPECT_LE (out (pan), last) << "frame " << i;
+        last = out (pan);
+    }
+    EXPECT_EQ (out (pan), panDefault);
+}
