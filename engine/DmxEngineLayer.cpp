@@ -268,7 +268,19 @@ void DmxEngineLayer::rebaseFades()
                         f->startLevel = start;
                     else
                         older.push_back (f);
-                const int rest = std::clamp (shown - shownSum (own) + start, 0, 65535);
+                // Stopped fades that took the level down (from a higher level that lay below) leave
+                // less than the own level, more than a fade from the start can take away: the own
+                // level comes down to the level shown, so the channel stays there and does not rise.
+                int rest = shown - shownSum (own) + start;
+                for (auto* f : own)
+                {
+                    if (rest >= 0)
+                        break;
+                    const int lowered = std::min (-rest, f->targetLevel);
+                    f->targetLevel -= lowered;
+                    rest += lowered;
+                }
+                rest = std::clamp (rest, 0, 65535);
                 if (rest != start)
                     goingOut.emplace_back (c, hasFine ? newest.fineChannel : -1, start, rest, 0, 0, (int) releaseLeftMs, 0, false);
                 continue;

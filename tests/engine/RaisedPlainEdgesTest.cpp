@@ -138,3 +138,38 @@ TEST_F (RaisedPlainEdges, aListAtRestRaisedPlainGoesOnFromTheStageInStepWithItsC
     }
     EXPECT_EQ (out (pan), panDefault);
 }
+
+// An override over a list below (the dimmer at 200): cue A takes the dimmer down to 60, then cue B
+// (No fade out) takes it on to 0 over a second and a half while A goes back up. Part-way, each of
+// them alone stands above the dimmer: A's way back still takes it down. Let go, raised plain in
+// the same frame and paused by Next, the list below let go: the dimmer stays where it stood. B's
+// level, the list's own, comes down to it rather than back up to B's alone as A's part is dropped.
+TEST_F (RaisedPlainEdges, anOwnLevelAboveWhatAFadeGoingBackTookDownDoesNotRiseWhenMadePlain)
+{
+    useDimmers ({ dim });
+    auto* below = engine.loadCuelist (lower, listOf ({ cueOf ({ { dim, 200 } }, 0, 60000, 0) }));
+    engine.playCuelist (lower, false, false, 65535);
+    frames (2);
+    auto cues = std::vector<CueData> { cueOf ({ { dim, 60 } }, 500, 1000, 1500), cueOf ({ { dim, 0 } }, 1500, 60000, 0) };
+    cues[1].timings[(size_t) storedNumber (AttributeCategory::dimmer)] = { 0, 1500, 60000, -1, 1 };
+    auto* layer = engine.loadCuelist (upper, listOf (cues));
+    engine.playCuelist (upper, false, true, 65535);
+    frames (30);
+    layer->nextCue (true);
+    frames (24);
+    const int stood = out (dim);
+    ASSERT_GT (stood, 0);
+    ASSERT_LT (stood, 60);
+
+    layer->release();
+    engine.playCuelist (upper, false, false, 65535);
+    layer->nextCue (false);
+    ASSERT_EQ (layer->getState(), layerPaused);
+    ASSERT_FALSE (layer->isCrossfade());
+    below->release();
+    for (int i = 0; i < 60 && ! HasFailure(); ++i)
+    {
+        frames (1);
+        EXPECT_LE (out (dim), stood) << "frame " << i;
+    }
+}
