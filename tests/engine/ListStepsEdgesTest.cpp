@@ -1,5 +1,6 @@
 // Steps of a cue list at its edges: an override stepped on and paused, whose layer below lets go
-// before it goes on again, all within one frame.
+// before it goes on again, all within one frame; one stepped back from a fade coming in, whose
+// layer below let go while it came in.
 #include "CueListEdgesFixture.h"
 
 using namespace cuelistedges;
@@ -39,4 +40,41 @@ TEST_F (ListStepsEdges, anOverrideThatStoodStillGoesOnFromWhatLiesBelowNow)
         ASSERT_EQ (out (marker), 0) << "frame " << i;
     }
     EXPECT_EQ (below->getState(), layerIdle);
+}
+
+// The override's first two cues bring the marker to 150 and 140 over the list below's 125; the
+// fourth fades it in to 200 from where the stage stands (125), while the two levels before go back
+// in step with it. The list below lets go meanwhile, and the fade coming in keeps its start. A step
+// back that plays on cuts that fade (Out 0) just before its end: the levels going back go on to
+// what lies below now (0) no faster than their fade-out would take the whole way, not at once in
+// the frame after the cut.
+TEST_F (ListStepsEdges, anOverrideSteppedBackFromAFadeComingInGoesToWhatLiesBelowNowAtItsFadeOut)
+{
+    engine.loadCuelist (2, listOf ({ cueOf ({ { marker, 125 } }, 0, 60000, 0) }));
+    engine.playCuelist (2, false, false, 65535);
+    frames (2);
+    ASSERT_EQ (out (marker), 125);
+
+    auto* over = engine.loadCuelist (1, listOf ({ cueOf ({ { marker, 150 }, { other, 10 } }, 0, 60000, 1000),
+                                                  cueOf ({ { marker, 140 } }, 500, 60000, 1000),
+                                                  cueOf ({ { other, 20 } }, 0, 60000, -1),
+                                                  cueOf ({ { marker, 200 }, { other, 30 } }, 1000, 1000, 0) }));
+    engine.playCuelist (1, false, true, 65535);
+    frames (4);
+    ASSERT_EQ (out (marker), 150);
+    for (const int frameCount : { 4, 1, 1 })
+    {
+        over->nextCue (true);
+        frames (frameCount);
+    }
+    engine.releaseCuelist (2, false, false);
+    frames (37);
+    ASSERT_EQ (over->getCurrentCue(), 3);
+    ASSERT_GT (out (marker), 190);
+
+    over->previousCue (true);
+    frames (1); // the cut without fade-out goes at once
+    ASSERT_EQ (over->getCurrentCue(), 2);
+    expectOneWay (marker, 60, 10, "the marker");
+    EXPECT_EQ (out (marker), 0);
 }
