@@ -2870,6 +2870,21 @@ TEST (StageSequence, seedsThatLongerRunsFound)
 // their starts and an older cue's marker showed through. 4039783150, step 235: an override let go
 // while the list below it went, then made plain, went on out to what lay below now over its
 // release's time left, faster than the check allowed from its cues' times.
+// 2198002144, step 54: a level a go had cut with no fade-out, let go and played again before a
+// frame, was held by the release for good. 2188700564, step 271: a paused override whose playing
+// cue lost a channel to an edit sent the cut fade of that channel back at once to a start kept from
+// a list below that had gone, and a removed cue's marker rose. 498179074, step 203: an override's
+// release made plain went on out at the release's pace on a position its cues give no time, which
+// the check allowed only from those times. 935440216, step 112: a plain list raised as an override
+// at part level, let go and raised plain before a frame, took the held levels the mode change had
+// reset for the stage and dropped its mix to the default at once. 1937064853, step 257: an
+// override's fade an edit cut part-way in and a go cut again before a frame forgot how far it had
+// come, and a marker it held dark rose towards a level gone from below. 54703480, step 288: an
+// override at rest raised plain kept what its mix showed in a fade a frame behind its cue's own,
+// and the tilt dipped below its default. 1072420526, step 108: a release made plain kept a level
+// its cue gives no fade-out but dropped what an older fade on its way back took off it, and the
+// marker rose. 2030337862, step 159: an override's fade coming in kept its start while the list
+// below went; a step that cut that fade took the older levels going back there in one frame.
 TEST (StageSequence, seedsThatLaterRunsFound)
 {
     for (const auto seed : { 1483240021u, 1004680838u, 223242507u, 430267699u, 1370804249u, 1084979392u,
@@ -2879,7 +2894,8 @@ TEST (StageSequence, seedsThatLaterRunsFound)
                               2639670660u, 787087878u, 2666400377u, 2049799174u, 3244357855u, 3348207211u,
                               1313026299u, 1185239540u, 1332927960u, 169064217u, 2335991684u, 2852063367u,
                               544709981u, 3958712115u, 4207785635u, 1748519767u, 2613991968u,
-                              4039783150u })
+                              4039783150u, 2198002144u, 2188700564u, 498179074u, 935440216u, 1937064853u,
+                              54703480u, 1072420526u, 2030337862u })
     {
         SCOPED_TRACE (seed);
         playSeeds ({ seed });
