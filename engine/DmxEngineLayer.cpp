@@ -895,7 +895,9 @@ void DmxEngineLayer::updateCuelist (const CuelistData& data)
     // stays paused: left where its old fades stood, it would jump at the go.
     const bool waits = (state == layerWaitingForTrigger || ((state == layerRunning || state == layerPaused) && elapsed >= duration))
                     && ! triggerFired && cueHasTriggers (nextCueIndex) && ! endsList (false);
-    if (waits)
+    // Any paused one whose new time has passed does the same: its old fades, stopped at their old
+    // hold's end, would go out by their old times at the next frame.
+    if (waits || (state == layerPaused && elapsed >= duration))
     {
         if (state == layerRunning)
         {
@@ -917,18 +919,6 @@ void DmxEngineLayer::updateCuelist (const CuelistData& data)
         // Its next cue waits for nothing any more: the list goes on.
         setFadesPaused (false, false);
         setState (layerRunning);
-    }
-    // A paused one shows the cue at the end of its new time, as a wait does: its old fades,
-    // stopped at their old hold's end, would go out by their old times at the next frame.
-    if (elapsed >= duration && state == layerPaused)
-    {
-        cueClock = start + duration;
-        remaining = 0;
-        showCueAtOnce (cue, duration);
-        if (before != nullptr)
-            goOutOverNewTimes (cue, *before, duration);
-        cutFadesOnGo = true;
-        return;
     }
     if (elapsed >= duration)
     {
