@@ -18,6 +18,8 @@ protected:
         engine.restoreDefaultLevels();
         engine.mergeLayers();
     }
+
+    void expectMadePlainUnderAnotherOverrideGoesOnOut (int framesBeforeMadePlain);
 };
 } // namespace
 
@@ -154,4 +156,50 @@ TEST_F (PlainReleaseEdges, aReleaseMadePlainGoesToWhatLiesBelowNowThoughThatMove
         EXPECT_EQ (out (pan), c.end);
         unloadAndRestore();
     }
+}
+
+// An override holds the pan at 200 (Out 2 s); a second override over it at half holds 50, so the
+// stage shows their mix, 124. The first is let go and made plain (Override unticked, its fader
+// thrown to 0): its pan goes back to the default that lies below it over what is left of its
+// release, and the mix over it follows one way down to the half between 50 and the default, where
+// the first list's end leaves it.
+void PlainReleaseEdges::expectMadePlainUnderAnotherOverrideGoesOnOut (int framesBeforeMadePlain)
+{
+    const int over = 3;
+    const int mixOverDefault = panDefault + (50 - panDefault) * 32768 / 65535;
+    auto* layer = engine.loadCuelist (upper, listOf ({ cueOf ({ { pan, 200 } }, 0, 60000, 2000) }));
+    engine.playCuelist (upper, false, true, 65535);
+    frames (2);
+    engine.loadCuelist (over, listOf ({ cueOf ({ { pan, 50 } }, 0, 60000, 0) }));
+    engine.playCuelist (over, false, true, 32768);
+    frames (2);
+    ASSERT_EQ (out (pan), 124);
+
+    engine.releaseCuelist (upper, false, true);
+    frames (framesBeforeMadePlain);
+    faderToZero (upper, false);
+    ASSERT_FALSE (layer->isCrossfade());
+    expectOneWay (pan, 100, 3, "the pan");
+    EXPECT_EQ (layer->getState(), layerIdle);
+    EXPECT_NEAR (out (pan), mixOverDefault, 1);
+    unloadAndRestore();
+}
+
+// Made plain some frames into its release.
+// fails on s6-merge: the pan stands where it was made plain for the rest of the release (122 after
+// one frame, 115 after twenty) and drops to 88 as the list ends; main goes down one way.
+TEST_F (PlainReleaseEdges, aReleaseMadePlainUnderAnotherOverrideGoesOnOutUnderIt)
+{
+    for (const int framesBeforeMadePlain : { 1, 20 })
+    {
+        SCOPED_TRACE ("made plain after " + std::to_string (framesBeforeMadePlain) + " frames");
+        expectMadePlainUnderAnotherOverrideGoesOnOut (framesBeforeMadePlain);
+    }
+}
+
+// Made plain as it is let go, before a frame.
+// fails on s6-merge (and on main): the pan drops 124 to 86 in the first frame.
+TEST_F (PlainReleaseEdges, aReleaseMadePlainAsItIsLetGoUnderAnotherOverrideGoesOnOutUnderIt)
+{
+    expectMadePlainUnderAnotherOverrideGoesOnOut (0);
 }
