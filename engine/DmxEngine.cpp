@@ -807,7 +807,7 @@ void DmxEngine::mergePasses (const std::vector<DmxEngineLayer*>& snapshot, bool 
         const bool additive = layer->isAdditive();
         // What an override's release made plain takes back goes to what lies below it now.
         if (live && ticked)
-            layer->followBelowOnWayBack ([&] (int c) { return levelBelowPlain ((size_t) c); });
+            layer->followBelowOnWayBack ([&] (int c, bool keptToo) { return levelBelowPlain ((size_t) c, keptToo); });
         layer->forEachDrivenChannel ([&] (int c) {
             const bool htp = isHtp ((size_t) c);
             mergePlainLevel ((size_t) c, layer->mergeValue (c, htp), htp, additive);
@@ -1009,12 +1009,12 @@ int DmxEngine::levelBelowCrossfade (size_t c, bool htp)
     }
 }
 
-int DmxEngine::levelBelowPlain (size_t c) const
+int DmxEngine::levelBelowPlain (size_t c, bool keptToo) const
 {
     if (touched[c] != untouched)
         return output[c];
     // Kept by a crossfade layer of the last merge (the override it was): what lay below it then.
-    return fadeOriginKept[c] == 1 ? throughInvert (c, fadeOrigin[c]) : -1;
+    return keptToo && fadeOriginKept[c] == 1 ? throughInvert (c, fadeOrigin[c]) : -1;
 }
 
 void DmxEngine::mergeFinalPass (unsigned gm)

@@ -244,9 +244,9 @@ private:
     void mergeFinalPass (unsigned gm);
     void markContinuingFades (const std::vector<DmxEngineLayer*>& snapshot);
     int levelBelowCrossfade (size_t channel, bool htp);
-    // What the plain layers before a plain one left a latest-takes-precedence channel, or where
-    // the crossfade layers faded it from; -1 for nothing below.
-    int levelBelowPlain (size_t channel) const;
+    // What the plain layers before a plain one left a latest-takes-precedence channel, or (keptToo)
+    // where the crossfade layers faded it from; -1 for nothing below.
+    int levelBelowPlain (size_t channel, bool keptToo) const;
     bool isFinePartOf (size_t coarse, size_t fine) const;
     // A plain layer's level v over what the layers before it left (pass 2's rule).
     void mergePlainLevel (size_t channel, int v, bool htp, bool additive)

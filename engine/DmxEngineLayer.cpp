@@ -98,6 +98,7 @@ void DmxEngineLayer::rebaseFades()
         fade.stoppedTowards = -1;
     const auto releaseStopped = std::exchange (stoppedByRelease, {});
     takenBackBelow.clear();
+    followedBelowSinceMadePlain = false;
     std::vector<int> channels;
     DrivenChannelSet seen;
     for (const auto& fade : fades)
@@ -1650,6 +1651,7 @@ void DmxEngineLayer::stopInternal()
     stoppedByRelease.clear();
     releaseCutFadeOutMs.clear();
     takenBackBelow.clear();
+    followedBelowSinceMadePlain = false;
     if (engine != nullptr)
         drivenChannels.forEach ([&] (int c) { baseLevel[(size_t) c] = engine->getDefaultLevel (c); });
     stopMutedMaster = crossfade.load() && ! stopped;

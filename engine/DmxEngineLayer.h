@@ -250,8 +250,11 @@ public:
         if (takenBackBelow.isEmpty() || crossfade.load() || state != layerFadingOut)
             return;
         DrivenChannelSet moved;
+        // Where the override it was faded from counts in the first frame only: later, an override
+        // over it fades from its own level.
+        const bool firstFrame = ! std::exchange (followedBelowSinceMadePlain, true);
         takenBackBelow.forEach ([&] (int c) {
-            const int level = lettingGo.contains (c) ? below (c) : -1;
+            const int level = lettingGo.contains (c) ? below (c, firstFrame) : -1;
             if (level >= 0 && level != overrideFadeStart[(size_t) c])
             {
                 newFadeStart[(size_t) c] = (uint8_t) level;
@@ -458,6 +461,7 @@ private:
     std::vector<std::pair<int, int>> releaseCutFadeOutMs;
     // Made plain, the channels its release takes back to what lay below (overrideFadeStart).
     DrivenChannelSet takenBackBelow;
+    bool followedBelowSinceMadePlain = false;
     bool stopMutedMaster = false; // an override's stop set its master to 0 for its last frame
     bool stopGoingOut = false; // stopped: its defaults go out in the next merge, then it leaves
     bool effectOffsetClear = true; // no oscillator wrote effectOffset since its last clearing
