@@ -129,6 +129,8 @@ struct Playback
     // shown, loaded or stopped at once; its fades cut to go out from where they stand; its
     // master set by its fader or button; cues started in a step (a jump that plays on).
     bool jumpedAll = false, fadesCut = false, masterSet = false, played = false;
+    // Its fades cut in the steps before the last frame: that frame showed them where they stood.
+    bool fadesCutLastFrame = false;
     // Its master set while it played as an override: every channel it drove moved to the mix.
     bool masterSetAsOverride = false;
     std::set<int> startedInStep;
@@ -1155,6 +1157,10 @@ public:
         // the fader down"), or fades cut that go out over a fade-out of 0.
         if (p.jumpedAll || (p.masterSet && (override || isIntensity (c))) || (p.fadesCut && p.fadeOfNoTime[(size_t) kind]))
             return unbounded;
+        // One cut at the very end of its time went on from the frame that showed it there. Manual:
+        // "New times of a cue that has not started light nothing: the cue plays with them when the cue list goes on."
+        if (p.fadesCutLastFrame && p.fadeOfNoTime[(size_t) kind])
+            return unbounded;
         // Set as an override, then made plain, it goes on from that mix. Manual: "A fader is the override's level".
         if (p.masterSetAsOverride)
             return unbounded;
@@ -1356,6 +1362,7 @@ public:
                 p.releaseFall = { std::max (0, before[i].master - layerOf (p).getMaster()), (int64_t) DmxEngine::getLayerStep().micros };
             else if (layerOf (p).isCrossfade() || stateOf (p) != layerFadingOut)
                 p.releaseFall = {};
+            p.fadesCutLastFrame = p.fadesCut;
             p.jumpedAll = p.fadesCut = p.masterSet = p.masterSetAsOverride = p.played = false;
             p.startedInStep.clear();
             p.startedInFrame = -1;
