@@ -2892,6 +2892,9 @@ TEST (StageSequence, seedsThatLongerRunsFound)
 // its cue gives no fade-out but dropped what an older fade on its way back took off it, and the
 // marker rose. 2030337862, step 159: an override's fade coming in kept its start while the list
 // below went; a step that cut that fade took the older levels going back there in one frame.
+// 3582945327, step 78: a cue without fade-out held at its time's end by a pause went at once the
+// frame after the go, by the times it came in with, not by the edited times of a cue that never
+// started, which the check read.
 TEST (StageSequence, seedsThatLaterRunsFound)
 {
     for (const auto seed : { 1483240021u, 1004680838u, 223242507u, 430267699u, 1370804249u, 1084979392u,
@@ -2902,7 +2905,7 @@ TEST (StageSequence, seedsThatLaterRunsFound)
                               1313026299u, 1185239540u, 1332927960u, 169064217u, 2335991684u, 2852063367u,
                               544709981u, 3958712115u, 4207785635u, 1748519767u, 2613991968u,
                               4039783150u, 2198002144u, 2188700564u, 498179074u, 935440216u, 1937064853u,
-                              54703480u, 1072420526u, 2030337862u })
+                              54703480u, 1072420526u, 2030337862u, 3582945327u })
     {
         SCOPED_TRACE (seed);
         playSeeds ({ seed });
