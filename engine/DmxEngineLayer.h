@@ -219,8 +219,6 @@ public:
             if (drivenChannels.contains (c) && ! comingIn.contains (c)
                 && (! still || running.contains (c)))
                 follow.add (c);
-            else if (! still && comingIn.contains (c) && ! follow.contains (c) && below (c) != overrideFadeStart[(size_t) c])
-                startHeldBack.add (c);
         });
         fadeStartsPending = false;
         fadeStartPending.clear();
@@ -233,36 +231,9 @@ public:
                 newFadeStart[(size_t) c] = (uint8_t) level;
                 moved.add (c);
             }
-            else
-                startHeldBack.remove (c);
         });
         if (! moved.isEmpty())
             moveFadeStarts (moved, wentOn, afterTick, &justTaken);
-    }
-
-    // An override's release made plain takes channels back to what lay below it, which may move on
-    // the way (a list below let go or stopped before a frame showed it): they go to what lies below
-    // now (below (channel), -1 where nothing below drives it). The caller (a frame's merge of the
-    // plain layers) holds the engine layer lock.
-    template <typename Below>
-    void followBelowOnWayBack (Below&& below)
-    {
-        if (takenBackBelow.isEmpty() || crossfade.load() || state != layerFadingOut)
-            return;
-        DrivenChannelSet moved;
-        // Where the override it was faded from counts in the first frame only: later, an override
-        // over it fades from its own level.
-        const bool firstFrame = ! std::exchange (followedBelowSinceMadePlain, true);
-        takenBackBelow.forEach ([&] (int c) {
-            const int level = lettingGo.contains (c) ? below (c, firstFrame) : -1;
-            if (level >= 0 && level != overrideFadeStart[(size_t) c])
-            {
-                newFadeStart[(size_t) c] = (uint8_t) level;
-                moved.add (c);
-            }
-        });
-        if (! moved.isEmpty())
-            goBackToMovedBelow (moved);
     }
 
     // A merge that leaves the layer out shows none of its levels: the next merge that takes it
@@ -354,10 +325,6 @@ private:
     // in one 16-bit fade going out there.
     void joinEightBitFades (int channel, int fineChannel, int start, int fadeOutMs, int64_t startClockUs, bool still);
     void rebaseFades();
-    // followBelowOnWayBack: the channels go on from where they stand to their new start.
-    void goBackToMovedBelow (const DrivenChannelSet& moved);
-    // The fade-out the release cut on the channel's fades (0: none noted).
-    int fadeOutCutByRelease (int channel) const;
     // standing: one a step stopped where it stood counts lit there (ChannelFade::standingValue).
     static int shownSum (const std::vector<ChannelFade*>& ofChannel, bool standing = false);
     // The channels (coarse and fine) a fade that is not paused drives, and those a fade still
@@ -365,11 +332,10 @@ private:
     void channelsOfFades (DrivenChannelSet& running, DrivenChannelSet& comingIn) const;
     // The fades of the channels start at their newFadeStart levels; their level this frame follows.
     // Going on from standing still, a lone fade going out goes on from where it stands too, and so
-    // does a level held at its start with no fade (an effect alone moves it); so do, running, the
-    // channels whose start a fade coming in held back (startHeldBack).
+    // does a level held at its start with no fade (an effect alone moves it).
     // afterTick: the layer ticked since the last merge, which showed the levels of shownBeforeTick.
     // justTaken: the channels the layer took since the last merge.
-    void moveFadeStarts (const DrivenChannelSet& channels, bool wentOnFromStill = false, bool afterTick = false,
+    void moveFadeStarts (const DrivenChannelSet& channels, bool wentOn = false, bool afterTick = false,
                          const DrivenChannelSet* justTaken = nullptr);
     void addChannelFade (int channel, int fineChannel, int start, int target,
                          int fadeInMs, int holdMs, int fadeOutMs, int64_t startClockUs);
@@ -394,10 +360,6 @@ private:
     // The 16-bit pairs the layer's fades and effects wrote (fineOfPair): their coarse and fine
     // channels, and each one's partner.
     DrivenChannelSet pairedCoarse, pairedFine;
-    // An override's channels whose start a fade coming in kept where it was while what lies below
-    // moved: the fades going back there show that start, not what lies below now. Once the start
-    // follows, they go there as after standing still.
-    DrivenChannelSet startHeldBack;
     // Starts taken from the held level since the last merge, which takes them from below.
     DrivenChannelSet fadeStartPending;
     bool fadeStartsPending = false;
@@ -457,11 +419,6 @@ private:
     // The channels of every fade the release stopped with time left, one holding nothing over
     // its start too: made plain, such a fade holds a level of its own that goes on out.
     DrivenChannelSet stoppedByRelease;
-    // The whole fade-out of what the release stopped on each channel, until it stops or is let go again.
-    std::vector<std::pair<int, int>> releaseCutFadeOutMs;
-    // Made plain, the channels its release takes back to what lay below (overrideFadeStart).
-    DrivenChannelSet takenBackBelow;
-    bool followedBelowSinceMadePlain = false;
     bool stopMutedMaster = false; // an override's stop set its master to 0 for its last frame
     bool stopGoingOut = false; // stopped: its defaults go out in the next merge, then it leaves
     bool effectOffsetClear = true; // no oscillator wrote effectOffset since its last clearing
