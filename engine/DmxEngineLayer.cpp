@@ -1066,8 +1066,24 @@ void DmxEngineLayer::goOnOutOfRelease()
     for (const auto& fade : fades)
         if (stoppedByRelease.contains (fade.channel) && ! litOwn.contains (fade.channel))
             walked.emplace_back (fade.channel, fade.fineChannel);
-    for (const auto& [c, fine] : walked)
+    // A 16-bit pair's fades sit on its coarse channel: one of its halves, walked alone (held at
+    // its fade start), goes on out with those fades as a pair, or the fine level would be left
+    // behind without a fade as the coarse goes on out.
+    DrivenChannelSet fineOfFades;
+    std::array<int16_t, maxOutputChannels> coarseOfFine {};
+    for (const auto& fade : fades)
+        if (fade.fineChannel >= 0 && fade.fineChannel < maxOutputChannels)
+        {
+            fineOfFades.add (fade.fineChannel);
+            coarseOfFine[(size_t) fade.fineChannel] = fade.channel;
+        }
+    for (auto [c, fine] : walked)
     {
+        if (fineOfFades.contains (c))
+        {
+            fine = c;
+            c = coarseOfFine[(size_t) c];
+        }
         if (done.contains (c))
             continue;
         done.add (c);
@@ -1079,6 +1095,9 @@ void DmxEngineLayer::goOnOutOfRelease()
             ofChannel.push_back (&fade);
             allHeld = allHeld && (fade.noFadeOut || fade.isFinished());
         });
+        for (const auto* fade : ofChannel)
+            if (fade->fineChannel >= 0)
+                fine = fade->fineChannel;
         const bool hasFine = fine >= 0 && fine < maxOutputChannels;
         int start = 0, level = 0;
         if (! ofChannel.empty())

@@ -82,3 +82,42 @@ TEST_F (ReleaseStoppedEdges, aLevelAGoCutIsNotHeldForGoodByAReleasePlayedAgainBe
     EXPECT_EQ (layer->getCurrentCue(), 0);
     EXPECT_EQ (out (dim), 0);
 }
+
+// An override's one cue holds a 16-bit tilt at 102/215, where the list below held it as the
+// override came in; that list then lets go. The cue comes round every 250 ms (In 250, no hold),
+// and each time an older fade of the pair runs back to that start while newer ones still run: in
+// that frame both halves stand held at their start. Let go in any frame of a round, played again
+// by a go and let go again before a frame, the tilt goes back to what lies below as one 16-bit
+// level, one way, and the list ends leaving its fine part to what lies below: gone on out apart
+// from its coarse part, it kept a level of its own.
+TEST_F (ReleaseStoppedEdges, aTiltHeldAtItsFadeStartGoesOutWholeAfterAGo)
+{
+    useTilt16();
+    for (int roundFrame = 0; roundFrame < 10; ++roundFrame)
+    {
+        SCOPED_TRACE ("frame " + std::to_string (roundFrame) + " of the round");
+        showDefaults();
+        engine.loadCuelist (lower, listOf ({ cueOf ({ { tilt, 102 }, { tiltFine, 215 } }, 0, 60000, 0) }));
+        engine.playCuelist (lower, false, false, 65535);
+        frames (2);
+        auto* layer = engine.loadCuelist (upper, listOf ({ cueOf ({ { tilt, 102 }, { tiltFine, 215 } }, 250, 0, 1250) }));
+        engine.playCuelist (upper, false, true, 65535);
+        frames (2);
+        engine.releaseCuelist (lower, false, false);
+        frames (20 + roundFrame);
+        ASSERT_EQ (out (tilt), 102);
+        ASSERT_EQ (out (tiltFine), 215);
+
+        engine.releaseCuelist (upper, false, true);
+        layer->go();
+        ASSERT_EQ (layer->getState(), layerRunning);
+        engine.releaseCuelist (upper, false, true);
+        ASSERT_EQ (layer->getState(), layerFadingOut);
+
+        expectOneWayOf ([&] { return out (tilt) * 256 + out (tiltFine); }, 60, 256, "the tilt");
+        EXPECT_EQ (layer->getState(), layerIdle);
+        EXPECT_EQ (out (tilt), 128);
+        EXPECT_EQ (out (tiltFine), 0);
+        unloadAndRestore();
+    }
+}
