@@ -469,6 +469,7 @@ void DmxEngine::resetLevelTables()
     const auto n = (size_t) usedChannelCount();
     std::fill_n (defaultLevel.begin(), n, 0);
     std::fill_n (heldLevel.begin(), n, 0);
+    std::fill_n (shownHeldLevel.begin(), n, 0);
     std::fill_n (fadeOriginKept.begin(), n, 0);
 }
 
@@ -508,6 +509,7 @@ void DmxEngine::setDefaultLevel (int channel, uint8_t level)
     {
         defaultLevel[(size_t) channel] = level;
         heldLevel[(size_t) channel] = heldDefault ((size_t) channel);
+        shownHeldLevel[(size_t) channel] = heldLevel[(size_t) channel];
         fadeOriginKept[(size_t) channel] = 0;
     }
 }
@@ -531,7 +533,7 @@ void DmxEngine::restoreDefaultLevels()
     const ScopedRankedLock sl (getEngineLayerLock());
     noteContentChanged();
     for (size_t c = 0; c < (size_t) usedChannelCount(); ++c)
-        heldLevel[c] = heldDefault (c);
+        heldLevel[c] = shownHeldLevel[c] = heldDefault (c);
     std::fill_n (fadeOriginKept.begin(), usedChannelCount(), 0);
 }
 
@@ -542,7 +544,7 @@ void DmxEngine::restoreDefaultLevels (const DrivenChannelSet& channels)
     channels.forEach ([&] (int c) {
         if (c < usedChannelCount())
         {
-            heldLevel[(size_t) c] = heldDefault ((size_t) c);
+            heldLevel[(size_t) c] = shownHeldLevel[(size_t) c] = heldDefault ((size_t) c);
             fadeOriginKept[(size_t) c] = 0;
         }
     });
@@ -564,7 +566,7 @@ void DmxEngine::setPatchTables (const PatchTables& tables, bool keepHeldLevels)
         stepped[c] = tables.stepped[c];
         if (! keep)
         {
-            heldLevel[c] = heldDefault (c);
+            heldLevel[c] = shownHeldLevel[c] = heldDefault (c);
             fadeOriginKept[c] = 0;
         }
     }
@@ -581,6 +583,12 @@ uint8_t DmxEngine::getHeldLayerLevel (int channel) const
 {
     const ScopedRankedLock sl (getEngineLayerLock());
     return isChannelInRange (channel) ? throughInvert ((size_t) channel, heldLevel[(size_t) channel]) : 0;
+}
+
+uint8_t DmxEngine::getShownLayerLevel (int channel) const
+{
+    const ScopedRankedLock sl (getEngineLayerLock());
+    return isChannelInRange (channel) ? throughInvert ((size_t) channel, shownHeldLevel[(size_t) channel]) : 0;
 }
 
 uint8_t DmxEngine::getOutputValue (int channel) const
@@ -730,13 +738,22 @@ void DmxEngine::merge (bool tickLayers)
     // changed since the last merge its frame stands (held levels included).
     const auto version = contentVersion.load (std::memory_order_acquire);
     const auto gm = (unsigned) clampedGrandMaster();
+    // A frame's merge puts what it holds on stage; one that ticks nothing sends no frame.
+    const auto holdsShown = [&] {
+        if (tickLayers && outermost)
+            std::copy_n (heldLevel.begin(), used, shownHeldLevel.begin());
+    };
     if (outermost && canKeepLastFrame (version, gm, exporting))
+    {
+        holdsShown();
         return;
+    }
 
     outputChanged = true;
     mergePasses (snapshot, true, tickLayers);
 
     mergeFinalPass (gm);
+    holdsShown();
     // A list that stopped has brought its defaults out in this frame: from now on it leaves
     // what it drove to the other layers.
     for (auto* layer : snapshot)
@@ -785,7 +802,12 @@ void DmxEngine::mergePasses (const std::vector<DmxEngineLayer*>& snapshot, bool 
     // would fade from its own level and pull a position below it towards 0.
     for (auto* layer : snapshot)
     {
-        if (layer->isStopped() || layer->isBlind() || layer->isCrossfade())
+        const bool merged = ! layer->isStopped() && ! layer->isBlind() && ! layer->isCrossfade();
+        // What an override's release made plain takes back goes to what lies below it in the
+        // first frame after; one this frame leaves out has nothing below it to take.
+        if (live && ticked)
+            layer->takeBelowOnceOnWayBack ([&] (int c) { return merged ? levelBelowPlain ((size_t) c) : -1; });
+        if (! merged)
             continue;
         const bool additive = layer->isAdditive();
         layer->forEachDrivenChannel ([&] (int c) {
@@ -987,6 +1009,14 @@ int DmxEngine::levelBelowCrossfade (size_t c, bool htp)
         default:
             return output[c];
     }
+}
+
+int DmxEngine::levelBelowPlain (size_t c) const
+{
+    if (touched[c] != untouched)
+        return output[c];
+    // Kept by a crossfade layer of the last merge (the override it was): what lay below it then.
+    return fadeOriginKept[c] == 1 ? throughInvert (c, fadeOrigin[c]) : -1;
 }
 
 void DmxEngine::mergeFinalPass (unsigned gm)

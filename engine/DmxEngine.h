@@ -160,6 +160,9 @@ public:
     // The held level taken back through the channel's inversion: where the stage holds the
     // channel, in the terms a layer writes it.
     uint8_t getHeldLayerLevel (int channel) const;
+    // The same as the last frame left it: a merge that ticks nothing (a stop's, between frames)
+    // sends no frame, so what it held is not yet on stage.
+    uint8_t getShownLayerLevel (int channel) const;
     // The output level before the direct override (held level, grand master applied to
     // intensity and the colours that mix).
     uint8_t getOutputValue (int channel) const;
@@ -241,6 +244,9 @@ private:
     void mergeFinalPass (unsigned gm);
     void markContinuingFades (const std::vector<DmxEngineLayer*>& snapshot);
     int levelBelowCrossfade (size_t channel, bool htp);
+    // What the plain layers before a plain one left a latest-takes-precedence channel, or where
+    // the crossfade layers faded it from; -1 for nothing below.
+    int levelBelowPlain (size_t channel) const;
     bool isFinePartOf (size_t coarse, size_t fine) const;
     // A plain layer's level v over what the layers before it left (pass 2's rule).
     void mergePlainLevel (size_t channel, int v, bool htp, bool additive)
@@ -301,6 +307,8 @@ private:
     std::array<int32_t, maxOutputChannels> subcategory {};
     std::array<uint8_t, maxOutputChannels> defaultLevel {};
     std::array<uint8_t, maxOutputChannels> heldLevel {};
+    // The held levels as the last frame sent them, or as they were set since.
+    std::array<uint8_t, maxOutputChannels> shownHeldLevel {};
     // Where crossfade layers fade a channel from (after inversion): the level the layers below
     // left it, or the held level when a crossfade began over nothing. It belongs to the channel
     // while a layer that faded it in the last merge still does, whichever layer goes first;

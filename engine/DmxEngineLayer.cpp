@@ -97,6 +97,7 @@ void DmxEngineLayer::rebaseFades()
     for (auto& fade : fades)
         fade.stoppedTowards = -1;
     const auto releaseStopped = std::exchange (stoppedByRelease, {});
+    takenBackBelow.clear();
     std::vector<int> channels;
     DrivenChannelSet seen;
     for (const auto& fade : fades)
@@ -288,18 +289,23 @@ void DmxEngineLayer::rebaseFades()
             // A position goes back to what lay below, as one held without a fade does, and is let
             // go there: not to the plain default, which the stage would show only to jump back
             // below as the list stops.
+            // What lies below may move on its way there (takeBelowOnceOnWayBack).
             if (engine != nullptr && engine->getCategory (c) == AttributeCategory::position && fadeStartTaken.contains (c))
+            {
+                const bool fineTaken = hasFine && fadeStartTaken.contains (newest.fineChannel);
                 start = overrideFadeStart[(size_t) c] * 256
-                        + (hasFine ? (fadeStartTaken.contains (newest.fineChannel) ? overrideFadeStart[(size_t) newest.fineChannel]
-                                                                                    : fadeStart (newest.fineChannel))
-                                   : 0);
-            // From the level the stage shows, as the last merge mixed it over what lay below then:
+                        + (hasFine ? (fineTaken ? overrideFadeStart[(size_t) newest.fineChannel] : fadeStart (newest.fineChannel)) : 0);
+                takenBackBelow.add (c);
+                if (fineTaken)
+                    takenBackBelow.add (newest.fineChannel);
+            }
+            // From the level the stage shows, as the last frame mixed it over what lay below then:
             // a paused override keeps the start it took, though what lay below may have gone since.
             // An override no merge has mixed yet (made of a plain list since the last frame, whose
             // held levels went back to the defaults then) shows its mix at its master, as above.
             if (engine != nullptr && ! stopped && ! isBlind() && mergedBelow.contains (c)
                 && (! hasFine || mergedBelow.contains (newest.fineChannel)))
-                shown = engine->getHeldLayerLevel (c) * 256 + (hasFine ? engine->getHeldLayerLevel (newest.fineChannel) : 0);
+                shown = engine->getShownLayerLevel (c) * 256 + (hasFine ? engine->getShownLayerLevel (newest.fineChannel) : 0);
             // An intensity shows what lies below through a plain layer, the highest showing: as one
             // held without a fade, it keeps its own level where the stage's mix is higher and goes
             // out to dark, not to what lay below when the release was made plain.
@@ -426,6 +432,8 @@ void DmxEngineLayer::rebaseFades()
             if (! releasing || ! heldWithoutFade.contains (c) || ! goesOnWithRelease (c))
                 return;
             const int below = throughBelow ? fadeStart (c) : overrideFadeStart[(size_t) c];
+            if (! throughBelow)
+                takenBackBelow.add (c);
             if (releaseLeftMs <= 0)
                 baseLevel[(size_t) c] = (uint8_t) below;
             else if (baseLevel[(size_t) c] != below)
@@ -448,6 +456,65 @@ void DmxEngineLayer::rebaseFades()
         });
     for (const auto& fade : goingOut)
         fades.add (fade);
+}
+
+// What lies below may have moved far from where the release would have taken it (a list below let
+// go or stopped before a frame showed it): the little time the release had left takes the stage
+// there no faster than the fade-out it cut would take the whole range.
+void DmxEngineLayer::goBackToMovedBelow (const DrivenChannelSet& moved, const DrivenChannelSet& taken)
+{
+    const auto startOf = [&] (int c) { return (int) (moved.contains (c) ? newFadeStart : overrideFadeStart)[(size_t) c]; };
+    DrivenChannelSet coarse;
+    moved.forEach ([&] (int c) {
+        const int paired = coarseOfPair (c);
+        coarse.add (paired >= 0 && taken.contains (paired) ? paired : c);
+    });
+    std::vector<ChannelFade*> ofChannel; // newest first
+    coarse.forEach ([&] (int c) {
+        ofChannel.clear();
+        fades.forEachOfChannel (c, [&] (ChannelFade& fade) { ofChannel.push_back (&fade); });
+        const int fine = fineOfPair (c);
+        const bool hasFine = fine >= 0 && taken.contains (fine);
+        if (ofChannel.empty())
+        {
+            // Nothing left to take back: it shows what lies below itself.
+            baseLevel[(size_t) c] = (uint8_t) startOf (c);
+            if (hasFine)
+                baseLevel[(size_t) fine] = (uint8_t) startOf (fine);
+            changed();
+            return;
+        }
+        // Only its own way out, as the release made plain left it; a cue that took it since has its own.
+        auto& fade = *ofChannel.front();
+        const int64_t t = fade.shownClock() / 1000, b = (int64_t) fade.fadeInMs + fade.holdMs;
+        if (ofChannel.size() > 1 || fade.noFadeOut || t < b)
+            return;
+        const bool fadeHasFine = fade.fineChannel >= 0 && fade.fineChannel < maxOutputChannels;
+        const int start = startOf (c) * 256 + (fadeHasFine ? (hasFine ? startOf (fine) : fade.startLevel & 0xFF) : 0);
+        const int shown = fade.shownValue();
+        const int64_t leftMs = std::max<int64_t> ({ 0, b + fade.fadeOutMs - t,
+                                                    (int64_t) fadeOutCutByRelease (c) * std::abs (shown - start) / 65535 });
+        // In step with the frame the tick just made.
+        const int64_t step = fade.clockUs - fade.shownClock();
+        ChannelFade one (c, fade.fineChannel, start, shown, 0, 0, (int) leftMs, 0, false);
+        one.shownClockUs = 0;
+        one.clockUs = step;
+        one.lastAdvanceUs = step;
+        fade = one;
+        writtenThisTick.remove (c);
+        writeFadeLevel (fade, fade.standingValue());
+        changed();
+    });
+    moved.forEach ([&] (int c) { overrideFadeStart[(size_t) c] = newFadeStart[(size_t) c]; });
+}
+
+int DmxEngineLayer::fadeOutCutByRelease (int channel) const
+{
+    int ms = 0;
+    for (const auto& [c, outMs] : releaseCutFadeOutMs)
+        if (c == channel)
+            ms = std::max (ms, outMs);
+    return ms;
 }
 
 // The level a channel's fades (newest first) show, summed as the tick sums them (oldest first).
@@ -1477,6 +1544,7 @@ void DmxEngineLayer::letGo (int releasedCue)
         // Lit levels whose cue gives them no fade-out time, held here on their way out.
         std::vector<std::pair<int, int>> heldWithNoTime;
         stoppedByRelease.clear();
+        releaseCutFadeOutMs.clear();
         for (auto& fade : fades)
         {
             const bool ownLevel = fade.noFadeOut;
@@ -1490,6 +1558,7 @@ void DmxEngineLayer::letGo (int releasedCue)
             {
                 stoppedByRelease.add (fade.channel);
                 stoppedByRelease.add (fade.fineChannel);
+                releaseCutFadeOutMs.emplace_back (fade.channel, wholeOutMs);
             }
             // What lies below may have gone far from the start the fade goes back to (it stays as
             // it showed while the list stood still): the little a fade-out had left takes the
@@ -1521,9 +1590,13 @@ void DmxEngineLayer::letGo (int releasedCue)
             heldWithoutFade.add (c);
             heldByRelease.emplace_back (c, -1);
             if (atCue)
-                longest = std::max (longest, timingFor (cuelist.cues[(size_t) releasedCue].timings,
-                                                        engine != nullptr ? engine->getCategory (c) : AttributeCategory::none)
-                                                 .fadeOutMs);
+            {
+                const int cueOutMs = timingFor (cuelist.cues[(size_t) releasedCue].timings,
+                                                engine != nullptr ? engine->getCategory (c) : AttributeCategory::none)
+                                         .fadeOutMs;
+                longest = std::max (longest, cueOutMs);
+                releaseCutFadeOutMs.emplace_back (c, cueOutMs);
+            }
         });
         // A release of no time takes them out at its next frame, with its master: played again
         // before that frame, they go out at once as well, not held for good.
@@ -1594,6 +1667,8 @@ void DmxEngineLayer::stopInternal()
     releaseHeldMs = 0;
     heldByRelease.clear();
     stoppedByRelease.clear();
+    releaseCutFadeOutMs.clear();
+    takenBackBelow.clear();
     if (engine != nullptr)
         drivenChannels.forEach ([&] (int c) { baseLevel[(size_t) c] = engine->getDefaultLevel (c); });
     stopMutedMaster = crossfade.load() && ! stopped;

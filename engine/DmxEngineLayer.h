@@ -236,6 +236,33 @@ public:
             moveFadeStarts (moved, wentOn, afterTick, &justTaken);
     }
 
+    // An override's release made plain takes channels back to what lay below it in the last frame,
+    // which may have moved before the next (a list below let go or stopped meanwhile): the first
+    // frame after takes what lies below then (below (channel), -1 where nothing below drives it),
+    // once. Taken on every frame, it would follow a list the stage never showed, or the level an
+    // override over it fades from, its own. The caller (a frame's merge of the plain layers) holds
+    // the engine layer lock.
+    template <typename Below>
+    void takeBelowOnceOnWayBack (Below&& below)
+    {
+        if (takenBackBelow.isEmpty())
+            return;
+        const auto taken = std::exchange (takenBackBelow, {});
+        if (crossfade.load() || state != layerFadingOut)
+            return;
+        DrivenChannelSet moved;
+        taken.forEach ([&] (int c) {
+            const int level = lettingGo.contains (c) ? below (c) : -1;
+            if (level >= 0 && level != overrideFadeStart[(size_t) c])
+            {
+                newFadeStart[(size_t) c] = (uint8_t) level;
+                moved.add (c);
+            }
+        });
+        if (! moved.isEmpty())
+            goBackToMovedBelow (moved, taken);
+    }
+
     // A merge that leaves the layer out shows none of its levels: the next merge that takes it
     // has no frame of it to go back to. The caller holds the engine layer lock.
     void leftOutOfMerge()
@@ -325,6 +352,10 @@ private:
     // in one 16-bit fade going out there.
     void joinEightBitFades (int channel, int fineChannel, int start, int fadeOutMs, int64_t startClockUs, bool still);
     void rebaseFades();
+    // takeBelowOnceOnWayBack: the channels go on from where they stand to their new start.
+    void goBackToMovedBelow (const DrivenChannelSet& moved, const DrivenChannelSet& taken);
+    // The fade-out the release cut on the channel's fades (0: none noted).
+    int fadeOutCutByRelease (int channel) const;
     // standing: one a step stopped where it stood counts lit there (ChannelFade::standingValue).
     static int shownSum (const std::vector<ChannelFade*>& ofChannel, bool standing = false);
     // The channels (coarse and fine) a fade that is not paused drives, and those a fade still
@@ -419,6 +450,11 @@ private:
     // The channels of every fade the release stopped with time left, one holding nothing over
     // its start too: made plain, such a fade holds a level of its own that goes on out.
     DrivenChannelSet stoppedByRelease;
+    // The whole fade-out of what the release stopped on each channel, until it stops or is let go again.
+    std::vector<std::pair<int, int>> releaseCutFadeOutMs;
+    // Made plain, the channels its release takes back to what lay below (overrideFadeStart), until
+    // the next frame takes what lies below then.
+    DrivenChannelSet takenBackBelow;
     bool stopMutedMaster = false; // an override's stop set its master to 0 for its last frame
     bool stopGoingOut = false; // stopped: its defaults go out in the next merge, then it leaves
     bool effectOffsetClear = true; // no oscillator wrote effectOffset since its last clearing

@@ -97,8 +97,7 @@ TEST_F (PlainReleaseEdges, aPositionAReleaseMadePlainTakesBackEndsOnWhatLiesBelo
 // plain then (Override unticked, its fader thrown to 0), it goes on from where the stage stood to
 // what lies below now, one way, no faster than its fade-out would take the whole range (4 a frame),
 // and its end leaves the pan there. Still an override, what lies below shows through it as it goes.
-// Open: the release goes to what lay below in the last frame, holds there and drops as the list ends.
-TEST_F (PlainReleaseEdges, DISABLED_aReleaseMadePlainGoesToWhatLiesBelowNowThoughThatMovedBeforeAFrame)
+TEST_F (PlainReleaseEdges, aReleaseMadePlainGoesToWhatLiesBelowNowThoughThatMovedBeforeAFrame)
 {
     enum class Below { stays, letGo, stoppedAtOnce };
     struct Case
