@@ -1618,6 +1618,7 @@ void DmxEngineLayer::leaveMergeIfStopped()
         return;
     drivenChannels.clear();
     fadeStartTaken.clear();
+    startHeldBack.clear();
     mergedBelow.clear();
     fadeStartPending.clear();
     fadeStartsPending = false;
@@ -2253,6 +2254,7 @@ int DmxEngineLayer::fadeStart (int channel)
         // Until the next merge tells what lies below in the frame the layer takes the channel.
         overrideFadeStart[(size_t) channel] = engine->getHeldLayerLevel (channel);
         fadeStartTaken.add (channel);
+        startHeldBack.remove (channel);
         fadeStartPending.add (channel);
         fadeStartsPending = true;
     }
@@ -2273,7 +2275,7 @@ void DmxEngineLayer::channelsOfFades (DrivenChannelSet& running, DrivenChannelSe
         }
 }
 
-void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels, bool wentOn, bool afterTick,
+void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels, bool wentOnFromStill, bool afterTick,
                                      const DrivenChannelSet* justTaken)
 {
     // Several fades of a channel are summed on levels cut from the start they share. All going
@@ -2284,6 +2286,7 @@ void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels, bool went
     DrivenChannelSet kept;
     const auto newStartOf = [&] (int c) { return (int) (channels.contains (c) ? newFadeStart : overrideFadeStart)[(size_t) c]; };
     std::vector<ChannelFade*> ofChannel; // newest first; one buffer for every channel of the frame
+    const bool runs = state != layerPaused && state != layerWaitingForTrigger;
     const auto playingCueFadeOutMs = [&] (int c) -> int64_t {
         if (currentCue < 0 || (size_t) currentCue >= cuelist.cues.size())
             return 0;
@@ -2294,6 +2297,9 @@ void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels, bool went
     channels.forEach ([&] (int c) {
         ofChannel.clear();
         fades.forEachOfChannel (c, [&] (ChannelFade& fade) { ofChannel.push_back (&fade); });
+        // A start a fade coming in held back while what lies below moved follows as after
+        // standing still, once the list runs: what lies below moved meanwhile, unseen.
+        const bool wentOn = wentOnFromStill || (runs && startHeldBack.contains (c));
         // Held at its start with no fade left (an effect alone moves it there), it stood still
         // with the list too: going on, it goes from there as a fade run out to that start would.
         // A list that ended in the frame has let go of it.
@@ -2325,7 +2331,7 @@ void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels, bool went
             // The newest stopped part-way in for good stands between the start and its level: the
             // start moves under every fade of the channel, and the older ones go back to it.
             if (fade == ofChannel.front() && fade->noFadeOut && fade->stoppedTowards >= 0
-                && fade->targetLevel == fade->stoppedLevel && ! wentOn && cueOutMs == 0
+                && fade->targetLevel == fade->stoppedLevel && ! wentOnFromStill && cueOutMs == 0
                 && std::all_of (ofChannel.begin() + 1, ofChannel.end(), [] (const ChannelFade* o) {
                        return ! o->noFadeOut && o->shownClock() / 1000 >= (int64_t) o->fadeInMs + o->holdMs;
                    }))
@@ -2413,6 +2419,7 @@ void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels, bool went
     channels.forEach ([&] (int c) {
         if (kept.contains (c))
             return;
+        startHeldBack.remove (c);
         // A level a fade left (one without time, already dropped) is the layer's own, even where
         // it equals the old start.
         if (! withFades.contains (c) && heldAtFadeStart.contains (c) && baseLevel[(size_t) c] == overrideFadeStart[(size_t) c])

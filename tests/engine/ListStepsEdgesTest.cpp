@@ -48,8 +48,7 @@ TEST_F (ListStepsEdges, anOverrideThatStoodStillGoesOnFromWhatLiesBelowNow)
 // back that plays on cuts that fade (Out 0) just before its end: the levels going back go on to
 // what lies below now (0) no faster than their fade-out would take the whole way, not at once in
 // the frame after the cut.
-// Open: the levels going back drop to what lies below now in one frame.
-TEST_F (ListStepsEdges, DISABLED_anOverrideSteppedBackFromAFadeComingInGoesToWhatLiesBelowNowAtItsFadeOut)
+TEST_F (ListStepsEdges, anOverrideSteppedBackFromAFadeComingInGoesToWhatLiesBelowNowAtItsFadeOut)
 {
     engine.loadCuelist (2, listOf ({ cueOf ({ { marker, 125 } }, 0, 60000, 0) }));
     engine.playCuelist (2, false, false, 65535);
