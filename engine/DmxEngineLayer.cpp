@@ -2079,12 +2079,13 @@ void DmxEngineLayer::letGoOfChannelsRunBack (DrivenChannelSet& ranBack, const Dr
     });
     if (lettingGo.isEmpty())
         return;
-    DrivenChannelSet stillDriven;
+    DrivenChannelSet stillDriven, byFade;
     for (const auto& fade : fades)
     {
-        stillDriven.add (fade.channel);
-        stillDriven.add (fade.fineChannel);
+        byFade.add (fade.channel);
+        byFade.add (fade.fineChannel);
     }
+    stillDriven = byFade;
     oscillators.forEach ([&] (int channel, const EffectOscillator& osc) {
         stillDriven.add (channel);
         stillDriven.add (osc.getFineChannel());
@@ -2094,8 +2095,9 @@ void DmxEngineLayer::letGoOfChannelsRunBack (DrivenChannelSet& ranBack, const Dr
         if (stillDriven.contains (c))
         {
             // Run back to where its fades start, an effect alone moves it: about what lies below
-            // as that changes, as an effect taking up a channel does.
-            if (ranBack.contains (c) && baseLevel[(size_t) c] == overrideFadeStart[(size_t) c])
+            // as that changes, as an effect taking up a channel does. One a fade still drives
+            // (the fine half of a pair another fade holds) is that fade's.
+            if (ranBack.contains (c) && ! byFade.contains (c) && baseLevel[(size_t) c] == overrideFadeStart[(size_t) c])
                 heldAtFadeStart.add (c);
             return;
         }
