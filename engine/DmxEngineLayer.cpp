@@ -1712,6 +1712,7 @@ void DmxEngineLayer::leaveMergeIfStopped()
         return;
     drivenChannels.clear();
     fadeStartTaken.clear();
+    startHeldBack.clear();
     mergedBelow.clear();
     fadeStartPending.clear();
     fadeStartsPending = false;
@@ -2172,12 +2173,13 @@ void DmxEngineLayer::letGoOfChannelsRunBack (DrivenChannelSet& ranBack, const Dr
     });
     if (lettingGo.isEmpty())
         return;
-    DrivenChannelSet stillDriven;
+    DrivenChannelSet stillDriven, byFade;
     for (const auto& fade : fades)
     {
-        stillDriven.add (fade.channel);
-        stillDriven.add (fade.fineChannel);
+        byFade.add (fade.channel);
+        byFade.add (fade.fineChannel);
     }
+    stillDriven = byFade;
     oscillators.forEach ([&] (int channel, const EffectOscillator& osc) {
         stillDriven.add (channel);
         stillDriven.add (osc.getFineChannel());
@@ -2187,8 +2189,9 @@ void DmxEngineLayer::letGoOfChannelsRunBack (DrivenChannelSet& ranBack, const Dr
         if (stillDriven.contains (c))
         {
             // Run back to where its fades start, an effect alone moves it: about what lies below
-            // as that changes, as an effect taking up a channel does.
-            if (ranBack.contains (c) && baseLevel[(size_t) c] == overrideFadeStart[(size_t) c])
+            // as that changes, as an effect taking up a channel does. One a fade still drives
+            // (the fine half of a pair another fade holds) is that fade's.
+            if (ranBack.contains (c) && ! byFade.contains (c) && baseLevel[(size_t) c] == overrideFadeStart[(size_t) c])
                 heldAtFadeStart.add (c);
             return;
         }
@@ -2347,6 +2350,7 @@ int DmxEngineLayer::fadeStart (int channel)
         // Until the next merge tells what lies below in the frame the layer takes the channel.
         overrideFadeStart[(size_t) channel] = engine->getHeldLayerLevel (channel);
         fadeStartTaken.add (channel);
+        startHeldBack.remove (channel);
         fadeStartPending.add (channel);
         fadeStartsPending = true;
     }
@@ -2367,7 +2371,7 @@ void DmxEngineLayer::channelsOfFades (DrivenChannelSet& running, DrivenChannelSe
         }
 }
 
-void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels, bool wentOn, bool afterTick,
+void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels, bool wentOnFromStill, bool afterTick,
                                      const DrivenChannelSet* justTaken)
 {
     // Several fades of a channel are summed on levels cut from the start they share. All going
@@ -2378,6 +2382,7 @@ void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels, bool went
     DrivenChannelSet kept;
     const auto newStartOf = [&] (int c) { return (int) (channels.contains (c) ? newFadeStart : overrideFadeStart)[(size_t) c]; };
     std::vector<ChannelFade*> ofChannel; // newest first; one buffer for every channel of the frame
+    const bool runs = state != layerPaused && state != layerWaitingForTrigger;
     const auto playingCueFadeOutMs = [&] (int c) -> int64_t {
         if (currentCue < 0 || (size_t) currentCue >= cuelist.cues.size())
             return 0;
@@ -2388,6 +2393,9 @@ void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels, bool went
     channels.forEach ([&] (int c) {
         ofChannel.clear();
         fades.forEachOfChannel (c, [&] (ChannelFade& fade) { ofChannel.push_back (&fade); });
+        // A start a fade coming in held back while what lies below moved follows as after
+        // standing still, once the list runs: what lies below moved meanwhile, unseen.
+        const bool wentOn = wentOnFromStill || (runs && startHeldBack.contains (c));
         // Held at its start with no fade left (an effect alone moves it there), it stood still
         // with the list too: going on, it goes from there as a fade run out to that start would.
         // A list that ended in the frame has let go of it.
@@ -2419,7 +2427,7 @@ void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels, bool went
             // The newest stopped part-way in for good stands between the start and its level: the
             // start moves under every fade of the channel, and the older ones go back to it.
             if (fade == ofChannel.front() && fade->noFadeOut && fade->stoppedTowards >= 0
-                && fade->targetLevel == fade->stoppedLevel && ! wentOn && cueOutMs == 0
+                && fade->targetLevel == fade->stoppedLevel && ! wentOnFromStill && cueOutMs == 0
                 && std::all_of (ofChannel.begin() + 1, ofChannel.end(), [] (const ChannelFade* o) {
                        return ! o->noFadeOut && o->shownClock() / 1000 >= (int64_t) o->fadeInMs + o->holdMs;
                    }))
@@ -2507,6 +2515,7 @@ void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels, bool went
     channels.forEach ([&] (int c) {
         if (kept.contains (c))
             return;
+        startHeldBack.remove (c);
         // A level a fade left (one without time, already dropped) is the layer's own, even where
         // it equals the old start.
         if (! withFades.contains (c) && heldAtFadeStart.contains (c) && baseLevel[(size_t) c] == overrideFadeStart[(size_t) c])

@@ -219,6 +219,8 @@ public:
             if (drivenChannels.contains (c) && ! comingIn.contains (c)
                 && (! still || running.contains (c)))
                 follow.add (c);
+            else if (! still && comingIn.contains (c) && ! follow.contains (c) && below (c) != overrideFadeStart[(size_t) c])
+                startHeldBack.add (c);
         });
         fadeStartsPending = false;
         fadeStartPending.clear();
@@ -231,6 +233,8 @@ public:
                 newFadeStart[(size_t) c] = (uint8_t) level;
                 moved.add (c);
             }
+            else
+                startHeldBack.remove (c);
         });
         if (! moved.isEmpty())
             moveFadeStarts (moved, wentOn, afterTick, &justTaken);
@@ -363,10 +367,11 @@ private:
     void channelsOfFades (DrivenChannelSet& running, DrivenChannelSet& comingIn) const;
     // The fades of the channels start at their newFadeStart levels; their level this frame follows.
     // Going on from standing still, a lone fade going out goes on from where it stands too, and so
-    // does a level held at its start with no fade (an effect alone moves it).
+    // does a level held at its start with no fade (an effect alone moves it); so do, running, the
+    // channels whose start a fade coming in held back (startHeldBack).
     // afterTick: the layer ticked since the last merge, which showed the levels of shownBeforeTick.
     // justTaken: the channels the layer took since the last merge.
-    void moveFadeStarts (const DrivenChannelSet& channels, bool wentOn = false, bool afterTick = false,
+    void moveFadeStarts (const DrivenChannelSet& channels, bool wentOnFromStill = false, bool afterTick = false,
                          const DrivenChannelSet* justTaken = nullptr);
     void addChannelFade (int channel, int fineChannel, int start, int target,
                          int fadeInMs, int holdMs, int fadeOutMs, int64_t startClockUs);
@@ -391,6 +396,10 @@ private:
     // The 16-bit pairs the layer's fades and effects wrote (fineOfPair): their coarse and fine
     // channels, and each one's partner.
     DrivenChannelSet pairedCoarse, pairedFine;
+    // An override's channels whose start a fade coming in kept where it was while what lies below
+    // moved: the fades going back there show that start, not what lies below now. Once the start
+    // follows, they go there as after standing still.
+    DrivenChannelSet startHeldBack;
     // Starts taken from the held level since the last merge, which takes them from below.
     DrivenChannelSet fadeStartPending;
     bool fadeStartsPending = false;

@@ -48,8 +48,7 @@ TEST_F (ListStepsEdges, anOverrideThatStoodStillGoesOnFromWhatLiesBelowNow)
 // back that plays on cuts that fade (Out 0) just before its end: the levels going back go on to
 // what lies below now (0) no faster than their fade-out would take the whole way, not at once in
 // the frame after the cut.
-// Open: the levels going back drop to what lies below now in one frame.
-TEST_F (ListStepsEdges, DISABLED_anOverrideSteppedBackFromAFadeComingInGoesToWhatLiesBelowNowAtItsFadeOut)
+TEST_F (ListStepsEdges, anOverrideSteppedBackFromAFadeComingInGoesToWhatLiesBelowNowAtItsFadeOut)
 {
     engine.loadCuelist (2, listOf ({ cueOf ({ { marker, 125 } }, 0, 60000, 0) }));
     engine.playCuelist (2, false, false, 65535);
@@ -78,4 +77,34 @@ TEST_F (ListStepsEdges, DISABLED_anOverrideSteppedBackFromAFadeComingInGoesToWha
     ASSERT_EQ (over->getCurrentCue(), 2);
     expectOneWay (marker, 60, 10, "the marker");
     EXPECT_EQ (out (marker), 0);
+}
+
+// The override's second cue brings the 16-bit tilt in over its first, which goes back in step
+// with it; its fine part is the one that lay below as it came in, and the list below steps that
+// fine part meanwhile. Once in, the cue holds its own tilt: the fine part, which its 16-bit fade
+// writes, does not slide on its own to what lies below.
+TEST_F (ListStepsEdges, anOverrideHoldingA16BitLevelKeepsItsFinePartWhenTheFineBelowMoved)
+{
+    useTilt16();
+    showDefaults();
+    auto* below = engine.loadCuelist (2, listOf ({ cueOf ({ { tilt, 100 }, { tiltFine, 116 } }, 0, 60000, 0),
+                                                   cueOf ({ { tilt, 100 }, { tiltFine, 13 } }, 0, 60000, 0) }));
+    engine.playCuelist (2, false, false, 65535);
+    frames (2);
+    ASSERT_EQ (out (tiltFine), 116);
+
+    auto* over = engine.loadCuelist (1, listOf ({ cueOf ({ { tilt, 150 }, { tiltFine, 50 } }, 0, 60000, 1000),
+                                                  cueOf ({ { tilt, 200 }, { tiltFine, 116 } }, 1000, 60000, 1000) }));
+    engine.playCuelist (1, false, true, 65535);
+    frames (4);
+    over->nextCue (true);
+    frames (10);
+    below->nextCue (true);
+    frames (40);
+    ASSERT_EQ (out (tilt), 200);
+    for (int i = 0; i < 40; ++i)
+    {
+        engine.mergeLayers();
+        ASSERT_EQ (out (tiltFine), 116) << "frame " << i;
+    }
 }
