@@ -1205,6 +1205,15 @@ void DmxEngineLayer::goOnOutOfRelease()
         // release, it moves about what lies below as that changes, not about a level gone since.
         else if (ofChannel.empty() && oscillators.find (c) != nullptr)
             heldAtFadeStart.add (c);
+        // Already at its fade start with nothing on it: the release has taken it back below, as a
+        // fade run back there does, and it follows what lies below again. Kept, it would hold a
+        // level below left since, and a cue that takes it would fade from elsewhere.
+        else if (ofChannel.empty())
+        {
+            followingBelow.add (c);
+            if (hasFine && drivenChannels.contains (fine) && oscillators.find (fine) == nullptr)
+                followingBelow.add (fine);
+        }
     }
     if (! held.empty())
         fades.visitAndDrop ([&] (const ChannelFade& fade) {

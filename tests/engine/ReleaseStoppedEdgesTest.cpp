@@ -118,6 +118,50 @@ TEST_F (ReleaseStoppedEdges, aTiltHeldAtItsFadeStartGoesOutWholeAfterAGo)
         EXPECT_EQ (layer->getState(), layerIdle);
         EXPECT_EQ (out (tilt), 128);
         EXPECT_EQ (out (tiltFine), 0);
+    }
+}
+
+// The override's second cue takes pan from 60 (a list below) to 61; let go, its release stops that
+// fade and the master starts down, so the stage shows pan about 60. Played again (a go, or a play
+// at full) from its first cue, which does not drive pan, the level taken up at the master it had
+// is 60: its fade start, nothing of the list's own. No cue drives it: it follows what lies below
+// (the list below moves to 160), and the second cue, played again, fades it from there one way.
+TEST_F (ReleaseStoppedEdges, aLevelTheReleaseTookBackToItsStartFollowsBelowWhenPlayedAgain)
+{
+    for (const bool byGo : { true, false })
+    {
+        SCOPED_TRACE (byGo ? "go" : "played at full");
+        auto* below = engine.loadCuelist (lower, listOf ({ cueOf ({ { pan, 60 } }, 0, 60000, 0),
+                                                           cueOf ({ { pan, 160 } }, 0, 60000, 0) }));
+        engine.playCuelist (lower, false, false, 65535);
+        frames (2);
+        auto* layer = engine.loadCuelist (upper, listOf ({ cueOf ({ { other, 100 } }, 0, 60000, 0),
+                                                           cueOf ({ { pan, 61 }, { other, 50 } }, 1000, 60000, 1000) }));
+        engine.playCuelist (upper, false, true, 65535);
+        frames (2);
+        layer->nextCue (true);
+        frames (44);
+        ASSERT_EQ (out (pan), 61);
+
+        engine.releaseCuelist (upper, false, true);
+        frames (4);
+        ASSERT_EQ (layer->getState(), layerFadingOut);
+        ASSERT_EQ (out (pan), 60);
+        if (byGo)
+            layer->go();
+        else
+            engine.playCuelist (upper, false, true, 65535);
+        ASSERT_EQ (layer->getState(), layerRunning);
+        ASSERT_EQ (layer->getCurrentCue(), 0);
+        frames (2);
+
+        below->nextCue (true);
+        frames (4);
+        EXPECT_EQ (out (pan), 160);
+
+        layer->nextCue (true);
+        expectOneWay (pan, 50, 4, "pan");
+        EXPECT_EQ (out (pan), 61);
         unloadAndRestore();
     }
 }
