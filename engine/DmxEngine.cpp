@@ -824,6 +824,8 @@ void DmxEngine::mergePasses (const std::vector<DmxEngineLayer*>& snapshot, bool 
         if (layer->isCrossfade() && ! layer->isStopped() && ! layer->isBlind())
         {
             const int64_t m = std::clamp (layer->getMaster(), 0, 65535);
+            if (ticked)
+                layer->startMixInMerge();
             layer->takeFadeStartsFromBelow ([&] (int c) {
                 return levelBelowCrossfade ((size_t) c, isHtp ((size_t) c));
             }, ticked);
@@ -836,10 +838,10 @@ void DmxEngine::mergePasses (const std::vector<DmxEngineLayer*>& snapshot, bool 
                     const int64_t own = layer->fullLevel (c) * 256 + layer->fullLevel (f);
                     const int belowCoarse = levelBelowCrossfade ((size_t) c, htp);
                     const int belowFine = levelBelowCrossfade ((size_t) f, htp);
-                    layer->noteBelowInMerge (c, belowCoarse);
-                    layer->noteBelowInMerge (f, belowFine);
                     const int64_t below = belowCoarse * 256 + belowFine;
                     const auto mixed = (int) ((own * m + below * (65535 - m)) / 65535);
+                    layer->noteBelowInMerge (c, belowCoarse, ticked ? mixed >> 8 : -1);
+                    layer->noteBelowInMerge (f, belowFine, ticked ? mixed & 0xFF : -1);
                     output[(size_t) c] = (uint8_t) (mixed >> 8);
                     output[(size_t) f] = (uint8_t) (mixed & 0xFF);
                     touched[(size_t) c] = touched[(size_t) f] = touchedByCrossfade;
@@ -849,8 +851,9 @@ void DmxEngine::mergePasses (const std::vector<DmxEngineLayer*>& snapshot, bool 
                     return;
                 const int64_t own = layer->fullLevel (c);
                 const int64_t below = levelBelowCrossfade ((size_t) c, htp);
-                layer->noteBelowInMerge (c, (int) below);
-                output[(size_t) c] = (uint8_t) ((own * m + below * (65535 - m)) / 65535);
+                const auto mixed = (int) ((own * m + below * (65535 - m)) / 65535);
+                layer->noteBelowInMerge (c, (int) below, ticked ? mixed : -1);
+                output[(size_t) c] = (uint8_t) mixed;
                 touched[(size_t) c] = touchedByCrossfade;
             });
         }

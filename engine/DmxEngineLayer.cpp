@@ -301,11 +301,16 @@ void DmxEngineLayer::rebaseFades()
             }
             // From the level the stage shows, as the last frame mixed it over what lay below then:
             // a paused override keeps the start it took, though what lay below may have gone since.
+            // Where the last frame mixed it, its own mix: an override over it may cover it on stage.
             // An override no merge has mixed yet (made of a plain list since the last frame, whose
             // held levels went back to the defaults then) shows its mix at its master, as above.
-            if (engine != nullptr && ! stopped && ! isBlind() && mergedBelow.contains (c)
-                && (! hasFine || mergedBelow.contains (newest.fineChannel)))
-                shown = engine->getShownLayerLevel (c) * 256 + (hasFine ? engine->getShownLayerLevel (newest.fineChannel) : 0);
+            const auto mixed = [&] (const DrivenChannelSet& set) {
+                return set.contains (c) && (! hasFine || set.contains (newest.fineChannel));
+            };
+            if (engine != nullptr && ! stopped && ! isBlind() && mixed (mergedBelow))
+                shown = mixed (mixedInLastMerge)
+                            ? mixedInMerge[(size_t) c] * 256 + (hasFine ? mixedInMerge[(size_t) newest.fineChannel] : 0)
+                            : engine->getShownLayerLevel (c) * 256 + (hasFine ? engine->getShownLayerLevel (newest.fineChannel) : 0);
             // An intensity shows what lies below through a plain layer, the highest showing: as one
             // held without a fade, it keeps its own level where the stage's mix is higher and goes
             // out to dark, not to what lay below when the release was made plain.

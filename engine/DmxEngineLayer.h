@@ -273,16 +273,24 @@ public:
     {
         if (! shownBeforeTick.isEmpty())
             shownBeforeTick.clear();
+        mixedInLastMerge.clear();
         tickedSinceMerge = true;
     }
 
-    // The merge notes what lay below each channel an override mixes over; the caller holds the
-    // engine layer lock.
-    void noteBelowInMerge (int channel, int level)
+    // The merge notes what lay below each channel an override mixes over, and a frame's merge the
+    // mix it showed there (an override over it may cover that on stage; -1 from a merge that
+    // sends no frame); the caller holds the engine layer lock.
+    void noteBelowInMerge (int channel, int level, int mixed)
     {
         belowInMerge[(size_t) channel] = (uint8_t) level;
         mergedBelow.add (channel);
+        if (mixed < 0)
+            return;
+        mixedInMerge[(size_t) channel] = (uint8_t) mixed;
+        mixedInLastMerge.add (channel);
     }
+    // A frame's merge about to mix the layer: what it mixed before is no longer what it shows.
+    void startMixInMerge() { mixedInLastMerge.clear(); }
 
     // The fine channel a 16-bit fade or effect of the layer wrote with this coarse one, while the
     // layer drives both, or -1 (and the other way round); the caller holds the engine layer lock.
@@ -390,6 +398,9 @@ private:
     // What lay below the channels an override mixed over, as its last merge showed them.
     std::array<uint8_t, 4096> belowInMerge {};
     DrivenChannelSet mergedBelow;
+    // The mix the last frame showed of each channel of mixedInLastMerge, below any override over it.
+    std::array<uint8_t, 4096> mixedInMerge {};
+    DrivenChannelSet mixedInLastMerge;
     // Channels whose held stage levels a rebase to override put back to the defaults: until the
     // next merge they are no level the stage showed.
     DrivenChannelSet heldLevelsReset;

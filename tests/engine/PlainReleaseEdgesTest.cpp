@@ -19,7 +19,7 @@ protected:
         engine.mergeLayers();
     }
 
-    void expectMadePlainUnderAnotherOverrideGoesOnOut (int framesBeforeMadePlain);
+    void expectMadePlainUnderAnotherOverrideGoesOnOut (int framesBeforeMadePlain, bool sixteenBit = false);
 };
 } // namespace
 
@@ -162,26 +162,33 @@ TEST_F (PlainReleaseEdges, aReleaseMadePlainGoesToWhatLiesBelowNowThoughThatMove
 // stage shows their mix, 124. The first is let go and made plain (Override unticked, its fader
 // thrown to 0): its pan goes back to the default that lies below it over what is left of its
 // release, and the mix over it follows one way down to the half between 50 and the default, where
-// the first list's end leaves it.
-void PlainReleaseEdges::expectMadePlainUnderAnotherOverrideGoesOnOut (int framesBeforeMadePlain)
+// the first list's end leaves it. A 16-bit pan (fine bytes 100 and 0) does the same as one level.
+void PlainReleaseEdges::expectMadePlainUnderAnotherOverrideGoesOnOut (int framesBeforeMadePlain, bool sixteenBit)
 {
     const int over = 3;
-    const int mixOverDefault = panDefault + (50 - panDefault) * 32768 / 65535;
-    auto* layer = engine.loadCuelist (upper, listOf ({ cueOf ({ { pan, 200 } }, 0, 60000, 2000) }));
+    const auto withFine = [&] (std::vector<std::pair<int, int>> levels, int fine) {
+        if (sixteenBit)
+            levels.push_back ({ panFine, fine });
+        return levels;
+    };
+    const auto level = [&] { return sixteenBit ? out (pan) * 256 + out (panFine) : out (pan); };
+    const int unit = sixteenBit ? 256 : 1;
+    const int mixOverDefault = panDefault * unit + (50 - panDefault) * unit * 32768 / 65535;
+    auto* layer = engine.loadCuelist (upper, listOf ({ cueOf (withFine ({ { pan, 200 } }, 100), 0, 60000, 2000) }));
     engine.playCuelist (upper, false, true, 65535);
     frames (2);
-    engine.loadCuelist (over, listOf ({ cueOf ({ { pan, 50 } }, 0, 60000, 0) }));
+    engine.loadCuelist (over, listOf ({ cueOf (withFine ({ { pan, 50 } }, 0), 0, 60000, 0) }));
     engine.playCuelist (over, false, true, 32768);
     frames (2);
-    ASSERT_EQ (out (pan), 124);
+    ASSERT_EQ (out (pan), sixteenBit ? 125 : 124); // 200.4 and 50 mixed: 125.2
 
     engine.releaseCuelist (upper, false, true);
     frames (framesBeforeMadePlain);
     faderToZero (upper, false);
     ASSERT_FALSE (layer->isCrossfade());
-    expectOneWay (pan, 100, 3, "the pan");
+    expectOneWayOf (level, 100, 3 * unit, "the pan");
     EXPECT_EQ (layer->getState(), layerIdle);
-    EXPECT_NEAR (out (pan), mixOverDefault, 1);
+    EXPECT_NEAR (level(), mixOverDefault, unit);
     unloadAndRestore();
 }
 
@@ -196,9 +203,13 @@ TEST_F (PlainReleaseEdges, aReleaseMadePlainUnderAnotherOverrideGoesOnOutUnderIt
     }
 }
 
-// Made plain as it is let go, before a frame. Open: the pan drops 124 to 86 in the first frame and
-// creeps back to 88.
-TEST_F (PlainReleaseEdges, DISABLED_aReleaseMadePlainAsItIsLetGoUnderAnotherOverrideGoesOnOutUnderIt)
+// Made plain as it is let go, before a frame: it goes on from its own mix as the last frame showed
+// it, not from the stage's, which the override over it covers.
+TEST_F (PlainReleaseEdges, aReleaseMadePlainAsItIsLetGoUnderAnotherOverrideGoesOnOutUnderIt)
 {
-    expectMadePlainUnderAnotherOverrideGoesOnOut (0);
+    for (const bool sixteenBit : { false, true })
+    {
+        SCOPED_TRACE (sixteenBit ? "16-bit pan" : "8-bit pan");
+        expectMadePlainUnderAnotherOverrideGoesOnOut (0, sixteenBit);
+    }
 }
