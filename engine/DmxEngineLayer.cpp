@@ -2284,6 +2284,12 @@ void DmxEngineLayer::addChannelFade (int channel, int fineChannel, int start, in
         if (fineApart)
             joinEightBitFades (channel, fineChannel, start, fadeInMs, startClockUs, still);
     }
+    // An override's fades of the channel all sent back to their start at once by this one (a cue
+    // of no time the list runs through): the start a fade coming in kept while what lies below
+    // moved would show for that moment, and the new fade would come in from it. Back there, the
+    // channel stands where the last frame showed what lies below, and the new fade starts there.
+    if (handedOver && crossfade.load())
+        start = startAtBelowOnceAllBack (channel, fineChannel, start);
     // A level the layer holds with no fade left (a cue without fade-out, cues ago) goes from where
     // it stands to the new level over the new fade, as a fade still there would hand over.
     if (! handedOver && heldWithoutFade.contains (channel) && drivenChannels.contains (channel))
@@ -2311,6 +2317,36 @@ void DmxEngineLayer::addChannelFade (int channel, int fineChannel, int start, in
             baseLevel[(size_t) fineChannel] = (uint8_t) (shown & 0xFF);
     }
     changed();
+}
+
+int DmxEngineLayer::startAtBelowOnceAllBack (int channel, int fineChannel, int start)
+{
+    const bool hasFine = fineChannel >= 0 && fineChannel < maxOutputChannels;
+    const auto tracksBelow = [&] (int c) {
+        return fadeStartTaken.contains (c) && ! fadeStartPending.contains (c) && mergedBelow.contains (c);
+    };
+    if (stopped || isBlind() || ! tracksBelow (channel) || (hasFine && ! tracksBelow (fineChannel)))
+        return start;
+    const int below = belowInMerge[(size_t) channel] * 256 + (hasFine ? belowInMerge[(size_t) fineChannel] : 0);
+    if (below == start)
+        return start;
+    bool allBack = true;
+    fades.forEachOfChannel (channel, [&] (const ChannelFade& older) {
+        allBack = allBack && ! older.noFadeOut && older.isFinished() && older.fineChannel == (hasFine ? fineChannel : -1);
+    });
+    // The fine channel's own 8-bit fades write it apart.
+    if (hasFine)
+        fades.forEachOfChannel (fineChannel, [&] (const ChannelFade&) { allBack = false; });
+    if (! allBack)
+        return start;
+    fades.forEachOfChannel (channel, [&] (ChannelFade& older) {
+        older.startLevel = below;
+        older.stoppedTowards = -1;
+    });
+    overrideFadeStart[(size_t) channel] = belowInMerge[(size_t) channel];
+    if (hasFine)
+        overrideFadeStart[(size_t) fineChannel] = belowInMerge[(size_t) fineChannel];
+    return below;
 }
 
 void DmxEngineLayer::joinEightBitFades (int channel, int fineChannel, int start, int fadeOutMs,

@@ -363,6 +363,10 @@ private:
     // Puts the 8-bit fades of a 16-bit pair, handed over to a fade of the pair starting at start,
     // in one 16-bit fade going out there.
     void joinEightBitFades (int channel, int fineChannel, int start, int fadeOutMs, int64_t startClockUs, bool still);
+    // An override's channel whose older fades a new one (starting at start) has all sent back to
+    // their start, a start that what lay below in the last merge has left: the fades go back
+    // there instead. Returns the new fade's start.
+    int startAtBelowOnceAllBack (int channel, int fineChannel, int start);
     void rebaseFades();
     // takeBelowOnceOnWayBack: the channels go on from where they stand to their new start.
     void goBackToMovedBelow (const DrivenChannelSet& moved, const DrivenChannelSet& taken);

@@ -1,6 +1,7 @@
 // Steps of a cue list at its edges: an override stepped on and paused, whose layer below lets go
 // before it goes on again, all within one frame; one stepped back from a fade coming in, whose
-// layer below let go while it came in.
+// layer below let go while it came in; one that runs on through a cue of no time as such a fade
+// ends.
 #include "CueListEdgesFixture.h"
 
 using namespace cuelistedges;
@@ -106,5 +107,43 @@ TEST_F (ListStepsEdges, anOverrideHoldingA16BitLevelKeepsItsFinePartWhenTheFineB
     {
         engine.mergeLayers();
         ASSERT_EQ (out (tiltFine), 116) << "frame " << i;
+    }
+}
+
+// The override's first cue takes the marker from the list below's 200 to 0 over its fade-in, the
+// whole of the cue's time; the list below lets go meanwhile, and the fade coming in keeps its
+// start. In the frame that fade-in ends the list runs on through a cue of no time, which sends
+// the levels before it back at once: back to what lies below now (0), not to the 200 that had
+// gone. The marker never rises again, whatever comes after that cue.
+TEST_F (ListStepsEdges, anOverrideRunOnThroughACueOfNoTimeAsItsFadeEndsGoesBackToWhatLiesBelowNow)
+{
+    enum After { fadesIn, leavesIt };
+    const std::pair<const char*, After> cases[] = { { "before a cue that fades it in", fadesIn },
+                                                    { "before a cue that leaves it", leavesIt } };
+    for (const auto& [what, after] : cases)
+    {
+        SCOPED_TRACE (what);
+        auto* below = engine.loadCuelist (lower, listOf ({ cueOf ({ { marker, 200 } }, 0, 60000, 0) }));
+        engine.playCuelist (lower, false, false, 65535);
+        frames (2);
+        ASSERT_EQ (out (marker), 200);
+
+        auto list = listOf ({ cueOf ({ { marker, 0 } }, 500, 0, 500), cueOf ({ { marker, 0 }, { other, 200 } }, 0, 0, 0),
+                              after == fadesIn ? cueOf ({ { marker, 0 } }, 1000, 60000, 0) : cueOf ({ { other, 100 } }, 1000, 60000, 0) });
+        engine.loadCuelist (upper, list);
+        engine.playCuelist (upper, false, true, 65535);
+        frames (4);
+        engine.releaseCuelist (lower, false, false);
+        frames (1);
+        ASSERT_EQ (below->getState(), layerIdle);
+        int last = out (marker);
+        for (int i = 0; i < 60; ++i)
+        {
+            engine.mergeLayers();
+            ASSERT_LE (out (marker), last) << "frame " << i;
+            last = out (marker);
+        }
+        EXPECT_EQ (out (marker), 0);
+        unloadAndRestore();
     }
 }
