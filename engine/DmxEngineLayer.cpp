@@ -93,6 +93,7 @@ void DmxEngineLayer::rebaseFades()
 {
     // What a release holds is re-based here with the rest.
     const auto releaseHeld = std::exchange (heldByRelease, {});
+    heldWithNoTimeByRelease.clear();
     // Their starts change meaning: a fade stopped part-way in holds its level as it shows.
     for (auto& fade : fades)
         fade.stoppedTowards = -1;
@@ -1030,6 +1031,16 @@ int DmxEngineLayer::cueIdAt (int index) const
     return index >= 0 && (size_t) index < cuelist.cues.size() ? cuelist.cues[(size_t) index].cueId : 0;
 }
 
+bool DmxEngineLayer::anyCueSets (int channel) const
+{
+    return std::any_of (cuelist.cues.begin(), cuelist.cues.end(), [channel] (const CueData& cue) {
+        return std::any_of (cue.levels.begin(), cue.levels.end(), [channel] (const ChannelLevel& l) { return l.channel == channel; })
+            || std::any_of (cue.oscillators.begin(), cue.oscillators.end(), [channel] (const OscillatorSetting& o) {
+                   return o.channel == channel || o.fineChannel == channel;
+               });
+    });
+}
+
 int DmxEngineLayer::placeOfCue (int cueId, int oldIndex) const
 {
     const int count = (int) cuelist.cues.size();
@@ -1109,6 +1120,7 @@ void DmxEngineLayer::takeBackReleasedMaster (bool liftStop)
         goOnOutOfRelease();
     }
     heldByRelease.clear();
+    heldWithNoTimeByRelease.clear();
     stoppedByRelease.clear();
     master = before;
     if (liftStop)
@@ -1123,10 +1135,6 @@ void DmxEngineLayer::takeBackReleasedMaster (bool liftStop)
 // channel takes it over.
 void DmxEngineLayer::goOnOutOfRelease()
 {
-    std::vector<const ChannelFade*> held;
-    std::vector<ChannelFade> goingOut;
-    DrivenChannelSet done;
-    std::vector<ChannelFade*> ofChannel; // newest first
     // A channel the release stopped holding nothing over its start goes on out as well: that start
     // may have gone while the list stood still, and the level kept there would stay for good. One
     // a cue lit without fade-out keeps that level, as such a level does until the list stops.
@@ -1138,6 +1146,32 @@ void DmxEngineLayer::goOnOutOfRelease()
     for (const auto& fade : fades)
         if (stoppedByRelease.contains (fade.channel) && ! litOwn.contains (fade.channel))
             walked.emplace_back (fade.channel, fade.fineChannel);
+    // A level its cue lit with no fade-out time, which the release held, stays until a cue of the
+    // list takes the channel: with none left that sets it (an edit took it out), none ever will,
+    // and it goes on out with the rest instead of being held for good.
+    for (const auto& [c, fine] : heldWithNoTimeByRelease)
+    {
+        if (! anyCueSets (c))
+            walked.emplace_back (c, fine);
+        else
+            heldTillACueTakes.add (c);
+    }
+    heldTillACueTakes.forEach ([&] (int c) {
+        if (! anyCueSets (c))
+            walked.emplace_back (c, fineOfPair (c));
+    });
+    goOnOut (walked, releaseHeldMs);
+}
+
+// The fades of the channels (coarse, fine or -1) go on out as one from where the stage shows them,
+// over outMs (0: at once), each channel's fades all held where they stood; done with, a channel is
+// no level held till a cue takes it.
+void DmxEngineLayer::goOnOut (const std::vector<std::pair<int, int>>& walked, int outMs)
+{
+    std::vector<const ChannelFade*> held;
+    std::vector<ChannelFade> goingOut;
+    DrivenChannelSet done;
+    std::vector<ChannelFade*> ofChannel; // newest first
     // A 16-bit pair's fades sit on its coarse channel: one of its halves, walked alone (held at
     // its fade start), goes on out with those fades as a pair, or the fine level would be left
     // behind without a fade as the coarse goes on out.
@@ -1159,6 +1193,7 @@ void DmxEngineLayer::goOnOutOfRelease()
         if (done.contains (c))
             continue;
         done.add (c);
+        heldTillACueTakes.remove (c);
         ofChannel.clear();
         bool allHeld = true;
         // An older fade the release found run out (back at its start, a cue's Out 0) adds nothing:
@@ -1194,7 +1229,7 @@ void DmxEngineLayer::goOnOutOfRelease()
         // the level there, though it stands at that start yet.
         if (level != start || ! ofChannel.empty())
         {
-            goingOut.emplace_back (c, hasFine ? fine : -1, start, level, 0, 0, releaseHeldMs, 0, false);
+            goingOut.emplace_back (c, hasFine ? fine : -1, start, level, 0, 0, outMs, 0, false);
             // The next merge moves that start also under a cue that comes in before it: kept
             // there, the cue would fade from a level below long gone (a release of no time shows
             // the start at once).
@@ -1555,6 +1590,7 @@ void DmxEngineLayer::letGo (int releasedCue)
         // keep the fade-out that release gave them.
         int longest = releaseHeldMs;
         heldByRelease.clear();
+        heldWithNoTimeByRelease.clear();
         // Lit levels whose cue gives them no fade-out time, held here on their way out.
         std::vector<std::pair<int, int>> heldWithNoTime;
         stoppedByRelease.clear();
@@ -1616,6 +1652,7 @@ void DmxEngineLayer::letGo (int releasedCue)
         // before that frame, they go out at once as well, not held for good.
         if (longest == 0)
             heldByRelease.insert (heldByRelease.end(), heldWithNoTime.begin(), heldWithNoTime.end());
+        heldWithNoTimeByRelease = std::move (heldWithNoTime);
         releaseHeldMs = longest;
         const int before = masterBeforeRelease >= 0 ? masterBeforeRelease
                          : masterFade != nullptr    ? (int) masterFade->toLevel
@@ -1680,6 +1717,8 @@ void DmxEngineLayer::stopInternal()
     heldWithoutFade.clear();
     releaseHeldMs = 0;
     heldByRelease.clear();
+    heldWithNoTimeByRelease.clear();
+    heldTillACueTakes.clear();
     stoppedByRelease.clear();
     releaseCutFadeOutMs.clear();
     takenBackBelow.clear();
@@ -1928,6 +1967,19 @@ void DmxEngineLayer::advance (bool exportMode, uint64_t step, int64_t masterStep
                     waitLitAtItsEnd();
             }
         }
+    }
+
+    // A level a release held till a cue takes its channel, which no cue of the list sets any more
+    // (an edit took it out), goes once the list runs: at once, as its cue gave it no fade-out time.
+    if (! heldTillACueTakes.isEmpty() && (state == layerRunning || state == layerFadingOutLastCue))
+    {
+        std::vector<std::pair<int, int>> untaken;
+        heldTillACueTakes.forEach ([&] (int c) {
+            if (! anyCueSets (c))
+                untaken.emplace_back (c, fineOfPair (c));
+        });
+        if (! untaken.empty())
+            goOnOut (untaken, 0);
     }
 
     // Oscillators, a master fade and fades move the levels every frame.
@@ -2238,6 +2290,7 @@ void DmxEngineLayer::addChannelFade (int channel, int fineChannel, int start, in
                                      int fadeInMs, int holdMs, int fadeOutMs, int64_t startClockUs)
 {
     const Lock sl (getEngineLayerLock());
+    heldTillACueTakes.remove (channel);
     // A list that is paused or waits for a trigger holds a new fade still until it goes on.
     const bool still = state == layerPaused || state == layerWaitingForTrigger;
     bool handedOver = false;

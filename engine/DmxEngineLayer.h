@@ -332,6 +332,8 @@ private:
     void goOutOverNewTimes (const CueData& cue, const CueData& before, int64_t elapsedUs);
     // The id of the cue at index, 0 for none; where the cue of that id stands now, -1 for nowhere.
     int cueIdAt (int index) const;
+    // Whether a cue of the list sets the channel, by a level or an effect.
+    bool anyCueSets (int channel) const;
     int placeOfCue (int cueId, int oldIndex) const;
     void positionAt (int cueIndex);
     enum class CueStep { step, jump };
@@ -342,6 +344,9 @@ private:
     void letGo (int releasedCue);
     void takeBackReleasedMaster (bool liftStop);
     void goOnOutOfRelease();
+    // The fades of the channels (coarse, fine or -1) go on out as one from where the stage shows
+    // them, over outMs.
+    void goOnOut (const std::vector<std::pair<int, int>>& walked, int outMs);
     void keepShownLevelsAtMaster (int shownMaster, int newMaster);
     void finishAllFades();
     void goOnFromBelow();
@@ -479,6 +484,12 @@ private:
     // Made plain, the channels its release takes back to what lay below (overrideFadeStart), until
     // the next frame takes what lies below then.
     DrivenChannelSet takenBackBelow;
+    // The channels (coarse, fine or -1) of lit levels the release held whose cue gave them no
+    // fade-out time, until it stops or plays again.
+    std::vector<std::pair<int, int>> heldWithNoTimeByRelease;
+    // Channels whose level such a release held the list played again with: its own until a cue of
+    // the list takes the channel (or it stops); with no cue left that sets it, it goes.
+    DrivenChannelSet heldTillACueTakes;
     bool stopMutedMaster = false; // an override's stop set its master to 0 for its last frame
     bool stopGoingOut = false; // stopped: its defaults go out in the next merge, then it leaves
     bool effectOffsetClear = true; // no oscillator wrote effectOffset since its last clearing

@@ -1,6 +1,6 @@
 // Cue list fades at the edges of what they hold: an override going on from standing still while
 // the stage below changed, with a merge that ticks nothing before its first frame; levels a
-// release of no time holds when the list plays again before its next frame; the playing cue's
+// release holds without fade-out time when the list plays again before it ends; the playing cue's
 // level whose fade-out an edit changed once its new hold has passed.
 #include "CueListEdgesFixture.h"
 
@@ -108,6 +108,76 @@ TEST_F (OverrideHeldEdges, aLevelAReleaseOfNoTimeHeldGoesWhenTheListPlaysAgainBe
             EXPECT_EQ (out (other), 60) << "frame " << i;
             EXPECT_EQ (out (dim), 100) << "frame " << i;
         }
+        unloadAndRestore();
+    }
+}
+
+// The same list, its first cue two seconds long, its second also taking the pan to 20 with a
+// second of fade-out: the release has time, and its master takes the other dimmer's 200 (a level
+// of no fade-out time) out with the pan over it. The list plays again before its release ends,
+// from its first cue, and an edit takes that level out of the cue, so no cue of the list sets the
+// dimmer any more (also as the list stood paused at the cue's row clicked, its stage as it was).
+// Edited before the list plays again, the dimmer goes on out with the pan, over the release's
+// time, to the look below; edited after, at once, as its cue gave it no fade-out time. It is not
+// held at 200 for as long as the list plays with no cue to take it.
+TEST_F (OverrideHeldEdges, aLevelOfNoFadeOutAReleaseHeldGoesOutWhenNoCueOfTheListPlayedAgainSetsIt)
+{
+    const auto first = cueOf ({ { dim, 100 } }, 0, 2000, 0);
+    const auto secondWith = [] (std::vector<std::pair<int, int>> levels) {
+        auto cue = cueOf (std::move (levels), 0, 1500, 0);
+        cue.timings[(size_t) storedNumber (AttributeCategory::position)] = { 0, 0, 1500, 1000, 1 };
+        return cue;
+    };
+    const auto edited = listOf ({ first, secondWith ({ { dim, 150 }, { pan, 20 } }) });
+    struct Case
+    {
+        const char* what;
+        std::function<void (DmxEngineLayer&)> playAgain;
+        bool atOnce;
+    };
+    const std::vector<Case> cases {
+        { "paused, its cue clicked, edited, let go, then a go", [&] (DmxEngineLayer& layer) {
+              layer.pause();
+              layer.jumpToCue (1, false);
+              engine.updateCuelist (upper, edited);
+              engine.releaseCuelist (upper, false, true);
+              layer.go();
+          }, false },
+        { "let go, edited, then a go", [&] (DmxEngineLayer& layer) {
+              engine.releaseCuelist (upper, false, true);
+              engine.updateCuelist (upper, edited);
+              layer.go();
+          }, false },
+        { "let go, edited, then the fader raised", [&] (DmxEngineLayer&) {
+              engine.releaseCuelist (upper, false, true);
+              engine.updateCuelist (upper, edited);
+              engine.playCuelist (upper, false, true, 65535);
+          }, false },
+        { "let go, a go, then edited", [&] (DmxEngineLayer& layer) {
+              engine.releaseCuelist (upper, false, true);
+              layer.go();
+              engine.updateCuelist (upper, edited);
+          }, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        LookContent look;
+        look.levels = { { (uint16_t) other, 60 } };
+        engine.loadLook (lookKey, look, 0, 0);
+        engine.playLook (lookKey, false, false, 65535);
+        auto* layer = engine.loadCuelist (upper, listOf ({ first, secondWith ({ { dim, 150 }, { other, 200 }, { pan, 20 } }) }));
+        engine.playCuelist (upper, false, true, 65535);
+        frames (90); // the first cue (80 frames), the second 250 ms in
+        ASSERT_EQ (layer->getCurrentCue(), 1);
+        ASSERT_EQ (out (other), 200);
+
+        c.playAgain (*layer);
+        // 140 levels over the release's second: 3.5 in a frame of 25 ms, and one for rounding.
+        expectOneWay (other, 48, c.atOnce ? 140 : 5, c.what);
+        EXPECT_EQ (out (other), 60);
+        EXPECT_EQ (layer->getState(), layerRunning);
+        EXPECT_EQ (layer->getCurrentCue(), 0);
         unloadAndRestore();
     }
 }
