@@ -2904,3 +2904,19 @@ TEST (StageSequence, seedsThatLaterRunsFound)
                 4039783150u, 2198002144u, 2188700564u, 498179074u, 935440216u, 1937064853u,
                 54703480u, 1072420526u, 2030337862u, 3582945327u });
 }
+
+// Seeds found after those. 4165910887, step 215: an override whose looping cue held a 16-bit tilt at
+// the level below it, let go and gone on by a go before a frame, took the pair apart, and the fine
+// byte stayed lit with nothing driving it. 2172418176, step 293: a level an override's release took
+// back to its start, played again from a cue without it, stood there while what lay below went, and
+// the next cue faded it from there. 844718144, step 92: an override run on through a cue of no length
+// as a fade came in sent the marker back to where a list below, let go since, had held it.
+// 2723819363, step 297: a level of no fade-out a release held, which an edit took out of every cue,
+// stayed lit for good once the list played again. 2646488282 and 2169918744 failed on the first
+// tries of the mends of a release made plain following below and of a start held back by a fade
+// coming in: a list played again out of its release followed a plain list hidden below it, and a
+// paused list moved a 16-bit fine byte.
+TEST (StageSequence, seedsThatTheLastRunsFound)
+{
+    playSeeds ({ 4165910887u, 2172418176u, 844718144u, 2723819363u, 2646488282u, 2169918744u });
+}
