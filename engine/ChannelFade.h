@@ -81,4 +81,7 @@ struct ChannelFade
     int32_t stoppedTowards = -1;
     int32_t stoppedReached = 0;
     int32_t stoppedLevel = 0;
+    // Made of an override's fades that went back to a start a fade coming in held back: the
+    // fade-out they had, no faster than which it follows that start as it moves on (0: none).
+    int32_t paceMs = 0;
 };

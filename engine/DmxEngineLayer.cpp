@@ -2497,8 +2497,18 @@ void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels, bool went
         ofChannel.clear();
         fades.forEachOfChannel (c, [&] (ChannelFade& fade) { ofChannel.push_back (&fade); });
         // A start a fade coming in held back while what lies below moved follows as after
-        // standing still, once the list runs: what lies below moved meanwhile, unseen.
-        const bool wentOn = wentOnFromStill || (runs && startHeldBack.contains (c));
+        // standing still, once the list runs, under fades that went back to it meanwhile (what
+        // lies below moved unseen), or with no fade left. A fade-out begun only since the last
+        // frame (the fade that came in) showed no such start: it goes on at its own pace.
+        const auto wentBackMeanwhile = [] (const ChannelFade* f) {
+            const int64_t outFor = f->shownClock() - ((int64_t) f->fadeInMs + f->holdMs) * 1000;
+            return ! f->noFadeOut && outFor > std::max<int64_t> (0, f->clockUs - f->shownClock());
+        };
+        // So does one made of such fades, as that start moves on.
+        const bool wentOn = wentOnFromStill
+                            || (runs && startHeldBack.contains (c)
+                                && (ofChannel.empty() || std::any_of (ofChannel.begin(), ofChannel.end(), wentBackMeanwhile)))
+                            || (runs && ofChannel.size() == 1 && ofChannel.front()->paceMs > 0);
         // Held at its start with no fade left (an effect alone moves it there), it stood still
         // with the list too: going on, it goes from there as a fade run out to that start would.
         // A list that ended in the frame has let go of it.
@@ -2546,7 +2556,7 @@ void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels, bool went
                 return;
             }
             leftMs = std::max (leftMs, b + fade->fadeOutMs - t);
-            fadeOutMs = std::max (fadeOutMs, (int64_t) fade->fadeOutMs);
+            fadeOutMs = std::max ({ fadeOutMs, (int64_t) fade->fadeOutMs, (int64_t) fade->paceMs });
         }
         if (ofChannel.size() == 1 && leftMs <= 0)
             return;
@@ -2579,6 +2589,7 @@ void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels, bool went
         one.shownClockUs = 0;
         one.clockUs = step;
         one.lastAdvanceUs = step;
+        one.paceMs = wentOn && ! wentOnFromStill ? (int) fadeOutMs : 0;
         goingOut.push_back (one);
         if (lit != 0)
         {

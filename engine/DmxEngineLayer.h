@@ -385,7 +385,8 @@ private:
     // The fades of the channels start at their newFadeStart levels; their level this frame follows.
     // Going on from standing still, a lone fade going out goes on from where it stands too, and so
     // does a level held at its start with no fade (an effect alone moves it); so do, running, the
-    // channels whose start a fade coming in held back (startHeldBack).
+    // channels whose start a fade coming in held back (startHeldBack), under fades that went back
+    // to that start meanwhile or with no fade left.
     // afterTick: the layer ticked since the last merge, which showed the levels of shownBeforeTick.
     // justTaken: the channels the layer took since the last merge.
     void moveFadeStarts (const DrivenChannelSet& channels, bool wentOnFromStill = false, bool afterTick = false,

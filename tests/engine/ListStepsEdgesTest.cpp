@@ -80,6 +80,74 @@ TEST_F (ListStepsEdges, anOverrideSteppedBackFromAFadeComingInGoesToWhatLiesBelo
     EXPECT_EQ (out (marker), 0);
 }
 
+// As above, but the list below steps from 125 to 110 while the fourth cue comes in, and lets go
+// at once after the step back: the levels going back set off from where they stand to 110, a short
+// way, and then go on to what lies below now (0) still no faster than their fade-out would take the
+// whole way, not in the little time that short way took.
+TEST_F (ListStepsEdges, anOverrideSteppedBackFromAFadeComingInKeepsItsFadeOutPaceAsWhatLiesBelowMovesOn)
+{
+    auto* below = engine.loadCuelist (2, listOf ({ cueOf ({ { marker, 125 } }, 0, 60000, 0),
+                                                   cueOf ({ { marker, 110 } }, 0, 60000, 0) }));
+    engine.playCuelist (2, false, false, 65535);
+    frames (2);
+    ASSERT_EQ (out (marker), 125);
+
+    auto* over = engine.loadCuelist (1, listOf ({ cueOf ({ { marker, 150 }, { other, 10 } }, 0, 60000, 1000),
+                                                  cueOf ({ { marker, 140 } }, 500, 60000, 1000),
+                                                  cueOf ({ { other, 20 } }, 0, 60000, -1),
+                                                  cueOf ({ { marker, 200 }, { other, 30 } }, 1000, 1000, 0) }));
+    engine.playCuelist (1, false, true, 65535);
+    frames (4);
+    ASSERT_EQ (out (marker), 150);
+    for (const int frameCount : { 4, 1, 1 })
+    {
+        over->nextCue (true);
+        frames (frameCount);
+    }
+    below->nextCue (true);
+    frames (37);
+    ASSERT_EQ (over->getCurrentCue(), 3);
+    ASSERT_GT (out (marker), 190);
+
+    over->previousCue (true);
+    frames (1); // the cut without fade-out goes at once
+    ASSERT_EQ (over->getCurrentCue(), 2);
+    frames (1);
+    engine.releaseCuelist (2, false, false);
+    // 255 over 1000 ms: 7 a frame of 25 ms.
+    expectOneWay (marker, 80, 7, "the marker");
+    EXPECT_EQ (out (marker), 0);
+}
+
+// The override's cue fades the marker in to the list below's 200 and straight out again; its
+// fade-in ends between two frames. The list below lets go while it comes in, and the fade coming in
+// keeps its start (200). Once in, it goes out to what lies below now (0) in step with its own
+// fade-out from where that fade-out began: it does not stand at 200 for the part of a frame it
+// went out in, and go faster than its fade-out to make up for it.
+TEST_F (ListStepsEdges, anOverrideWhoseStartAFadeComingInHeldGoesOutInStepWithItsFadeOut)
+{
+    engine.loadCuelist (2, listOf ({ cueOf ({ { marker, 200 } }, 0, 60000, 250) }));
+    engine.playCuelist (2, false, false, 65535);
+    frames (2);
+    ASSERT_EQ (out (marker), 200);
+
+    engine.loadCuelist (1, listOf ({ cueOf ({ { marker, 200 } }, 501, 0, 100), cueOf ({ { other, 50 } }, 0, 60000, 0) }));
+    engine.playCuelist (1, false, true, 65535);
+    frames (2);
+    engine.releaseCuelist (2, false, false);
+    int last = out (marker);
+    for (int i = 0; i < 40 && last > 0; ++i)
+    {
+        engine.mergeLayers();
+        const int now = out (marker);
+        ASSERT_LE (now, last) << "frame " << i;
+        // 200 over 100 ms: 50 a frame of 25 ms.
+        EXPECT_LE (last - now, 51) << "frame " << i << ": " << last << " to " << now;
+        last = now;
+    }
+    EXPECT_EQ (last, 0);
+}
+
 // The override's second cue brings the 16-bit tilt in over its first, which goes back in step
 // with it; its fine part is the one that lay below as it came in, and the list below steps that
 // fine part meanwhile. Once in, the cue holds its own tilt: the fine part, which its 16-bit fade
