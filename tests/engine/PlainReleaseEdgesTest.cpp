@@ -213,3 +213,43 @@ TEST_F (PlainReleaseEdges, aReleaseMadePlainAsItIsLetGoUnderAnotherOverrideGoesO
         expectMadePlainUnderAnotherOverrideGoesOnOut (0, sixteenBit);
     }
 }
+
+// A list holds the pan at 200 (Out 2 s) and is let go as a plain list, or as an override made
+// plain then; half a second into that release (the pan at about 182) it is raised again as an
+// override, another list is stopped (a merge that sends no frame), and before a frame the list is
+// let go and made plain again (Override unticked, its fader thrown to 0). The pan goes on from
+// where the stage stood to the default, one way, over what is left of the release; it does not
+// drop to the default in one frame as the list ends.
+// fails on s7-merge: the stage's level read for the made-plain release is the default that raising
+// it as an override put in the held levels, though no frame showed it: 182 -> 128 at once.
+TEST_F (PlainReleaseEdges, aListRaisedAsAnOverrideAndMadePlainAgainBeforeAFrameGoesOnFromWhereTheStageStood)
+{
+    for (const bool firstAnOverride : { false, true })
+    {
+        SCOPED_TRACE (firstAnOverride ? "an override made plain" : "a plain list");
+        auto* layer = engine.loadCuelist (upper, listOf ({ cueOf ({ { pan, 200 } }, 0, 60000, 2000) }));
+        engine.playCuelist (upper, false, firstAnOverride, 65535);
+        frames (4);
+        engine.releaseCuelist (upper, false, firstAnOverride);
+        if (firstAnOverride)
+            faderToZero (upper, false);
+        frames (20);
+        const int stood = out (pan);
+        ASSERT_GT (stood, 170);
+        ASSERT_LT (stood, 190);
+
+        engine.playCuelist (upper, false, true, 65535);
+        ASSERT_TRUE (layer->isCrossfade());
+        engine.loadCuelist (3, listOf ({ cueOf ({ { other, 100 } }, 0, 60000, 0) }));
+        engine.playCuelist (3, false, false, 65535);
+        engine.getCuelistLayer (3)->stop();
+        engine.releaseCuelist (upper, false, true);
+        faderToZero (upper, false);
+        ASSERT_FALSE (layer->isCrossfade());
+
+        expectOneWay (pan, 100, 2, "the pan");
+        EXPECT_EQ (layer->getState(), layerIdle);
+        EXPECT_EQ (out (pan), panDefault);
+        unloadAndRestore();
+    }
+}
