@@ -533,7 +533,7 @@ void DmxEngine::restoreDefaultLevels()
     const ScopedRankedLock sl (getEngineLayerLock());
     noteContentChanged();
     for (size_t c = 0; c < (size_t) usedChannelCount(); ++c)
-        heldLevel[c] = shownHeldLevel[c] = heldDefault (c);
+        heldLevel[c] = heldDefault (c);
     std::fill_n (fadeOriginKept.begin(), usedChannelCount(), 0);
 }
 
@@ -544,7 +544,7 @@ void DmxEngine::restoreDefaultLevels (const DrivenChannelSet& channels)
     channels.forEach ([&] (int c) {
         if (c < usedChannelCount())
         {
-            heldLevel[(size_t) c] = shownHeldLevel[(size_t) c] = heldDefault ((size_t) c);
+            heldLevel[(size_t) c] = heldDefault ((size_t) c);
             fadeOriginKept[(size_t) c] = 0;
         }
     });

@@ -149,6 +149,7 @@ public:
     void setDefaultLevel (int channel, uint8_t level);
     uint8_t getDefaultLevel (int channel) const;
     void setInvert (int channel);
+    // Held levels back to the defaults; the stage shows them from the next frame.
     void restoreDefaultLevels();
     // Only these channels: what one layer stopped driving.
     void restoreDefaultLevels (const DrivenChannelSet& channels);
