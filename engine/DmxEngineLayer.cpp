@@ -764,6 +764,7 @@ void DmxEngineLayer::loadCuelist (CuelistData&& incoming)
 {
     const Lock sl (getEngineLayerLock());
     std::swap (cuelist, incoming);
+    cueChannelsStale = true;
     cueClock = 0;
     remaining = 0;
     currentCue = 0;
@@ -806,6 +807,7 @@ void DmxEngineLayer::updateCuelist (const CuelistData& data)
     const bool currentListed = currentCue >= 0 && (size_t) currentCue < cueStarts.size();
     const int64_t oldStart = currentListed ? cueStarts[(size_t) currentCue] : 0;
     std::swap (cuelist, incoming);
+    cueChannelsStale = true;
     rebuildCueStarts();
     const int count = (int) cuelist.cues.size();
     // An idle layer shows nothing: its next start plays the new cues from the first.
@@ -1033,12 +1035,23 @@ int DmxEngineLayer::cueIdAt (int index) const
 
 bool DmxEngineLayer::anyCueSets (int channel) const
 {
-    return std::any_of (cuelist.cues.begin(), cuelist.cues.end(), [channel] (const CueData& cue) {
-        return std::any_of (cue.levels.begin(), cue.levels.end(), [channel] (const ChannelLevel& l) { return l.channel == channel; })
-            || std::any_of (cue.oscillators.begin(), cue.oscillators.end(), [channel] (const OscillatorSetting& o) {
-                   return o.channel == channel || o.fineChannel == channel;
-               });
-    });
+    // Taken once per change of the list: asked every frame while a level waits for a cue.
+    if (cueChannelsStale)
+    {
+        cueChannels.clear();
+        for (const auto& cue : cuelist.cues)
+        {
+            for (const auto& l : cue.levels)
+                cueChannels.add (l.channel);
+            for (const auto& o : cue.oscillators)
+            {
+                cueChannels.add (o.channel);
+                cueChannels.add (o.fineChannel);
+            }
+        }
+        cueChannelsStale = false;
+    }
+    return cueChannels.contains (channel);
 }
 
 int DmxEngineLayer::placeOfCue (int cueId, int oldIndex) const

@@ -443,6 +443,9 @@ private:
     DrivenChannelSet shownBeforeTick;
     bool tickedSinceMerge = false;
     CuelistData cuelist;
+    // The channels some cue of the list sets, levels and effects, taken anew after each change.
+    mutable DrivenChannelSet cueChannels;
+    mutable bool cueChannelsStale = true;
     OscillatorBank oscillators;
     std::unique_ptr<LayerMasterFade> masterFade;
     ChannelFadeList fades;
