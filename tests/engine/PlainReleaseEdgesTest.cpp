@@ -220,8 +220,6 @@ TEST_F (PlainReleaseEdges, aReleaseMadePlainAsItIsLetGoUnderAnotherOverrideGoesO
 // let go and made plain again (Override unticked, its fader thrown to 0). The pan goes on from
 // where the stage stood to the default, one way, over what is left of the release; it does not
 // drop to the default in one frame as the list ends.
-// fails on s7-merge: the stage's level read for the made-plain release is the default that raising
-// it as an override put in the held levels, though no frame showed it: 182 -> 128 at once.
 TEST_F (PlainReleaseEdges, aListRaisedAsAnOverrideAndMadePlainAgainBeforeAFrameGoesOnFromWhereTheStageStood)
 {
     for (const bool firstAnOverride : { false, true })
