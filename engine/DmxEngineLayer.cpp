@@ -1287,12 +1287,16 @@ void DmxEngineLayer::keepShownLevelsAtMaster (int shownMaster, int newMaster)
         return (int) ((level * shownMaster + start * (newMaster - shownMaster)) / newMaster);
     };
     // What the stage showed was mixed over what lay below in the last merge, which a start kept
-    // (paused, or under a fade still coming in) may no longer be.
+    // (paused, or under a fade still coming in) may no longer be. A merge since that sent no
+    // frame (a layer below came and went meanwhile) showed nothing: the last frame's below counts.
+    const auto belowAt = [&] (int c) {
+        return (int) (mixedInLastMerge.contains (c) ? belowInFrame[(size_t) c] : belowInMerge[(size_t) c]);
+    };
     const auto belowShown = [&] (int c, int fine, int start, bool wide) {
         const bool hasFine = fine >= 0 && fine < maxOutputChannels;
         if (shownMaster <= 0 || ! mergedBelow.contains (c) || (hasFine && ! mergedBelow.contains (fine)))
             return start;
-        return wide ? belowInMerge[(size_t) c] * 256 + (hasFine ? belowInMerge[(size_t) fine] : 0) : (int) belowInMerge[(size_t) c];
+        return wide ? belowAt (c) * 256 + (hasFine ? belowAt (fine) : 0) : belowAt (c);
     };
     // A channel's oldest fade carries its level whole and the newer ones add their moves to it,
     // so what lay below is mixed into the oldest alone; the newer ones scale their moves.

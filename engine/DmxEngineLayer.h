@@ -286,6 +286,7 @@ public:
         mergedBelow.add (channel);
         if (mixed < 0)
             return;
+        belowInFrame[(size_t) channel] = (uint8_t) level;
         mixedInMerge[(size_t) channel] = (uint8_t) mixed;
         mixedInLastMerge.add (channel);
     }
@@ -408,8 +409,10 @@ private:
     // What lay below the channels an override mixed over, as its last merge showed them.
     std::array<uint8_t, 4096> belowInMerge {};
     DrivenChannelSet mergedBelow;
-    // The mix the last frame showed of each channel of mixedInLastMerge, below any override over it.
+    // The mix the last frame showed of each channel of mixedInLastMerge, below any override over
+    // it, and what lay below it there (a merge since that sent no frame may have found another).
     std::array<uint8_t, 4096> mixedInMerge {};
+    std::array<uint8_t, 4096> belowInFrame {};
     DrivenChannelSet mixedInLastMerge;
     // Channels whose held stage levels a rebase to override put back to the defaults: until the
     // next merge they are no level the stage showed.

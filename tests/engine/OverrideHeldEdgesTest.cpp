@@ -1,5 +1,6 @@
 // Cue list fades at the edges of what they hold: an override going on from standing still while
-// the stage below changed, with a merge that ticks nothing before its first frame; levels a
+// the stage below changed, with a merge that ticks nothing before its first frame; one played
+// again out of its release after such a merge found another level below; levels a
 // release holds without fade-out time when the list plays again before it ends; the playing cue's
 // level whose fade-out an edit changed once its new hold has passed.
 #include "CueListEdgesFixture.h"
@@ -60,6 +61,45 @@ TEST_F (OverrideHeldEdges, goingOnFromStillTakesBelowAtItsFadeOutThoughAMergeWit
         EXPECT_EQ (out (pan), panDefault);
         unloadAndRestore();
     }
+}
+
+// An override takes the pan to 20 over a second and is let go (two seconds of fade-out): a
+// quarter of the way through its release the stage shows the pan at 47. Before the next frame, a
+// layer below it takes the pan to 230 and goes again, with a merge that ticks nothing between (a
+// look released at once); no frame ever shows it. The list plays again (a go): it goes on from
+// what the last frame showed, one way back to its cue's 20, not from a mix over a level below
+// that the stage never showed and that is gone (72 in one frame).
+TEST_F (OverrideHeldEdges, anOverridePlayedAgainOutOfItsReleaseGoesOnFromTheLastFrameNotFromABelowNoFrameShowed)
+{
+    LookContent look;
+    look.levels = { { (uint16_t) other, 80 } };
+    engine.loadLook (lookKey, look, 0, 0);
+    engine.playLook (lookKey, false, false, 65535);
+    auto& below = addLayer();
+    below.setStopped (true);
+    below.setChannelValue (pan, 230);
+    auto* layer = engine.loadCuelist (upper, listOf ({ cueOf ({ { pan, 20 } }, 1000, 60000, 2000) }));
+    engine.playCuelist (upper, false, true, 65535);
+    frames (50);
+    ASSERT_EQ (out (pan), 20);
+
+    engine.releaseCuelist (upper, false, true);
+    frames (20);
+    ASSERT_EQ (layer->getState(), layerFadingOut);
+    const int shown = out (pan);
+    ASSERT_NEAR (shown, 47, 1);
+
+    below.setStopped (false);
+    engine.releaseLook (lookKey, false, false, true);
+    below.setStopped (true);
+    layer->go();
+    ASSERT_EQ (layer->getState(), layerRunning);
+
+    frames (1);
+    EXPECT_LE (std::abs (out (pan) - shown), 4) << "from " << shown;
+    // The cue's second over the range (108 from the default), 3 in a frame of 25 ms, and one for rounding.
+    expectOneWay (pan, 60, 4, "the pan");
+    EXPECT_EQ (out (pan), 20);
 }
 
 // A look holds the other dimmer at 60; an override's second cue takes it to 200, with no fade-out
