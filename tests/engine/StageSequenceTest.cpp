@@ -2915,8 +2915,12 @@ TEST (StageSequence, seedsThatLaterRunsFound)
 // stayed lit for good once the list played again. 2646488282 and 2169918744 failed on the first
 // tries of the mends of a release made plain following below and of a start held back by a fade
 // coming in: a list played again out of its release followed a plain list hidden below it, and a
-// paused list moved a 16-bit fine byte.
+// paused list moved a 16-bit fine byte; 22668600 and 965082115 on the next: a start held back
+// by a fade coming in took a fade-out begun since the last frame, or one made from it, faster than
+// its own. 1708518571, step 84: an override played again out of its release mixed what it held
+// over a level below that no frame had shown, and the pan jumped.
 TEST (StageSequence, seedsThatTheLastRunsFound)
 {
-    playSeeds ({ 4165910887u, 2172418176u, 844718144u, 2723819363u, 2646488282u, 2169918744u });
+    playSeeds ({ 4165910887u, 2172418176u, 844718144u, 2723819363u, 2646488282u, 2169918744u, 22668600u,
+                 965082115u, 1708518571u });
 }
