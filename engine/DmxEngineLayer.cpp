@@ -2555,9 +2555,11 @@ void DmxEngineLayer::moveFadeStarts (const DrivenChannelSet& channels, bool went
         {
             const int64_t t = fade->shownClock() / 1000, b = (int64_t) fade->fadeInMs + fade->holdMs;
             // The newest stopped part-way in for good stands between the start and its level: the
-            // start moves under every fade of the channel, and the older ones go back to it.
+            // start moves under every fade of the channel, and the older ones go back to it; so also
+            // as the list goes on from standing still, or they would run on (through a stall's
+            // time, too) to the start that what lies below left meanwhile.
             if (fade == ofChannel.front() && fade->noFadeOut && fade->stoppedTowards >= 0
-                && fade->targetLevel == fade->stoppedLevel && ! wentOnFromStill && cueOutMs == 0
+                && fade->targetLevel == fade->stoppedLevel && cueOutMs == 0
                 && std::all_of (ofChannel.begin() + 1, ofChannel.end(), [] (const ChannelFade* o) {
                        return ! o->noFadeOut && o->shownClock() / 1000 >= (int64_t) o->fadeInMs + o->holdMs;
                    }))

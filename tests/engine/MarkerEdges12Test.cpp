@@ -126,3 +126,44 @@ TEST_F (MarkerEdges12, anOverrideCueCutPartWayInStandsThatFarFromWhatLiesBelowNo
         unloadAndRestore();
     }
 }
+
+// An override takes the marker dark over what lies below (200): the second cue's fade, of no
+// fade-out, comes in as the first cue's goes back. An edit takes the marker out of the second cue
+// part-way in, and the list stands still while what lies below goes out. Played on, the older fade
+// goes back to what lies below now (nothing), not to the 200 that has gone: the marker stays dark,
+// also when a stall plays the time through before the first frame.
+TEST_F (MarkerEdges12, anOverrideCueCutPartWayInThatStoodStillGoesBackToWhatLiesBelowNowWhenPlayedOn)
+{
+    static constexpr int lower = 2;
+    const auto overrideList = [] (bool secondSetsMarker) {
+        auto second = secondSetsMarker ? cueOf ({ { marker, 0 }, { pan, 60 } }, 1000, 60000, -1) : cueOf ({ { pan, 60 } }, 1000, 60000, -1);
+        return listOf ({ cueOf ({ { marker, 0 } }, 0, 200, 0), second });
+    };
+    for (const int stallMs : { 0, 500 })
+    {
+        engine.loadCuelist (lower, listOf ({ cueOf ({ { marker, 200 } }, 0, 60000, 0) }));
+        engine.playCuelist (lower, false, false, 65535);
+        auto* layer = engine.loadCuelist (key, overrideList (true));
+        engine.playCuelist (key, false, true, 65535);
+        frames (8 + 4); // the first cue's 200 ms, then 100 ms of the second's fade-in
+        ASSERT_EQ (out (marker), 0);
+
+        engine.updateCuelist (key, overrideList (false));
+        layer->pause();
+        engine.releaseCuelist (lower, false, false);
+        frames (80);
+        ASSERT_EQ (engine.getCuelistLayer (lower)->getState(), layerIdle);
+        ASSERT_EQ (out (marker), 0);
+
+        layer->go();
+        for (int i = 0; i < 60; ++i)
+        {
+            if (i == 0 && stallMs > 0)
+                stall (*layer, stallMs);
+            else
+                frames (1);
+            EXPECT_EQ (out (marker), 0) << "stall " << stallMs << ": frame " << i;
+        }
+        unloadAndRestore();
+    }
+}
