@@ -100,6 +100,7 @@ struct Playback
     std::array<int, rigChannels + 1> levelsAtFrame {};
     int stateAtFrame = layerIdle, cueAtFrame = 0, nextAtFrame = 0;
     bool crossfadeAtFrame = false; // the layer was an override in the last frame
+    bool stoppedAtFrame = false; // the layer was out of the merge (at rest) in the last frame
     bool effectsAtFrame = false; // the layer ran effects in the last frame
     // The cue clock the last frame left, and whether a release (which puts the clock back) came since.
     int64_t clockAtFrame = 0;
@@ -448,6 +449,7 @@ public:
         p.raiseWatched = p.watchFollowed = false;
         p.stateAtFrame = layerIdle;
         p.crossfadeAtFrame = false;
+        p.stoppedAtFrame = false;
         // A load puts the list at its first cue, not started.
         p.atPosition = p.mayStartTriggered = true;
         p.afterRemovedEnding.reset();
@@ -613,7 +615,14 @@ public:
             // change this lets go the way it plays" and "its cues fade from where the stage stands".
             const bool releaseMadePlain = ! layerOf (p).isCrossfade() && p.crossfadeAtFrame && stateOf (p) == layerFadingOut
                                        && underStageBefore;
-            if (v > 0 && rises && (id < 0 || id != p.currentId) && ! fromBelow && ! takenBack && ! releaseMadePlain)
+            // A list at rest (out of the merge) in the last frame wrote none of what it holds: raised, it
+            // shows all of it at once, also what cues it played before (an edit may have taken them
+            // away since) left lit. Manual: "Raising it plays its content with the fader as its
+            // level, as the fader is set (override or not), also when a remote's run or step reached
+            // its cue list while the fader was down: the cue list then plays on from the cue the
+            // remote put it at."
+            const bool backFromRest = p.stoppedAtFrame && ! layerOf (p).isStopped();
+            if (v > 0 && rises && (id < 0 || id != p.currentId) && ! fromBelow && ! takenBack && ! releaseMadePlain && ! backFromRest)
                 fail (nameOf (p) + ": the marker of cue " + std::to_string (id) + " rose from "
                       + std::to_string (p.lastMarker[(size_t) m]) + " to " + std::to_string (v) + " while cue "
                       + std::to_string (p.currentId) + " plays");
@@ -1487,6 +1496,7 @@ public:
             p.releaseMadePlain = stateOf (p) == layerFadingOut && ! layerOf (p).isCrossfade() && (p.crossfadeAtFrame || p.releaseMadePlain);
             p.stateAtFrame = stateOf (p);
             p.crossfadeAtFrame = layerOf (p).isCrossfade();
+            p.stoppedAtFrame = layerOf (p).isStopped();
             p.effectsAtFrame = layerOf (p).getOscillatorCount() != 0;
             p.cueAtFrame = layerOf (p).getCurrentCue();
             p.nextAtFrame = layerOf (p).getNextCue();
