@@ -708,6 +708,12 @@ bool DmxEngineLayer::hasMasterFade() const
     return masterFade != nullptr;
 }
 
+bool DmxEngineLayer::isMasterGoingToZero() const
+{
+    const Lock sl (getEngineLayerLock());
+    return masterFade != nullptr ? masterFade->toLevel == 0 : master == 0;
+}
+
 void DmxEngineLayer::fadeMasterTo (int target, unsigned durationMs)
 {
     const Lock sl (getEngineLayerLock());

@@ -84,6 +84,8 @@ public:
     // what they showed over what lies below, so the stage stays as it stands.
     void keepStageAsShownAt (int shownMaster);
     bool hasMasterFade() const;
+    // At 0, or fading there (a look's release).
+    bool isMasterGoingToZero() const;
     // The master an override whose release fades it out plays at again.
     void setReleasedMaster (int level);
     // Drops the offsets the effects wrote this frame (a layer that ends holds its own levels).

@@ -83,6 +83,9 @@ bool DmxEngine::playCuelist (int key, bool additive, bool crossfade, int master)
         layer->setCrossfade (crossfade);
     };
     const bool wasOverride = layer->isCrossfade();
+    // Played (from rest, or again out of its release) it comes in front, as a cue that starts
+    // does; a list already up whose level only changes (a fader moved) keeps its place.
+    const bool plays = atRest || layer->getState() == layerIdle || layer->getState() == layerFadingOut;
     int shownMaster = -1;
     switch (layer->getState())
     {
@@ -145,7 +148,8 @@ bool DmxEngine::playCuelist (int key, bool additive, bool crossfade, int master)
             return true;
         }
     }
-    moveLayerToTop (layer);
+    if (plays)
+        moveLayerToTop (layer);
     return true;
 }
 
@@ -205,11 +209,15 @@ bool DmxEngine::playLook (int key, bool additive, bool crossfade, int master)
 
     if (layer->isStopped() || layer->isBlind())
         layer->resyncEffects();
+    // Played (stopped, at 0, or again out of its release) it comes in front; a look already up
+    // whose level only changes (a fader moved) keeps its place.
+    const bool plays = layer->isStopped() || layer->isMasterGoingToZero();
     layer->setAdditive (additive);
     layer->setCrossfade (crossfade);
     layer->fadeMasterTo (master, (unsigned) std::max (0, lookFadeIn[key]));
     layer->setStopped (false);
-    moveLayerToTop (layer);
+    if (plays)
+        moveLayerToTop (layer);
     return true;
 }
 

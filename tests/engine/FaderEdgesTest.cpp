@@ -97,3 +97,62 @@ TEST_F (FaderEdges, anOverrideLetGoInItsFadeInThatStartsAgainPlainFadesFromWhere
         frames (1);
     }
 }
+
+// Two overrides on faders, the second at half over the first at full: the first's fader lowered
+// step by step only changes its level, so the pan goes down towards the second's mix over the
+// default, never up (the first does not come in front of the second). Raised again from 0, it
+// plays again and comes in front. Cue lists and looks alike.
+TEST_F (FaderEdges, anOverrideWhoseFaderComesDownKeepsItsPlaceBelowTheOther)
+{
+    const auto fader = [] (int level) { return level * 257; };
+    for (const bool looks : { false, true })
+    {
+        SCOPED_TRACE (looks ? "looks" : "cue lists");
+        const auto play = [&] (int key, int master) {
+            if (looks)
+                engine.playLook (key, false, true, master);
+            else
+                engine.playCuelist (key, false, true, master);
+        };
+        const auto load = [&] (int key, int level) {
+            if (looks)
+                engine.loadLook (key, LookContent { { { (uint16_t) pan, (uint8_t) level } }, {} }, 0, 1000);
+            else
+                engine.loadCuelist (key, listOf ({ cueOf ({ { pan, level } }, 0, 60000, 1000) }));
+        };
+        load (lower, 200);
+        load (upper, 50);
+        play (lower, fader (255));
+        frames (2);
+        play (upper, fader (128));
+        frames (2);
+        ASSERT_NEAR (out (pan), 125, 1);
+
+        int last = out (pan);
+        for (int level = 220; level > 0; level -= 20)
+        {
+            play (lower, fader (level));
+            for (int i = 0; i < 3; ++i)
+            {
+                frames (1);
+                EXPECT_LE (out (pan), last) << "the first's fader at " << level;
+                last = out (pan);
+            }
+        }
+        EXPECT_LT (out (pan), 100);
+
+        // At 0: let go, it fades out from where it stands, and the stage shows the second alone.
+        play (lower, 0);
+        if (looks)
+            engine.releaseLook (lower, false, true, false);
+        else
+            engine.releaseCuelist (lower, false, true);
+        expectOneWay (pan, 60, 10, "the first let go");
+        EXPECT_NEAR (out (pan), 89, 1);
+
+        play (lower, fader (255));
+        frames (4);
+        EXPECT_EQ (out (pan), 200) << "raised again, it plays in front";
+        unloadAndRestore();
+    }
+}

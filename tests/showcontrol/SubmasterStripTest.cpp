@@ -757,3 +757,57 @@ TEST_F (SubmasterStripTest, stopAllLeavesNoListThatTheRemotePlaysWithItsFaderAtZ
         ASSERT_TRUE (outputReaches (dimmer, 0));
     }
 }
+
+// Two override faders on the first dimmer, the second at half over the first at full: a slow
+// drag of the first one down only lowers its level, so the dimmer goes down towards the second's
+// mix, never up (the first does not come in front of the second). Looks and cue lists alike.
+TEST_F (FaderMoves, draggingAnOverrideDownUnderAnotherTakesItsLevelDownOnly)
+{
+    open ("INSERT INTO Looks (LookID, Name, Number) VALUES (4, 'Two hundred', 4), (5, 'Fifty', 5);"
+          "INSERT INTO Tweaks (TweakID, LookID, GroupID) VALUES (4, 4, 1), (5, 5, 1);"
+          "INSERT INTO AttributeValues (TweakID, Channel, Value) VALUES (4, 0, 200), (5, 0, 50);"
+          "INSERT INTO Cuelists (CuelistID, Name, Number) VALUES (2, 'Two hundred', 2), (3, 'Fifty', 3);"
+          "INSERT INTO Cues (CueID, CuelistID, LookID, NumberMajor, FadeInTime, HoldTime, FadeOutTime)"
+          " VALUES (2, 2, 4, 1, 0, 3600, 0.3), (3, 3, 5, 1, 0, 3600, 0.3);"
+          "INSERT INTO ShowControls (ShowControlID, LookID, CuelistID, PositionInGrid, IsButton, Name, Override)"
+          " VALUES (1, 4, -1, 0, 0, '', 1), (2, 5, -1, 1, 0, '', 1), (3, -1, 2, 2, 0, '', 1), (4, -1, 3, 3, 0, '', 1);");
+    constexpr int dimmer = 0;
+    struct Case { const char* name; int first, second; };
+    for (auto c : { Case { "looks", 0, 1 }, Case { "cue lists", 2, 3 } })
+    {
+        SCOPED_TRACE (c.name);
+        fader (c.first).setValue (255, juce::sendNotificationSync);
+        ASSERT_TRUE (outputReaches (dimmer, 200));
+        fader (c.second).setValue (128, juce::sendNotificationSync);
+        ASSERT_TRUE (JuceTestEnvironment::runUntil ([&] { return std::abs (engine().getOutput()[dimmer] - 125) <= 1; }));
+
+        {
+            const ManualFrames manual;
+            auto& first = fader (c.first);
+            const auto pointAt = [&] (double value) {
+                const auto local = juce::Point<float> ((float) first.getPositionOfValue (value), (float) first.getHeight() / 2.0f);
+                return getShowControlWindow()->getPeer()->getComponent().getLocalPoint (&first, local);
+            };
+            int last = engine().getOutput()[dimmer];
+            mouseAt (pointAt (250), false);
+            for (double value = 250; value >= 30; value -= 20)
+            {
+                mouseAt (pointAt (value), true);
+                for (int frame = 0; frame < 3; ++frame)
+                {
+                    engine().runFrame();
+                    const int now = engine().getOutput()[dimmer];
+                    EXPECT_LE (now, last) << "the fader at " << first.getValue();
+                    last = now;
+                }
+            }
+            mouseAt (pointAt (30), false);
+            EXPECT_LT (first.getValue(), 40);
+            EXPECT_LT (last, 100);
+        }
+
+        fader (c.first).setValue (0, juce::sendNotificationSync);
+        fader (c.second).setValue (0, juce::sendNotificationSync);
+        ASSERT_TRUE (outputReaches (dimmer, 0));
+    }
+}
