@@ -2928,9 +2928,12 @@ TEST (StageSequence, seedsThatLaterRunsFound)
 // paused list moved a 16-bit fine byte; 22668600 and 965082115 on the next: a start held back
 // by a fade coming in took a fade-out begun since the last frame, or one made from it, faster than
 // its own. 1708518571, step 84: an override played again out of its release mixed what it held
-// over a level below that no frame had shown, and the pan jumped.
+// over a level below that no frame had shown, and the pan jumped. 2737085780, step 201: an override
+// cue cut part-way in and paused went on, after a stall, back to where the list below had stood.
+// 351709434, step 72: a list raised from rest shows at once what it holds, which the check read
+// against the level it last wrote before it left the merge.
 TEST (StageSequence, seedsThatTheLastRunsFound)
 {
     playSeeds ({ 4165910887u, 2172418176u, 844718144u, 2723819363u, 2646488282u, 2169918744u, 22668600u,
-                 965082115u, 1708518571u });
+                 965082115u, 1708518571u, 2737085780u, 351709434u });
 }
