@@ -135,6 +135,8 @@ struct Playback
     // Its master set while it played as an override: every channel it drove moved to the mix.
     bool masterSetAsOverride = false;
     std::set<int> startedInStep;
+    // The step of the tick a jump that plays on gave its cue, at the speed of that moment.
+    int64_t jumpTickUs = 0;
     // The cue a frame started (-1: none), the master at the last frame, and for each kind of
     // time the shortest fade of the cues given since the rest and whether one was 0 (or none).
     int startedInFrame = -1, masterAtFrame = full;
@@ -1183,7 +1185,10 @@ public:
         // A cue after cues without time starts as far into its times as the list's time ran past
         // its start. Manual: "A cue list plays its cues one after another, each with its own times."
         const int64_t overran = p.startedInFrame >= 0 ? -before.remaining : 0;
-        const auto step = std::max ({ (int64_t) DmxEngine::getLayerStep().micros, stepAtLastFrameUs, stalledUs, overran });
+        // A jump that plays on starts its cue with a frame's step at the speed then, which a speed
+        // master moved before the next frame does not take back. Manual: "the *speed* fader
+        // (effects and timings faster or slower ...)".
+        const auto step = std::max ({ (int64_t) DmxEngine::getLayerStep().micros, stepAtLastFrameUs, stalledUs, overran, p.jumpTickUs });
         auto [lo, hi] = p.given[(size_t) c];
         if (p.fadesFromBelow && p.belowSeen[(size_t) c].first <= p.belowSeen[(size_t) c].second)
         {
@@ -1374,6 +1379,7 @@ public:
             p.fadesCutLastFrame = p.fadesCut;
             p.jumpedAll = p.fadesCut = p.masterSet = p.masterSetAsOverride = p.played = false;
             p.startedInStep.clear();
+            p.jumpTickUs = 0;
             p.startedInFrame = -1;
             p.masterAtFrame = layerOf (p).getMaster();
         }
@@ -2090,7 +2096,10 @@ public:
             p.jumpedAll = p.jumpedAll || (playing && ! playImmediately);
             p.fadesCut = p.fadesCut || (playing && playImmediately);
             if (playing && playImmediately)
+            {
                 p.startedInStep.insert (index);
+                p.jumpTickUs = std::max<int64_t> (p.jumpTickUs, (int64_t) DmxEngine::getLayerStep().micros);
+            }
         }
         if (! playing || playImmediately)
             return;
