@@ -4,12 +4,38 @@
 // ends.
 #include "CueListEdgesFixture.h"
 
+#include <functional>
+
 using namespace cuelistedges;
 
 namespace
 {
 class ListStepsEdges : public CueListEdges
 {
+protected:
+    // The override's first two cues bring the marker to 150 and 140 over the list below's 125; the
+    // fourth fades it in to 200 from where the stage stands, the two levels before going back in
+    // step. Called once the list below (list 2) shows 125; fn runs as the fourth cue comes in.
+    DmxEngineLayer* stepToTheFourthCueComingIn (const std::function<void()>& whileItComesIn)
+    {
+        auto* over = engine.loadCuelist (1, listOf ({ cueOf ({ { marker, 150 }, { other, 10 } }, 0, 60000, 1000),
+                                                      cueOf ({ { marker, 140 } }, 500, 60000, 1000),
+                                                      cueOf ({ { other, 20 } }, 0, 60000, -1),
+                                                      cueOf ({ { marker, 200 }, { other, 30 } }, 1000, 1000, 0) }));
+        engine.playCuelist (1, false, true, 65535);
+        frames (4);
+        EXPECT_EQ (out (marker), 150);
+        for (const int frameCount : { 4, 1, 1 })
+        {
+            over->nextCue (true);
+            frames (frameCount);
+        }
+        whileItComesIn();
+        frames (37);
+        EXPECT_EQ (over->getCurrentCue(), 3);
+        EXPECT_GT (out (marker), 190);
+        return over;
+    }
 };
 } // namespace
 
@@ -56,22 +82,8 @@ TEST_F (ListStepsEdges, anOverrideSteppedBackFromAFadeComingInGoesToWhatLiesBelo
     frames (2);
     ASSERT_EQ (out (marker), 125);
 
-    auto* over = engine.loadCuelist (1, listOf ({ cueOf ({ { marker, 150 }, { other, 10 } }, 0, 60000, 1000),
-                                                  cueOf ({ { marker, 140 } }, 500, 60000, 1000),
-                                                  cueOf ({ { other, 20 } }, 0, 60000, -1),
-                                                  cueOf ({ { marker, 200 }, { other, 30 } }, 1000, 1000, 0) }));
-    engine.playCuelist (1, false, true, 65535);
-    frames (4);
-    ASSERT_EQ (out (marker), 150);
-    for (const int frameCount : { 4, 1, 1 })
-    {
-        over->nextCue (true);
-        frames (frameCount);
-    }
-    engine.releaseCuelist (2, false, false);
-    frames (37);
-    ASSERT_EQ (over->getCurrentCue(), 3);
-    ASSERT_GT (out (marker), 190);
+    auto* over = stepToTheFourthCueComingIn ([&] { engine.releaseCuelist (2, false, false); });
+    ASSERT_FALSE (HasFailure());
 
     over->previousCue (true);
     frames (1); // the cut without fade-out goes at once
@@ -92,22 +104,8 @@ TEST_F (ListStepsEdges, anOverrideSteppedBackFromAFadeComingInKeepsItsFadeOutPac
     frames (2);
     ASSERT_EQ (out (marker), 125);
 
-    auto* over = engine.loadCuelist (1, listOf ({ cueOf ({ { marker, 150 }, { other, 10 } }, 0, 60000, 1000),
-                                                  cueOf ({ { marker, 140 } }, 500, 60000, 1000),
-                                                  cueOf ({ { other, 20 } }, 0, 60000, -1),
-                                                  cueOf ({ { marker, 200 }, { other, 30 } }, 1000, 1000, 0) }));
-    engine.playCuelist (1, false, true, 65535);
-    frames (4);
-    ASSERT_EQ (out (marker), 150);
-    for (const int frameCount : { 4, 1, 1 })
-    {
-        over->nextCue (true);
-        frames (frameCount);
-    }
-    below->nextCue (true);
-    frames (37);
-    ASSERT_EQ (over->getCurrentCue(), 3);
-    ASSERT_GT (out (marker), 190);
+    auto* over = stepToTheFourthCueComingIn ([&] { below->nextCue (true); });
+    ASSERT_FALSE (HasFailure());
 
     over->previousCue (true);
     frames (1); // the cut without fade-out goes at once
