@@ -860,7 +860,7 @@ void DmxEngine::mergePasses (const std::vector<DmxEngineLayer*>& snapshot, bool 
         // One left out (plain, stopped or blind) shows no override levels this frame: those it
         // showed before are no longer the stage's.
         else if (live)
-            layer->leftOutOfMerge();
+            layer->leftOutOfMerge (ticked);
         if (stopsAtZero (*layer))
             layer->setStopped (true);
     }

@@ -2377,6 +2377,8 @@ void DmxEngineLayer::addChannelFade (int channel, int fineChannel, int start, in
     }
     const ChannelFade added { channel, fineChannel, start, target, fadeInMs, holdMs, fadeOutMs, startClockUs, still };
     fades.add (added);
+    cameInUnseen.add (channel);
+    cameInUnseen.add (fineChannel);
     // A plain list's cue that takes a channel its release made plain took back below drives it again.
     if (! crossfade.load())
     {

@@ -198,6 +198,7 @@ public:
         followingBelow.forEach ([&] (int c) { baseLevel[(size_t) c] = (uint8_t) below (c); });
         if (! ticked)
             return;
+        const auto unseen = std::exchange (cameInUnseen, {});
         const bool afterTick = std::exchange (tickedSinceMerge, false);
         // Nothing taken from below: nothing can follow it, and the fades need no walk this frame.
         if (fadeStartTaken.isEmpty() && fadeStartPending.isEmpty())
@@ -216,7 +217,11 @@ public:
         if (still && ! fadeStartsPending && running.isEmpty())
             return;
         DrivenChannelSet follow = fadeStartPending;
-        const DrivenChannelSet justTaken = fadeStartPending;
+        // A fade that came in since the last frame showed nothing yet: what it stands at was
+        // reckoned from a start no merge had taken (a stall's ticks ran it in and out unseen), and
+        // it goes on from the start taken now, as far as its clock has run.
+        DrivenChannelSet justTaken = fadeStartPending;
+        unseen.forEach ([&] (int c) { justTaken.remove (c); });
         fadeStartTaken.forEach ([&] (int c) {
             if (drivenChannels.contains (c) && ! comingIn.contains (c)
                 && (! still || running.contains (c)))
@@ -270,13 +275,16 @@ public:
     }
 
     // A merge that leaves the layer out shows none of its levels: the next merge that takes it
-    // has no frame of it to go back to. The caller holds the engine layer lock.
-    void leftOutOfMerge()
+    // has no frame of it to go back to; a frame's (ticked) one is past the fades that came in
+    // before it. The caller holds the engine layer lock.
+    void leftOutOfMerge (bool ticked)
     {
         if (! shownBeforeTick.isEmpty())
             shownBeforeTick.clear();
         mixedInLastMerge.clear();
         tickedSinceMerge = true;
+        if (ticked)
+            cameInUnseen.clear();
     }
 
     // The merge notes what lay below each channel an override mixes over, and a frame's merge the
@@ -391,7 +399,7 @@ private:
     // channels whose start a fade coming in held back (startHeldBack), under fades that went back
     // to that start meanwhile or with no fade left.
     // afterTick: the layer ticked since the last merge, which showed the levels of shownBeforeTick.
-    // justTaken: the channels the layer took since the last merge.
+    // justTaken: the channels the layer took since the last merge, but those a fade came in on since.
     void moveFadeStarts (const DrivenChannelSet& channels, bool wentOnFromStill = false, bool afterTick = false,
                          const DrivenChannelSet* justTaken = nullptr);
     void addChannelFade (int channel, int fineChannel, int start, int target,
@@ -428,6 +436,8 @@ private:
     DrivenChannelSet startHeldBack;
     // Starts taken from the held level since the last merge, which takes them from below.
     DrivenChannelSet fadeStartPending;
+    // Channels a fade came in on since the last frame's merge, which showed nothing of it.
+    DrivenChannelSet cameInUnseen;
     bool fadeStartsPending = false;
     // An override's channels its cues have let go of: the next merge shows what lies below them,
     // and then the layer leaves them.

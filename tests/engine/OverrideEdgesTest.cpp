@@ -1,6 +1,7 @@
 // An override at its edges: a fader's plain list that the remote's run reached while the fader
 // was down, with Override ticked meanwhile, thrown to 0 again lets go the way it plays, and the
-// positions it drove go back to their defaults.
+// positions it drove go back to their defaults. A cue played in and out by a stall before the
+// first frame shows where the wall clock is, over a look below that came on with the list.
 #include "CueListEdgesFixture.h"
 
 using namespace cuelistedges;
@@ -44,4 +45,29 @@ TEST_F (OverrideEdges, aPlainListAtZeroLetGoAfterOverrideTickedLeavesItsPosition
         engine.restoreDefaultLevels();
         frames (1);
     }
+}
+
+// An override goes and, in the same step, a look below comes on at once with the dimmer at 90. A
+// stall plays the first cue's dimmer (5, in over 1 s, back over 1.5 s) in and nearly all the way
+// out before the first frame: that fade came in from the look's 90, where the first frame's merge
+// puts its start, and is going back there. The stall's frame shows it near 90 and it ends there
+// at its own pace, not dark (the start the stall's ticks used) and then fading up faster than any
+// cue of the list fades.
+TEST_F (OverrideEdges, aCueAStallPlaysInAndOutOverALookThatCameOnWithTheListShowsWhereTheWallClockIs)
+{
+    auto* layer = engine.loadCuelist (1, listOf ({ cueOf ({ { dim, 5 } }, 1000, 0, 1500),
+                                                   cueOf ({ { pan, 60 } }, 1000, 60000, 1000) }));
+    LookContent look;
+    look.levels = { { (uint16_t) dim, 90 } };
+    engine.loadLook (2, look, 0, 0);
+    frames (1);
+    ASSERT_EQ (out (dim), 0);
+
+    engine.playCuelist (1, false, true, 65535);
+    engine.playLook (2, false, false, 65535);
+    stall (*layer, 2300); // the dimmer's fade-out has 150 ms left at the stall's frame
+    ASSERT_EQ (layer->getCurrentCue(), 1);
+    EXPECT_GT (out (dim), 75);
+    expectOneWay (dim, 10, 2, "the dimmer going back to the look");
+    EXPECT_EQ (out (dim), 90);
 }
