@@ -2941,9 +2941,11 @@ TEST (StageSequence, seedsThatLaterRunsFound)
 // cue cut part-way in and paused went on, after a stall, back to where the list below had stood.
 // 351709434, step 72: a list raised from rest shows at once what it holds, which the check read
 // against the level it last wrote before it left the merge. 2072654475, step 22: a jump that plays on
-// moved its cue a frame at the speed of the click, which the check did not count.
+// moved its cue a frame at the speed of the click, which the check did not count. 3415217609,
+// step 109: a cue a stall played in and out before any merge went back to a start the look below
+// had left, faster than any cue of the list fades.
 TEST (StageSequence, seedsThatTheLastRunsFound)
 {
     playSeeds ({ 4165910887u, 2172418176u, 844718144u, 2723819363u, 2646488282u, 2169918744u, 22668600u,
-                 965082115u, 1708518571u, 2737085780u, 351709434u, 2072654475u });
+                 965082115u, 1708518571u, 2737085780u, 351709434u, 2072654475u, 3415217609u });
 }
